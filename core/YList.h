@@ -1,0 +1,247 @@
+#pragma once
+// YList<T, N>: the growable array of the framework. Its storage follows one rule: rule(n) places
+// for n elements, n itself up to 2, else the next power of two; it grows by that rule and shrinks
+// back to it as soon as elements go. YList<T, 2> holds owned pointers to T.
+#include "core/YException.h"
+#include "core/YListFwd.h"
+#include "core/YString.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+// The number of places the storage holds for count elements.
+constexpr int YListCapacityFor(int count) noexcept
+{
+    return count <= 2 ? std::max(count, 0) : int(std::bit_ceil(uint32_t(count)));
+}
+
+[[noreturn]] void YThrowIndexOutOfRange();
+
+template <class T, int N> class YList {
+    static constexpr bool kOwnsPointers = (N == 2);
+
+public:
+    // What a place holds: an owned pointer for N == 2, else the value itself.
+    using Element = std::conditional_t<kOwnsPointers, T*, T>;
+
+    YList() noexcept = default;
+    YList(const YList& other) requires(!kOwnsPointers) { CopyFrom(other); }
+    YList(YList&& other) noexcept { Steal(other); }
+    YList& operator=(const YList& other) requires(!kOwnsPointers)
+    {
+        if (this != &other) {
+            DeleteAll(false);
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    YList& operator=(YList&& other) noexcept
+    {
+        if (this != &other) {
+            DeleteAll(false);
+            Steal(other);
+        }
+        return *this;
+    }
+    ~YList() { DeleteAll(false); }
+
+    int GetCount() const noexcept { return m_count; }
+    int GetCapacity() const noexcept { return m_capacity; }
+    bool IsEmpty() const noexcept { return m_count == 0; }
+    const Element* GetData() const noexcept { return m_data; }
+    Element* GetData() noexcept { return m_data; }
+
+    // Element access; an index outside the elements throws "Index out of range.".
+    Element& operator[](int index)
+    {
+        CheckIndex(index);
+        return m_data[index];
+    }
+    const Element& operator[](int index) const
+    {
+        CheckIndex(index);
+        return m_data[index];
+    }
+    Element* begin() noexcept { return m_data; }
+    Element* end() noexcept { return m_data + m_count; }
+    const Element* begin() const noexcept { return m_data; }
+    const Element* end() const noexcept { return m_data + m_count; }
+
+    // Stores the element last; returns the new count.
+    int Add(Element element)
+    {
+        Reallocate(YListCapacityFor(m_count + 1), false);
+        new (m_data + m_count) Element(std::move(element));
+        return ++m_count;
+    }
+
+    // Inserts before index, clamped into 0..count; returns the index used.
+    int Insert(int index, Element element)
+    {
+        index = std::clamp(index, 0, m_count);
+        Reallocate(YListCapacityFor(m_count + 1), false);
+        if (index == m_count) {
+            new (m_data + m_count) Element(std::move(element));
+        } else {
+            new (m_data + m_count) Element(std::move(m_data[m_count - 1]));
+            std::move_backward(m_data + index, m_data + m_count - 1, m_data + m_count);
+            m_data[index] = std::move(element);
+        }
+        ++m_count;
+        return index;
+    }
+
+    // Takes the element at index out of the list; a pointer list leaves its object alive.
+    void Remove(int index)
+    {
+        CheckIndex(index);
+        std::move(m_data + index + 1, m_data + m_count, m_data + index);
+        std::destroy_at(m_data + --m_count);
+        FitCapacity();
+    }
+
+    // Pointer lists: destroys the object at index unless keep, then removes the place.
+    void Delete(int index, bool keep = false) requires kOwnsPointers
+    {
+        CheckIndex(index);
+        if (!keep)
+            delete std::exchange(m_data[index], nullptr);
+        Remove(index);
+    }
+
+    // Empties the list; a pointer list destroys its objects unless keep.
+    void DeleteAll(bool keep = false) noexcept
+    {
+        if constexpr (kOwnsPointers) {
+            if (!keep)
+                for (int i = 0; i < m_count; ++i)
+                    delete std::exchange(m_data[i], nullptr);
+        }
+        std::destroy(m_data, m_data + m_count);
+        ::operator delete(m_data);
+        m_data = nullptr;
+        m_capacity = m_count = 0;
+    }
+
+    // Empties the list without destroying the objects a pointer list points at.
+    void Clear() noexcept { DeleteAll(true); }
+
+    // Keeps the first count elements; nothing when count is above the count, below 1 empties.
+    void Truncate(int count)
+    {
+        if (count > m_count)
+            return;
+        count = std::max(count, 0);
+        std::destroy(m_data + count, m_data + m_count);
+        m_count = count;
+        FitCapacity();
+    }
+
+    // Pointer lists: replaces the contents with new copies of the other list's objects.
+    YList& Assign(const YList& other) requires kOwnsPointers
+    {
+        if (this == &other)
+            return *this;
+        DeleteAll(false);
+        Reallocate(YListCapacityFor(other.m_count), true);
+        for (int i = 0; i < other.m_count; ++i, ++m_count)
+            new (m_data + i) Element(other.m_data[i] ? new T(*other.m_data[i]) : nullptr);
+        return *this;
+    }
+
+    // Moves every element to the end of target; this list is empty afterwards.
+    void AppendAll(YList& target)
+    {
+        if (this == &target)
+            return;
+        if (target.m_count == 0) {
+            target.DeleteAll(true);
+            target.Steal(*this);
+            return;
+        }
+        for (int i = 0; i < m_count; ++i)
+            target.Add(std::move(m_data[i]));
+        DeleteAll(true);
+    }
+
+    // Takes the element at from and puts it at to, both clamped into the list.
+    void Move(int from, int to)
+    {
+        if (m_count == 0)
+            return;
+        from = std::clamp(from, 0, m_count - 1);
+        to = std::clamp(to, 0, m_count - 1);
+        if (from < to)
+            std::rotate(m_data + from, m_data + from + 1, m_data + to + 1);
+        else if (to < from)
+            std::rotate(m_data + to, m_data + from, m_data + from + 1);
+    }
+
+    // Text lists: the elements with separator between them.
+    YString Join(const YString& separator) const requires std::is_same_v<Element, YString>
+    {
+        if (m_count == 0)
+            return YString();
+        YString joined = m_data[0];
+        for (int i = 1; i < m_count; ++i)
+            joined.Append(separator).Append(m_data[i]);
+        return joined;
+    }
+
+    // Text lists: the first element equal to text under YString::CompareNoCase, or -1.
+    int IndexOf(const YString& text) const requires std::is_same_v<Element, YString>
+    {
+        for (int i = 0; i < m_count; ++i)
+            if (YString::CompareNoCase(m_data[i], text) == 0)
+                return i;
+        return -1;
+    }
+
+private:
+    void CheckIndex(int index) const
+    {
+        if (index < 0 || index >= m_count)
+            YThrowIndexOutOfRange();
+    }
+
+    // Moves the elements into storage of exactly capacity places; with grow only, never shrinks.
+    void Reallocate(int capacity, bool exact)
+    {
+        if (capacity == m_capacity || (!exact && capacity < m_capacity))
+            return;
+        Element* data = nullptr;
+        if (capacity > 0) {
+            data = static_cast<Element*>(::operator new(sizeof(Element) * size_t(capacity)));
+            std::uninitialized_move(m_data, m_data + m_count, data);
+            std::destroy(m_data, m_data + m_count);
+        }
+        ::operator delete(m_data);
+        m_data = data;
+        m_capacity = capacity;
+    }
+
+    void FitCapacity() { Reallocate(YListCapacityFor(m_count), true); }
+
+    void CopyFrom(const YList& other)
+    {
+        Reallocate(YListCapacityFor(other.m_count), true);
+        for (; m_count < other.m_count; ++m_count)
+            new (m_data + m_count) Element(other.m_data[m_count]);
+    }
+
+    void Steal(YList& other) noexcept
+    {
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_count = std::exchange(other.m_count, 0);
+    }
+
+    int m_capacity = 0;
+    Element* m_data = nullptr;
+    int m_count = 0;
+};

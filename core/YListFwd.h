@@ -1,0 +1,5 @@
+#pragma once
+// Forward declaration of the growable list, for headers that only name it.
+
+// N == 2: a list of owned pointers to T; any other N: a list of T values.
+template <class T, int N = 0> class YList;

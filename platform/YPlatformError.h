@@ -1,0 +1,9 @@
+#pragma once
+// Text of a system error number, for messages that end with the system's reason.
+#include <string>
+
+// The description of an errno value, in the "C" locale's words (UTF-8).
+std::string YPlatformErrorText(int error);
+
+// The description of the calling thread's last error (errno).
+std::string YPlatformLastErrorText();

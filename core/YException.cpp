@@ -1,6 +1,7 @@
 #include "core/YException.h"
 
 #include "core/YList.h"
+#include "core/YTranslationTable.h"
 
 #include <atomic>
 
@@ -12,7 +13,7 @@ std::atomic<YDebugLogObserver> g_debugLogObserver{nullptr};
 
 YException YNotImplemented(const YString& operation)
 {
-    YString message("Service \"{0}\" is not implemented.");
+    YString message = YTranslate("Service \"{0}\" is not implemented.");
     message.ReplaceNoCase("{0}", operation);
     return YException(message, Y_ERROR_NOT_IMPLEMENTED);
 }

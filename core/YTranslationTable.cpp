@@ -1,0 +1,6 @@
+#include "core/YTranslationTable.h"
+
+YString YTranslate(const YString& text, const YString& /*context*/)
+{
+    return text;
+}

@@ -148,7 +148,7 @@ TEST(YStringStorage, AssignmentAndSelfOperations)
     EXPECT_EQ(U16(text), u"abab");
     EXPECT_EQ(text.GetUnits()[4], 0);
     text.Insert(2, alias);
-    EXPECT_EQ(U16(text), u"ababababab" + 2) << "inserting a value into itself";
+    EXPECT_EQ(U16(text), u"abababab") << "inserting a value into itself";
 
     YString shared = text;
     text.Append(shared);  // the source shares the block being grown

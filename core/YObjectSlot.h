@@ -64,10 +64,11 @@ public:
     int32_t GetKind() const noexcept { return m_kind; }
     YObject* Get() const noexcept { return m_object; }
 
-    // Resets the slot, then holds object with kind.
+    // Holds object with kind; an owned object held so far is deleted unless it is this one.
     void Set(int32_t kind, YObject* object) noexcept
     {
-        Reset();
+        if (object != m_object)
+            Reset();
         m_kind = kind;
         m_object = object;
     }

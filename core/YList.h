@@ -1,9 +1,12 @@
 #pragma once
 // YList<T, N>: the growable array of the framework. Its storage follows one rule: rule(n) places
 // for n elements, n itself up to 2, else the next power of two; it grows by that rule and shrinks
-// back to it as soon as elements go. YList<T, 2> holds owned pointers to T.
+// back to it as soon as elements go. YList<T, 2> holds owned pointers to T. Lists also sort and
+// search themselves (orderings in core/YListSort.h).
 #include "core/YException.h"
 #include "core/YListFwd.h"
+#include "core/YListSort.h"
+#include "core/YMemory.h"
 #include "core/YString.h"
 
 #include <algorithm>
@@ -202,11 +205,90 @@ public:
         return -1;
     }
 
+    // Pointer lists of named items: the first item whose GetText() equals text under
+    // YString::CompareNoCase, or -1.
+    int IndexOf(const YString& text) const
+        requires kOwnsPointers && requires(const T& item) { YString(item.GetText()); }
+    {
+        for (int i = 0; i < m_count; ++i)
+            if (m_data[i] && YString::CompareNoCase(m_data[i]->GetText(), text) == 0)
+                return i;
+        return -1;
+    }
+
+    // --- sorting and sorted lists; order defaults to YDefaultOrder ---
+
+    // Sorts the elements first..last (inclusive) ascending; not stable.
+    template <class Order = YDefaultOrder> void Sort(int first, int last, Order order = {})
+    {
+        if (last > first && CheckRange(first, last))
+            YListSorting::QuickSort(m_data, first, last, order);
+    }
+    // The short-range sort that Sort finishes with; not stable.
+    template <class Order = YDefaultOrder> void SelectionSort(int first, int last, Order order = {})
+    {
+        if (last > first && CheckRange(first, last))
+            YListSorting::SelectionSort(m_data, first, last, order);
+    }
+    // Sorts the whole list; stable, and quick on a list that is nearly in order.
+    template <class Order = YDefaultOrder> void BubbleSort(Order order = {})
+    {
+        YListSorting::BubbleSort(m_data, m_count, order);
+    }
+    void Swap(int i, int j)
+    {
+        CheckIndex(i);
+        CheckIndex(j);
+        if (i != j)
+            std::swap(m_data[i], m_data[j]);
+    }
+    // Inserts element before the first element that does not sort before it, so in front of
+    // equal ones; returns the index. The list must be sorted by the same order.
+    template <class Order = YDefaultOrder> int InsertSorted(Element element, Order order = {})
+    {
+        int index = YListSorting::InsertionPoint(m_data, m_count, element, order);
+        return Insert(index, std::move(element));
+    }
+    // Index of an element in first..last (inclusive) that orders equal to key, or -1 (also for
+    // an empty or reversed range). Any of several equal elements may be found.
+    template <class Key, class Order = YDefaultOrder>
+    int BinarySearch(int first, int last, const Key& key, Order order = {}) const
+    {
+        if (!CheckRange(first, last))
+            return -1;
+        return YListSorting::BinarySearch(m_data, first, last, key, order);
+    }
+    // Sorted grid values: the index i, clamped into first..last - 1, whose interval from value i
+    // to value i + 1 holds x; -1 when the range holds fewer than two values.
+    int FindInterval(int first, int last, double x) const requires std::is_same_v<Element, double>
+    {
+        if (last <= first || !CheckRange(first, last))
+            return -1;
+        return YListSorting::FindInterval(m_data, first, last, x);
+    }
+    // The bisection behind FindInterval: with upper set, the upper end of the interval.
+    int BisectInterval(int first, int last, double x, bool upper) const
+        requires std::is_same_v<Element, double>
+    {
+        CheckRange(std::min(first, last), std::max(first, last));
+        return YListSorting::BisectInterval(m_data, first, last, x, upper);
+    }
+
 private:
     void CheckIndex(int index) const
     {
         if (index < 0 || index >= m_count)
             YThrowIndexOutOfRange();
+    }
+
+    // Whether first..last holds elements; a range reaching outside the list throws.
+    bool CheckRange(int first, int last) const
+    {
+        if (last < first)
+            return false;
+        CheckIndex(first);
+        CheckIndex(last);
+        return true;
     }
 
     // Moves the elements into storage of exactly capacity places; with grow only, never shrinks.
@@ -216,7 +298,13 @@ private:
             return;
         Element* data = nullptr;
         if (capacity > 0) {
-            data = static_cast<Element*>(::operator new(sizeof(Element) * size_t(capacity)));
+            data = static_cast<Element*>(
+                ::operator new(sizeof(Element) * size_t(capacity), std::nothrow));
+            if (!data) {
+                if (capacity < m_capacity)
+                    return;  // a smaller block was not to be had: keep the larger one
+                YThrowOutOfMemory();
+            }
             std::uninitialized_move(m_data, m_data + m_count, data);
             std::destroy(m_data, m_data + m_count);
         }

@@ -52,19 +52,25 @@ public:
     {
         int i = 0;
         while (i < m_length) {
-            YChar c = m_chars[i];
-            if (c == u'{') {
+            int run = i;
+            while (run < m_length && m_chars[run] != u'{' && m_chars[run] != u'}')
+                ++run;
+            PutRun(i, run);
+            i = run;
+            if (i == m_length)
+                break;
+            if (m_chars[i] == u'{') {
                 if (i + 1 < m_length && m_chars[i + 1] == u'{') {
                     Put(u'{');
                     i += 2;
                 } else {
                     i = ParsePlaceholder(i);
                 }
-            } else if (c == u'}' && i + 1 < m_length) {
+            } else if (i + 1 < m_length) {  // '}' gives the character after it
                 Put(YChar(m_chars[i + 1]));
                 i += 2;
             } else {
-                Put(c);  // also a '}' that ends the template
+                Put(u'}');  // a '}' that ends the template stays
                 ++i;
             }
         }
@@ -79,6 +85,20 @@ private:
         if (m_fill == kBufferSize)
             Flush();
         m_buffer[m_fill++] = c;
+    }
+
+    // Copies the characters from start to end, a buffer's worth at a time.
+    void PutRun(int start, int end)
+    {
+        while (start < end) {
+            if (m_fill == kBufferSize)
+                Flush();
+            int count = std::min(end - start, kBufferSize - m_fill);
+            for (int k = 0; k < count; ++k)
+                m_buffer[m_fill + k] = YChar(m_chars[start + k]);
+            m_fill += count;
+            start += count;
+        }
     }
 
     void Flush()

@@ -17,8 +17,8 @@ public:
     int GetSize() const noexcept { return m_size; }
     bool IsBorrowed() const noexcept { return (m_flags & kBorrowed) != 0; }
 
-    // Points at bytes that belong to somebody else; they are never freed here and must outlive
-    // every use of this buffer.
+    // Points at bytes that belong to somebody else; they are never freed here, must outlive every
+    // use of this buffer and are written through GetData only where the lender allows it.
     void Borrow(const void* data, int size) noexcept;
     // Reallocates to n bytes, keeping the contents up to the smaller size. A borrowed buffer gets
     // an owned copy first: the lender's bytes are never reallocated.

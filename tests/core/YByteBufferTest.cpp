@@ -99,7 +99,8 @@ TEST(YSharedByteBuffer, HandlesShareAndWritersTakeAPrivateCopy)
 
     fresh.Assign(a);
     EXPECT_EQ(a.GetShareCount(), 2);
-    fresh = fresh;
+    YSharedByteBuffer& alias = fresh;
+    fresh = alias;
     EXPECT_EQ(a.GetShareCount(), 2);
     fresh = b;
     EXPECT_EQ(a.GetShareCount(), 1);

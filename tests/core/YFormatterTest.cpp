@@ -211,7 +211,8 @@ TEST(YFormatter, CopiesShareOneState)
         second.Arg("y");
         YFormatter third("unused");
         third = second;
-        third = third;
+        YFormatter& alias = third;
+        third = alias;
         EXPECT_EQ(U16(third.GetText()), u"x-y");
     }
     EXPECT_EQ(U16(first.GetText()), u"x-y");

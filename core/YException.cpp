@@ -1,5 +1,6 @@
 #include "core/YException.h"
 
+#include "core/YFormatter.h"
 #include "core/YList.h"
 #include "core/YTranslationTable.h"
 
@@ -13,9 +14,9 @@ std::atomic<YDebugLogObserver> g_debugLogObserver{nullptr};
 
 YException YNotImplemented(const YString& operation)
 {
-    YString message = YTranslate("Service \"{0}\" is not implemented.");
-    message.ReplaceNoCase("{0}", operation);
-    return YException(message, Y_ERROR_NOT_IMPLEMENTED);
+    return YException(
+        YFormatter(YTranslate("Service \"{0}\" is not implemented.")).Arg(operation).GetText(),
+        Y_ERROR_NOT_IMPLEMENTED);
 }
 
 void YDebugLog(const YString& text)

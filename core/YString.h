@@ -2,6 +2,7 @@
 // YString: the text value of the whole system. Either a borrowed view of a NUL-terminated 8-bit
 // constant (each byte is the character of the same number) or UTF-16 units in a shared,
 // reference-counted block that is copied before it is changed.
+#include "core/YByteBuffer.h"
 #include "core/YListFwd.h"
 
 #include <cstdint>
@@ -128,6 +129,29 @@ public:
     uint32_t HashNoCase() const noexcept;
     // The low bytes of the first four characters, the first in the lowest byte.
     uint32_t ToFourCharCode() const noexcept;
+
+    // --- byte buffers and numbers read from text (YTextConversion.cpp) ---
+    // With terminate a 0 unit (or byte) follows the characters and counts in the size.
+    // UTF-16 units, always a new owned buffer.
+    YSharedByteBuffer ToUTF16Buffer(bool terminate) const;
+    // The form for system calls: owned text lends its own units (no copy); a view is widened.
+    YSharedByteBuffer ToWideBuffer(bool terminate) const;
+    // One byte per character: accents folded to base letters, then the low 8 bits.
+    YSharedByteBuffer ToASCIIBuffer(bool terminate) const;
+    // 8-bit text: a view lends its own bytes; owned text as ToASCIIBuffer.
+    YSharedByteBuffer ToCharBuffer(bool terminate) const;
+    // UTF-8 bytes, always a new owned buffer; unpaired surrogates are dropped.
+    YSharedByteBuffer ToUTF8Buffer(bool terminate) const;
+    // UTF-8: a view of ASCII bytes lends them; anything else as ToUTF8Buffer.
+    YSharedByteBuffer ToUTF8Bytes(bool terminate) const;
+    // size / 2 units (native order), ending early at the first 0 unit.
+    static YString FromWideBuffer(const YSharedByteBuffer& buffer);
+    // The bytes widened, ending early at the first 0 byte.
+    static YString FromCharBuffer(const YSharedByteBuffer& buffer);
+    // The decimal number at the start of the text, read in the "C" locale: leading white space,
+    // an optional sign, digits with an optional '.' fraction and an optional exponent; 0.0 when
+    // there is no number.
+    double ToDouble() const;
 
     // --- comparison (names compare with CompareNoCase) ---
     // Compares text1 from start1 with text2 from start2 over at most count characters; accents

@@ -1,0 +1,74 @@
+#pragma once
+// YByteBuffer: a block of bytes that owns them or borrows them; YSharedByteBuffer: its
+// reference-counted handle, the type every text conversion returns.
+#include <atomic>
+#include <cstdint>
+
+class YByteBuffer {
+public:
+    YByteBuffer() noexcept = default;
+    // An owned copy of the bytes, also when the source borrows them.
+    YByteBuffer(const YByteBuffer& other);
+    YByteBuffer& operator=(const YByteBuffer&) = delete;
+    ~YByteBuffer() { FreeOwned(); }
+
+    uint8_t* GetData() noexcept { return m_data; }
+    const uint8_t* GetData() const noexcept { return m_data; }
+    int GetSize() const noexcept { return m_size; }
+    bool IsBorrowed() const noexcept { return (m_flags & kBorrowed) != 0; }
+
+    // Points at bytes that belong to somebody else; they are never freed here, must outlive every
+    // use of this buffer and are written through GetData only where the lender allows it.
+    void Borrow(const void* data, int size) noexcept;
+    // Reallocates to n bytes, keeping the contents up to the smaller size. A borrowed buffer gets
+    // an owned copy first: the lender's bytes are never reallocated.
+    void Resize(int n);
+    // The difference of the sizes when they differ, else the first unequal byte (unsigned)
+    // decides: 1 or -1; 0 when equal.
+    int Compare(const YByteBuffer& other) const noexcept;
+
+private:
+    static constexpr uint8_t kBorrowed = 1;
+
+    void FreeOwned() noexcept;
+
+    uint8_t* m_data = nullptr;
+    int32_t m_size = 0;
+    uint8_t m_flags = 0;
+};
+
+class YSharedByteBuffer {
+public:
+    // A new holder: count 1, an empty owned buffer.
+    YSharedByteBuffer();
+    YSharedByteBuffer(const YSharedByteBuffer& other) noexcept;
+    YSharedByteBuffer& operator=(const YSharedByteBuffer& other) noexcept
+    {
+        Assign(other);
+        return *this;
+    }
+    ~YSharedByteBuffer() { Release(); }
+
+    // Releases the held block and shares the other's.
+    void Assign(const YSharedByteBuffer& other) noexcept;
+    // Called before writing into the block: a block shared with other handles is left to them
+    // and this handle takes a private owned copy, so they never see the change.
+    void MakeWritable();
+
+    YByteBuffer& GetBuffer() noexcept { return m_holder->buffer; }
+    const YByteBuffer& GetBuffer() const noexcept { return m_holder->buffer; }
+    const uint8_t* GetData() const noexcept { return m_holder->buffer.GetData(); }
+    int GetSize() const noexcept { return m_holder->buffer.GetSize(); }
+    bool IsBorrowed() const noexcept { return m_holder->buffer.IsBorrowed(); }
+    int GetShareCount() const noexcept { return m_holder->references.load(std::memory_order_relaxed); }
+
+private:
+    struct Holder {
+        std::atomic<int32_t> references{1};
+        YByteBuffer buffer;
+    };
+
+    void Release() noexcept;
+
+    Holder* m_holder;
+};

@@ -228,14 +228,13 @@ bool YStdFileStream::AtEnd()
 void YStdFileStream::Truncate()
 {
     CheckOpen();
-    FlushPending();
+    // Flushing also drops read-ahead, which could hold bytes the file is about to lose.
+    if (std::fflush(m_writeHandle) != 0)
+        ThrowWriteError();
+    m_direction = Direction::None;
     int64_t position = ftello(m_writeHandle);
     if (!YPlatformTruncateFile(m_writeHandle, position))
         ThrowWriteError();
-    // Drop read-ahead that may hold bytes the file no longer has.
-    if (fseeko(m_writeHandle, position, SEEK_SET) != 0)
-        ThrowSeekError();
-    m_direction = Direction::None;
     m_end = position;
 }
 

@@ -5,8 +5,7 @@
 #include <mutex>
 #include <thread>
 
-// Time-outs are in milliseconds; -1 waits for ever. Other values count as unsigned, as the
-// system waits take them (-2 is some 49 days).
+// Time-outs are in milliseconds; -1 waits for ever.
 constexpr int Y_WAIT_FOREVER = -1;
 
 // Suspends the calling thread for the given milliseconds.
@@ -35,7 +34,8 @@ private:
     std::recursive_mutex m_mutex;
 };
 
-// A re-entrant mutex whose acquisition gives up after the time-out.
+// A re-entrant mutex whose acquisition gives up after the time-out. A time-out other than -1
+// counts as unsigned, as system waits take it (-2 is some 49 days); so does YSemaphore's.
 class YMutex : public YSynchronizer {
 public:
     int Acquire(int timeout) override;

@@ -230,26 +230,9 @@ void YBitmap::FlipVertical() noexcept
     ReleaseAlphaSysBitmap();
 }
 
-namespace {
-
-// Calls change on every pixel of a 32-bit bitmap or every palette entry of a paletted one.
-template <class Change> void ForEachColor(YBitmap& bitmap, Change change)
-{
-    YColor* colors = bitmap.IsPaletted() ? bitmap.GetPalette() : bitmap.GetPixels();
-    size_t count = bitmap.IsPaletted()
-                       ? 256
-                       : size_t(bitmap.GetWidth()) * size_t(bitmap.GetHeight());
-    if (!colors)
-        return;
-    for (size_t i = 0; i < count; ++i)
-        change(colors[i]);
-}
-
-} // namespace
-
 void YBitmap::Invert() noexcept
 {
-    ForEachColor(*this, [](YColor& c) {
+    ForEachColor([](YColor& c) {
         c.B = uint8_t(255 - c.B);
         c.G = uint8_t(255 - c.G);
         c.R = uint8_t(255 - c.R);
@@ -259,13 +242,13 @@ void YBitmap::Invert() noexcept
 
 void YBitmap::SetAlpha(uint8_t alpha) noexcept
 {
-    ForEachColor(*this, [alpha](YColor& c) { c.A = alpha; });
+    ForEachColor([alpha](YColor& c) { c.A = alpha; });
     ReleaseAlphaSysBitmap();
 }
 
 void YBitmap::Fill(YColor color) noexcept
 {
-    ForEachColor(*this, [color](YColor& c) { c = color; });
+    ForEachColor([color](YColor& c) { c = color; });
     ReleaseAlphaSysBitmap();
 }
 

@@ -123,6 +123,22 @@ private:
     // Whether the direct system bitmap holds the pixels (or index bytes) themselves.
     bool SysBitmapHoldsPixels() const noexcept;
 
+    // Mixes every colour P with newColor(P) by the strength (graphics/YBitmapAdjust.cpp).
+    template <class NewColor> void Recolour(uint8_t strength, NewColor newColor) noexcept;
+    // Calls change on every pixel of a 32-bit bitmap, or on the 256 entries of a paletted one.
+    template <class Change> void ForEachColor(Change change) noexcept
+    {
+        if (m_paletted) {
+            for (YColor& entry : static_cast<PaletteBlock*>(m_block)->palette)
+                change(entry);
+            return;
+        }
+        auto* pixels = static_cast<YColor*>(m_block);
+        size_t count = pixels ? size_t(m_width) * size_t(m_height) : 0;
+        for (size_t i = 0; i < count; ++i)
+            change(pixels[i]);
+    }
+
     uint8_t m_paletted = 0;
     void* m_block = nullptr;  // YColor pixels, or a PaletteBlock
     YSysBitmap* m_directSys = nullptr;

@@ -195,3 +195,16 @@ TEST(YBitmapResize, EmptySourceGivesAZeroedBitmap)
     b.ResizeFrom(b, {2, 2});  // from itself: a resize
     EXPECT_EQ(b.GetWidth(), 2);
 }
+
+TEST(YBitmapResize, ResizeFromFillsTheWholeTargetWhateverItHeld)
+{
+    YBitmap source = MakeBitmap(2, 2, [](int, int) { return Grey(255); });
+    YBitmap target(3, 2, false);  // already the requested size, with a narrow clip
+    target.Fill(kUntouched);
+    target.SetClipRect({0, 0, 0, 0});
+    target.ResizeFrom(source, {3, 2});
+    ASSERT_NE(target.GetSysBitmap(), nullptr);
+    EXPECT_EQ(target.GetClipRect(), (YRect{0, 0, 2, 1}));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(target.GetPixels()[i], Grey(253, 253)) << i;
+}

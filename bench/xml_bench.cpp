@@ -1,9 +1,7 @@
 // Parsing and writing a 5 MB setup-definition-like document (20,000 elements with attributes)
 // against libxml2 parsing and writing the same bytes. libxml2 is linked into this benchmark only.
-#include "core/YUTF8.h"
-#include "io/YTokenizer.h"
+#include "io/YMemoryStream.h"
 #include "io/YXMLItem.h"
-#include "io/YXMLParser.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -44,18 +42,39 @@ const std::string& Document()
     return document;
 }
 
+// The document's bytes in a memory stream, shared rather than copied.
+void Attach(YMemoryStream& stream, const std::string& bytes)
+{
+    stream.AttachBuffer(const_cast<char*>(bytes.data()), int(bytes.size()));
+}
+
 void YXMLParse(benchmark::State& state)
 {
     const std::string& bytes = Document();
     for (auto _ : state) {
+        YMemoryStream stream;
+        Attach(stream, bytes);
         YXMLItem root;
-        YTokenizer tokenizer(
-            YDecodeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size())));
-        YLibraryInternals::YXMLParser parser(&root);
-        benchmark::DoNotOptimize(parser.Parse(tokenizer));
+        benchmark::DoNotOptimize(root.Load(stream));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
     state.counters["document_bytes"] = double(bytes.size());
+}
+
+// Writes the parsed document compact (argument 1) or indented (0).
+void YXMLWrite(benchmark::State& state)
+{
+    YMemoryStream source;
+    Attach(source, Document());
+    YXMLItem root;
+    root.Load(source);
+    int64_t written = 0;
+    for (auto _ : state) {
+        YMemoryStream stream;
+        root.WriteDocument(stream, state.range(0) != 0, "utf-8");
+        written = stream.GetSize();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * written);
 }
 
 void Libxml2Parse(benchmark::State& state)
@@ -87,5 +106,6 @@ void Libxml2Write(benchmark::State& state)
 } // namespace
 
 BENCHMARK(YXMLParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(YXMLWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(Libxml2Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(Libxml2Write)->Unit(benchmark::kMillisecond);

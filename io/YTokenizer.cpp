@@ -2,6 +2,8 @@
 
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
+#include "io/YBufferedReader.h"
+#include "io/YEncoding.h"
 
 #include <utility>
 
@@ -42,11 +44,19 @@ void YTokenizer::SetClasses(const char* separators, const char* specials)
 
 bool YTokenizer::NextLine()
 {
-    return false;
+    if (!m_source)
+        return false;
+    YString line;
+    if (!m_source->GetCodec()->ReadLine(m_source->GetBuffer(), line))
+        return false;
+    SetLine(std::move(line));
+    return true;
 }
 
-void YTokenizer::SwitchEncoding(const YString&)
+void YTokenizer::SwitchEncoding(const YString& encoding)
 {
+    if (m_source)
+        m_source->SetCodec(YEncoding::FindCodec(encoding));
 }
 
 bool YTokenizer::HasData()

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class YBufferedReader;
+
 // Throws the translated "Invalid file contents. " followed by the translated detail (code 256).
 [[noreturn]] void YThrowInvalidFileContents(const char* detail);
 
@@ -14,6 +16,8 @@ public:
 
     // A tokenizer over one text: the text is its only line.
     explicit YTokenizer(const YString& text);
+    // A tokenizer over the lines that source's codec reads; the reader must outlive it.
+    explicit YTokenizer(YBufferedReader* source) : m_source(source) {}
     YTokenizer(const YTokenizer&) = delete;
     YTokenizer& operator=(const YTokenizer&) = delete;
 
@@ -58,6 +62,7 @@ private:
     // ReadUntil's loop; tells whether the delimiter ended the text.
     bool ReadNormalized(YChar delimiter, YString& result);
 
+    YBufferedReader* m_source = nullptr;
     uint8_t m_classes[256] = {};
     YString m_line;
     int32_t m_position = 0;

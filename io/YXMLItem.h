@@ -111,6 +111,32 @@ public:
     // A line end only after each child of the root and after the root.
     void WriteCompact(YBufferedWriter& writer, YXMLEntities& entities, int level);
 
+    // --- documents and binary values (YXMLDocument.cpp) ---
+    // Replaces the item's contents by the document read from stream (UTF-8 until a declaration
+    // names another encoding). False for a stream without any markup; markup without an element
+    // throws "The XML does not contain any elements.".
+    bool Load(YStream& stream);
+    // Load from a file; an empty file leaves the item empty.
+    void LoadFromFile(const YString& path);
+    // Load of zlib data from stream; when that fails, the stream is read again from where it
+    // stood as plain XML.
+    void LoadCompressed(YStream& stream);
+    void LoadCompressedFile(const YString& path);
+    // WriteDocument into a file, created or emptied.
+    void SaveToFile(const YString& path, bool compact, const YString& encoding);
+    // The compact document, zlib-compressed.
+    void SaveCompressed(YStream& stream, const YString& encoding);
+    void SaveCompressedFile(const YString& path, const YString& encoding);
+    // The bytes kept in the text as upper-case hexadecimal digits, or as the digits of their zlib
+    // data, written into target at its position, which is restored afterwards.
+    void ReadBinary(YStream& target, bool compressed) const;
+    // The text becomes the digits of all of source's bytes (or of their zlib data).
+    void WriteBinary(YStream& source, bool compressed);
+    // At most size bytes into buffer. Compressed data that gives fewer fails with "Value doesn't
+    // have correct format."; plain digits fill what they cover and leave the rest.
+    void GetBinaryData(void* buffer, int size, bool compressed) const;
+    void SetBinaryData(const void* data, int size, bool compressed);
+
     YString name;
     YString text;               // the character data directly inside, pieces joined by spaces
     YXMLItem* parent = nullptr; // null for a whole document

@@ -4,8 +4,7 @@
 // collapsing of blanks that this dialect applies.
 #include "core/YException.h"
 #include "core/YUTF8.h"
-#include "io/YTokenizer.h"
-#include "io/YXMLParser.h"
+#include "io/YXMLItem.h"
 #include "tests/io/YXMLTestTree.h"
 
 #include <cstdio>
@@ -54,14 +53,6 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 YString FromUTF8(const std::string& bytes)
 {
     return YDecodeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()));
-}
-
-// Our reading of a document file.
-void Load(YXMLItem& root, const fs::path& path)
-{
-    YTokenizer tokenizer(FromUTF8(ReadFile(path)));
-    YLibraryInternals::YXMLParser parser(&root);
-    parser.Parse(tokenizer);
 }
 
 // Reads canonical XML (UTF-8, double-quoted attributes, no declaration, document type or CDATA,
@@ -250,7 +241,7 @@ protected:
         std::string canonical = RunCommand("xmllint --c14n '" + written.string() + "'");
 
         YXMLItem ours;
-        Load(ours, written);
+        ours.LoadFromFile(YString::FromBytes(written.c_str()));
         YXMLItem theirs;
         CanonicalReader(canonical).Read(theirs);
         EXPECT_EQ(Describe(ours), Describe(theirs)) << label << " " << options << "\n"
@@ -272,4 +263,16 @@ TEST_F(YXMLConformance, DocumentsWrittenByXmllintReadAsLibxml2ReadsThem)
         Compare(input, "--encode UTF-8 --noblanks", label);
     }
     Compare(DeepDocument(), "--encode UTF-8 --format", "deep");
+}
+
+TEST_F(YXMLConformance, DeclaredSingleByteEncodingsReadAsLibxml2ReadsThem)
+{
+    const std::string latin = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<menu t=\"caf&#233; \xC3\xA0 la carte\">\n"
+                              "  <item>na&#239;ve \xC3\xBC\xC3\x9F \xC2\xBD</item>\n"
+                              "  <item price=\"5 \xC2\xA3\"/>\n</menu>";
+    for (const char* encoding : {"ISO-8859-1", "windows-1252"})
+        Compare(latin, std::string("--format --encode ") + encoding, encoding);
+    Compare("<?xml version=\"1.0\"?><a>\xC5\xBC\xC3\xB3\xC5\x82w \xC4\x85</a>",
+            "--encode ISO-8859-2", "ISO-8859-2");
 }

@@ -7,6 +7,7 @@
 #include "core/YPoint.h"
 #include "core/YRect.h"
 #include "core/YString.h"
+#include "graphics/YBitmap.h"
 #include "graphics/YPixelOp.h"
 
 #include <cstdint>

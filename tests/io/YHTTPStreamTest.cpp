@@ -191,6 +191,13 @@ TEST_F(NetworkTest, ConnectsToDottedAddressWithoutLookup)
     EXPECT_EQ(client.Read(buffer, 8), 3);  // the peer closed after three bytes
     EXPECT_EQ(std::string(buffer, 3), "abc");
     EXPECT_EQ(client.Read(buffer, 8), -1);
+
+    // Writing on to the closed peer fails with an exception, not a signal that ends the process.
+    YException e("no exception", -1);
+    for (int i = 0; i < 100000 && e.code == -1; ++i)
+        e = Thrown([&] { client.Write("y", 1); });
+    EXPECT_EQ(U16(e.message), u"All data were not sent before target disconnected.");
+    EXPECT_EQ(e.code, 512);
 }
 
 TEST_F(NetworkTest, ConnectFailures)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what the build needs, then builds and runs every test,
-# first in a normal build, then under AddressSanitizer and UndefinedBehaviorSanitizer.
+# first in a normal build, then under AddressSanitizer and UndefinedBehaviorSanitizer;
+# last the core tests (locks, events, threads) under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -18,4 +19,15 @@ run "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Benchmarks are left out of the sanitizer build: they are measured in the normal one.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF
+
+# Only the core tests run under ThreadSanitizer: they hold the code that threads share.
+# Address randomisation is turned off where possible: the sanitizer's runtime of g++ 12 cannot
+# map its shadow memory under the wider randomisation of recent kernels.
+tsan="$root/build-tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DY_SANITIZE_THREAD=ON -DY_BUILD_BENCHMARKS=OFF
+cmake --build "$tsan" -j "$jobs" --target test_core
+no_aslr=()
+setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "${no_aslr[@]}" "$tsan/tests/core/test_core"
 echo "All tests passed."

@@ -21,7 +21,8 @@ struct DebugLogRecorder {
 
 TEST(YObject, DeletesTheMostDerivedObjectThroughTheBase)
 {
-    static int destroyed = 0;
+    static int destroyed;
+    destroyed = 0;
     struct Derived : YObject { ~Derived() override { ++destroyed; } };
     std::unique_ptr<YObject> object = std::make_unique<Derived>();
     object.reset();

@@ -1,0 +1,134 @@
+#include "core/YSynchronizationObject.h"
+
+#include "core/YException.h"
+#include "platform/YPlatformClock.h"
+
+#include <thread>
+
+namespace {
+
+// The 32-bit millisecond timer; differences are taken modulo 2^32.
+uint32_t Timer()
+{
+    return uint32_t(YPlatformMilliseconds());
+}
+
+} // namespace
+
+int YSynchronizationObject::Acquire(int mode, int timeout)
+{
+    int m = mode & ModeMask;
+    {
+        YSynchronizerGuard lock(m_lock);
+        BeginWait(m);
+    }
+    if (timeout == Y_WAIT_FOREVER) {
+        for (;;) {
+            {
+                YSynchronizerGuard lock(m_lock);
+                if (CanAcquire(m)) {
+                    OnAcquired(m);
+                    EndWait(true, m);
+                    return 0;
+                }
+            }
+            std::this_thread::yield();
+        }
+    }
+    uint32_t start = Timer();
+    for (;;) {
+        {
+            YSynchronizerGuard lock(m_lock);
+            if (CanAcquire(m)) {
+                EndWait(true, m);
+                OnAcquired(m);
+                return 0;
+            }
+        }
+        std::this_thread::yield();
+        uint32_t elapsed = Timer() - start;
+        if (timeout < 0 || elapsed >= uint32_t(timeout)) {
+            YSynchronizerGuard lock(m_lock);
+            EndWait(false, m);
+            return 1;
+        }
+    }
+}
+
+void YSynchronizationObject::Release(int mode)
+{
+    bool free;
+    {
+        YSynchronizerGuard lock(m_lock);
+        free = OnRelease(mode & ModeMask);
+    }
+    if (free && !(mode & NoYield))
+        std::this_thread::yield();
+}
+
+void YERWLock::BeginWait(int mode)
+{
+    if (mode == Shared)
+        return;
+    ++m_waitingWriters;
+    m_waitingWritersReadHolds += OwnShared();
+}
+
+bool YERWLock::CanAcquire(int mode)
+{
+    if (mode == Shared) {
+        if (OwnExclusive() > 0 || OwnShared() > 0)
+            return true;
+        return m_exclusiveHolds == 0 && m_waitingWriters == 0;
+    }
+    if (OwnExclusive() > 0)
+        return true;
+    if (m_exclusiveHolds > 0)
+        return false;
+    // Every shared hold left belongs to a thread that itself waits for exclusive access.
+    return m_sharedHolds == m_waitingWritersReadHolds;
+}
+
+void YERWLock::OnAcquired(int mode)
+{
+    if (mode == Shared) {
+        ++m_sharedHolds;
+        SetOwn(OwnExclusive(), OwnShared() + 1);
+    } else {
+        ++m_exclusiveHolds;
+        SetOwn(OwnExclusive() + 1, OwnShared());
+    }
+}
+
+void YERWLock::EndWait(bool /*acquired*/, int mode)
+{
+    if (mode == Shared)
+        return;
+    --m_waitingWriters;
+    m_waitingWritersReadHolds -= OwnShared();
+}
+
+bool YERWLock::OnRelease(int mode)
+{
+    if (mode == Shared) {
+        --m_sharedHolds;
+        SetOwn(OwnExclusive(), OwnShared() - 1);
+    } else {
+        --m_exclusiveHolds;
+        SetOwn(OwnExclusive() - 1, OwnShared());
+    }
+    return m_sharedHolds == 0 && m_exclusiveHolds == 0;
+}
+
+YSynchronizationGuard::YSynchronizationGuard(YSynchronizationObject* object, int mode, int timeout)
+    : m_object(object), m_mode(mode)
+{
+    if (m_object && m_object->Acquire(mode, timeout) != 0)
+        throw YException("Could not acquire emulated synchronization object.");
+}
+
+YSynchronizationGuard::~YSynchronizationGuard()
+{
+    if (m_object)
+        m_object->Release(m_mode);
+}

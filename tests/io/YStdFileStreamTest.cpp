@@ -1,0 +1,344 @@
+#include "core/YException.h"
+#include "io/YStdFileStream.h"
+#include "tests/io/YTempDir.h"
+#include "tests/support/YTestText.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class YStdFileStreamTest : public testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return m_temp.Path(name); }
+    YString YPath(const std::string& name) const
+    {
+        std::string path = Path(name);
+        return YString::FromBytes(path.c_str());
+    }
+    void Put(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    std::string Get(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    YTempDir m_temp;
+};
+
+std::string ReadBytes(YStream& stream, int count)
+{
+    std::string bytes(size_t(count), '\0');
+    bytes.resize(size_t(stream.Read(bytes.data(), count)));
+    return bytes;
+}
+
+void Write(YStream& stream, const std::string& bytes)
+{
+    stream.Write(bytes.data(), int(bytes.size()));
+}
+
+// Runs call and returns the exception it throws (code -1 when it throws none).
+YException Thrown(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const YException& e) {
+        return e;
+    }
+    return YException("no exception", -1);
+}
+
+} // namespace
+
+TEST_F(YStdFileStreamTest, OpenFailuresNameTheFile)
+{
+    Put("plain", "data");
+    const std::u16string openText = u"\" could not be open. Make sure it exists.";
+    const std::u16string createText =
+        u"\" could not be created. Make sure there is no write-protected file already existing.";
+    struct Case { std::string path; int mode; std::u16string message; };
+    const Case cases[] = {
+        {Path("missing"), Y_FILE_READ, openText},
+        {Path("missing"), Y_FILE_WRITE, openText},
+        {Path("plain") + "/below", Y_FILE_WRITE | Y_FILE_CREATE, createText},  // a file where a folder must be
+        {Path("plain"), 0, openText},             // no mode: the file is not tried
+        {Path("plain"), Y_FILE_CREATE, createText},
+        {m_temp.Path().string(), Y_FILE_READ, openText},  // a directory is not a file
+    };
+    for (const Case& c : cases) {
+        YStdFileStream stream;
+        YException e = Thrown([&] { stream.Open(YString::FromBytes(c.path.c_str()), c.mode); });
+        EXPECT_EQ(e.code, Y_ERROR_OPEN) << c.path;
+        EXPECT_EQ(U16(e.message), u"File \"" + U16(YString::FromBytes(c.path.c_str())) + c.message);
+        EXPECT_FALSE(stream.IsOpen());
+    }
+    EXPECT_EQ(Get("plain"), "data") << "a failed open with mode 4 alone touches nothing";
+
+    YStdFileStream unnamed;
+    EXPECT_EQ(U16(Thrown([&] { unnamed.Open("", Y_FILE_READ); }).message),
+              u"File \"\" could not be open. Make sure it exists.");
+    EXPECT_EQ(Thrown([] { YStdFileStream(YString(), Y_FILE_READ); }).code, Y_ERROR_OPEN)
+        << "the opening constructor throws";
+}
+
+TEST_F(YStdFileStreamTest, AnEmptyPathReopensTheRememberedFile)
+{
+    Put("kept", "0123456789");
+    YStdFileStream stream;
+    EXPECT_EQ(stream.Open(YPath("kept"), Y_FILE_READ), 10);
+    EXPECT_EQ(stream.Open("", Y_FILE_WRITE), 10) << "same file, now writable";
+    Write(stream, "ab");
+    stream.Close();
+    EXPECT_EQ(Get("kept"), "ab23456789");
+
+    // After a failed open the stream keeps the new path.
+    EXPECT_EQ(Thrown([&] { stream.Open(YPath("gone"), Y_FILE_READ); }).code, Y_ERROR_OPEN);
+    EXPECT_EQ(U16(Thrown([&] { stream.Open("", Y_FILE_READ); }).message),
+              u"File \"" + U16(YPath("gone")) + u"\" could not be open. Make sure it exists.");
+}
+
+TEST_F(YStdFileStreamTest, AClosedStreamRefusesEverything)
+{
+    YStdFileStream stream;
+    char byte = 0;
+    const std::function<void()> calls[] = {
+        [&] { stream.Read(&byte, 1); },      [&] { stream.Write("x", 1); },
+        [&] { stream.Seek(0, Y_SEEK_BEGIN); }, [&] { stream.GetPosition(); },
+        [&] { stream.GetSize(); },           [&] { stream.Flush(); },
+        [&] { stream.Truncate(); },          [&] { stream.AtEnd(); },
+    };
+    for (const auto& call : calls) {
+        YException e = Thrown(call);
+        EXPECT_EQ(e.code, Y_ERROR_NOT_INITIALIZED);
+        EXPECT_EQ(U16(e.message), u"File stream is not initialized.");
+    }
+    EXPECT_FALSE(stream.IsOpen());
+    stream.Close();
+    stream.Close();
+
+    Put("once", "x");
+    stream.Open(YPath("once"), Y_FILE_READ);
+    stream.Close();
+    EXPECT_EQ(Thrown([&] { stream.Read(&byte, 1); }).code, Y_ERROR_NOT_INITIALIZED);
+}
+
+TEST_F(YStdFileStreamTest, ReadingAndWritingTakeTurnsOnOneHandle)
+{
+    // Each switch of direction must land at the logical position, not where stdio's buffer is.
+    Put("turns", "abcdefgh");
+    YStdFileStream stream(YPath("turns"), Y_FILE_WRITE);
+    EXPECT_EQ(ReadBytes(stream, 2), "ab");
+    Write(stream, "XY");
+    EXPECT_EQ(stream.GetPosition(), 4);
+    EXPECT_EQ(ReadBytes(stream, 2), "ef");
+    Write(stream, "Z");
+    EXPECT_EQ(ReadBytes(stream, 10), "h");
+    stream.Close();
+    EXPECT_EQ(Get("turns"), "abXYefZh");
+
+    YStdFileStream fresh(YPath("new"), Y_FILE_WRITE | Y_FILE_CREATE);
+    Write(fresh, "hello world");
+    fresh.Seek(0, Y_SEEK_BEGIN);
+    EXPECT_EQ(ReadBytes(fresh, 5), "hello");
+    Write(fresh, "_");
+    fresh.Seek(0, Y_SEEK_BEGIN);
+    EXPECT_EQ(ReadBytes(fresh, 100), "hello_world");
+    EXPECT_EQ(ReadBytes(fresh, 100), "") << "reading at the end gives 0";
+}
+
+TEST_F(YStdFileStreamTest, CountsOfZeroOrLessDoNothing)
+{
+    Put("three", "abc");
+    YStdFileStream stream(YPath("three"), Y_FILE_WRITE);
+    char buffer[4] = {};
+    for (int count : {0, -1, -2147483647 - 1}) {
+        EXPECT_EQ(stream.Read(buffer, count), 0) << count;
+        stream.Write("zz", count);
+        EXPECT_EQ(stream.GetPosition(), 0);
+    }
+    EXPECT_EQ(stream.GetSize(), 3);
+}
+
+TEST_F(YStdFileStreamTest, AtEndCountsWhatWasWritten)
+{
+    Put("ten", "0123456789");
+    YStdFileStream stream(YPath("ten"), Y_FILE_WRITE);
+    EXPECT_FALSE(stream.AtEnd());
+    stream.Seek(0, Y_SEEK_END);
+    EXPECT_TRUE(stream.AtEnd());
+    Write(stream, std::string(100, 'w'));
+    EXPECT_TRUE(stream.AtEnd());
+    EXPECT_EQ(stream.GetSize(), 110);
+    EXPECT_EQ(stream.GetPosition(), 110) << "GetSize leaves the position";
+    stream.Seek(10, Y_SEEK_BEGIN);
+    EXPECT_FALSE(stream.AtEnd()) << "the bytes written after opening are still to come";
+    EXPECT_EQ(ReadBytes(stream, 200).size(), 100u);
+    EXPECT_TRUE(stream.AtEnd());
+}
+
+TEST_F(YStdFileStreamTest, TruncateCutsAtThePosition)
+{
+    Put("long", std::string(100, 'l'));
+    YStdFileStream stream(YPath("long"), Y_FILE_WRITE);
+    EXPECT_EQ(ReadBytes(stream, 40).size(), 40u);  // stdio has read ahead past 40
+    stream.Truncate();
+    EXPECT_EQ(stream.GetSize(), 40);
+    EXPECT_TRUE(stream.AtEnd());
+    EXPECT_EQ(ReadBytes(stream, 10), "") << "nothing stale from the read-ahead";
+    Write(stream, "tail");
+    stream.Seek(38, Y_SEEK_BEGIN);
+    stream.Truncate();
+    stream.Close();
+    EXPECT_EQ(Get("long"), std::string(38, 'l'));
+
+    YStdFileStream readOnly(YPath("long"), Y_FILE_READ);
+    EXPECT_EQ(readOnly.GetSize(), 38);
+    EXPECT_EQ(Thrown([&] { readOnly.Truncate(); }).code, Y_ERROR_STREAM)
+        << "a read-only handle cannot cut the file";
+}
+
+TEST_F(YStdFileStreamTest, SeekFailures)
+{
+    Put("s", "abc");
+    YStdFileStream stream(YPath("s"), Y_FILE_READ);
+    struct Case { int64_t offset; int origin; };
+    for (Case c : {Case{-1, Y_SEEK_BEGIN}, {-4, Y_SEEK_END}, {0, 3}}) {
+        YException e = Thrown([&] { stream.Seek(c.offset, c.origin); });
+        EXPECT_EQ(e.code, Y_ERROR_STREAM) << c.offset << " from " << c.origin;
+        EXPECT_EQ(U16(e.message), u"Could not perform file seek.");
+    }
+    stream.Seek(-1, Y_SEEK_END);
+    EXPECT_EQ(ReadBytes(stream, 5), "c");
+}
+
+TEST_F(YStdFileStreamTest, PositionsAreSixtyFourBit)
+{
+    const int64_t far = (int64_t(5) << 30) + 7;  // past 4 GiB, a sparse file
+    YStdFileStream stream(YPath("big"), Y_FILE_WRITE | Y_FILE_CREATE);
+    stream.Seek(far, Y_SEEK_BEGIN);
+    Write(stream, "!");
+    EXPECT_EQ(stream.GetPosition(), far + 1);
+    EXPECT_EQ(stream.GetSize(), far + 1);
+    stream.Seek(-1, Y_SEEK_CURRENT);
+    EXPECT_EQ(ReadBytes(stream, 4), "!");
+    stream.Close();
+    EXPECT_EQ(YStdFileStream(YPath("big"), Y_FILE_READ).GetSize(), far + 1);
+}
+
+TEST_F(YStdFileStreamTest, OpenForAppendContinuesOrCreates)
+{
+    Put("part", "first");
+    YStdFileStream stream;
+    stream.OpenForAppend(YPath("part"));
+    EXPECT_EQ(stream.GetPosition(), 5);
+    Write(stream, "+more");
+    stream.OpenForAppend(YPath("fresh"));
+    EXPECT_EQ(stream.GetSize(), 0);
+    Write(stream, "new");
+    stream.Close();
+    EXPECT_EQ(Get("part"), "first+more");
+    EXPECT_EQ(Get("fresh"), "new");
+}
+
+TEST_F(YStdFileStreamTest, PathsUseSlashesAndUTF8)
+{
+    fs::create_directory(m_temp.Path() / "sub");
+    Put("sub/inner", "in");
+    std::string backslashed = m_temp.Path().string() + "\\sub\\inner";
+    YStdFileStream stream(YString::FromBytes(backslashed.c_str()), Y_FILE_READ);
+    EXPECT_EQ(ReadBytes(stream, 10), "in");
+
+    YString accented = YPath("") + YString(u"caf\u00E9");
+    YStdFileStream created(accented, Y_FILE_WRITE | Y_FILE_CREATE);
+    created.Close();
+    EXPECT_TRUE(fs::exists(Path("caf\xC3\xA9")));
+}
+
+TEST_F(YStdFileStreamTest, WriteFailuresAreReported)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::u16string message = u"Error writing to file \"/dev/full\". Probably disk full.";
+
+    YStdFileStream big("/dev/full", Y_FILE_WRITE);
+    YException e = Thrown([&] { Write(big, std::string(1 << 20, 'x')); });
+    EXPECT_EQ(e.code, Y_ERROR_STREAM);
+    EXPECT_EQ(U16(e.message), message);
+    EXPECT_TRUE(big.IsOpen()) << "the stream stays open";
+
+    // Small writes sit in stdio's buffer; the failure shows when they reach the file.
+    YStdFileStream flushed("/dev/full", Y_FILE_WRITE);
+    Write(flushed, "x");
+    EXPECT_EQ(U16(Thrown([&] { flushed.Flush(); }).message), message);
+
+    YStdFileStream closed("/dev/full", Y_FILE_WRITE);
+    Write(closed, "x");
+    EXPECT_EQ(U16(Thrown([&] { closed.Close(); }).message), message);
+    EXPECT_FALSE(closed.IsOpen());
+}
+
+// ---------------------------------------------------------------- console
+
+TEST(YConsoleStream, WritesUTF8BytesToStandardOutput)
+{
+    testing::internal::CaptureStdout();
+    {
+        YConsoleStream console;
+        console.WriteString(YString(u"caf\u00E9 "));
+        console.WriteLine(YString(u"\u20AC"));
+        console.Write("ok\n", 3);
+        console.Flush();
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "caf\xC3\xA9 \xE2\x82\xAC\nok\n");
+    EXPECT_LE(std::fwide(stdout, 0), 0) << "standard output stays byte-oriented";
+
+    // Standard output is still open after the stream was destroyed.
+    testing::internal::CaptureStdout();
+    YConsoleStream().WriteLine("again");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "again\n");
+}
+
+TEST(YConsoleStream, ReadsLinesFromStandardInput)
+{
+    YTempDir temp;
+    std::string path = temp.Path("input");
+    std::ofstream(path, std::ios::binary) << "abc\r\nlonger line\nx\ry\nrest";
+    ASSERT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
+    {
+        YConsoleStream console;
+        char buffer[8];
+        struct Line { std::string text; int code; };
+        std::vector<Line> lines;
+        for (int i = 0; i < 7; ++i) {
+            int code = console.ReadLine(buffer, sizeof buffer);
+            lines.push_back({buffer, code});
+        }
+        const std::vector<std::pair<std::string, int>> expected = {
+            {"abc", 0}, {"longer ", 0}, {"line", 0}, {"xy", 0}, {"rest", 0}, {"", 2}, {"", 2}};
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text, expected[i].first) << i;
+            EXPECT_EQ(lines[i].code, expected[i].second) << i;
+        }
+    }
+    ASSERT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
+    {
+        YConsoleStream console;
+        EXPECT_EQ(ReadBytes(console, 5), "abc\r\n");
+        EXPECT_EQ(ReadBytes(console, 0), "");
+        EXPECT_EQ(ReadBytes(console, 100).size(), 20u);
+    }
+    ASSERT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);
+}

@@ -4,6 +4,7 @@
 #include "core/YTranslationTable.h"
 #include "io/YFileEnumerator.h"
 #include "io/YPath.h"
+#include "io/YStdFileStream.h"
 #include "io/YSystemText.h"
 #include "platform/YPlatformError.h"
 #include "platform/YPlatformFiles.h"
@@ -190,19 +191,39 @@ void YDeleteTree(const YString& path, bool keepRoot)
     YWalkTree(path, &YDeleteTreeEntry, nullptr, keepRoot);
 }
 
-void YCopyFile(const YString&, const YString&)
+void YCopyFile(const YString& source, const YString& destination)
 {
-    throw YNotImplemented("copy file");
+    YPlatformFileStatus from, to;
+    bool known = Status(source, true, from) == 0;
+    // Creating the destination empties it: when it is the source, that would lose the data.
+    if (known && Status(destination, true, to) == 0 && from.device == to.device &&
+        from.inode == to.inode)
+        return;
+    {
+        YStdFileStream input(source, Y_FILE_READ);
+        YStdFileStream output(destination, Y_FILE_WRITE | Y_FILE_CREATE);
+        input.CopyTo(output);
+        output.Close();
+    }
+    // A copied program must stay runnable: execute permission for whoever may read the copy.
+    if (known && (from.permissions & 0111) && Status(destination, true, to) == 0) {
+        uint32_t execute = from.permissions & ((to.permissions & 0444) >> 2);
+        YPlatformSetPermissions(SystemPath(destination), to.permissions | execute);
+    }
 }
 
 void YCopyDirectory(const YString& source, const YString& destination)
 {
     if (IsLink(source)) {
-        if (int error = YPlatformCopyLink(SystemPath(source), SystemPath(destination)))
-            throw YFileSystemError(
+        if (int error = YPlatformCopyLink(SystemPath(source), SystemPath(destination))) {
+            // The failure of creating the copy, as the file stream reports it for a file.
+            YException failure = YFileSystemError(
                 "File \"{0}\" could not be created. Make sure there is no write-protected file "
                 "already existing.",
                 error, {destination});
+            failure.code = Y_ERROR_OPEN;
+            throw failure;
+        }
         return;
     }
     if (!IsRealDirectory(source)) {

@@ -3,6 +3,7 @@
 #include "core/YList.h"
 #include "io/YFileSystem.h"
 #include "io/YPath.h"
+#include "io/YStdFileStream.h"
 #include "io/YSystemText.h"
 #include "platform/YPlatformFiles.h"
 
@@ -121,13 +122,10 @@ void YCreateFileLink(const YString& target, const YString& name, const YString& 
                      const YString& description)
 {
     if (target.FindNoCase("://") >= 0) {
-        YString text = YString("[InternetShortcut]\nURL=").Append(target).Append("\n");
-        YString file = name + ".url";
-        if (int error = YPlatformWriteFile(YToSystemText(file), YToSystemText(text)))
-            throw YFileSystemError(
-                "File \"{0}\" could not be created. Make sure there is no write-protected file "
-                "already existing.",
-                error, {file});
+        YStdFileStream file(name + ".url", Y_FILE_WRITE | Y_FILE_CREATE);
+        file.WriteLine("[InternetShortcut]");
+        file.WriteLine(YString("URL=").Append(target));
+        file.Close();
         return;
     }
     YString resolved = YParseShellPath(target);

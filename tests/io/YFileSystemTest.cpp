@@ -414,6 +414,17 @@ TEST_F(FileSystem, TreeOperationsHandleLinksAsLinks)
     EXPECT_EQ(fs::read_symlink(box.Path("copy/filelink")), box.Path("outside/precious"));
     EXPECT_EQ(box.ReadFile("copy/own"), "mine");
 
+    box.MakeDirectory("taken");
+    try {
+        YCopyDirectory(P("tree/relative"), P("taken"));
+        ADD_FAILURE() << "a link copied over a directory";
+    } catch (const YException& e) {
+        EXPECT_EQ(e.code, 257);
+        EXPECT_EQ(YToSystemText(e.message),
+                  "File \"" + box.Path("taken") + "\" could not be created. Make sure there is no "
+                  "write-protected file already existing. File exists");
+    }
+
     YDeleteTree(P("tree"), false);
     YDeleteTree(P("copy"), false);
     EXPECT_FALSE(box.Exists("tree"));

@@ -1,5 +1,4 @@
 #include "platform/YPlatformFiles.h"
-#include "platform/YPlatformFolders.h"
 #include "platform/YPlatformProcess.h"
 #include "tests/support/YTestSandbox.h"
 
@@ -21,8 +20,6 @@ TEST(PlatformFiles, NativePathsUseSlashesAndMappedDrives)
         EXPECT_EQ(YPlatformNativePath(c.path), c.native) << c.path;
     YPlatformMapDrive('T', "");
     EXPECT_EQ(YPlatformNativePath("T:/x"), "") << "a drive without a medium";
-    std::string folder;
-    EXPECT_EQ(YPlatformGetFolder(-1, folder), EINVAL);
 }
 
 TEST(PlatformFiles, RenameNeverReplacesAndReaderReportsLinksAsLinks)

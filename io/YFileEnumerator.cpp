@@ -82,7 +82,8 @@ void YGetFileList(bool addDirectories, bool addFiles, const YString& base, const
                   YDirectoryFilter* directoryFilter)
 {
     YString absolute = YMakeAbsolutePath(path);
-    YString prefix = base.IsEmpty() ? absolute : YGetRelativePath(absolute, YMakeAbsolutePath(base));
+    YString prefix =
+        base.IsEmpty() ? absolute : YGetRelativePath(absolute, YMakeAbsolutePath(base));
     if (YDirectoryExists(absolute)) {
         YListDirectory(addDirectories, addFiles, absolute, prefix, recursive, list, filters,
                        directoryFilter);

@@ -35,7 +35,8 @@ enum YSystemPathKind : int {
 
 // The failure of a file-system operation: format translated and filled with texts, then a blank
 // and the system's description of error when error is not 0.
-YException YFileSystemError(const char* format, int error, std::initializer_list<YString> texts = {});
+YException YFileSystemError(const char* format, int error,
+                            std::initializer_list<YString> texts = {});
 
 // The folder of a kind, absolute and without a trailing '/'. The documents folder falls back to
 // the user's documents, the temporary folder to "temp" in the system folder; any other folder the

@@ -103,8 +103,10 @@ std::string DesktopEntry(const YString& target, const YString& name, const YStri
     entry += "Name=" + EscapeValue(YToSystemText(title)) + "\n";
     entry += "Comment=" + EscapeValue(YToSystemText(comment)) + "\n";
     entry += "Exec=" + EscapeValue(exec) + "\n";
-    if (runnable)
-        entry += "Path=" + EscapeValue(YPlatformNativePath(YToSystemText(YGetDirectoryPart(target)))) + "\n";
+    if (runnable) {
+        std::string folder = YPlatformNativePath(YToSystemText(YGetDirectoryPart(target)));
+        entry += "Path=" + EscapeValue(folder) + "\n";
+    }
     return entry;
 }
 

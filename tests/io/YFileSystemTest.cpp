@@ -23,7 +23,10 @@ namespace {
 // A sandbox whose paths come back as YString.
 class FileSystem : public ::testing::Test {
 protected:
-    YString P(const std::string& relative = "") const { return YFromSystemText(box.Path(relative)); }
+    YString P(const std::string& relative = "") const
+    {
+        return YFromSystemText(box.Path(relative));
+    }
 
     static std::vector<std::string> Names(const YStringList& list)
     {
@@ -498,7 +501,8 @@ TEST_F(FileSystem, CopyDirectoryCopiesTheTree)
 TEST_F(FileSystem, ExecuteReturnsTheExitCodeAndRunsInTheWorkingDirectory)
 {
     box.MakeDirectory("work");
-    box.WriteScript("bin/tool", "pwd > where.txt\nfor a in \"$@\"; do echo \"[$a]\"; done > args.txt\n"
+    box.WriteScript("bin/tool", "pwd > where.txt\n"
+                                "for a in \"$@\"; do echo \"[$a]\"; done > args.txt\n"
                                 "exit 3\n");
     YString before = YGetCurrentDirectory();
     YStringList arguments;

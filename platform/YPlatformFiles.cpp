@@ -260,3 +260,9 @@ bool YPlatformDirectoryReader::Next(std::string& name, YPlatformFileKind& kind)
     }
     return true;
 }
+
+bool YPlatformTruncateFile(std::FILE* file, int64_t length)
+{
+    int descriptor = fileno(file);
+    return descriptor >= 0 && length >= 0 && ftruncate(descriptor, off_t(length)) == 0;
+}

@@ -3,6 +3,7 @@
 // drive letters) mapped onto Linux paths, file status, directory reading and the changes the
 // file operations make. Every function that can fail returns 0 or an errno value.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,3 +72,7 @@ private:
     void* m_dir = nullptr;  // DIR*
     std::string m_path;     // the Linux path, for entries whose kind must be asked
 };
+
+// Sets the length of the file behind an open stdio stream (flushed first by the caller) to length
+// bytes; false when the system refuses.
+bool YPlatformTruncateFile(std::FILE* file, int64_t length);

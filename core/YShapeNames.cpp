@@ -26,7 +26,7 @@ double YSplitShapePosition(double position, int& index)
         index = 14;
         return 1;
     }
-    if (position < 0) {
+    if (!(position >= 0)) {  // nan too: it must never index the names
         index = 0;
         return 0;
     }

@@ -16,6 +16,6 @@ void YWriteShapeNames();
 // The shape whose name equals text (case and accents ignored), or -1.
 int YFindShapeName(const YString& text);
 
-// A position at or above 15 gives index 14 and fraction 1, one below 0 index 0 and fraction 0;
-// otherwise index = the position truncated and the fraction the rest.
+// A position at or above 15 gives index 14 and fraction 1, one below 0 (or nan) index 0 and
+// fraction 0; otherwise index = the position truncated and the fraction the rest.
 double YSplitShapePosition(double position, int& index);

@@ -1,11 +1,9 @@
 #include "platform/YPlatformClock.h"
 #include "platform/YPlatformError.h"
-#include "platform/YPlatformRandom.h"
+#include "platform/YPlatformTime.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <vector>
 
 TEST(PlatformClock, IsMonotonicAndReplaceable)
 {
@@ -25,13 +23,24 @@ TEST(PlatformError, DescribesErrorNumbers)
     EXPECT_EQ(YPlatformLastErrorText(), "Permission denied");
 }
 
-TEST(PlatformRandom, FillsWholeRequestsWithFreshBytes)
+TEST(PlatformTime, NowIsACalendarRecordAndReplaceable)
 {
-    std::vector<unsigned char> first(4096), second(first.size());
-    ASSERT_TRUE(YPlatformRandomBytes(first.data(), first.size()));
-    ASSERT_TRUE(YPlatformRandomBytes(second.data(), second.size()));
-    EXPECT_NE(first, second);
-    // The tail is filled too: 64 zero bytes at the end would mean a short fill.
-    EXPECT_FALSE(std::all_of(first.end() - 64, first.end(), [](unsigned char b) { return b == 0; }));
-    EXPECT_TRUE(YPlatformRandomBytes(nullptr, 0));
+    for (bool local : {false, true}) {
+        YPlatformCalendarTime now = YPlatformNow(local);
+        EXPECT_GE(now.year, 2020);
+        EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+        EXPECT_TRUE(now.day >= 1 && now.day <= 31);
+        EXPECT_TRUE(now.hour >= 0 && now.hour <= 23);
+        EXPECT_TRUE(now.millisecond >= 0 && now.millisecond <= 999);
+    }
+
+    YPlatformSetNow([](bool local) {
+        YPlatformCalendarTime fixed;
+        fixed.year = local ? 2001 : 2000;
+        return fixed;
+    });
+    EXPECT_EQ(YPlatformNow(false).year, 2000);
+    EXPECT_EQ(YPlatformNow(true).year, 2001);
+    YPlatformSetNow(nullptr);
+    EXPECT_GE(YPlatformNow(false).year, 2020);
 }

@@ -3,6 +3,7 @@
 // operations make it the child-area drawer, which draws into an inner drawer with every
 // coordinate moved by an offset, so that a part of a control can draw in its own coordinates.
 #include "core/YColor.h"
+#include "core/YEnumNames.h"
 #include "core/YObject.h"
 #include "core/YPoint.h"
 #include "core/YRect.h"
@@ -14,13 +15,6 @@
 
 class YAlphaMask;
 class YFont;
-
-// Indices of the style's standard icons, bitmaps, fonts and colours; their members are named
-// where the style defines them. YStdFont(-1) stands for the control's own font.
-enum class YStdIcon : int32_t;
-enum class YStdBitmap : int32_t;
-enum class YStdFont : int32_t;
-enum class YStdColor : int32_t;
 
 // Rectangles are inclusive (x1, y1)-(x2, y2); every drawing operation takes its colour operation
 // last. A drawer owns nothing: bitmaps, masks, fonts, point lists and the inner drawer belong to
@@ -37,7 +31,8 @@ public:
     virtual int32_t GetWidth();
     virtual int32_t GetHeight();
 
-    // Style queries, passed on unchanged; the style-bound drawer answers them.
+    // Style queries, passed on unchanged; the style-bound drawer answers them. YStdFont(-1)
+    // stands for the control's own font.
     virtual YBitmap* GetStdIcon(YStdIcon index);
     virtual YBitmap* GetStdBitmap(YStdBitmap index);
     virtual YFont* GetStdFont(YStdFont index);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+// Its names ("Alphablend", ...) and their parsing are in core/YEnumNames.h.
 enum class YColorOp : int32_t {
     None = 0,
     Alphablend = 1,

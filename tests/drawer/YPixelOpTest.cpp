@@ -1,3 +1,4 @@
+#include "core/YEnumNames.h"
 #include "drawer/YCheckerPixelOp.h"
 #include "drawer/YColorOpDispatch.h"
 #include "graphics/YBitmapRaster.h"
@@ -190,4 +191,16 @@ TEST(YPixelOp, StretchBltAppliesTheSourceFormOncePerClippedPixelInRowOrder)
             expected.push_back(
                 Sourced(x, y, source.SampleBilinear(float(x - 1), float(y - 2))));
     EXPECT_EQ(plots, expected);
+}
+
+TEST(YColorOp, NamesMatchTheOperations)
+{
+    // The names live with the other enumeration names; the values here.
+    struct Case { const char* name; YColorOp op; };
+    for (Case c : {Case{"None", Op::None}, Case{"Copy", Op::Copy}, Case{"color", Op::Color},
+                   Case{"Difference", Op::Difference}, Case{"AddAndOverflow", Op::AddAndOverflow},
+                   Case{"", Op::Alphablend}})
+        EXPECT_EQ(YParseIdentifier<YColorOp>(c.name), c.op) << c.name;
+    for (int value = 0; value <= 16; ++value)
+        EXPECT_EQ(int(YParseIdentifier<YColorOp>(YIdentifierName(YColorOp(value)))), value);
 }

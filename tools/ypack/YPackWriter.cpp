@@ -290,10 +290,17 @@ void YPackWriteSfx(const YString& stub, const YString& payload, const YString& o
         RemoveQuietly(out, output);
         throw;
     }
+    // The installer runs where the program runs: its execute bits are the program's, also over
+    // an earlier output that had others.
+    constexpr fs::perms execute =
+        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     std::error_code error;
     fs::perms stubPermissions = fs::status(Utf8(stub), error).permissions();
-    constexpr fs::perms execute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    fs::permissions(Utf8(output), stubPermissions & execute, fs::perm_options::add, error);
+    if (!error) {
+        fs::perms written = fs::status(Utf8(output), error).permissions();
+        if (!error)
+            fs::permissions(Utf8(output), (written & ~execute) | (stubPermissions & execute), error);
+    }
     if (error)
         Fail("The permissions of \"{0}\" could not be set.", output);
 }

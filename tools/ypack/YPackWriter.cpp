@@ -3,19 +3,18 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "io/YBZIPStream.h"
+#include "io/YFileSystem.h"
 #include "io/YMD5Stream.h"
 #include "io/YMemoryStream.h"
+#include "io/YPath.h"
 #include "io/YStdFileStream.h"
 #include "io/YXMLItem.h"
 #include "io/YZLibStream.h"
+#include "platform/YPlatformFiles.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -87,14 +86,11 @@ void WriteLittleEndian(YStream& target, uint64_t value, int count)
     target.Write(bytes, count);
 }
 
-std::string Utf8(const YString& text)
+std::string NativePath(const YString& path)
 {
-    YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
-    std::string result(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
-    for (char& c : result)
-        if (c == '\\')
-            c = '/';
-    return result;
+    YSharedByteBuffer bytes = path.ToUTF8Buffer(false);
+    return YPlatformNativePath(
+        std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize())));
 }
 
 [[noreturn]] void Fail(const char* message, const YString& argument)
@@ -105,14 +101,6 @@ std::string Utf8(const YString& text)
 bool IsNamed(const YXMLItem& item, const char* name)
 {
     return YString::CompareNoCase(item.name, name) == 0;
-}
-
-// folder joined with part; empty parts add nothing (a "file" without a name is its folder's path).
-YString Join(const YString& folder, const YString& part)
-{
-    if (part.IsEmpty())
-        return folder;
-    return folder + "/" + part;
 }
 
 struct PendingEntry {
@@ -127,9 +115,9 @@ void CollectFiles(YXMLItem& folder, const YString& path, std::vector<PendingEntr
         if (IsNamed(*child, "file")) {
             YString op = child->GetAttribute("op", "");
             if (YString::CompareNoCase(op, "create") == 0 || YString::CompareNoCase(op, "update") == 0)
-                entries.push_back({child, Join(path, child->GetAttribute("name", ""))});
+                entries.push_back({child, YPathJoin(path, child->GetAttribute("name", ""))});
         } else if (IsNamed(*child, "dir")) {
-            CollectFiles(*child, Join(path, child->GetRequiredAttribute("name")), entries);
+            CollectFiles(*child, YPathJoin(path, child->GetRequiredAttribute("name")), entries);
         }
     }
 }
@@ -140,10 +128,10 @@ std::vector<PendingEntry> CollectEntries(YXMLItem& definition, const YString& so
     std::vector<PendingEntry> entries;
     for (YXMLItem* child : definition.GetChildren()) {
         if (IsNamed(*child, "files")) {
-            CollectFiles(*child, Join(sourceDir, child->GetAttribute("path", "")), entries);
+            CollectFiles(*child, YPathJoin(sourceDir, child->GetAttribute("path", "")), entries);
         } else if (IsNamed(*child, "licence") || IsNamed(*child, "topimage")
                    || IsNamed(*child, "leftimage")) {
-            entries.push_back({child, Join(sourceDir, child->GetRequiredAttribute("name"))});
+            entries.push_back({child, YPathJoin(sourceDir, child->GetRequiredAttribute("name"))});
         }
     }
     return entries;
@@ -166,8 +154,10 @@ void RemoveQuietly(YStdFileStream& out, const YString& path)
         out.Close();
     } catch (const YException&) {
     }
-    std::error_code ignored;
-    fs::remove(Utf8(path), ignored);
+    try {
+        YDeleteFile(path);
+    } catch (const YException&) {
+    }
 }
 
 } // namespace
@@ -238,13 +228,12 @@ void YPackBuild(const YString& definitionPath, const YString& sourceDir, const Y
 {
     YXMLItem definition;
     LoadDefinition(definition, definitionPath);
-    std::error_code error;
-    if (!fs::is_directory(Utf8(sourceDir), error))
+    if (!YDirectoryExists(sourceDir))
         Fail("The source folder \"{0}\" does not exist.", sourceDir);
     std::vector<PendingEntry> entries = CollectEntries(definition, sourceDir);
     // Every source is looked for before anything is written.
     for (const PendingEntry& entry : entries)
-        if (!fs::is_regular_file(Utf8(entry.source), error))
+        if (!YFileExists(entry.source) || YDirectoryExists(entry.source))
             Fail("Source file \"{0}\" not found.", entry.source);
 
     YStdFileStream out(output, Y_FILE_WRITE | Y_FILE_CREATE);
@@ -277,12 +266,12 @@ YString YPackWriteMD5(const YString& path)
 
 void YPackWriteSfx(const YString& stub, const YString& payload, const YString& output)
 {
-    YStdFileStream program(stub, Y_FILE_READ);
-    YStdFileStream data(payload, Y_FILE_READ);
+    YStdFileStream stubFile(stub, Y_FILE_READ);
+    YStdFileStream payloadFile(payload, Y_FILE_READ);
     YStdFileStream out(output, Y_FILE_WRITE | Y_FILE_CREATE);
     try {
-        Pump(program, out);
-        int64_t length = Pump(data, out);
+        Pump(stubFile, out);
+        int64_t length = Pump(payloadFile, out);
         out.Write("YSFXYSFX", 8);
         WriteLittleEndian(out, uint64_t(length), 8);
         out.Close();
@@ -292,15 +281,12 @@ void YPackWriteSfx(const YString& stub, const YString& payload, const YString& o
     }
     // The installer runs where the program runs: its execute bits are the program's, also over
     // an earlier output that had others.
-    constexpr fs::perms execute =
-        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    std::error_code error;
-    fs::perms stubPermissions = fs::status(Utf8(stub), error).permissions();
-    if (!error) {
-        fs::perms written = fs::status(Utf8(output), error).permissions();
-        if (!error)
-            fs::permissions(Utf8(output), (written & ~execute) | (stubPermissions & execute), error);
-    }
-    if (error)
+    constexpr uint32_t kExecute = 0111;
+    YPlatformFileStatus program, written;
+    if (YPlatformGetStatus(NativePath(stub), true, program) != 0
+        || YPlatformGetStatus(NativePath(output), true, written) != 0
+        || YPlatformSetPermissions(NativePath(output), (written.permissions & ~kExecute)
+                                                           | (program.permissions & kExecute))
+               != 0)
         Fail("The permissions of \"{0}\" could not be set.", output);
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kHeaderWords = 3;
 constexpr int kReadPiece = 1 << 20;
 
 [[noreturn]] void ThrowInvalidContents()

@@ -69,23 +69,23 @@ std::string Contents(size_t size, bool noise, uint64_t seed)
     return bytes;
 }
 
-struct Spec {
+struct Shape {
     size_t size;
     bool noise;
 };
 
 // scale 1 gives about 25 MiB of library; the mix stays the same at every scale.
-std::vector<Spec> Specs(int scale)
+std::vector<Shape> Shapes(int scale)
 {
     std::mt19937 random{unsigned(scale)};
-    std::vector<Spec> specs;
+    std::vector<Shape> shapes;
     for (int i = 0; i < 300 * scale; ++i)
-        specs.push_back({1 + random() % (32 << 10), random() % 4 != 0});
+        shapes.push_back({1 + random() % (32 << 10), random() % 4 != 0});
     for (int i = 0; i < 5 * scale; ++i)
-        specs.push_back({size_t(2) << 20, i % 4 != 0});
+        shapes.push_back({size_t(2) << 20, i % 4 != 0});
     for (int i = 0; i < 4; ++i)
-        specs.push_back({size_t(scale) * (9 << 20) / 2, i != 3});
-    return specs;
+        shapes.push_back({size_t(scale) * (9 << 20) / 2, i != 3});
+    return shapes;
 }
 
 struct Library {
@@ -99,18 +99,18 @@ struct Library {
 // Entries are compressed on every core at once, then written in index order.
 Library Generate(const fs::path& folder, int scale)
 {
-    std::vector<Spec> specs = Specs(scale);
-    std::vector<std::string> stored(specs.size());
-    std::vector<size_t> order(specs.size());
+    std::vector<Shape> shapes = Shapes(scale);
+    std::vector<std::string> stored(shapes.size());
+    std::vector<size_t> order(shapes.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return specs[a].size > specs[b].size; });
+              [&](size_t a, size_t b) { return shapes[a].size > shapes[b].size; });
     std::atomic<size_t> nextTask{0};
     auto work = [&] {
         for (size_t task; (task = nextTask++) < order.size();) {
             size_t i = order[task];
-            std::string bytes = Contents(specs[i].size, specs[i].noise, i + 1);
+            std::string bytes = Contents(shapes[i].size, shapes[i].noise, i + 1);
             YMemoryStream out;
             YBZIPStream encoder(&out, 1, 100);
             encoder.Write(bytes.data(), int(bytes.size()));
@@ -133,21 +133,21 @@ Library Generate(const fs::path& folder, int scale)
     index.SetAttribute("name", "Benchmark");
     YXMLItem* files = index.AddSubItem("files");
     YStdFileStream file(Path(library.path), Y_FILE_WRITE | Y_FILE_CREATE);
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < shapes.size(); ++i) {
         YXMLItem* element = files->AddSubItem("file");
         element->SetAttribute("name", YString::Format("f%zu", i));
         element->SetAttribute("op", "create");
         element->SetInt64Attribute("filestart", library.entriesEnd);
-        element->SetInt64Attribute("filesize", int64_t(specs[i].size));
+        element->SetInt64Attribute("filesize", int64_t(shapes[i].size));
         file.Write(stored[i].data(), int(stored[i].size()));
         library.entriesEnd += int64_t(stored[i].size());
-        library.unpacked += int64_t(specs[i].size);
+        library.unpacked += int64_t(shapes[i].size);
         std::string().swap(stored[i]);
     }
-    YWriteLibraryIndex(file, index, 7);
+    YWriteLibraryIndex(file, index, kYPayloadFlags);
     file.Close();
     library.size = int64_t(fs::file_size(library.path));
-    library.entries = int(specs.size());
+    library.entries = int(shapes.size());
     return library;
 }
 

@@ -9,15 +9,17 @@
 class YStream;
 class YXMLItem;
 
+// The flags of the installer's payload: bzip2 entries and index.
+constexpr uint32_t kYPayloadFlags =
+    Y_LIBRARY_ENTRIES_COMPRESSED | Y_LIBRARY_INDEX_COMPRESSED | Y_LIBRARY_BZIP2;
+
 // Writes a large resource library into a stream: entries one after another, then the index and
 // the footer.
 class YPayloadWriter {
 public:
     // target receives the library from its first byte and stays the caller's; flags as in the
     // footer (Y_LIBRARY_*).
-    explicit YPayloadWriter(YStream& target, uint32_t flags = Y_LIBRARY_ENTRIES_COMPRESSED
-                                                              | Y_LIBRARY_INDEX_COMPRESSED
-                                                              | Y_LIBRARY_BZIP2);
+    explicit YPayloadWriter(YStream& target, uint32_t flags = kYPayloadFlags);
 
     // Stores everything source yields as the next entry (a complete compressed stream, or the
     // bytes themselves) and records its place in element's "filestart" and "filesize".

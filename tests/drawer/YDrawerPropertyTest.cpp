@@ -1,13 +1,18 @@
 // Every drawing primitive, at random coordinates (huge ones and reversed rectangles included) and
 // with every colour operation, into a bitmap whose pixels outside a random clip rectangle are
 // sentinels: no sentinel may change. Each primitive joins the table when it is built.
+#include "core/YList.h"
+#include "drawer/YBitmapLines.h"
+#include "drawer/YCheckerPixelOp.h"
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "graphics/YBitmapRaster.h"
 #include "tests/drawer/YDrawerTestSupport.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -51,6 +56,24 @@ public:
     }
 };
 
+// A double coordinate: mostly near the bitmap, sometimes huge or not a number.
+double Real(Scene& s)
+{
+    switch (s.Between(0, 9)) {
+    case 0: return std::nan("");
+    case 1: return s.Between(0, 1) ? 1e300 : -std::numeric_limits<double>::infinity();
+    default: return double(s.Position()) + s.Between(0, 99) / 100.0;
+    }
+}
+
+YPointList RandomPoints(Scene& s)
+{
+    YPointList points;
+    for (int i = s.Between(0, 6); i > 0; --i)
+        points.Add({s.Coordinate(), s.Coordinate()});
+    return points;
+}
+
 struct Primitive {
     const char* name;
     std::function<void(Scene&, YDrawerToYBitmap&, YBitmap& source)> draw;
@@ -73,6 +96,49 @@ const Primitive kPrimitives[] = {
                                        s.Coordinate(), source, s.Position(), s.Position(),
                                        s.Position(), s.Position(), op);
          });
+     }},
+    {"LineTo",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         if (s.Between(0, 3) == 0)
+             d.MoveTo({s.Coordinate(), s.Coordinate()});
+         d.LineTo({s.Coordinate(), s.Coordinate()}, s.Colour(), s.Operation());
+     }},
+    {"YBitmap::LineAA with the checker operator",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.GetTarget()->LineAA(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                               YCheckerPixelOp{s.Colour(), s.Colour()});
+     }},
+    {"LineToD",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         if (s.Between(0, 3) == 0)
+             d.MoveToD({Real(s), Real(s)});
+         d.LineToD({Real(s), Real(s)}, s.Colour(), s.Operation());
+     }},
+    {"PolyLine",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.PolyLine(RandomPoints(s), s.Colour(), s.Operation());
+     }},
+    {"Circle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.Circle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Colour(), s.Operation());
+     }},
+    {"FillCircle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillCircle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Colour(), s.Operation());
+     }},
+    {"RoundRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.RoundRectangle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                          s.Coordinate(), s.Colour(), s.Operation());
+     }},
+    {"FillRoundRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillRoundRectangle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                              s.Coordinate(), s.Colour(), s.Operation());
+     }},
+    {"FillPolygon",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillPolygon(RandomPoints(s), s.Colour(), s.Operation());
      }},
 };
 

@@ -112,7 +112,7 @@ void FillPolygon(benchmark::State& state)
     Measure(state, 1, [](auto op) { Target().FillPolygon(star, op); });
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(LineAA);
 BENCHMARK(LineD);

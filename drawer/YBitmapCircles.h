@@ -37,7 +37,7 @@ inline int32_t Coverage(int64_t r, int64_t dx, int64_t dy) noexcept
     return int32_t(255.0f * v);
 }
 
-} // namespace YCircleDetail
+}  // namespace YCircleDetail
 
 template <class Op> void YBitmap::Circle(int32_t cx, int32_t cy, int32_t radius, Op op)
 {

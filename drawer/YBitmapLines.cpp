@@ -11,7 +11,7 @@ template <class T, class R> int OutCode(T x, T y, const R& rect) noexcept
            (y > rect.bottom ? 8 : 0);
 }
 
-} // namespace
+}  // namespace
 
 bool YClipLine(const YRect& rect, YPoint& p0, YPoint& p1) noexcept
 {
@@ -108,7 +108,7 @@ bool YClipLineD(const YRectD& rect, YPointD& p0, YPointD& p1) noexcept
 
 bool YBitmap::ClipLineD(YPointD& p0, YPointD& p1) const
 {
-    return YClipLineD({double(m_clip.left), double(m_clip.top), double(m_clip.right),
-                       double(m_clip.bottom)},
-                      p0, p1);
+    return YClipLineD(
+        {double(m_clip.left), double(m_clip.top), double(m_clip.right), double(m_clip.bottom)}, p0,
+        p1);
 }

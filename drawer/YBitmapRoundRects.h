@@ -58,7 +58,7 @@ inline int64_t HalfChord(int64_t r, int64_t dy) noexcept
     return int64_t(double(float(std::sqrt(q))) + double(0.99f));
 }
 
-} // namespace YRoundRectDetail
+}  // namespace YRoundRectDetail
 
 template <class Op>
 void YBitmap::RoundRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -70,7 +70,8 @@ void YBitmap::RoundRectangle(int32_t left, int32_t top, int32_t right, int32_t b
     if (m_paletted || clip.IsEmpty() || right < left || bottom < top)
         return;
     const int64_t L = left, T = top, R = right, B = bottom;
-    const auto [r, xl, xr, yt, yb] = CornersOf(L, T, R, B, radius);
+    const Corners corners = CornersOf(L, T, R, B, radius);
+    const int64_t r = corners.r, xl = corners.xl, xr = corners.xr, yt = corners.yt, yb = corners.yb;
     if (r == 0) {
         // The border, each pixel once.
         YPlotRow(*this, clip, T, L, R, 255, op);
@@ -146,7 +147,8 @@ void YBitmap::FillRoundRectangle(int32_t left, int32_t top, int32_t right, int32
     if (m_paletted || clip.IsEmpty() || right < left || bottom < top)
         return;
     const int64_t L = left, T = top, R = right, B = bottom;
-    const auto [r, xl, xr, yt, yb] = CornersOf(L, T, R, B, radius);
+    const Corners corners = CornersOf(L, T, R, B, radius);
+    const int64_t r = corners.r, xl = corners.xl, xr = corners.xr, yt = corners.yt, yb = corners.yb;
     // Runs of one coverage, limited to the clip rectangle as a whole.
     auto band = [&](int64_t y1, int64_t y2, int64_t x1, int64_t x2) {
         for (int64_t y = std::max<int64_t>(y1, clip.top), end = std::min<int64_t>(y2, clip.bottom);
@@ -169,10 +171,12 @@ void YBitmap::FillRoundRectangle(int32_t left, int32_t top, int32_t right, int32
         int64_t chord = HalfChord(r, dy);
         if (dy == -r || dy == r) {
             // The rectangle's top and bottom rows: every corner pixel by its own distance.
-            for (int64_t dx = std::max(-chord, clip.left - xl), end = std::min<int64_t>(-1, clip.right - xl);
+            for (int64_t dx = std::max(-chord, clip.left - xl),
+                         end = std::min<int64_t>(-1, clip.right - xl);
                  dx <= end; ++dx)
                 plot(xl + dx, y, Coverage(r, dx, dy));
-            for (int64_t dx = std::max<int64_t>(0, clip.left - xr), end = std::min(chord, clip.right - xr);
+            for (int64_t dx = std::max<int64_t>(0, clip.left - xr),
+                         end = std::min(chord, clip.right - xr);
                  dx <= end; ++dx)
                 plot(xr + dx, y, Coverage(r, dx, dy));
             return;

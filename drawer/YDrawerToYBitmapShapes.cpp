@@ -83,13 +83,11 @@ void YDrawerToYBitmap::Circle(int32_t x, int32_t y, int32_t radius, YColor color
     if (!target)
         return;
     Guarded("YDrawerToYBitmap::Circle", [&] {
-        YDispatchColorOp(op, color,
-                         [&](auto pixelOp) { target->Circle(x, y, radius, pixelOp); });
+        YDispatchColorOp(op, color, [&](auto pixelOp) { target->Circle(x, y, radius, pixelOp); });
     });
 }
 
-void YDrawerToYBitmap::FillCircle(int32_t x, int32_t y, int32_t radius, YColor color,
-                                  YColorOp op)
+void YDrawerToYBitmap::FillCircle(int32_t x, int32_t y, int32_t radius, YColor color, YColorOp op)
 {
     YBitmap* target = m_target;
     if (!target)

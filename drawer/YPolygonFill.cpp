@@ -11,15 +11,15 @@ int32_t XAt(const YPolygonEdge& e, int64_t y) noexcept
 {
     if (e.yBottom == e.yTop)
         return e.xTop;
-    return int32_t(e.xTop + YMulDiv(int64_t(e.xBottom) - e.xTop, y - e.yTop,
-                                     int64_t(e.yBottom) - e.yTop));
+    return int32_t(e.xTop +
+                   YMulDiv(int64_t(e.xBottom) - e.xTop, y - e.yTop, int64_t(e.yBottom) - e.yTop));
 }
 
 // Rows looked back to order edges that meet on the first row of a scan started below the
 // polygon's top; edges that have run together longer are ordered by their start.
 constexpr int64_t kLookBack = 256;
 
-} // namespace
+}  // namespace
 
 YPolygonScan::YPolygonScan(const YPointList& points, int32_t firstRow)
 {

@@ -12,11 +12,11 @@
 
 // One side of the polygon in the scan.
 struct YPolygonEdge {
-    int32_t x;          // on the current row
-    int32_t y;          // the current row
-    int32_t xTop;       // the upper end point
+    int32_t x;     // on the current row
+    int32_t y;     // the current row
+    int32_t xTop;  // the upper end point
     int32_t yTop;
-    int32_t xBottom;    // the lower end point, yBottom >= yTop
+    int32_t xBottom;  // the lower end point, yBottom >= yTop
     int32_t yBottom;
     int32_t direction;  // +1 when the side runs downwards from its earlier point to its later one
 };

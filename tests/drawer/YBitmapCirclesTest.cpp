@@ -25,7 +25,10 @@ Plots Disc(int r, const YRect& clip = {0, 0, kSize - 1, kSize - 1})
 }
 
 // The coverage at an offset from the centre.
-int At(const CoverageMap& map, int dx, int dy) { return CoverageOf(map, kCentre + dx, kCentre + dy); }
+int At(const CoverageMap& map, int dx, int dy)
+{
+    return CoverageOf(map, kCentre + dx, kCentre + dy);
+}
 
 // The coverages of row dy over the offsets dx = from .. to.
 std::vector<int> Row(const CoverageMap& map, int dy, int from, int to)
@@ -40,7 +43,7 @@ struct Offset {
     int dx, dy, coverage;
 };
 
-} // namespace
+}  // namespace
 
 TEST(YBitmapCircle, OctantOfRadius10AndItsMirrorImages)
 {
@@ -91,7 +94,8 @@ TEST(YBitmapFillCircle, EdgePixelsAreWeightedByTheirDistance)
     for (int s : {1, -1}) {
         EXPECT_EQ(Row(three, 3 * s, -3, 3), (std::vector<int>{-1, 100, 213, 255, 213, 100, -1}));
         EXPECT_EQ(Row(three, 2 * s, -3, 3), (std::vector<int>{100, 255, 255, 255, 255, 255, 100}));
-        EXPECT_EQ(Row(three, s, -4, 4), (std::vector<int>{-1, 213, 255, 255, 255, 255, 255, 213, -1}));
+        EXPECT_EQ(Row(three, s, -4, 4),
+                  (std::vector<int>{-1, 213, 255, 255, 255, 255, 255, 213, -1}));
     }
     EXPECT_EQ(Row(three, 0, -4, 4), (std::vector<int>{-1, 255, 255, 255, 255, 255, 255, 255, -1}));
     EXPECT_EQ(three.size(), 45u);
@@ -104,7 +108,7 @@ TEST(YBitmapFillCircle, EdgePixelsAreWeightedByTheirDistance)
 
 TEST(YBitmapCircle, ClippedDrawingIsTheUnclippedOneRestricted)
 {
-    const YRect clips[] = {{20, 0, 40, 40}, {0, 0, 40, 18}, {13, 11, 27, 29}, {0, 24, 40, 40},
+    const YRect clips[] = {{20, 0, 40, 40}, {0, 0, 40, 18},   {13, 11, 27, 29}, {0, 24, 40, 40},
                            {5, 5, 17, 35},  {20, 20, 20, 20}, {0, 0, 40, 10}};
     for (int r : {1, 2, 3, 5, 7, 10, 13, 19}) {
         Plots outline = Outline(r), disc = Disc(r);

@@ -25,7 +25,7 @@ Plots LineD(double x0, double y0, double x1, double y1, int width = 100, int hei
                     [&](YBitmap& b, RecordingOp op) { b.LineD(x0, y0, x1, y1, op); });
 }
 
-} // namespace
+}  // namespace
 
 TEST(YBitmapLineAA, EachStepSplits255BetweenThePixelAndItsNeighbour)
 {
@@ -45,9 +45,21 @@ TEST(YBitmapLineAA, DiagonalAndAxisLinesHaveNoNeighbours)
         Plots expected;
     };
     const Case cases[] = {
-        {0, 0, 3, 3, {Covered(0, 0, 255), Covered(1, 1, 255), Covered(2, 2, 255), Covered(3, 3, 255)}},
-        {3, 0, 0, 3, {Covered(0, 3, 255), Covered(1, 2, 255), Covered(2, 1, 255), Covered(3, 0, 255)}},
-        {4, 7, 1, 7, {Covered(1, 7, 255), Covered(2, 7, 255), Covered(3, 7, 255), Covered(4, 7, 255)}},
+        {0,
+         0,
+         3,
+         3,
+         {Covered(0, 0, 255), Covered(1, 1, 255), Covered(2, 2, 255), Covered(3, 3, 255)}},
+        {3,
+         0,
+         0,
+         3,
+         {Covered(0, 3, 255), Covered(1, 2, 255), Covered(2, 1, 255), Covered(3, 0, 255)}},
+        {4,
+         7,
+         1,
+         7,
+         {Covered(1, 7, 255), Covered(2, 7, 255), Covered(3, 7, 255), Covered(4, 7, 255)}},
         // A vertical line starts at the first point passed.
         {2, 9, 2, 7, {Covered(2, 9, 255), Covered(2, 8, 255), Covered(2, 7, 255)}},
         {6, 6, 6, 6, {Covered(6, 6, 255)}},
@@ -59,12 +71,11 @@ TEST(YBitmapLineAA, DiagonalAndAxisLinesHaveNoNeighbours)
 
 TEST(YBitmapLineAA, ClippingKeepsTheSegmentInsideWithItsOwnCoverages)
 {
-    const Plots expected = {Covered(0, 4, 255), Covered(1, 4, 170), Covered(1, 5, 85),
-                            Covered(2, 5, 170), Covered(2, 4, 85),  Covered(3, 5, 255),
-                            Covered(4, 5, 170), Covered(4, 6, 85),  Covered(5, 6, 170),
-                            Covered(5, 5, 85),  Covered(6, 6, 255), Covered(7, 6, 170),
-                            Covered(7, 7, 85),  Covered(8, 7, 170), Covered(8, 6, 85),
-                            Covered(9, 7, 255)};
+    const Plots expected = {
+        Covered(0, 4, 255), Covered(1, 4, 170), Covered(1, 5, 85),  Covered(2, 5, 170),
+        Covered(2, 4, 85),  Covered(3, 5, 255), Covered(4, 5, 170), Covered(4, 6, 85),
+        Covered(5, 6, 170), Covered(5, 5, 85),  Covered(6, 6, 255), Covered(7, 6, 170),
+        Covered(7, 7, 85),  Covered(8, 7, 170), Covered(8, 6, 85),  Covered(9, 7, 255)};
     EXPECT_EQ(LineAA(-5, 3, 14, 8, {0, 0, 9, 9}), expected);
 
     EXPECT_TRUE(LineAA(-5, -1, 20, -1).empty());
@@ -89,10 +100,9 @@ TEST(YBitmapLineAA, EndPointsFarOutsideClipExactlyAndQuickly)
     EXPECT_EQ(p0, (YPoint{0, 98}));
     EXPECT_EQ(p1, (YPoint{98, 0}));
 
-    for (auto [x0, y0, x1, y1] : {std::array{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-                                  std::array{INT_MAX, 50, INT_MIN, 51},
-                                  std::array{50, INT_MIN, 51, INT_MAX},
-                                  std::array{-1000000000, 99, 1000000000, 0}}) {
+    for (auto [x0, y0, x1, y1] :
+         {std::array{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, std::array{INT_MAX, 50, INT_MIN, 51},
+          std::array{50, INT_MIN, 51, INT_MAX}, std::array{-1000000000, 99, 1000000000, 0}}) {
         Plots plots = LineAA(x0, y0, x1, y1);
         EXPECT_FALSE(plots.empty());
         EXPECT_LE(plots.size(), 200u);
@@ -118,7 +128,8 @@ TEST(YBitmapLineD, SamplesSpreadOverTwoByTwoPixels)
                      Covered(1, 1, 10), Covered(3, 2, 144), Covered(3, 1, 84), Covered(2, 2, 17),
                      Covered(2, 1, 10), Covered(4, 2, 203), Covered(4, 1, 11), Covered(3, 2, 38),
                      Covered(3, 1, 2)}));
-    EXPECT_EQ(LineD(2, 2, 2, 4), (Plots{Covered(2, 2, 255), Covered(2, 3, 255), Covered(2, 4, 255)}));
+    EXPECT_EQ(LineD(2, 2, 2, 4),
+              (Plots{Covered(2, 2, 255), Covered(2, 3, 255), Covered(2, 4, 255)}));
     EXPECT_EQ(LineD(2.5, 2, 2.5, 3), (Plots{Covered(3, 2, 127), Covered(2, 2, 128),
                                             Covered(3, 3, 127), Covered(2, 3, 128)}));
     EXPECT_EQ(LineD(7, 7, 7, 7), (Plots{Covered(7, 7, 255)}));
@@ -153,10 +164,12 @@ TEST(YBitmapLineD, ClippedEndPointsStayFractional)
 
     // Unlike the integer clipper, a single column or row accepts nothing.
     for (YRect clip : {YRect{4, 0, 4, 19}, YRect{0, 4, 19, 4}, YRect{5, 5, 4, 4}})
-        EXPECT_TRUE(Recorded(20, 20, clip, [](YBitmap& b, RecordingOp op) {
-                        b.LineD(0.5, 0.5, 18.5, 17.5, op);
-                        b.LineD(4, 0, 4, 19, op);
-                    }).empty())
+        EXPECT_TRUE(Recorded(20, 20, clip,
+                             [](YBitmap& b, RecordingOp op) {
+                                 b.LineD(0.5, 0.5, 18.5, 17.5, op);
+                                 b.LineD(4, 0, 4, 19, op);
+                             })
+                        .empty())
             << clip.left << ' ' << clip.top << ' ' << clip.right << ' ' << clip.bottom;
 }
 
@@ -168,9 +181,9 @@ TEST(YBitmapLineD, NonFiniteOrHugeEndPointsDrawNothingOrStayInside)
     EXPECT_TRUE(LineD(1, 1, 5, nan).empty());
     EXPECT_TRUE(LineD(-inf, 3, inf, 3).empty());
     EXPECT_TRUE(LineD(1, 1, 1, inf).empty());
-    for (auto [x0, y0, x1, y1] : {std::array{-1e300, -1e300, 1e300, 1e300},
-                                  std::array{-1e18, 50.5, 1e18, 50.25},
-                                  std::array{3.0, -1e200, 4.0, 1e200}}) {
+    for (auto [x0, y0, x1, y1] :
+         {std::array{-1e300, -1e300, 1e300, 1e300}, std::array{-1e18, 50.5, 1e18, 50.25},
+          std::array{3.0, -1e200, 4.0, 1e200}}) {
         Plots plots = LineD(x0, y0, x1, y1);
         EXPECT_LE(plots.size(), 4 * 300u);
         EXPECT_EQ(Inside(plots, {0, 0, 99, 99}).size(), plots.size());

@@ -45,15 +45,15 @@ struct Pixel {
     int x, y, coverage;
 };
 
-} // namespace
+}  // namespace
 
 TEST(YBitmapRoundRectangle, CornerArcsShareTheirCoverageBetweenTwoPixels)
 {
     CoverageMap small = ByPixel(Outline({0, 0, 6, 6}, 2));
-    const Pixel smallPixels[] = {
-        {1, 0, 186}, {0, 1, 186}, {5, 0, 186}, {6, 1, 186}, {0, 5, 186}, {1, 6, 186},
-        {6, 5, 186}, {5, 6, 186}, {1, 1, 69},  {5, 1, 69},  {1, 5, 69},  {5, 5, 69},
-        {0, 0, -1},  {6, 0, -1},  {0, 6, -1},  {6, 6, -1}};
+    const Pixel smallPixels[] = {{1, 0, 186}, {0, 1, 186}, {5, 0, 186}, {6, 1, 186},
+                                 {0, 5, 186}, {1, 6, 186}, {6, 5, 186}, {5, 6, 186},
+                                 {1, 1, 69},  {5, 1, 69},  {1, 5, 69},  {5, 5, 69},
+                                 {0, 0, -1},  {6, 0, -1},  {0, 6, -1},  {6, 6, -1}};
     for (const Pixel& p : smallPixels)
         EXPECT_EQ(CoverageOf(small, p.x, p.y), p.coverage) << p.x << ", " << p.y;
     for (int i = 2; i <= 4; ++i)
@@ -91,7 +91,8 @@ TEST(YBitmapFillRoundRectangle, CornerRowsWeightTheirOutermostPixels)
     for (int x = 0; x <= 6; ++x)
         for (int y = 0; y <= 6; ++y) {
             bool corner = (x == 0 || x == 6) && (y == 0 || y == 6);
-            bool beside = (x == 0 || x == 6) != (y == 0 || y == 6) && (x == 1 || x == 5 || y == 1 || y == 5);
+            bool beside =
+                (x == 0 || x == 6) != (y == 0 || y == 6) && (x == 1 || x == 5 || y == 1 || y == 5);
             EXPECT_EQ(CoverageOf(small, x, y), corner ? 43 : beside ? 194 : 255) << x << ", " << y;
         }
 
@@ -102,7 +103,8 @@ TEST(YBitmapFillRoundRectangle, CornerRowsWeightTheirOutermostPixels)
 
     CoverageMap round = ByPixel(Filled({0, 0, 10, 10}, 5));
     EXPECT_EQ(Row(round, 0, 1, 9), (std::vector<int>{-1, 43, 156, 229, 255, 229, 156, 43, -1}));
-    EXPECT_EQ(Row(round, 1, 0, 10), (std::vector<int>{-1, 87, 255, 255, 255, 255, 255, 255, 255, 87, -1}));
+    EXPECT_EQ(Row(round, 1, 0, 10),
+              (std::vector<int>{-1, 87, 255, 255, 255, 255, 255, 255, 255, 87, -1}));
     EXPECT_EQ(CoverageOf(round, 0, 2), 43);
     EXPECT_EQ(CoverageOf(round, 10, 2), 43);
 }
@@ -142,8 +144,8 @@ TEST(YBitmapRoundRectangle, RadiusIsLimitedToHalfTheSmallerSide)
 TEST(YBitmapRoundRectangle, ShapesAreSymmetricDrawnOnceAndClipByRestriction)
 {
     const YRect rects[] = {{0, 0, 6, 6}, {3, 4, 30, 12}, {1, 1, 38, 38}, {5, 2, 11, 30}};
-    const YRect clips[] = {{0, 0, 39, 6}, {4, 4, 20, 20}, {15, 0, 39, 39}, {0, 9, 9, 39},
-                           {6, 6, 6, 6}};
+    const YRect clips[] = {
+        {0, 0, 39, 6}, {4, 4, 20, 20}, {15, 0, 39, 39}, {0, 9, 9, 39}, {6, 6, 6, 6}};
     for (const YRect& rect : rects)
         for (int r : {1, 2, 3, 4, 7, 12, 100}) {
             std::string what = std::to_string(rect.left) + ' ' + std::to_string(rect.top) + ' ' +
@@ -157,8 +159,10 @@ TEST(YBitmapRoundRectangle, ShapesAreSymmetricDrawnOnceAndClipByRestriction)
                 for (const auto& [pixel, coverages] : map) {
                     auto [x, y] = pixel;
                     int mx = rect.left + rect.right - x, my = rect.top + rect.bottom - y;
-                    EXPECT_EQ(CoverageOf(map, mx, y), coverages[0]) << what << " at " << x << ", " << y;
-                    EXPECT_EQ(CoverageOf(map, x, my), coverages[0]) << what << " at " << x << ", " << y;
+                    EXPECT_EQ(CoverageOf(map, mx, y), coverages[0])
+                        << what << " at " << x << ", " << y;
+                    EXPECT_EQ(CoverageOf(map, x, my), coverages[0])
+                        << what << " at " << x << ", " << y;
                 }
                 for (const YRect& clip : clips)
                     EXPECT_EQ(fill ? Filled(rect, r, clip) : Outline(rect, r, clip),
@@ -172,8 +176,10 @@ TEST(YBitmapRoundRectangle, ShapesAreSymmetricDrawnOnceAndClipByRestriction)
 TEST(YBitmapRoundRectangle, HugeRectanglesAndRadiiStayQuickAndInside)
 {
     // Only the rows and arc columns that reach the clip are visited.
-    const YRect huge[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {-1000000, -1000000, 1000000, 50},
-                          {50, -2000000000, 2000000000, 60}, {-5, -5, 2000000000, 2000000000}};
+    const YRect huge[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                          {-1000000, -1000000, 1000000, 50},
+                          {50, -2000000000, 2000000000, 60},
+                          {-5, -5, 2000000000, 2000000000}};
     for (const YRect& rect : huge)
         for (int r : {0, 100000, 1000000000, INT_MAX}) {
             Plots outline = Outline(rect, r), filled = Filled(rect, r);

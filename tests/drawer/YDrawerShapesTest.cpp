@@ -21,7 +21,7 @@ YPointList Points(std::initializer_list<YPoint> points)
 // A zeroed bitmap: with the touch counter's colour and AddAndOverflow, B counts applications.
 YBitmap Zeroed(int width = 12, int height = 8) { return YBitmap(width, height, false); }
 
-} // namespace
+}  // namespace
 
 TEST(YDrawerToYBitmapLines, LineToDrawsFromTheCurrentPointAndMovesIt)
 {
@@ -109,8 +109,12 @@ TEST(YDrawerToYBitmapShapes, OperationsPickTheirRoutineOrDrawNothing)
 {
     using Draw = std::function<void(YDrawerToYBitmap&, YColor, YColorOp)>;
     const Draw shapes[] = {
-        [](YDrawerToYBitmap& d, YColor c, YColorOp op) { d.LineTo({9, 6}, c, op); },
-        [](YDrawerToYBitmap& d, YColor c, YColorOp op) { d.LineToD({9, 6}, c, op); },
+        [](YDrawerToYBitmap& d, YColor c, YColorOp op) {
+            d.LineTo({9, 6}, c, op);
+        },
+        [](YDrawerToYBitmap& d, YColor c, YColorOp op) {
+            d.LineToD({9, 6}, c, op);
+        },
         [](YDrawerToYBitmap& d, YColor c, YColorOp op) {
             d.PolyLine(Points({{1, 1}, {9, 1}, {9, 6}}), c, op);
         },
@@ -136,7 +140,8 @@ TEST(YDrawerToYBitmapShapes, OperationsPickTheirRoutineOrDrawNothing)
             for (int x = 0; x < 12; ++x) {
                 int n = Touches(counted, x, y);
                 touched += n > 0;
-                EXPECT_EQ(n > 0, copied.GetColor(x, y).R == 200) << index << " at " << x << ", " << y;
+                EXPECT_EQ(n > 0, copied.GetColor(x, y).R == 200)
+                    << index << " at " << x << ", " << y;
             }
         EXPECT_GT(touched, 3) << index;
         for (YColorOp op : {YColorOp::None, YColorOp(17), YColorOp(-1)}) {

@@ -1,5 +1,5 @@
-#include "core/YList.h"
 #include "drawer/YPolygonFill.h"
+#include "core/YList.h"
 #include "tests/drawer/YShapeTestSupport.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ std::vector<Plot> Fill(const YPointList& points, const YRect& clip = {0, 0, 59, 
     return Recorded(60, 60, clip, [&](YBitmap& b, RecordingOp op) { b.FillPolygon(points, op); });
 }
 
-} // namespace
+}  // namespace
 
 TEST(YBitmapFillPolygon, FillsFromEachEdgeToTheNextOfTheOtherDirection)
 {
@@ -134,7 +134,8 @@ TEST(YBitmapFillPolygon, FarCoordinatesReturnQuickly)
             expected.push_back(Covered(int32_t(x), int32_t(y), 255));
     }
     EXPECT_EQ(plots, expected);
-    plots = Fill(Points({{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}}));
+    plots = Fill(
+        Points({{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}}));
     EXPECT_EQ(plots.size(), 60u * 60u);
     // A sliver: both long sides meet x = 0 for a billion rows before the clip.
     plots = Fill(Points({{0, -1000000000}, {1, 1000000000}, {0, 1000000000}}));

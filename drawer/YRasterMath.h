@@ -35,10 +35,10 @@ template <class Op>
 void YPlotRow(YBitmap& target, const YRect& clip, int64_t y, int64_t x1, int64_t x2,
               int32_t coverage, const Op& op)
 {
-    if (y < clip.top || y > clip.bottom)
+    int64_t first = std::max<int64_t>(x1, clip.left), last = std::min<int64_t>(x2, clip.right);
+    if (y < clip.top || y > clip.bottom || first > last)
         return;
-    int32_t last = int32_t(std::min<int64_t>(x2, clip.right));
-    for (int32_t x = int32_t(std::max<int64_t>(x1, clip.left)); x <= last; ++x)
+    for (int32_t x = int32_t(first); x <= int32_t(last); ++x)
         op.Apply(target, x, int32_t(y), uint8_t(coverage));
 }
 
@@ -47,10 +47,10 @@ template <class Op>
 void YPlotColumn(YBitmap& target, const YRect& clip, int64_t x, int64_t y1, int64_t y2,
                  int32_t coverage, const Op& op)
 {
-    if (x < clip.left || x > clip.right)
+    int64_t first = std::max<int64_t>(y1, clip.top), last = std::min<int64_t>(y2, clip.bottom);
+    if (x < clip.left || x > clip.right || first > last)
         return;
-    int32_t last = int32_t(std::min<int64_t>(y2, clip.bottom));
-    for (int32_t y = int32_t(std::max<int64_t>(y1, clip.top)); y <= last; ++y)
+    for (int32_t y = int32_t(first); y <= int32_t(last); ++y)
         op.Apply(target, int32_t(x), y, uint8_t(coverage));
 }
 

@@ -179,7 +179,11 @@ TEST(YBitmapRoundRectangle, HugeRectanglesAndRadiiStayQuickAndInside)
     const YRect huge[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
                           {-1000000, -1000000, 1000000, 50},
                           {50, -2000000000, 2000000000, 60},
-                          {-5, -5, 2000000000, 2000000000}};
+                          {-5, -5, 2000000000, 2000000000},
+                          {5, INT_MAX, 5, INT_MAX},
+                          {INT_MIN, 5, INT_MAX, 5},
+                          {10, INT_MIN, 10, INT_MAX},
+                          {INT_MAX, INT_MIN, INT_MAX, INT_MAX}};
     for (const YRect& rect : huge)
         for (int r : {0, 100000, 1000000000, INT_MAX}) {
             Plots outline = Outline(rect, r), filled = Filled(rect, r);
@@ -187,5 +191,7 @@ TEST(YBitmapRoundRectangle, HugeRectanglesAndRadiiStayQuickAndInside)
             EXPECT_LE(filled.size(), 40u * 40u);
             EXPECT_EQ(ByPixel(filled).size(), filled.size());
             EXPECT_EQ(ByPixel(outline).size(), outline.size());
+            EXPECT_EQ(Inside(outline, {0, 0, kSize - 1, kSize - 1}).size(), outline.size());
+            EXPECT_EQ(Inside(filled, {0, 0, kSize - 1, kSize - 1}).size(), filled.size());
         }
 }

@@ -56,6 +56,16 @@ public:
     }
 };
 
+// A coordinate that is sometimes the very end of the 32-bit range.
+int32_t Edge(Scene& s)
+{
+    switch (s.Between(0, 7)) {
+    case 0: return INT32_MAX;
+    case 1: return INT32_MIN;
+    default: return s.Coordinate();
+    }
+}
+
 // A double coordinate: mostly near the bitmap, sometimes huge or not a number.
 double Real(Scene& s)
 {
@@ -70,7 +80,7 @@ YPointList RandomPoints(Scene& s)
 {
     YPointList points;
     for (int i = s.Between(0, 6); i > 0; --i)
-        points.Add({s.Coordinate(), s.Coordinate()});
+        points.Add({Edge(s), Edge(s)});
     return points;
 }
 
@@ -100,12 +110,12 @@ const Primitive kPrimitives[] = {
     {"LineTo",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
          if (s.Between(0, 3) == 0)
-             d.MoveTo({s.Coordinate(), s.Coordinate()});
-         d.LineTo({s.Coordinate(), s.Coordinate()}, s.Colour(), s.Operation());
+             d.MoveTo({Edge(s), Edge(s)});
+         d.LineTo({Edge(s), Edge(s)}, s.Colour(), s.Operation());
      }},
     {"YBitmap::LineAA with the checker operator",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
-         d.GetTarget()->LineAA(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+         d.GetTarget()->LineAA(Edge(s), Edge(s), Edge(s), Edge(s),
                                YCheckerPixelOp{s.Colour(), s.Colour()});
      }},
     {"LineToD",
@@ -120,21 +130,21 @@ const Primitive kPrimitives[] = {
      }},
     {"Circle",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
-         d.Circle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Colour(), s.Operation());
+         d.Circle(Edge(s), Edge(s), Edge(s), s.Colour(), s.Operation());
      }},
     {"FillCircle",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
-         d.FillCircle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Colour(), s.Operation());
+         d.FillCircle(Edge(s), Edge(s), Edge(s), s.Colour(), s.Operation());
      }},
     {"RoundRectangle",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
-         d.RoundRectangle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                          s.Coordinate(), s.Colour(), s.Operation());
+         d.RoundRectangle(Edge(s), Edge(s), Edge(s), Edge(s),
+                          Edge(s), s.Colour(), s.Operation());
      }},
     {"FillRoundRectangle",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
-         d.FillRoundRectangle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                              s.Coordinate(), s.Colour(), s.Operation());
+         d.FillRoundRectangle(Edge(s), Edge(s), Edge(s), Edge(s),
+                              Edge(s), s.Colour(), s.Operation());
      }},
     {"FillPolygon",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {

@@ -9,6 +9,7 @@
 #include "core/YSize.h"
 #include "graphics/YBaseBitmap.h"
 #include "graphics/YSysBitmap.h"
+#include "io/YResourceLibrary.h"
 
 #include <cstdint>
 
@@ -105,6 +106,9 @@ public:
     // cannot take throws "Invalid file contents. " with the reason (code 256); data ending early
     // throws "Could not read required data from stream.".
     void LoadTGA(YStream& stream, bool direct);
+    // LoadTGA from a resource entry: a compressed one through its zlib stream, a stored one from
+    // its memory stream, both from the entry's start.
+    void LoadTGAFromResource(YResourceLibrary::Resource& resource, bool direct);
 
     // Drawing operations, defined in drawer/. Each template takes a pixel operator (YPixelOp<Op>
     // of one operation, or any type with the same Apply) and is made once per operator; every one

@@ -141,3 +141,14 @@ void YBitmap::LoadTGA(YStream& stream, bool direct)
         FlipVertical();
     ResetClipRect();
 }
+
+void YBitmap::LoadTGAFromResource(YResourceLibrary::Resource& resource, bool direct)
+{
+    if (!resource.compressed) {
+        LoadTGA(*resource.GetMemoryStream(), direct);
+        return;
+    }
+    resource.memoryStream.Seek(0, Y_SEEK_BEGIN);
+    resource.zlibStream.Open(&resource.memoryStream, 0, 100);
+    LoadTGA(resource.zlibStream, direct);
+}

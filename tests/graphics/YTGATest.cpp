@@ -3,7 +3,9 @@
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
 #include "io/YMemoryStream.h"
+#include "io/YResourceLibrary.h"
 #include "io/YSystemText.h"
+#include "io/YZLibStream.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
 #include "tests/support/YTestText.h"
 
@@ -275,4 +277,46 @@ TEST(YTGA, DataEndingEarlyIsAReadError)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Outcome(c.bytes), kReadError) << c.what;
+}
+
+TEST(YTGA, LoadsFromStoredAndCompressedResources)
+{
+    TGAHeader h;
+    h.width = 2;
+    std::string tga = h.Bytes() + Bytes({1, 2, 3, 4, 5, 6});
+    YMemoryStream packed;
+    {
+        YZLibStream zlib(&packed, 1, 100);
+        zlib.Write(tga.data(), int(tga.size()));
+        zlib.Terminate();
+    }
+    std::string packedBytes(size_t(packed.GetSize()), '\0');
+    packed.Seek(0, Y_SEEK_BEGIN);
+    packed.Read(packedBytes.data(), int(packedBytes.size()));
+    std::string index = "<ystyle><resources>"
+                        "<resource id=\"stored\" offset=\"0\" size=\"" +
+                        std::to_string(tga.size()) +
+                        "\"/>"
+                        "<resource id=\"packed\" compressed=\"1\" offset=\"" +
+                        std::to_string(tga.size()) + "\" size=\"" +
+                        std::to_string(packedBytes.size()) + "\"/></resources></ystyle>";
+    std::string data = tga + packedBytes;
+    auto word = [](size_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string file = word(0) + word(index.size()) + word(data.size()) + index + data;
+    YMemoryStream memory;
+    memory.Write(file.data(), int(file.size()));
+    memory.Seek(0, Y_SEEK_BEGIN);
+    YResourceLibrary library;
+    library.LoadFromMemory(memory);
+
+    for (const char* id : {"stored", "packed"}) {
+        YResourceLibrary::Resource* resource = library.FindResource(id);
+        resource->memoryStream.Seek(5, Y_SEEK_BEGIN);  // entries are read from their start
+        YBitmap bitmap;
+        bitmap.LoadTGAFromResource(*resource, true);
+        EXPECT_EQ(Pixels(bitmap), (std::vector<YColor>{{1, 2, 3, 255}, {4, 5, 6, 255}})) << id;
+        EXPECT_NE(bitmap.GetSysBitmap(), nullptr);
+    }
 }

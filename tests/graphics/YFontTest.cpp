@@ -214,6 +214,14 @@ TEST_F(YFontTest, LoadingFromFileAndFromMemory)
     EXPECT_FALSE(fromMemory.IsBold());
     EXPECT_EQ(YToSystemText(fromMemory.path), "kept");
 
+    // Paths reach FreeType as UTF-8.
+    Install(kDejaVu + "DejaVuSans.ttf", "Schrift\xC3\xA4/D\xC3\xA9j\xC3\xA0Vu.ttf");
+    YFontDescriptor accented;
+    accented.path = YFromSystemText(sandbox.Path("Schrift\xC3\xA4/D\xC3\xA9j\xC3\xA0Vu.ttf"));
+    YFont fromAccentedPath;
+    fromAccentedPath.LoadFile(accented);
+    EXPECT_EQ(YToSystemText(fromAccentedPath.family), "DejaVu Sans");
+
     // Loading again drops the size's metrics until the next SetSize.
     fromFile.SetSize(-16, 0);
     EXPECT_GT(fromFile.GetAscent(), 0);

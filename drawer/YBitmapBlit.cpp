@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+// Rectangle and point are only written when something is left to draw.
 bool YBitmap::ClipBlitRect(YRect& rect, const YBaseBitmap& source, YPoint& sourcePoint) const
 {
     if (rect.IsEmpty())

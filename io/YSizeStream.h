@@ -30,6 +30,11 @@ public:
     // Destroys the base stream when the window owns it, and forgets it.
     void ReleaseBase();
 
+protected:
+    // Releases the current base and opens the window onto another; for a subclass that finds its
+    // window only after it is built. The same rule as for the constructor holds for base.
+    void SetWindow(YStream* base, bool ownsBase, bool seekable, int64_t start, int64_t length);
+
 private:
     YStream* m_base;
     bool m_ownsBase;

@@ -279,7 +279,7 @@ YString YSetupDefinition::GetExitConfirm() const
 
 bool YSetupDefinition::HasUpdateAddress() const { return m_item->HasAttribute("updateaddress"); }
 YString YSetupDefinition::GetUpdateAddress() const { return Text("updateaddress", ""); }
-YString YSetupDefinition::GetTime() const { return Required("time"); }
+YDateTime YSetupDefinition::GetTime() const { return YDateTime::Parse(Required("time")); }
 YString YSetupDefinition::GetMainPath() const { return Required("mainpath"); }
 void YSetupDefinition::SetMainPath(const YString& path) { SetText("mainpath", path); }
 bool YSetupDefinition::IsAdminRights() const { return RequiredNumber("adminrights") != 0; }

@@ -9,6 +9,7 @@
 // of the text (an optional '-', then the digits up to the first other character; 0 without
 // digits), a flag a number other than 0. A missing required attribute throws "Could not find
 // required attribute ({0})." naming it.
+#include "core/YDateTime.h"
 #include "core/YList.h"
 #include "core/YString.h"
 #include "io/YXMLItem.h"
@@ -278,7 +279,8 @@ public:
     YString GetExitConfirm() const;
     bool HasUpdateAddress() const;
     YString GetUpdateAddress() const;  // default empty
-    YString GetTime() const;      // required where read: "year-month-day hour:minute:second"
+    // "time", required where read: the build time, "year-month-day hour:minute:second".
+    YDateTime GetTime() const;
     YString GetMainPath() const;  // required (run time)
     void SetMainPath(const YString& path);
     bool IsAdminRights() const;   // "adminrights", required (run time)

@@ -112,7 +112,7 @@ TEST(YSetupDefinition, MissingRequiredAttributesAreNamed)
         {R"(<install installationname="Old"/>)", [](auto& d) { return d.GetInstallationName(); },
          "name"},
         {"<install/>", [](auto& d) { return d.GetId(); }, "id"},
-        {"<install/>", [](auto& d) { return d.GetTime(); }, "time"},
+        {"<install/>", [](auto& d) { return d.GetTime().ToText(); }, "time"},
         {"<install/>", [](auto& d) { return d.GetMainPath(); }, "mainpath"},
         {"<install/>", [](auto& d) { return Bit(d.IsAdminRights()); }, "adminrights"},
         {"<install><onstart><execute/></onstart></install>",
@@ -253,6 +253,8 @@ TEST(YSetupDefinition, ReadersFollowTheirRules)
         <files name="B" configurations="" destination="x"/>
         </install>)");
     YSetupDefinition definition(*root);
+    root->SetAttribute("time", "2011-02-03 04:05:06");
+    EXPECT_EQ(Utf8(definition.GetTime().ToText()), "2011-02-03 04:05:06");
     YStringList uninstall = definition.GetUninstallNames();
     ASSERT_EQ(uninstall.GetCount(), 2);
     EXPECT_EQ(Utf8(uninstall[0]), "Old One");

@@ -21,12 +21,9 @@ constexpr int kMaxExpandedLength = 32767;
 } // namespace
 
 const char* const YPathMacros::kFolderNames[16] = {
-    "data",          "userdata",          "user",
-    "documents",     "userdocuments",     "programfiles",
-    "components",    "startmenu",         "userstartmenu",
-    "startmenuprograms", "userstartmenuprograms", "desktop",
-    "userdesktop",   "system",            "fonts",
-    "temp",
+    "data", "userdata", "user", "documents", "userdocuments", "programfiles", "components",
+    "startmenu", "userstartmenu", "startmenuprograms", "userstartmenuprograms", "desktop",
+    "userdesktop", "system", "fonts", "temp",
 };
 
 void YPathMacros::CreatePathMacros()

@@ -1,7 +1,10 @@
+#include "app/YSetupDefinition.h"
 #include "app/YSfx.h"
+#include "io/YLargeResourceLibrary.h"
 #include "platform/YPlatformProcess.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/io/YTempDir.h"
+#include "tools/ypack/YPackWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -139,4 +142,43 @@ TEST_F(YSfxTest, TheRealExecutableHasNoPayload)
     YSfx sfx;
     EXPECT_FALSE(sfx.IsOpen());
     EXPECT_EQ(sfx.GetExecutablePart()->GetSize(), int64_t(std::filesystem::file_size(self)));
+}
+
+TEST_F(YSfxTest, ASelfExtractingInstallerOpensAsAPayloadAndItsDefinitionReads)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(m_dir.Path("product/bin"));
+    std::ofstream(m_dir.Path("product/bin/tool.so"), std::ios::binary) << "tool bytes\n";
+    std::ofstream(m_dir.Path("product/licence.txt"), std::ios::binary) << "Licence terms.\n";
+    std::ofstream(m_dir.Path("install.xml"), std::ios::binary) << R"(<install name="Product">
+        <licence name="licence.txt"/>
+        <directory id="main" name="Main" default="{programfiles}/Product"/>
+        <files name="Core" destination="{main}" path="bin">
+            <file name="tool.so" op="create"/></files>
+        </install>)";
+    const std::string stub = "\x7F" "ELF the installer program";
+    std::ofstream(m_dir.Path("ysetup"), std::ios::binary) << stub;
+    YPackBuild(YFromSystemText(m_dir.Path("install.xml")), YFromSystemText(m_dir.Path("product")),
+               YFromSystemText(m_dir.Path("setup.dat")));
+    YPackWriteSfx(YFromSystemText(m_dir.Path("ysetup")), YFromSystemText(m_dir.Path("setup.dat")),
+                  YFromSystemText(m_dir.Path("setup.exe")));
+    YPlatformSetExecutablePath(m_dir.Path("setup.exe"));
+
+    YSfx sfx;
+    ASSERT_TRUE(sfx.IsOpen());
+    EXPECT_EQ(sfx.GetSize(), int64_t(fs::file_size(m_dir.Path("setup.dat"))));
+    EXPECT_EQ(ReadAll(*sfx.GetExecutablePart()), stub);
+
+    YLargeResourceLibrary library;
+    sfx.Seek(0, Y_SEEK_BEGIN);
+    library.Open(&sfx);
+    YSetupDefinition definition(library);
+    EXPECT_EQ(Utf8(definition.GetName()), "Product");
+    EXPECT_EQ(definition.FindLicence()->GetFileSize(), 15);
+    YDefinitionComponent component = definition.GetComponents().at(0);
+    EXPECT_EQ(Utf8(component.GetName()), "Core");
+    YDefinitionFile file(component.GetEntries().at(0));
+    EXPECT_EQ(file.GetOperation(), YDefinitionOp::Create);
+    EXPECT_EQ(file.GetFileSize(), 11);
+    EXPECT_EQ(ReadAll(*library.OpenEntry(file.GetItem(), false)), "tool bytes\n");
 }

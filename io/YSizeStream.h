@@ -22,7 +22,11 @@ public:
     // Kept between 0 and the length; the base stream follows to start + position.
     void Seek(int64_t offset, int origin) override;
     int64_t GetPosition() override { return m_position; }
-    void Flush() override { m_base->Flush(); }
+    void Flush() override
+    {
+        if (m_base)
+            m_base->Flush();
+    }
     bool AtEnd() override { return m_position >= m_length; }
     int64_t GetSize() override { return m_length; }
     bool IsOpen() override { return m_base != nullptr; }

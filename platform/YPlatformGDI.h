@@ -32,6 +32,7 @@ using YGdiColor = uint32_t;
 struct YGdiPoint {
     int32_t x;
     int32_t y;
+    bool operator==(const YGdiPoint&) const = default;
 };
 
 // Right and bottom exclusive, as every call of this layer takes its rectangles.
@@ -40,6 +41,7 @@ struct YGdiRect {
     int32_t top;
     int32_t right;
     int32_t bottom;
+    bool operator==(const YGdiRect&) const = default;
 };
 
 // What GetObject reports of a bitmap. bits is null for a bitmap made by CreateCompatibleBitmap.

@@ -18,6 +18,7 @@ struct YAlphaMaskSpan {
     int32_t y;
     int32_t first;
     int32_t last;
+    bool operator==(const YAlphaMaskSpan&) const = default;
 };
 
 class YAlphaMask : public YBaseBitmap {

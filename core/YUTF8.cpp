@@ -1,30 +1,10 @@
 #include "core/YUTF8.h"
 
+#include "core/YStringAppender.h"
+
 namespace {
 
-// Decoded units are gathered here and appended in pieces, not one at a time.
-class UnitSink {
-public:
-    explicit UnitSink(YString& text) : m_text(text) {}
-    void Put(YChar unit)
-    {
-        if (m_fill == kSize)
-            Flush();
-        m_units[m_fill++] = unit;
-    }
-    void Flush()
-    {
-        if (m_fill > 0)
-            m_text.AppendUnits(m_units, m_fill);
-        m_fill = 0;
-    }
-
-private:
-    static constexpr int kSize = 256;
-    YString& m_text;
-    YChar m_units[kSize];
-    int m_fill = 0;
-};
+using UnitSink = YStringAppender<256>;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // bitmap, the memory the window backend shows; a premultiplied copy for alpha blending is cached
 // as the alpha system bitmap until the pixels change.
 #include "core/YColor.h"
+#include "core/YPoint.h"
 #include "core/YSize.h"
 #include "graphics/YBaseBitmap.h"
 #include "graphics/YSysBitmap.h"
@@ -94,6 +95,59 @@ public:
     template <class Op>
     void StretchBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
                     float sx1, float sy1, float sx2, float sy2, Op op) noexcept;
+
+    // Drawing operations, defined in drawer/. Each template takes a pixel operator (YPixelOp<Op>
+    // of one operation, or any type with the same Apply) and is made once per operator; every one
+    // draws only inside the clip rectangle, and nothing into a paletted bitmap.
+    // Unblended block fill and row copy (all four bytes).
+    void FillSolid(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YColor color);
+    void CopyRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
+                  int32_t sx, int32_t sy);
+    // Fills and one-pixel outlines in the operator's colour at coverage 255.
+    template <class Op> void FillRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Op op);
+    template <class Op> void Rectangle(const YRect& rect, Op op);
+    template <class Op> void HorizontalLine(int32_t x1, int32_t y, int32_t x2, Op op);
+    template <class Op> void VerticalLine(int32_t x, int32_t y1, int32_t y2, Op op);
+    // The source rectangle repeated over the destination from the origin.
+    template <class Op>
+    void PatBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
+                int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, Op op, int32_t originX,
+                int32_t originY);
+    // Clips a one-to-one copy against the clip rectangle and the source, moving the source point
+    // along; true when nothing is left to draw.
+    bool ClipBlitRect(YRect& rect, const YBaseBitmap& source, YPoint& sourcePoint) const;
+    template <class Op>
+    void BitBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
+                int32_t sx, int32_t sy, Op op);
+    // The Copy member of BitBlt: colours kept, each alpha becomes (factor * (alpha + 1)) >> 8.
+    void BitBltScaledAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
+                           int32_t sx, int32_t sy, uint8_t factor);
+    template <class Op>
+    void DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YAlphaMask& mask,
+                       int32_t sx, int32_t sy, Op op);
+    // Stretched along one axis, the band of source rows (columns) repeated along the other.
+    template <class Op>
+    void StretchBltH(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
+                     float sx1, int32_t sy1, float sx2, int32_t sy2, Op op);
+    template <class Op>
+    void StretchBltV(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
+                     int32_t sx1, float sy1, int32_t sx2, float sy2, Op op);
+    // Anti-aliased shapes.
+    template <class Op> void LineAA(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Op op);
+    template <class Op> void Circle(int32_t cx, int32_t cy, int32_t radius, Op op);
+    template <class Op> void FillCircle(int32_t cx, int32_t cy, int32_t radius, Op op);
+    bool ClipLineD(YPointD& p0, YPointD& p1) const;
+    template <class Op> void LineD(double x0, double y0, double x1, double y1, Op op);
+    // The double line from the current double point, which then moves to point.
+    template <class Op> void LineToD(const YPointD& point, Op op);
+    template <class Op>
+    void RoundRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t radius,
+                        Op op);
+    template <class Op>
+    void FillRoundRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            int32_t radius, Op op);
+    // The closed polygon through the points, at coverage 255.
+    template <class Op> void FillPolygon(const YPointList& points, Op op);
 
     bool IsPaletted() const noexcept { return m_paletted != 0; }
     // The first pixel of a 32-bit bitmap; null when paletted or empty.

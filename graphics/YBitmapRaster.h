@@ -90,14 +90,11 @@ template <class Op, class Pixels>
 void YStretchRows(YBitmap& target, const YStretchArea& area, const Pixels& at,
                   int32_t sourceWidth, int32_t sourceHeight, Op op) noexcept
 {
-    YColor* pixels = target.GetPixels();
-    size_t width = size_t(target.GetWidth());
     for (int32_t y = area.y1, j = 0; y <= area.y2; ++y, ++j) {
         float sy = float(double(area.sy1) + double(j) * double(area.dy));
-        YColor* row = pixels + size_t(y) * width;
         for (int32_t x = area.x1, i = 0; x <= area.x2; ++x, ++i) {
             float sx = float(double(area.sx1) + double(i) * double(area.dx));
-            op.Apply(row[x], YSampleBilinear(at, sourceWidth, sourceHeight, sx, sy));
+            op.Apply(target, x, y, YSampleBilinear(at, sourceWidth, sourceHeight, sx, sy));
         }
     }
 }

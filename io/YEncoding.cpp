@@ -1,6 +1,7 @@
 #include "io/YEncoding.h"
 
 #include "core/YException.h"
+#include "core/YStringAppender.h"
 #include "core/YFormatter.h"
 #include "core/YHashTable.h"
 #include "core/YList.h"
@@ -111,29 +112,7 @@ YSharedByteBuffer NewOwned(int size)
     return buffer;
 }
 
-// Decoded units are gathered in chunks and appended to the line a chunk at a time.
-class LineChunk {
-public:
-    explicit LineChunk(YString& line) : m_line(line) {}
-    void Put(YChar unit)
-    {
-        if (m_fill == kSize)
-            Flush();
-        m_units[m_fill++] = unit;
-    }
-    void Flush()
-    {
-        if (m_fill > 0)
-            m_line.AppendUnits(m_units, m_fill);
-        m_fill = 0;
-    }
-
-private:
-    static constexpr int kSize = 64;
-    YString& m_line;
-    YChar m_units[kSize];
-    int m_fill = 0;
-};
+using LineChunk = YStringAppender<64>;
 
 // The frame every ReadLine shares. next(units) decodes the next character from the buffer into
 // units and returns how many it gave (0 to 2), or -1 when the data has ended.

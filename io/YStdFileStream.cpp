@@ -4,31 +4,27 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
-#include "platform/YPlatformFile.h"
+#include "io/YSystemText.h"
+#include "platform/YPlatformFiles.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace {
 
-// The path as the system takes it: UTF-8, '\' turned into '/'.
+// The path as the system takes it: UTF-8, '\' turned into '/', drive letters mapped.
 std::string SystemPath(const YString& path)
 {
-    YSharedByteBuffer bytes = path.ToUTF8Buffer(false);
-    std::string text(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
+    return YPlatformNativePath(YToSystemText(path));
 }
 
 // stdio opens a directory for reading; the system the streams were made for refuses it.
 bool IsDirectory(const std::string& path)
 {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    YPlatformFileStatus status;
+    return YPlatformGetStatus(path, true, status) == 0 && status.kind == YPlatformFileKind::Directory;
 }
 
 const char* ModeText(int mode)

@@ -43,6 +43,9 @@ public:
     int64_t GetSize() override;
     bool IsOpen() override;
 
+    // The path of the last Open (empty before any).
+    const YString& GetPath() const noexcept { return m_path; }
+
 protected:
     // Throws "File stream is not initialized." (code 258) when no handle is open.
     void CheckOpen() const;

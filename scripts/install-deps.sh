@@ -8,6 +8,8 @@ packages=(
   libx11-dev libxext-dev fonts-dejavu-core xvfb
   # tools no one here wrote, used by tests to cross-check our output
   bzip2 libxml2-utils desktop-file-utils pngcheck python3
+  # compared with in the XML benchmark only
+  libxml2-dev
 )
 
 missing=()

@@ -29,5 +29,6 @@ cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$tsan" -j "$jobs" --target test_core
 no_aslr=()
 setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "${no_aslr[@]}" "$tsan/tests/core/test_core"
+# Tests of allocation failure ask for impossible sizes: the allocator must return null for them.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" "${no_aslr[@]}" "$tsan/tests/core/test_core"
 echo "All tests passed."

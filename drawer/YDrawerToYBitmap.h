@@ -1,0 +1,60 @@
+#pragma once
+// YDrawerToYBitmap: the drawer into a YBitmap. Each drawing operation hands its work to the raster
+// routine made for its colour operation; the clip rectangle and the current points live in the
+// target bitmap, so every drawer on one bitmap shares them.
+#include "core/YException.h"
+#include "drawer/YDrawer.h"
+
+#include <cstdint>
+#include <utility>
+
+class YDrawerToYBitmap : public YDrawer {
+public:
+    explicit YDrawerToYBitmap(YBitmap* target = nullptr) noexcept : m_target(target) {}
+
+    YBitmap* GetTarget() const noexcept { return m_target; }
+    void SetTarget(YBitmap* target) noexcept { m_target = target; }
+    // Alpha of the text shadow, 0 for none; set by the style-bound drawer.
+    uint8_t GetTextShadowAlpha() const noexcept { return m_textShadowAlpha; }
+    void SetTextShadowAlpha(uint8_t alpha) noexcept { m_textShadowAlpha = alpha; }
+    // Kept for the renderer, which copies its own setting in; shapes are always drawn by the
+    // raster routines here.
+    uint8_t GetSystemShapes() const noexcept { return m_systemShapes; }
+    void SetSystemShapes(uint8_t flag) noexcept { m_systemShapes = flag; }
+
+    // Without a target: size 0, clip 0, 0, -1, -1, nothing drawn, every pixel opaque black.
+    int32_t GetWidth() override;
+    int32_t GetHeight() override;
+    YRect GetClipRect() override;
+    // Clamped into the target.
+    void SetClipRect(const YRect& clip) override;
+    void MoveTo(const YPoint& point) override;
+    void MoveToD(const YPointD& point) override;
+    // Opaque black outside the clip rectangle.
+    YColor GetPixel(const YPoint& point) override;
+    // Inside the clip rectangle only.
+    void SetPixel(const YPoint& point, YColor color) override;
+
+    // Class operations on a bitmap, guarded like the drawing operations.
+    // (Re)creates the bitmap with direct access.
+    static void CreateBitmap(YBitmap& bitmap, YSize size);
+    // True when the bitmap is not empty and holds its alpha system bitmap, made here when
+    // missing; false when that fails.
+    static bool PrepareBitmap(YBitmap& bitmap);
+    // Drops the alpha system bitmap of a non-empty bitmap after its pixels changed.
+    static void UpdateBitmap(YBitmap& bitmap);
+
+protected:
+    // Runs the body of a guarded operation ("YDrawerToYBitmap::BitBlt"): a YException ends the
+    // call silently, anything else also goes to the logging hook as "SYSTEM EXCEPTION! <name>".
+    // False when the body did not complete.
+    template <class Body> static bool Guarded(const char* operation, Body&& body)
+    {
+        return YCatchAll(operation, std::forward<Body>(body));
+    }
+
+private:
+    uint8_t m_textShadowAlpha = 0;
+    YBitmap* m_target;
+    uint8_t m_systemShapes = 0;
+};

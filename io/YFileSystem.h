@@ -1,0 +1,96 @@
+#pragma once
+// File-system operations: well-known folders, existence tests, the current directory, drives,
+// creating, renaming and deleting, walking and copying trees, and running programs. Every failure
+// is a YException (code 0) whose message ends with the system's description of the error.
+//
+// Linux rules: paths are handed to the platform layer, which turns '\' into '/' and maps drive
+// letters; names compare exactly; a rename never replaces an existing target. Walking, copying and
+// deleting trees handle a symbolic link as a link and never go through it: an uninstaller running
+// as root must not be led outside its tree by a planted link.
+#include "core/YException.h"
+#include "core/YList.h"
+#include "core/YString.h"
+
+#include <initializer_list>
+
+// The kinds of YGetSystemPath, in the order and with the names of the path macros.
+enum YSystemPathKind : int {
+    Y_PATH_DATA = 0,
+    Y_PATH_USERDATA = 1,
+    Y_PATH_USER = 2,
+    Y_PATH_DOCUMENTS = 3,
+    Y_PATH_USERDOCUMENTS = 4,
+    Y_PATH_PROGRAMFILES = 5,
+    Y_PATH_COMPONENTS = 6,
+    Y_PATH_STARTMENU = 7,
+    Y_PATH_USERSTARTMENU = 8,
+    Y_PATH_STARTMENUPROGRAMS = 9,
+    Y_PATH_USERSTARTMENUPROGRAMS = 10,
+    Y_PATH_DESKTOP = 11,
+    Y_PATH_USERDESKTOP = 12,
+    Y_PATH_SYSTEM = 13,
+    Y_PATH_FONTS = 14,
+    Y_PATH_TEMP = 15,
+};
+
+// The failure of a file-system operation: format translated and filled with texts, then a blank
+// and the system's description of error when error is not 0.
+YException YFileSystemError(const char* format, int error,
+                            std::initializer_list<YString> texts = {});
+
+// The folder of a kind, absolute and without a trailing '/'. The documents folder falls back to
+// the user's documents, the temporary folder to "temp" in the system folder; any other folder the
+// system cannot give throws "Could not retrieve system path.".
+YString YGetSystemPath(int kind);
+
+// True when the name exists (a link counts, even one whose target is gone); true for "".
+bool YFileExists(const YString& path);
+// True for a directory or a link to one; true for "" and for a drive such as "T:" (not asked).
+bool YDirectoryExists(const YString& path);
+// True for ""; else the path's volume must answer (a mapped drive needs its medium) and the path
+// must be a directory.
+bool YVolumeDirectoryExists(const YString& path);
+
+// The current directory, '/'-separated, without a trailing '/' (the root stays "/").
+YString YGetCurrentDirectory();
+// A failure is ignored.
+void YSetCurrentDirectory(const YString& path);
+// Appends every drive root: "/" and the mapped drives ("T:").
+void YGetLogicalDrives(YStringList& drives);
+
+// Creates one directory unless it exists: "Could not create path \"{0}\".".
+void YCreateDirectory(const YString& path);
+// Creates every missing level of a '/'-separated path; the message names the level that failed.
+void YCreatePath(const YString& path);
+// Nothing when the two texts are identical; an existing new path is never replaced:
+// "Could not rename file \"{0}\" to \"{1}\".".
+void YRenameFile(const YString& oldPath, const YString& newPath);
+// Deletes a file or a link: "Could not delete file \"{0}\".".
+void YDeleteFile(const YString& path);
+// Removes an empty directory: "Could not remove directory \"{0}\".".
+void YRemoveDirectory(const YString& path);
+
+using YTreeVisitor = void (*)(const YString& path, void* user, bool directory);
+// Visits every file and directory under path, a directory after its contents, and the root last
+// unless keepRoot. A path that is not a directory (a link to one included) is visited alone.
+// An exception from the visitor ends the walk and passes on.
+void YWalkTree(const YString& path, YTreeVisitor visitor, void* user, bool keepRoot);
+// Deletes the tree (the root directory stays, emptied, with keepRoot); a file or a link alone is
+// deleted. Links inside are deleted as links.
+void YDeleteTree(const YString& path, bool keepRoot);
+// The visitor of YDeleteTree: YRemoveDirectory for a directory, YDeleteFile otherwise.
+void YDeleteTreeEntry(const YString& path, void* user, bool directory);
+
+// Copies a file's bytes over the destination (created, or emptied first). A destination that is the
+// source itself is left as it is. Execute permission goes along.
+void YCopyFile(const YString& source, const YString& destination);
+// Copies a directory tree (or one file); links are copied as links. Times and other attributes
+// are not copied.
+void YCopyDirectory(const YString& source, const YString& destination);
+
+// Runs a program (searched in $PATH when the name has no '/') with the arguments, in the working
+// directory when one is given (the caller's current directory stays); a document or an address
+// that cannot be run is opened with xdg-open. Returns the exit code when waiting, else 0:
+// "Could not execute file \"{0}\".".
+int YExecuteFile(const YString& file, const YStringList* arguments,
+                 const YString& workingDirectory, bool wait);

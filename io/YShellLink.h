@@ -1,0 +1,18 @@
+#pragma once
+// Shortcuts in menus and on desktops: an internet shortcut (".url") for a web address, a desktop
+// entry (".desktop") for a file or folder. Callers name the shortcut without an extension.
+#include "core/YString.h"
+
+// A target holding "://" gives name + ".url" ("[InternetShortcut]" and "URL=" lines). Any other
+// target must exist and gives name + ".desktop": a program runs with the arguments (a text split
+// at blanks, double quotes grouping) in the program's folder; a document or folder is opened with
+// xdg-open. The comment is the description, or the target when it is empty. Failures:
+// "Could not resolve path {0}." (nothing written), "Could not create file link at \"{0}\" to
+// \"{1}\".", or the file stream's own for a ".url".
+void YCreateFileLink(const YString& target, const YString& name, const YString& arguments,
+                     const YString& description);
+// Deletes name + ".url" when it exists, else name + ".desktop" (whose absence throws
+// "Could not delete file \"{0}\".").
+void YDeleteFileLink(const YString& name);
+// The absolute form of an existing file or folder; else "Could not resolve path {0}.".
+YString YParseShellPath(const YString& path);

@@ -1,0 +1,268 @@
+#include "platform/YPlatformFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct DriveMap {
+    std::mutex lock;
+    std::map<char, std::string> folders;  // upper-case letter -> folder ("" = no medium)
+};
+
+DriveMap& Drives()
+{
+    static DriveMap drives;
+    return drives;
+}
+
+char DriveLetter(const std::string& path)
+{
+    if (path.size() < 2 || path[1] != ':')
+        return 0;
+    char c = path[0];
+    if (c >= 'a' && c <= 'z')
+        c = char(c - 'a' + 'A');
+    return (c >= 'A' && c <= 'Z') ? c : 0;
+}
+
+int Result(int rc) { return rc == 0 ? 0 : errno; }
+
+YPlatformFileKind KindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return YPlatformFileKind::File;
+    if (S_ISDIR(mode))
+        return YPlatformFileKind::Directory;
+    if (S_ISLNK(mode))
+        return YPlatformFileKind::Link;
+    return YPlatformFileKind::Other;
+}
+
+} // namespace
+
+std::string YPlatformNativePath(const std::string& path)
+{
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    if (char letter = DriveLetter(native)) {
+        DriveMap& drives = Drives();
+        std::lock_guard guard(drives.lock);
+        auto it = drives.folders.find(letter);
+        if (it != drives.folders.end()) {
+            if (it->second.empty())
+                return std::string();
+            std::string rest = native.substr(2);
+            if (!rest.empty() && rest[0] != '/')
+                rest.insert(0, "/");
+            return it->second + rest;
+        }
+    }
+    return native;
+}
+
+std::vector<std::string> YPlatformLogicalDrives()
+{
+    std::vector<std::string> roots{"/"};
+    DriveMap& drives = Drives();
+    std::lock_guard guard(drives.lock);
+    for (const auto& [letter, folder] : drives.folders)
+        roots.push_back(std::string{letter, ':', '/'});
+    return roots;
+}
+
+void YPlatformMapDrive(char letter, const std::string& folder)
+{
+    letter = DriveLetter(std::string{letter, ':'});
+    if (!letter)
+        return;
+    DriveMap& drives = Drives();
+    std::lock_guard guard(drives.lock);
+    drives.folders[letter] = folder;
+}
+
+void YPlatformUnmapDrive(char letter)
+{
+    letter = DriveLetter(std::string{letter, ':'});
+    DriveMap& drives = Drives();
+    std::lock_guard guard(drives.lock);
+    drives.folders.erase(letter);
+}
+
+bool YPlatformVolumeExists(const std::string& path)
+{
+    char letter = DriveLetter(path);
+    if (!letter)
+        return true;
+    std::string folder;
+    {
+        DriveMap& drives = Drives();
+        std::lock_guard guard(drives.lock);
+        auto it = drives.folders.find(letter);
+        if (it == drives.folders.end() || it->second.empty())
+            return false;
+        folder = it->second;
+    }
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int YPlatformGetStatus(const std::string& path, bool followLinks, YPlatformFileStatus& status)
+{
+    std::string native = YPlatformNativePath(path);
+    struct stat info {};
+    int rc = followLinks ? stat(native.c_str(), &info) : lstat(native.c_str(), &info);
+    if (rc != 0)
+        return errno;
+    status.kind = KindOf(info.st_mode);
+    status.permissions = uint32_t(info.st_mode & 07777);
+    status.device = uint64_t(info.st_dev);
+    status.inode = uint64_t(info.st_ino);
+    return 0;
+}
+
+int YPlatformSetPermissions(const std::string& path, uint32_t permissions)
+{
+    return Result(chmod(YPlatformNativePath(path).c_str(), mode_t(permissions & 07777)));
+}
+
+std::string YPlatformGetCurrentDirectory()
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size())) {
+            buffer.resize(buffer.find('\0'));
+            return buffer;
+        }
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int YPlatformSetCurrentDirectory(const std::string& path)
+{
+    return Result(chdir(YPlatformNativePath(path).c_str()));
+}
+
+int YPlatformCreateDirectory(const std::string& path)
+{
+    return Result(mkdir(YPlatformNativePath(path).c_str(), 0777));
+}
+
+int YPlatformRemoveDirectory(const std::string& path)
+{
+    return Result(rmdir(YPlatformNativePath(path).c_str()));
+}
+
+int YPlatformDeleteFile(const std::string& path)
+{
+    return Result(unlink(YPlatformNativePath(path).c_str()));
+}
+
+int YPlatformRename(const std::string& oldPath, const std::string& newPath)
+{
+    std::string from = YPlatformNativePath(oldPath), to = YPlatformNativePath(newPath);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace flag: test first (not atomic, but the best it allows).
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0)
+        return EEXIST;
+    return Result(rename(from.c_str(), to.c_str()));
+}
+
+int YPlatformCopyLink(const std::string& source, const std::string& target)
+{
+    std::string from = YPlatformNativePath(source), to = YPlatformNativePath(target);
+    std::string contents(256, '\0');
+    for (;;) {
+        ssize_t n = readlink(from.c_str(), contents.data(), contents.size());
+        if (n < 0)
+            return errno;
+        if (size_t(n) < contents.size()) {
+            contents.resize(size_t(n));
+            break;
+        }
+        contents.resize(contents.size() * 2);
+    }
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && unlink(to.c_str()) != 0)
+        return errno;
+    return Result(symlink(contents.c_str(), to.c_str()));
+}
+
+int YPlatformWriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* file = std::fopen(YPlatformNativePath(path).c_str(), "wb");
+    if (!file)
+        return errno;
+    size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+    int error = written == bytes.size() ? 0 : (errno ? errno : EIO);
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+YPlatformDirectoryReader::~YPlatformDirectoryReader() { Close(); }
+
+int YPlatformDirectoryReader::Open(const std::string& path)
+{
+    Close();
+    m_path = YPlatformNativePath(path);
+    DIR* dir = opendir(m_path.c_str());
+    if (!dir)
+        return errno;
+    m_dir = dir;
+    return 0;
+}
+
+void YPlatformDirectoryReader::Close() noexcept
+{
+    if (m_dir)
+        closedir(static_cast<DIR*>(m_dir));
+    m_dir = nullptr;
+}
+
+bool YPlatformDirectoryReader::Next(std::string& name, YPlatformFileKind& kind)
+{
+    if (!m_dir)
+        return false;
+    errno = 0;
+    dirent* entry = readdir(static_cast<DIR*>(m_dir));
+    if (!entry) {
+        Close();
+        return false;
+    }
+    name = entry->d_name;
+    switch (entry->d_type) {
+    case DT_REG: kind = YPlatformFileKind::File; break;
+    case DT_DIR: kind = YPlatformFileKind::Directory; break;
+    case DT_LNK: kind = YPlatformFileKind::Link; break;
+    case DT_UNKNOWN: {
+        // Some file systems do not say: ask, without following a link.
+        struct stat info {};
+        std::string full = m_path.empty() || m_path.back() == '/' ? m_path + name
+                                                                  : m_path + "/" + name;
+        kind = lstat(full.c_str(), &info) == 0 ? KindOf(info.st_mode) : YPlatformFileKind::Other;
+        break;
+    }
+    default: kind = YPlatformFileKind::Other; break;
+    }
+    return true;
+}
+
+bool YPlatformTruncateFile(std::FILE* file, int64_t length)
+{
+    int descriptor = fileno(file);
+    return descriptor >= 0 && length >= 0 && ftruncate(descriptor, off_t(length)) == 0;
+}

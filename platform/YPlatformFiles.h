@@ -1,0 +1,78 @@
+#pragma once
+// The file system as the framework sees it: paths in its own form (UTF-8, '/' or '\', optional
+// drive letters) mapped onto Linux paths, file status, directory reading and the changes the
+// file operations make. Every function that can fail returns 0 or an errno value.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The Linux path of a framework path. '\' becomes '/' (Linux would take it as part of a name). A
+// letter and ':' at the start names a drive: a mapped drive's folder replaces them, a drive mapped
+// without a medium gives the empty path (which every call refuses), an unmapped letter stays as
+// written.
+std::string YPlatformNativePath(const std::string& path);
+
+// Drives: "/" always, plus the letters tests map ("T:" onto a folder, or onto nothing to act as a
+// drive without a medium). The roots in order: "/", then "A:/" to "Z:/" for the mapped letters.
+std::vector<std::string> YPlatformLogicalDrives();
+// An empty folder maps a drive without a medium.
+void YPlatformMapDrive(char letter, const std::string& folder);
+void YPlatformUnmapDrive(char letter);
+// Whether the volume of path answers: true for "/" and relative paths, for a drive letter when it
+// is mapped onto an existing folder.
+bool YPlatformVolumeExists(const std::string& path);
+
+enum class YPlatformFileKind { File, Directory, Link, Other };
+
+struct YPlatformFileStatus {
+    YPlatformFileKind kind = YPlatformFileKind::Other;
+    uint32_t permissions = 0;  // the mode's permission bits (07777)
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+// stat (followLinks) or lstat of the path; a link is reported as Link only without following.
+int YPlatformGetStatus(const std::string& path, bool followLinks, YPlatformFileStatus& status);
+int YPlatformSetPermissions(const std::string& path, uint32_t permissions);
+
+// The process's current directory ('/'-separated, as the system gives it); empty on failure.
+std::string YPlatformGetCurrentDirectory();
+int YPlatformSetCurrentDirectory(const std::string& path);
+
+int YPlatformCreateDirectory(const std::string& path);
+int YPlatformRemoveDirectory(const std::string& path);
+// Removes a file or a link (never what a link points at); a directory gives EISDIR.
+int YPlatformDeleteFile(const std::string& path);
+// Renames; an existing target is never replaced (EEXIST), as the framework's callers expect.
+int YPlatformRename(const std::string& oldPath, const std::string& newPath);
+// Makes target a symbolic link with the same contents as the link source, replacing a file or link
+// already there.
+int YPlatformCopyLink(const std::string& source, const std::string& target);
+// Writes a whole small file (created or emptied first).
+int YPlatformWriteFile(const std::string& path, const std::string& bytes);
+
+// Reads one directory's entries, "." and ".." included, in the system's order.
+class YPlatformDirectoryReader {
+public:
+    YPlatformDirectoryReader() = default;
+    ~YPlatformDirectoryReader();
+    YPlatformDirectoryReader(const YPlatformDirectoryReader&) = delete;
+    YPlatformDirectoryReader& operator=(const YPlatformDirectoryReader&) = delete;
+
+    int Open(const std::string& path);
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return m_dir != nullptr; }
+    // The next entry and its kind (a link is a Link, whatever it points at); false at the end, and
+    // the reader is closed then.
+    bool Next(std::string& name, YPlatformFileKind& kind);
+
+private:
+    void* m_dir = nullptr;  // DIR*
+    std::string m_path;     // the Linux path, for entries whose kind must be asked
+};
+
+// Sets the length of the file behind an open stdio stream (flushed first by the caller) to length
+// bytes; false when the system refuses.
+bool YPlatformTruncateFile(std::FILE* file, int64_t length);

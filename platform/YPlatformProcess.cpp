@@ -1,0 +1,80 @@
+#include "platform/YPlatformProcess.h"
+
+#include "platform/YPlatformFiles.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// waitpid, repeated when a signal interrupts it; the exit status, or -1 when it cannot be had.
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* Get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+} // namespace
+
+int YPlatformSpawn(const std::string& file, const std::vector<std::string>& arguments,
+                   const std::string& workingDirectory, bool wait, int& exitCode)
+{
+    std::string program = YPlatformNativePath(file);
+    std::vector<std::string> texts;
+    texts.reserve(arguments.size() + 1);
+    texts.push_back(program);
+    for (const std::string& argument : arguments)
+        texts.push_back(argument);
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    FileActions actions;
+    if (!workingDirectory.empty()) {
+        YPlatformFileStatus status;
+        std::string directory = YPlatformNativePath(workingDirectory);
+        if (YPlatformGetStatus(directory, true, status) == 0 &&
+            status.kind == YPlatformFileKind::Directory) {
+            int error = posix_spawn_file_actions_addchdir_np(actions.Get(), directory.c_str());
+            if (error != 0)
+                return error;
+        }
+    }
+
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ);
+    if (error != 0)
+        return error;
+    if (wait) {
+        exitCode = WaitFor(pid);
+    } else {
+        exitCode = 0;
+        std::thread([pid] { WaitFor(pid); }).detach();
+    }
+    return 0;
+}

@@ -1,0 +1,135 @@
+#include "core/YException.h"
+#include "io/YShellLink.h"
+#include "io/YSystemText.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class ShellLink : public ::testing::Test {
+protected:
+    YString P(const std::string& relative) const { return YFromSystemText(box.Path(relative)); }
+
+    // desktop-file-validate's verdict: its output, empty when the entry is valid. A missing tool
+    // fails the test.
+    std::string Validate(const std::string& relative) const
+    {
+        std::string command = "desktop-file-validate '" + box.Path(relative) + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return "could not run desktop-file-validate";
+        std::string output;
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        int status = pclose(pipe);
+        if (WEXITSTATUS(status) == 127)
+            return "desktop-file-validate is missing (desktop-file-utils)";
+        if (status != 0 && output.empty())
+            output = "failed";
+        return output;
+    }
+
+    YTestSandbox box;
+};
+
+template <class Body> std::string Failure(Body body)
+{
+    try {
+        body();
+    } catch (const YException& e) {
+        return YToSystemText(e.message);
+    }
+    return "(no exception)";
+}
+
+} // namespace
+
+TEST_F(ShellLink, WebAddressesBecomeInternetShortcuts)
+{
+    box.MakeDirectory("menu");
+    box.WriteFile("menu/Site.url", "old contents that are longer than the new ones ...........");
+    YCreateFileLink("x://host/page", P("menu/Site"), "ignored", "ignored");
+    EXPECT_EQ(box.ReadFile("menu/Site.url"), "[InternetShortcut]\nURL=x://host/page\n");
+
+    YCreateFileLink(YFromSystemText("https://example.invalid/ü?a=1&b=%20"), P("menu/Ü"), "", "");
+    EXPECT_EQ(box.ReadFile("menu/Ü.url"),
+              "[InternetShortcut]\nURL=https://example.invalid/ü?a=1&b=%20\n");
+    EXPECT_FALSE(box.Exists("menu/Site.desktop"));
+}
+
+TEST_F(ShellLink, ProgramsBecomeValidDesktopEntries)
+{
+    box.WriteScript("opt/My App/run app", "exit 0\n");
+    box.MakeDirectory("menu");
+    YCreateFileLink(P("opt/My App/run app"), P("menu/My App"),
+                    YFromSystemText("--mode \"two words\" 100% $HOME \\x"), "");
+    std::string folder = box.Path("opt/My App");
+    EXPECT_EQ(box.ReadFile("menu/My App.desktop"),
+              "[Desktop Entry]\n"
+              "Type=Application\n"
+              "Name=My App\n"
+              "Comment=" + folder + "/run app\n"
+              "Exec=\"" + folder + "/run app\" --mode \"two words\" 100%% \"\\\\$HOME\" "
+              "\"\\\\\\\\x\"\n"
+              "Path=" + folder + "\n");
+    EXPECT_EQ(Validate("menu/My App.desktop"), "");
+
+    box.WriteScript("opt/tool", "exit 0\n");
+    YCreateFileLink(P("opt/tool"), P("menu/Tool"), "", YFromSystemText("Runs the tool.\nÜber"));
+    EXPECT_EQ(box.ReadFile("menu/Tool.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Tool\nComment=Runs the tool.\\nÜber\n"
+              "Exec=" + box.Path("opt/tool") + "\nPath=" + box.Path("opt") + "\n");
+    EXPECT_EQ(Validate("menu/Tool.desktop"), "");
+}
+
+TEST_F(ShellLink, DocumentsAndFoldersOpenThroughTheDesktop)
+{
+    box.WriteFile("opt/App/manual (en).txt", "text");
+    box.MakeDirectory("menu");
+    YCreateFileLink(P("opt/App/manual (en).txt"), P("menu/Manual"), "--ignored", "The manual");
+    EXPECT_EQ(box.ReadFile("menu/Manual.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Manual\nComment=The manual\n"
+              "Exec=xdg-open \"" + box.Path("opt/App/manual (en).txt") + "\"\n");
+    EXPECT_EQ(Validate("menu/Manual.desktop"), "");
+
+    YCreateFileLink(P("opt/App"), P("menu/Folder"), "", "");
+    EXPECT_EQ(Validate("menu/Folder.desktop"), "");
+}
+
+TEST_F(ShellLink, FailuresWriteNothing)
+{
+    box.MakeDirectory("menu");
+    EXPECT_EQ(Failure([&] { YCreateFileLink(P("opt/none.exe"), P("menu/None"), "", ""); }),
+              "Could not resolve path " + box.Path("opt/none.exe") + ".");
+    EXPECT_FALSE(box.Exists("menu/None.desktop"));
+
+    box.WriteScript("tool", "exit 0\n");
+    EXPECT_EQ(Failure([&] { YCreateFileLink(P("tool"), P("gone/Tool"), "", ""); }),
+              "Could not create file link at \"" + box.Path("gone/Tool.desktop") + "\" to \"" +
+                  box.Path("tool") + "\". No such file or directory");
+    try {
+        YCreateFileLink("http://a/b", P("gone/Site"), "", "");
+        ADD_FAILURE() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(e.code, 257);
+    }
+}
+
+TEST_F(ShellLink, DeletingRemovesWhatCreationWrote)
+{
+    box.WriteScript("tool", "exit 0\n");
+    YCreateFileLink(P("tool"), P("Both"), "", "");
+    YCreateFileLink("http://a/b", P("Both"), "", "");
+    YDeleteFileLink(P("Both"));
+    EXPECT_FALSE(box.Exists("Both.url"));
+    EXPECT_TRUE(box.Exists("Both.desktop")) << "only the .url goes when both are there";
+    YDeleteFileLink(P("Both"));
+    EXPECT_FALSE(box.Exists("Both.desktop"));
+    EXPECT_EQ(Failure([&] { YDeleteFileLink(P("Both")); }),
+              "Could not delete file \"" + box.Path("Both.desktop") +
+                  "\". No such file or directory");
+}

@@ -1,0 +1,432 @@
+#include "core/YException.h"
+#include "io/YMemoryStream.h"
+#include "io/YStdFileStream.h"
+#include "io/YXMLItem.h"
+#include "io/YZLibStream.h"
+#include "tests/io/YXMLTestTree.h"
+#include "tests/support/YTestText.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+std::unique_ptr<YMemoryStream> Memory(const std::string& bytes)
+{
+    auto stream = std::make_unique<YMemoryStream>();
+    stream->Write(bytes.data(), int(bytes.size()));
+    stream->Seek(0, Y_SEEK_BEGIN);
+    return stream;
+}
+
+std::string Bytes(YMemoryStream& stream)
+{
+    YSharedByteBuffer block = stream.GetSharedBuffer();
+    return std::string(reinterpret_cast<const char*>(block.GetData()), size_t(stream.GetSize()));
+}
+
+std::string Written(YXMLItem& item, bool compact, const char* encoding = "utf-8")
+{
+    YMemoryStream stream;
+    item.WriteDocument(stream, compact, encoding);
+    return Bytes(stream);
+}
+
+// The tree loaded from bytes, or "!" with the failure's message and code.
+std::string Loaded(const std::string& bytes)
+{
+    YXMLItem item;
+    try {
+        auto stream = Memory(bytes);
+        bool result = item.Load(*stream);
+        return (result ? "" : "false:") + Describe(item);
+    } catch (const YException& e) {
+        return "!" + Utf8(e.message) + "/" + std::to_string(e.code);
+    }
+}
+
+void ExpectFailure(const std::function<void()>& action, const std::string& message, int code)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(Utf8(e.message), message);
+        EXPECT_EQ(e.code, code);
+    }
+}
+
+// root(a(g) b)
+std::unique_ptr<YXMLItem> SmallTree()
+{
+    auto root = std::make_unique<YXMLItem>();
+    root->name = "root";
+    root->AddSubItem("a")->AddSubItem("g");
+    root->AddSubItem("b");
+    return root;
+}
+
+YXMLItem* Chain(YXMLItem& root, int levels)
+{
+    YXMLItem* item = &root;
+    for (int i = 0; i < levels; ++i)
+        item = item->AddSubItem("n");
+    return item;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+        : m_path(fs::path(testing::TempDir()) /
+                 ("yxml-" + std::to_string(getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        fs::create_directories(m_path);
+    }
+    ~TempFolder() { fs::remove_all(m_path); }
+    fs::path Path(const char* name) const { return m_path / name; }
+    YString File(const char* name) const { return YString::FromBytes(Path(name).c_str()); }
+
+private:
+    fs::path m_path;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- writer
+
+TEST(YXMLWriter, CompactAndIndentedFormsByteForByte)
+{
+    YXMLItem install;
+    install.name = "install";
+    install.SetAttribute("name", "Demo");
+    install.SetAttribute("id", "7");
+    EXPECT_EQ(Written(install, true), kDeclaration + "<install id=\"7\" name=\"Demo\"/>\n");
+
+    auto root = SmallTree();
+    EXPECT_EQ(Written(*root, true), kDeclaration + "<root><a><g/></a>\n<b/>\n</root>\n");
+    EXPECT_EQ(Written(*root, false),
+              kDeclaration + "<root>\n\t<a>\n\t\t<g/>\n\t</a>\n\t<b/>\n</root>\n");
+
+    root->text = "after a child";
+    root->GetChild(0)->text = "x<y";
+    EXPECT_EQ(Written(*root, true),
+              kDeclaration + "<root>after a child<a>x&lt;y<g/></a>\n<b/>\n</root>\n");
+    EXPECT_EQ(Written(*root, false), kDeclaration +
+                                         "<root>\n\tafter a child\n\t<a>\n\t\tx&lt;y\n\t\t<g/>\n"
+                                         "\t</a>\n\t<b/>\n</root>\n");
+}
+
+TEST(YXMLWriter, IndentedTextWrapsAtTheFirstSpaceFromColumn60)
+{
+    std::string text(150, 'x');
+    for (int at : {50, 70, 130})
+        text[size_t(at)] = ' ';
+    YXMLItem item;
+    item.name = "t";
+    item.text = YString::FromBytes(text.c_str());
+    EXPECT_EQ(Written(item, false), kDeclaration + "<t>\n\t" + text.substr(0, 70) + "\n\t" +
+                                        text.substr(71) + "\n</t>\n");
+
+    item.text = YString::FromBytes(std::string(500, 'y').c_str());
+    EXPECT_EQ(Written(item, false), kDeclaration + "<t>\n\t" + std::string(500, 'y') + "\n</t>\n");
+
+    YXMLItem deep;
+    deep.name = "d";
+    Chain(deep, 40)->text = "leaf";
+    std::string out = Written(deep, false);
+    EXPECT_NE(out.find("\n" + std::string(32, '\t') + "<n>\n" + std::string(33, '\t') + "leaf\n"),
+              std::string::npos)
+        << "indentation stops at 32 tabs";
+}
+
+TEST(YXMLWriter, EscapedValuesReadBackExceptCarriageReturns)
+{
+    YXMLItem item;
+    item.name = "a";
+    item.SetAttribute("v", YString(u"q\"&\n\t<>'\u00E9\r."));
+    item.text = YString(u"line\none & <two>");
+    std::string out = Written(item, true);
+    EXPECT_EQ(out, kDeclaration +
+                       "<a v=\"q&quot;&amp;&#10;\t&lt;&gt;&apos;\xC3\xA9\r.\">"
+                       "line&#10;one &amp; &lt;two&gt;</a>\n");
+    YXMLItem back;
+    auto stream = Memory(out);
+    ASSERT_TRUE(back.Load(*stream));
+    EXPECT_EQ(U16(back.GetAttribute("v", "")), u"q\"&\n\t<>'\u00E9.") << "the CR is dropped";
+    EXPECT_EQ(U16(back.text), u"line\none & <two>");
+}
+
+TEST(YXMLWriter, FailuresNameTheCause)
+{
+    auto root = SmallTree();
+    root->GetChild(1)->name = "";
+    YMemoryStream stream;
+    ExpectFailure([&] { root->WriteDocument(stream, true, "utf-8"); },
+                  "XML entity cannot have empty name.", 0);
+    EXPECT_EQ(Bytes(stream), kDeclaration + "<root><a><g/></a>\n")
+        << "what came before stays in the stream";
+
+    YMemoryStream untouched;
+    ExpectFailure([&] { SmallTree()->WriteDocument(untouched, false, "bogus"); },
+                  "No codec found for encoding bogus.", 0);
+    EXPECT_EQ(untouched.GetSize(), 0);
+}
+
+TEST(YXMLWriter, OtherEncodings)
+{
+    YXMLItem item;
+    item.name = "a";
+    item.text = YString(u"\u00E9\u20AC");
+    EXPECT_EQ(Written(item, true, "windows-1252"),
+              "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a>\xE9\x80</a>\n");
+    std::string utf16 = Written(item, true, "utf-16");
+    EXPECT_EQ(utf16.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    EXPECT_EQ(utf16.substr(utf16.size() - 4), std::string(">\0\n\0", 4));
+}
+
+TEST(YXMLWriter, BothFormsReadBackToAnEqualTree)
+{
+    YXMLItem root;
+    root.name = "setup";
+    root.SetAttribute("name", YString(u"Demo \"Pro\" & Co \u4E00"));
+    root.SetAttribute("empty", "");
+    root.SetIntAttribute("count", -3);
+    YXMLItem* dir = root.AddSubItem("dir");
+    dir->SetAttribute("path", "{programfiles}/Demo");
+    dir->text = YString(u"Some text that is long enough to be wrapped by the indented form, "
+                        u"with <markup> & entities and a line\nfeed \U0001F600 in it.");
+    dir->AddSubItem("file")->SetAttribute("lines", "one\ntwo\tthree");
+    dir->AddSubItem("file")->text = "second";
+    root.AddSubItem("empty");
+    const std::string expected = Describe(root);
+    for (bool compact : {true, false}) {
+        EXPECT_EQ(Loaded(Written(root, compact)), expected) << (compact ? "compact" : "indented");
+        EXPECT_EQ(Loaded(Written(root, compact, "windows-1252")),
+                  "setup{count=-3,empty=,name=Demo \"Pro\" & Co }(dir{path={programfiles}/Demo}"
+                  "'Some text that is long enough to be wrapped by the indented form, with "
+                  "<markup> & entities and a line\nfeed in it.'(file{lines=one\ntwo\tthree} "
+                  "file'second') empty)")
+            << "characters a code page lacks are left out";
+    }
+}
+
+TEST(YXMLWriter, NestingIsBoundedAtTheLimit)
+{
+    YXMLItem fits;
+    fits.name = "n";
+    Chain(fits, kYXMLMaxDepth - 1);
+    for (bool compact : {true, false}) {
+        std::string out = Written(fits, compact);
+        YXMLItem back;
+        auto stream = Memory(out);
+        ASSERT_TRUE(back.Load(*stream));
+        const YXMLItem* item = &back;
+        int levels = 1;
+        while (item->GetChildCount() == 1) {
+            item = item->GetChild(0);
+            ++levels;
+        }
+        EXPECT_EQ(levels, kYXMLMaxDepth);
+    }
+    YXMLItem tooDeep;
+    tooDeep.name = "n";
+    Chain(tooDeep, kYXMLMaxDepth);
+    for (bool compact : {true, false}) {
+        YMemoryStream stream;
+        ExpectFailure([&] { tooDeep.WriteDocument(stream, compact, "utf-8"); },
+                      "Invalid file contents.", 256);
+    }
+}
+
+// ---------------------------------------------------------------- reading lines
+
+TEST(YXMLDocument, LinesJoinAsTheDialectSays)
+{
+    struct Case { std::string bytes; std::string tree; };
+    const Case cases[] = {
+        {"<a x=\"one\ntwo\" y=\"three\r\nfour\"/>", "a{x=onetwo,y=threefour}"},
+        {"<a>  one\n   two  \n\n three</a>", "a'one two three'"},
+        {"<a>one\r\ntwo</a>", "a'one two'"},
+        {"<a\n\tx\n=\n\"1\"\n/\n>", "a{x=1}"},
+        {"<a><!-- one\n two --><![CDATA[\n x\n y \n]]></a>", "a'x y'"},
+        {"<a>x</\na\n>", "a'x'"},
+        {"\xEF\xBB\xBF<a>bom</a>", "a'bom'"},
+        {"<a>x\xC3\xA9\xE4\xB8\x80</a>", "a'x\xC3\xA9\xE4\xB8\x80'"},
+        {"<a><b>", "a(b)"},
+        {"<a/>\n<b/>", "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Loaded(c.bytes), c.tree) << testing::PrintToString(c.bytes);
+}
+
+TEST(YXMLDocument, DeclarationSwitchesTheCodecForTheLinesAfterIt)
+{
+    EXPECT_EQ(Loaded("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+                     "<a t=\"\xE9\x80\">\x93q\x94 \xFC</a>"),
+              "a{t=\xC3\xA9\xE2\x82\xAC}'\xE2\x80\x9Cq\xE2\x80\x9D \xC3\xBC'");
+    EXPECT_EQ(Loaded("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<a>\xB1</a>"),
+              "a'\xC4\x85'");
+    EXPECT_EQ(Loaded("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a>\xC3\xA9</a>"),
+              "a'\xC3\xA9'");
+    EXPECT_EQ(Loaded("<?xml version=\"1.0\" encoding='utf-8' ?><a/>"),
+              "!No codec found for encoding 'utf-8'./0");
+}
+
+TEST(YXMLDocument, LoadOfEmptyOrElementlessData)
+{
+    YXMLItem item;
+    item.name = "kept";
+    item.SetAttribute("old", "1");
+    item.AddSubItem("old");
+    item.text = "old";
+    auto empty = Memory("");
+    EXPECT_FALSE(item.Load(*empty));
+    EXPECT_EQ(Describe(item), "kept") << "contents go, the name stays";
+    auto blanks = Memory(" \n\t\n");
+    EXPECT_FALSE(item.Load(*blanks));
+
+    for (const char* bytes : {"<?xml version=\"1.0\"?>\n", "<!-- only -->", "<>"}) {
+        auto stream = Memory(bytes);
+        ExpectFailure([&] { item.Load(*stream); }, "The XML does not contain any elements.", 0);
+    }
+    EXPECT_EQ(Loaded("text only"), "!Text outside of any element./0");
+    EXPECT_EQ(Loaded("<a></b>"), "!Invalid file contents. Invalid closing element name./256");
+}
+
+TEST(YXMLDocument, FilesPlainAndCompressed)
+{
+    TempFolder folder;
+    auto root = SmallTree();
+    root->SetAttribute("k", "v");
+    root->SaveToFile(folder.File("plain.xml"), false, "utf-8");
+    root->SaveCompressedFile(folder.File("packed.xml"), "utf-8");
+
+    YXMLItem plain, packed, packedAsPlain;
+    plain.LoadFromFile(folder.File("plain.xml"));
+    packed.LoadCompressedFile(folder.File("packed.xml"));
+    packedAsPlain.LoadCompressedFile(folder.File("plain.xml"));
+    for (YXMLItem* item : {&plain, &packed, &packedAsPlain})
+        EXPECT_EQ(Describe(*item), "root{k=v}(a(g) b)");
+
+    std::ofstream(folder.Path("empty.xml")).close();
+    YXMLItem empty;
+    empty.LoadFromFile(folder.File("empty.xml"));
+    EXPECT_EQ(Describe(empty), "");
+
+    YXMLItem missing;
+    EXPECT_THROW(missing.LoadFromFile(folder.File("missing.xml")), YException);
+}
+
+TEST(YXMLDocument, CompressedLoadFallsBackToPlainFromWhereTheStreamStood)
+{
+    auto stream = Memory("0123456789<a x=\"1\"/>");
+    stream->Seek(10, Y_SEEK_BEGIN);
+    YXMLItem item;
+    item.LoadCompressed(*stream);
+    EXPECT_EQ(Describe(item), "a{x=1}");
+
+    // zlib data whose XML fails: the failure reported is the plain reading's of the zlib bytes.
+    YMemoryStream packed;
+    {
+        YZLibStream zlib(&packed, 1, 100);
+        const std::string xml = "<a></b>";
+        zlib.Write(xml.data(), int(xml.size()));
+        zlib.Terminate();
+        zlib.Close();
+    }
+    packed.Seek(0, Y_SEEK_BEGIN);
+    try {
+        item.LoadCompressed(packed);
+        ADD_FAILURE() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(Utf8(e.message), "Text outside of any element.");
+    }
+
+    YMemoryStream saved;
+    auto root = SmallTree();
+    root->text = "text";
+    root->SaveCompressed(saved, "utf-8");
+    saved.Seek(0, Y_SEEK_BEGIN);
+    YXMLItem back;
+    back.LoadCompressed(saved);
+    EXPECT_EQ(Describe(back), "root'text'(a(g) b)");
+}
+
+// ---------------------------------------------------------------- binary values
+
+TEST(YXMLBinary, PlainHexadecimalText)
+{
+    const std::string bytes("\x00\xAB\x10", 3);
+    auto source = Memory(bytes);
+    YXMLItem item;
+    item.WriteBinary(*source, false);
+    EXPECT_EQ(U16(item.text), u"00AB10");
+
+    YMemoryStream target;
+    item.ReadBinary(target, false);
+    EXPECT_EQ(target.GetPosition(), 0);
+    EXPECT_EQ(Bytes(target), bytes);
+
+    item.SetBinaryData("\x01\xFE", 2, false);
+    EXPECT_EQ(U16(item.text), u"01FE");
+
+    item.text = "41a";
+    YMemoryStream odd;
+    item.ReadBinary(odd, false);
+    EXPECT_EQ(Bytes(odd), "\x41") << "a last unpaired digit is ignored";
+    item.text = "41G0";
+    YMemoryStream bad;
+    ExpectFailure([&] { item.ReadBinary(bad, false); },
+                  "Invalid character to be converted to a number.", 0);
+
+    unsigned char buffer[4] = {9, 9, 9, 9};
+    item.text = "0102";
+    item.GetBinaryData(buffer, 4, false);
+    EXPECT_EQ(std::vector<int>(buffer, buffer + 4), (std::vector<int>{1, 2, 9, 9}));
+    item.text = "AABBCCDDEEFF";
+    item.GetBinaryData(buffer, 2, false);
+    EXPECT_EQ(std::vector<int>(buffer, buffer + 4), (std::vector<int>{0xAA, 0xBB, 9, 9}))
+        << "never past the buffer";
+}
+
+TEST(YXMLBinary, CompressedHexadecimalText)
+{
+    std::string bytes;
+    for (int i = 0; i < 32; ++i)
+        bytes += char(i * 7);
+    YXMLItem item;
+    item.SetBinaryData(bytes.data(), int(bytes.size()), true);
+    EXPECT_EQ(U16(item.text).substr(0, 2), u"78") << "a zlib header, in upper-case digits";
+    for (YChar c : U16(item.text))
+        EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'));
+
+    char buffer[16];
+    item.GetBinaryData(buffer, 16, true);
+    EXPECT_EQ(std::string(buffer, 16), bytes.substr(0, 16));
+
+    YMemoryStream target;
+    target.Write("xy", 2);
+    item.ReadBinary(target, true);
+    EXPECT_EQ(target.GetPosition(), 2);
+    EXPECT_EQ(Bytes(target), "xy" + bytes);
+
+    auto source = Memory(bytes.substr(0, 8));
+    source->Seek(5, Y_SEEK_BEGIN);
+    item.WriteBinary(*source, true);
+    ExpectFailure([&] { item.GetBinaryData(buffer, 16, true); },
+                  "Value doesn't have correct format.", 0);
+    item.GetBinaryData(buffer, 8, true);
+    EXPECT_EQ(std::string(buffer, 8), bytes.substr(0, 8)) << "the source is read from its start";
+}

@@ -1,0 +1,255 @@
+#include "core/YException.h"
+#include "io/YTokenizer.h"
+#include "io/YXMLEntities.h"
+#include "io/YXMLParser.h"
+#include "tests/io/YXMLTestTree.h"
+#include "tests/support/YTestText.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPrefix = "Invalid file contents. ";
+
+// Parses markup held in one text into root; returns what Parse returned.
+bool ParseInto(YXMLItem& root, const std::u16string& markup)
+{
+    YTokenizer tokenizer(YString::FromUnits(markup.data(), int(markup.size())));
+    YLibraryInternals::YXMLParser parser(&root);
+    return parser.Parse(tokenizer);
+}
+
+std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The tree's description, or "!" and the message of the exception with its code.
+std::string Outcome(const std::string& markup)
+{
+    YXMLItem root;
+    try {
+        bool result = ParseInto(root, Widen(markup));
+        return (result ? "" : "false:") + Describe(root);
+    } catch (const YException& e) {
+        return "!" + Utf8(e.message) + "/" + std::to_string(e.code);
+    }
+}
+
+struct Case {
+    const char* markup;
+    std::string outcome;
+};
+
+void ExpectOutcomes(std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases)
+        EXPECT_EQ(Outcome(c.markup), c.outcome) << c.markup;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tokenizer
+
+TEST(YTokenizer, ReadsTokensSpecialsAndDelimitedRuns)
+{
+    YTokenizer tokenizer(YString("  alpha<beta  =\t\"x y\" rest -- a --> tail]]>z"));
+    tokenizer.SetClasses(nullptr, "<>\"/!=");
+    EXPECT_EQ(U16(tokenizer.NextToken()), u"alpha");
+    EXPECT_EQ(U16(tokenizer.NextToken()), u"<") << "a special character is not consumed";
+    EXPECT_EQ(tokenizer.NextSpecial(), u'<');
+    EXPECT_EQ(tokenizer.NextSpecial(), 0) << "a word follows";
+    EXPECT_EQ(U16(tokenizer.NextToken()), u"beta");
+    EXPECT_EQ(tokenizer.NextSpecial(), u'=');
+    EXPECT_EQ(tokenizer.NextSpecial(), u'"');
+    EXPECT_EQ(U16(tokenizer.ReadUntilDelimiter(u'"', false)), u"x y");
+    EXPECT_EQ(U16(tokenizer.ReadSection("-->")), u"rest -- a");
+    EXPECT_EQ(U16(tokenizer.ReadSection("]]>")), u"tail");
+    EXPECT_EQ(tokenizer.NextNonBlank(), u'z');
+    EXPECT_FALSE(tokenizer.AtEnd());
+    EXPECT_EQ(tokenizer.NextNonBlank(), 0);
+    EXPECT_TRUE(tokenizer.AtEnd());
+    EXPECT_EQ(U16(tokenizer.NextToken()), u"");
+}
+
+TEST(YTokenizer, ReadUntilCollapsesBlankRunsToOneSpace)
+{
+    struct Run { const char* text; const char16_t* result; bool atEnd; };
+    for (Run run : {Run{"a  b\t\tc<d", u"a b c", false}, Run{"  a <", u" a ", false},
+                    Run{"<", u"", false}, Run{"   ", u"", true}, Run{"x\n y", u"x y", true}}) {
+        YTokenizer tokenizer((YString(run.text)));
+        EXPECT_EQ(U16(tokenizer.ReadUntil(u'<')), run.result) << run.text;
+        EXPECT_EQ(tokenizer.AtEnd(), run.atEnd) << run.text;
+    }
+}
+
+TEST(YTokenizer, DelimitedReadsFailWhenTheDataEnds)
+{
+    for (auto read : {+[](YTokenizer& t) { t.ReadUntilDelimiter(u'>', true); },
+                      +[](YTokenizer& t) { t.ReadUntilDelimiter(u'>', false); },
+                      +[](YTokenizer& t) { t.ReadSection("-->"); }}) {
+        YTokenizer tokenizer(YString("no end -- here"));
+        try {
+            read(tokenizer);
+            ADD_FAILURE() << "no exception";
+        } catch (const YException& e) {
+            EXPECT_EQ(Utf8(e.message), kPrefix + "No ending delimiter found.");
+            EXPECT_EQ(e.code, 256);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- entities
+
+TEST(YXMLEntities, DecodeOneLevelOfTheSixReferences)
+{
+    const YXMLEntities entities(6, YXMLDefaultEntities);
+    struct Decoding { const char16_t* text; const char16_t* decoded; };
+    for (Decoding d : {
+             Decoding{u"&amp;lt;", u"&lt;"},
+             {u"&lt;&gt;&apos;&quot;&#10;", u"<>'\"\n"},
+             {u"&AMP; &Lt;", u"& <"},
+             {u"&ampb &amp &#65; &unknown; & ;", u"&ampb &amp &#65; &unknown; & ;"},
+             {u"&&amp;&", u"&&&"},
+             {u"no references", u"no references"},
+         }) {
+        EXPECT_EQ(U16(entities.Decode(YString(d.text))), d.decoded);
+    }
+}
+
+TEST(YXMLEntities, EscapeWithOrWithoutTheTableAlike)
+{
+    YXMLEntities entities(6, YXMLDefaultEntities);
+    const std::u16string text = u"a\"b&c\nd<e>'\tf\r\u00E9\u4E00";
+    const std::u16string escaped = u"a&quot;b&amp;c&#10;d&lt;e&gt;&apos;\tf\r\u00E9\u4E00";
+    YString source = YString::FromUnits(text.data(), int(text.size()));
+    EXPECT_EQ(U16(entities.Escape(source)), escaped);
+    entities.BuildEscapeTable();
+    EXPECT_EQ(U16(entities.Escape(source)), escaped);
+    EXPECT_EQ(U16(entities.Decode(entities.Escape(source))), text);
+
+    std::u16string longText;
+    for (int i = 0; i < 700; ++i)
+        longText += u"<&";
+    std::u16string longEscaped;
+    for (int i = 0; i < 700; ++i)
+        longEscaped += u"&lt;&amp;";
+    EXPECT_EQ(U16(entities.Escape(YString::FromUnits(longText.data(), int(longText.size())))),
+              longEscaped)
+        << "output crosses several blocks";
+}
+
+// ---------------------------------------------------------------- parser
+
+TEST(YXMLParser, TextIsCollapsedTrimmedAndJoinedAcrossChildren)
+{
+    ExpectOutcomes({
+        {"<a>  one\n   two  </a>", "a'one two'"},
+        {"<a> first <b/> second </a>", "a'first second'(b)"},
+        {"<a>x<b>inner</b>after</a>", "a'x after'(b'inner')"},
+        {"<a>&amp;lt; &AMP; &ampb</a>", "a'&lt; & &ampb'"},
+        {"<a>one<![CDATA[ x &amp; <y> ]]>two</a>", "a'one x &amp; <y> two'"},
+        {"<a><![cdata[ lower ]]><![OTHER[ dropped ]]></a>", "a'lower'"},
+        {"<a><!-- a -- comment <b/> --><b/></a>", "a(b)"},
+        {"<!DOCTYPE a SYSTEM \"a.dtd\"><a/>", "a"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a/>", "a"},
+    });
+}
+
+TEST(YXMLParser, AttributesQuotedUnquotedAndDuplicated)
+{
+    ExpectOutcomes({
+        {"<a x=\"1 &quot;2&quot;\" b=\"&#10;\"/>", "a{b=\n,x=1 \"2\"}"},
+        {"<a x='1'/>", "a{x='1'}"},
+        {"<a x=1/>", "a{x=1}"},
+        {"<a\tx = \"v\" \n />", "a{x=v}"},
+        {"<a n=\"1\" N=\"2\"></a>", "a{N=2,n=1}"},
+        {"<a x=\"\"/>", "a{x=}"},
+    });
+}
+
+TEST(YXMLParser, StopsAtTheRootsEndOrAtTheEndOfTheData)
+{
+    ExpectOutcomes({
+        {"<a><b></B></A><c/>", "a(b)"},
+        {"<a/>text <<<", "a"},
+        {"<a><b>", "a(b)"},
+        {"", "false:"},
+        {" \n\t ", "false:"},
+        {"<!-- only a comment -->", ""},
+        {"<a><b/><b/><c><d/></c></a>", "a(b b c(d))"},
+    });
+}
+
+TEST(YXMLParser, MalformedMarkupFailsWithItsMessage)
+{
+    const std::string p = "!" + kPrefix;
+    ExpectOutcomes({
+        {"<a x='a b'/>", p + "Invalid character found where attribute expected./256"},
+        {"<a x>", p + "Invalid character found where attribute expected./256"},
+        {"<a/x>", p + "Invalid element finishing sequence./256"},
+        {"<a =1>", p + "Special character found where attribute expected./256"},
+        {"<?xml ? x>", p + "Invalid special element sequence./256"},
+        {"<a></a x>", p + "Invalid closing element syntax./256"},
+        {"<a></b>", p + "Invalid closing element name./256"},
+        {"</a>", p + "Invalid closing element name./256"},
+        {"<a>x<", p + "No element name found./256"},
+        {"<a x=\"open", p + "No ending delimiter found./256"},
+        {"<a><!-- open", p + "No ending delimiter found./256"},
+        {"<a><![CDATA[ open", p + "No ending delimiter found./256"},
+        {"<!DOCTYPE open", p + "No ending delimiter found./256"},
+        {"text", "!Text outside of any element./0"},
+    });
+}
+
+TEST(YXMLParser, AFailureKeepsWhatWasBuilt)
+{
+    YXMLItem root;
+    EXPECT_THROW(ParseInto(root, u"<a x=\"1\"><b>text</b><c></d>"), YException);
+    EXPECT_EQ(Describe(root), "a{x=1}(b'text' c)");
+}
+
+TEST(YXMLParser, NestingIsBoundedAtTheLimit)
+{
+    auto nested = [](int levels) {
+        std::u16string markup;
+        for (int i = 0; i < levels; ++i)
+            markup += u"<n>";
+        for (int i = 0; i < levels; ++i)
+            markup += u"</n>";
+        return markup;
+    };
+    YXMLItem fits;
+    EXPECT_TRUE(ParseInto(fits, nested(kYXMLMaxDepth)));
+    YXMLItem tooDeep;
+    try {
+        ParseInto(tooDeep, nested(kYXMLMaxDepth + 1));
+        ADD_FAILURE() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(U16(e.message), u"Invalid file contents.");
+        EXPECT_EQ(e.code, 256);
+    }
+    YXMLItem flat;
+    std::u16string siblings = u"<r>";
+    for (int i = 0; i < 5000; ++i)
+        siblings += u"<n><m/></n>";
+    EXPECT_TRUE(ParseInto(flat, siblings + u"</r>")) << "the limit is on depth, not on count";
+    EXPECT_EQ(flat.GetChildCount(), 5000);
+}
+
+TEST(YXMLParser, BuildsLinkedChildrenOneLevelDeeper)
+{
+    YXMLItem root;
+    ASSERT_TRUE(ParseInto(root, u"<r><a><a1/><a2/></a><b/><c/></r>"));
+    ExpectLinked(root);
+    EXPECT_EQ(root.GetChild(0)->GetChild(1)->GetDepth(), 2);
+}
+
+TEST(YXMLParser, KeepsCharactersBeyondLatin1)
+{
+    YXMLItem root;
+    ASSERT_TRUE(ParseInto(root, u"<\u0444\u0430\u0439\u043B \u0438\u043C\u044F=\"\u4E00\">"
+                                u"\u00E9\u00E8 \U0001F600</\u0444\u0430\u0439\u043B>"));
+    EXPECT_EQ(U16(root.name), u"\u0444\u0430\u0439\u043B");
+    EXPECT_EQ(U16(root.GetAttribute(YString(u"\u0438\u043C\u044F"), "")), u"\u4E00");
+    EXPECT_EQ(U16(root.text), u"\u00E9\u00E8 \U0001F600");
+}

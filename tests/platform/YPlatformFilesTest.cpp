@@ -1,0 +1,70 @@
+#include "platform/YPlatformFiles.h"
+#include "platform/YPlatformProcess.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <set>
+
+TEST(PlatformFiles, NativePathsUseSlashesAndMappedDrives)
+{
+    YTestSandbox box;
+    YPlatformMapDrive('t', "/mnt/t");
+    struct Case { const char* path; const char* native; };
+    const Case cases[] = {
+        {"/usr\\lib", "/usr/lib"}, {"a\\b\\c", "a/b/c"},       {"T:", "/mnt/t"},
+        {"t:/x/y", "/mnt/t/x/y"},  {"T:\\x", "/mnt/t/x"},      {"T:x", "/mnt/t/x"},
+        {"C:/x", "C:/x"},          {"1:/x", "1:/x"},           {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(YPlatformNativePath(c.path), c.native) << c.path;
+    YPlatformMapDrive('T', "");
+    EXPECT_EQ(YPlatformNativePath("T:/x"), "") << "a drive without a medium";
+}
+
+TEST(PlatformFiles, RenameNeverReplacesAndReaderReportsLinksAsLinks)
+{
+    YTestSandbox box;
+    box.WriteFile("a", "1");
+    box.WriteFile("b", "2");
+    EXPECT_EQ(YPlatformRename(box.Path("a"), box.Path("b")), EEXIST);
+    EXPECT_EQ(box.ReadFile("b"), "2");
+    EXPECT_EQ(YPlatformRename(box.Path("a"), box.Path("c")), 0);
+
+    box.MakeDirectory("d/sub");
+    box.MakeLink(box.Path("d/sub"), "d/link");
+    box.WriteFile("d/file", "");
+    YPlatformDirectoryReader reader;
+    ASSERT_EQ(reader.Open(box.Path("d")), 0);
+    std::set<std::pair<std::string, YPlatformFileKind>> entries;
+    std::string name;
+    YPlatformFileKind kind;
+    while (reader.Next(name, kind))
+        entries.insert({name, kind});
+    EXPECT_FALSE(reader.IsOpen());
+    using K = YPlatformFileKind;
+    EXPECT_EQ(entries, (std::set<std::pair<std::string, K>>{{".", K::Directory},
+                                                          {"..", K::Directory},
+                                                          {"sub", K::Directory},
+                                                          {"link", K::Link},
+                                                          {"file", K::File}}));
+    EXPECT_EQ(reader.Open(box.Path("none")), ENOENT);
+}
+
+TEST(PlatformProcess, ReportsExitCodesSignalsAndStartFailures)
+{
+    YTestSandbox box;
+    box.WriteScript("exit7", "exit 7\n");
+    box.WriteScript("killed", "kill -9 $$\n");
+    int code = -5;
+    EXPECT_EQ(YPlatformSpawn(box.Path("exit7"), {}, "", true, code), 0);
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(YPlatformSpawn(box.Path("killed"), {}, "", true, code), 0);
+    EXPECT_EQ(code, 128 + 9);
+    EXPECT_EQ(YPlatformSpawn(box.Path("none"), {}, "", true, code), ENOENT);
+    box.WriteFile("plain", "not a program");
+    EXPECT_EQ(YPlatformSpawn(box.Path("plain"), {}, "", true, code), EACCES);
+    // A working directory that is not there is ignored.
+    EXPECT_EQ(YPlatformSpawn(box.Path("exit7"), {}, box.Path("gone"), true, code), 0);
+    EXPECT_EQ(code, 7);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Test helper: a fresh temporary folder with a system root ("root") and a home ("home") inside,
+// Y_SYSTEM_ROOT and HOME pointed at them, the XDG folder variables and TMPDIR unset, for the
+// lifetime of the object. The environment, the current directory and the drive map's letter T
+// are restored and the folder removed afterwards.
+#include "platform/YPlatformFiles.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+class YTestSandbox {
+public:
+    YTestSandbox()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ysandbox-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+        m_oldDirectory = std::filesystem::current_path().string();
+        for (const char* name : {"Y_SYSTEM_ROOT", "HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR",
+                                 "XDG_DESKTOP_DIR", "TMPDIR", "PATH"}) {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        MakeDirectory("root");
+        MakeDirectory("home");
+        Set("Y_SYSTEM_ROOT", Path("root"));
+        Set("HOME", Path("home"));
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "TMPDIR"})
+            Unset(name);
+    }
+    ~YTestSandbox()
+    {
+        YPlatformUnmapDrive('T');
+        if (chdir(m_oldDirectory.c_str()) != 0)
+            std::abort();
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    YTestSandbox(const YTestSandbox&) = delete;
+    YTestSandbox& operator=(const YTestSandbox&) = delete;
+
+    // The sandbox folder, or a path inside it.
+    std::string Path(const std::string& relative = "") const
+    {
+        return relative.empty() ? m_path : m_path + "/" + relative;
+    }
+
+    static void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+    static void Unset(const char* name) { unsetenv(name); }
+
+    void MakeDirectory(const std::string& relative) const
+    {
+        std::filesystem::create_directories(Path(relative));
+    }
+    void WriteFile(const std::string& relative, const std::string& contents) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+        std::ofstream(Path(relative), std::ios::binary) << contents;
+    }
+    // An executable shell script.
+    void WriteScript(const std::string& relative, const std::string& body) const
+    {
+        WriteFile(relative, "#!/bin/sh\n" + body);
+        std::filesystem::permissions(Path(relative), std::filesystem::perms(0755));
+    }
+    std::string ReadFile(const std::string& relative) const
+    {
+        std::ifstream in(Path(relative), std::ios::binary);
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        return contents.str();
+    }
+    void MakeLink(const std::string& target, const std::string& relative) const
+    {
+        std::filesystem::create_symlink(target, Path(relative));
+    }
+    bool Exists(const std::string& relative) const
+    {
+        return std::filesystem::exists(std::filesystem::symlink_status(Path(relative)));
+    }
+
+private:
+    std::string m_path;
+    std::string m_oldDirectory;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};

@@ -152,7 +152,8 @@ bool GetObject(YGdiHandle bitmap, YGdiBitmapData& data);
 
 // Device contexts. A memory context starts with a stock 1 x 1 bitmap, the black pen and the
 // white brush selected and no clip region. A window's or the screen's context has no pixels:
-// drawing on it succeeds and changes nothing.
+// drawing on it succeeds and changes nothing (SetPixel answers kInvalidColor, and a blend from it
+// fails).
 YGdiHandle CreateCompatibleDC(YGdiHandle dc);
 bool DeleteDC(YGdiHandle dc);
 YGdiHandle GetDC(YGdiWindow window);
@@ -182,7 +183,8 @@ bool GetRegionRects(YGdiHandle region, std::vector<YGdiRect>& rects);
 // w x w square centred on each outline pixel. The outline of a rectangle, ellipse or rounded
 // rectangle is the set of its pixels that have a neighbour (left, right, above, below) outside
 // it; a polygon's outline is its edges, vertex to vertex and back to the first, and its inside
-// the pixels whose centres lie inside by the even-odd rule.
+// the pixels whose centres lie inside by the even-odd rule. With the null pen the brush fills
+// every pixel of the shape.
 bool Rectangle(YGdiHandle dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 bool Ellipse(YGdiHandle dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Corners are quarters of a width x height ellipse (each clamped to the rectangle's size).

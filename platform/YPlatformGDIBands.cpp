@@ -57,7 +57,8 @@ std::vector<Span> CombineSpans(const std::vector<Span>& a, const std::vector<Spa
     return out;
 }
 
-// The band of bands holding row y, searching on from index (rows are visited in order).
+// The spans of the band holding row y (none when no band does), searching on from index: rows
+// are visited in order.
 const std::vector<Span>* SpansAt(const std::vector<Band>& bands, size_t& index, int32_t y)
 {
     static const std::vector<Span> kNone;

@@ -1,7 +1,8 @@
-// The blits, fills and outlines of the drawer into a bitmap: each picks the raster routine made
-// for its colour operation once per call.
+// The blits, mask drawing, fills and outlines of the drawer into a bitmap: each picks the
+// raster routine made for its colour operation once per call.
 #include "drawer/YBitmapBlit.h"
 #include "drawer/YBitmapFill.h"
+#include "drawer/YBitmapMask.h"
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 
@@ -45,6 +46,17 @@ void YDrawerToYBitmap::BitBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YB
         YDispatchColorOp(op, BlitAlpha(alpha), [&](auto pixelOp) {
             m_target->BitBlt(x1, y1, x2, y2, *source, sx, sy, pixelOp);
         });
+    });
+}
+
+void YDrawerToYBitmap::DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                     const YAlphaMask* mask, int32_t sx, int32_t sy,
+                                     YColor color, YColorOp op)
+{
+    if (!m_target || !mask)
+        return;
+    YDispatchColorOp(op, color, [&](auto pixelOp) {
+        m_target->DrawAlphaMask(x1, y1, x2, y2, *mask, sx, sy, pixelOp);
     });
 }
 

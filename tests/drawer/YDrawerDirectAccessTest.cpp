@@ -1,6 +1,7 @@
 // The drawer draws every primitive with its raster routine, also where the target or the source
 // has a direct-access system bitmap: both give the same pixels.
 #include "drawer/YDrawerToYBitmap.h"
+#include "graphics/YAlphaMask.h"
 #include "tests/drawer/YDrawerTestSupport.h"
 
 #include <functional>
@@ -35,6 +36,14 @@ const Primitive kPrimitives[] = {
     {"PatBlt Alphablend",
      [](YDrawer& d, YBitmap& s) {
          d.PatBlt(-1, -1, 9, 7, &s, 1, 1, 3, 2, 255, YColorOp::Alphablend);
+     }},
+    {"DrawAlphaMask Copy",
+     [](YDrawer& d, YBitmap&) {
+         YAlphaMask mask;
+         mask.Create(4, 3);
+         mask.SetCoverage(1, 1, 200);
+         mask.SetCoverage(3, 2, 255);
+         d.DrawAlphaMask(2, 2, 8, 7, &mask, 0, 0, {10, 20, 30, 255}, YColorOp::Copy);
      }},
 };
 

@@ -3,6 +3,7 @@
 // sentinels: no sentinel may change. Each primitive joins the table when it is built.
 #include "drawer/YBitmapBlit.h"
 #include "drawer/YBitmapFill.h"
+#include "drawer/YBitmapMask.h"
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "graphics/YBitmapRaster.h"
@@ -52,6 +53,23 @@ public:
         return {left, top, Between(left - 1, kWidth - 1), Between(top - 1, kHeight - 1)};
     }
 };
+
+// A 9 x 7 mask of mixed coverage: [0] without its span list, [1] with it.
+const YAlphaMask& TestMask(bool spans)
+{
+    static YAlphaMask masks[2];
+    [[maybe_unused]] static const bool made = [] {
+        for (YAlphaMask& mask : masks) {
+            mask.Create(9, 7);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x)
+                    mask.SetCoverage(x, y, uint8_t((x + 2 * y) % 3 ? x * 28 + y : 0));
+        }
+        masks[1].BuildSpans();
+        return true;
+    }();
+    return masks[spans];
+}
 
 struct Primitive {
     const char* name;
@@ -134,6 +152,12 @@ const Primitive kPrimitives[] = {
          d.PatBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
                   s.Between(-12, 12), s.Between(-12, 12), s.Between(-12, 12),
                   s.Between(-12, 12), 255, s.Operation());
+     }},
+    {"DrawAlphaMask",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.DrawAlphaMask(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                         &TestMask(s.Between(0, 1)), s.Coordinate(), s.Coordinate(), s.Colour(),
+                         s.Operation());
      }},
     {"YBitmap::BitBltScaledAlpha",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {

@@ -41,6 +41,9 @@ public:
     // A deep copy of size, palette mode and pixels, never direct-access; the clip rectangle is the
     // whole bitmap. What this bitmap held before is released.
     virtual void CopyFrom(const YBitmap& source);
+    // The mask becomes width x height with each pixel's alpha (a paletted pixel's entry's) as its
+    // coverage (graphics/YBitmapConvert.cpp).
+    virtual void ToAlphaMask(YAlphaMask& mask) const;
     // Takes over the other bitmap's size, mode, pixel memory and system bitmaps without copying,
     // releasing what this one held; the other is left empty.
     void TakeOver(YBitmap& other) noexcept;
@@ -68,6 +71,14 @@ public:
     // bitmap; throws "Could not create system bitmap with alpha." when it cannot be made.
     virtual YSysBitmap* CreateAlphaSysBitmap();
     virtual void ReleaseAlphaSysBitmap() noexcept;
+
+    // Conversions from the device layer (graphics/YBitmapConvert.cpp). The bitmap becomes the
+    // 32-bit pixels of a device-layer bitmap, made opaque when every alpha byte is 0; false, the
+    // bitmap empty, when they cannot be read. The clip rectangle stays empty.
+    bool LoadFromHBITMAP(const YGDIPreObject& bitmap);
+    // The same from an icon's colour bitmap, with alpha 0 wherever the icon's mask is set; false,
+    // the bitmap empty, for an icon without a colour bitmap or when it cannot be read.
+    bool LoadFromIcon(YGdiHandle icon);
 
     // Colour adjustments (graphics/YBitmapAdjust.cpp). Contrast is scaled by 255 (255 keeps the
     // image), brightness is added in channel units; only the clip rectangle, not paletted bitmaps.

@@ -349,7 +349,7 @@ int YFont::GetFittingLength(const YString& text, int32_t width, int32_t* outWidt
 void YFont::ReScanSystemFonts()
 {
     YFontEngine& engine = YGetFontEngine();
-    YList<YFontDescriptor, 2>& fonts = engine.GetSystemFonts();
+    YList<YObject, 2>& fonts = engine.GetSystemFonts();
     auto scan = [&](const YString& folder) {
         YStringList files;
         YGetFileList(false, true, YString(), folder, true, files, nullptr, nullptr);
@@ -371,8 +371,9 @@ void YFont::ReScanSystemFonts()
         scan(YGetSystemPath(Y_PATH_USERDATA) + "/fonts");
     });
     // Sorted also after a failure: lookups search the list by halves.
-    fonts.Sort(0, fonts.GetCount() - 1, [](const YFontDescriptor* a, const YFontDescriptor* b) {
-        return a->Compare(*b);
+    fonts.Sort(0, fonts.GetCount() - 1, [](const YObject* a, const YObject* b) {
+        return static_cast<const YFontDescriptor*>(a)->Compare(
+            *static_cast<const YFontDescriptor*>(b));
     });
 }
 
@@ -383,9 +384,9 @@ const YFontDescriptor& YFindSystemFont(const YString& name, bool bold, bool ital
         engine.SetScanned(true);
         YFont::ReScanSystemFonts();
     }
-    const YList<YFontDescriptor, 2>& fonts = engine.GetSystemFonts();
-    auto byFamily = [](const YFontDescriptor* font, const YString& family) {
-        return YString::CompareNoCase(font->family, family);
+    const YList<YObject, 2>& fonts = engine.GetSystemFonts();
+    auto byFamily = [](const YObject* font, const YString& family) {
+        return YString::CompareNoCase(static_cast<const YFontDescriptor*>(font)->family, family);
     };
     int found = fonts.BinarySearch(0, fonts.GetCount() - 1, name, byFamily);
     if (found < 0)
@@ -395,11 +396,13 @@ const YFontDescriptor& YFindSystemFont(const YString& name, bool bold, bool ital
     int first = found;
     while (first > 0 && byFamily(fonts[first - 1], name) == 0)
         --first;
-    for (int i = first; i < fonts.GetCount() && byFamily(fonts[i], name) == 0; ++i)
-        if (fonts[i]->IsBold() == bold && fonts[i]->IsItalic() == italic)
-            return *fonts[i];
+    for (int i = first; i < fonts.GetCount() && byFamily(fonts[i], name) == 0; ++i) {
+        const YFontDescriptor& font = engine.GetSystemFont(i);
+        if (font.IsBold() == bold && font.IsItalic() == italic)
+            return font;
+    }
     if (accept)
-        return *fonts[first];
+        return engine.GetSystemFont(first);
     throw YException(
         YFormatter(YTranslate("Font {0} was not found in the system with correct styles."))
             .Arg(name)

@@ -30,9 +30,14 @@ FT_LibraryRec_* YFontEngine::GetLibrary() noexcept
     return m_library;
 }
 
+YFontDescriptor& YFontEngine::GetSystemFont(int index)
+{
+    return static_cast<YFontDescriptor&>(*GetSystemFonts()[index]);
+}
+
 void YFontEngine::ClearSystemFonts() noexcept
 {
-    m_systemFonts.DeleteAll();
+    GetSystemFonts().DeleteAll();
     m_scanned = false;
 }
 

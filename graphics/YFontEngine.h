@@ -1,8 +1,9 @@
 #pragma once
 // YFontEngine: the process-wide font state: the FreeType library every face is opened with, and
-// the system-font list (a descriptor of every font file FreeType opens in the font folders,
-// sorted by YFontDescriptor::Compare) with the flag that says whether it was scanned. The module
-// starts and stops it; one instance serves the program (YGetFontEngine).
+// the flag that says whether the system-font list (YGetSystemFontList: a YFontDescriptor for
+// every font file FreeType opens in the font folders, sorted by YFontDescriptor::Compare) was
+// scanned. The module starts and stops it; one instance serves the program (YGetFontEngine).
+#include "core/YGlobals.h"
 #include "core/YList.h"
 
 class YFontDescriptor;
@@ -24,8 +25,9 @@ public:
     // The library handle, starting FreeType when it does not run yet; null when it cannot start.
     FT_LibraryRec_* GetLibrary() noexcept;
 
-    // The system-font list; descriptors are owned by it.
-    YList<YFontDescriptor, 2>& GetSystemFonts() noexcept { return m_systemFonts; }
+    // The system-font list; it owns its descriptors, and holds nothing else.
+    static YList<YObject, 2>& GetSystemFonts() noexcept { return YGetSystemFontList(); }
+    static YFontDescriptor& GetSystemFont(int index);
     bool IsScanned() const noexcept { return m_scanned; }
     void SetScanned(bool scanned) noexcept { m_scanned = scanned; }
     // Deletes every descriptor of the list; the next lookup scans again.
@@ -33,7 +35,6 @@ public:
 
 private:
     FT_LibraryRec_* m_library = nullptr;
-    YList<YFontDescriptor, 2> m_systemFonts;
     bool m_scanned = false;
 };
 

@@ -87,9 +87,11 @@ TEST_F(YFontTest, ScanFindsEveryFontInTheFoldersAndSortsThem)
     YFont::ReScanSystemFonts();
     const auto& fonts = YGetFontEngine().GetSystemFonts();
     std::vector<std::string> listed;
-    for (const YFontDescriptor* d : fonts)
+    for (int i = 0; i < fonts.GetCount(); ++i) {
+        const YFontDescriptor* d = &YFontEngine::GetSystemFont(i);
         listed.push_back(YToSystemText(d->family) + (d->IsBold() ? " +bold" : "") +
                          (d->IsItalic() ? " +italic" : "") + " " + FileName(d->path));
+    }
     // A style name other than regular, bold or italic joins the family; the text file is not
     // listed.
     std::vector<std::string> sorted = listed;
@@ -105,10 +107,12 @@ TEST_F(YFontTest, ScanFindsEveryFontInTheFoldersAndSortsThem)
                       }));
     // In the list's order: families, then regular before bold.
     for (int i = 1; i < fonts.GetCount(); ++i)
-        EXPECT_LE(fonts[i - 1]->Compare(*fonts[i]), 0) << listed[i - 1] << " / " << listed[i];
+        EXPECT_LE(YFontEngine::GetSystemFont(i - 1).Compare(YFontEngine::GetSystemFont(i)), 0)
+            << listed[i - 1] << " / " << listed[i];
     EXPECT_EQ(listed[0], "DejaVu Sans DejaVuSans.ttf");
     EXPECT_EQ(listed[1], "DejaVu Sans +bold DejaVuSans-Bold.ttf");
-    EXPECT_EQ(YToSystemText(fonts[0]->path), YToSystemText(SystemPath("DejaVuSans.ttf")));
+    EXPECT_EQ(YToSystemText(YFontEngine::GetSystemFont(0).path),
+              YToSystemText(SystemPath("DejaVuSans.ttf")));
 }
 
 TEST_F(YFontTest, ScanNeverThrows)

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -26,14 +25,15 @@ void* AllocatePixelBlock(int64_t pixelCount, size_t bytesPerPixel, size_t extra)
     throw YException(YTranslate("Could not create system bitmap with direct access."));
 }
 
-// Wraps a platform bitmap as an owned system bitmap, releasing it if the wrapper cannot be made.
-YSysBitmap* WrapOwned(YPlatformBitmap* bitmap)
+// Wraps a DIB section as an owned system bitmap, deleting it if the wrapper cannot be made.
+YSysBitmap* WrapOwned(YGdiHandle section)
 {
-    std::unique_ptr<YPlatformBitmap, void (*)(YPlatformBitmap*)> guard(
-        bitmap, [](YPlatformBitmap* b) { YPlatformDeleteBitmap(b); });
-    auto* wrapper = new YSysBitmap(bitmap, true);
-    guard.release();
-    return wrapper;
+    try {
+        return new YSysBitmap(section, true);
+    } catch (...) {
+        YGdi::DeleteObject(section);
+        throw;
+    }
 }
 
 } // namespace
@@ -92,11 +92,12 @@ void YBitmap::Create(YSize size, bool direct)
     if (size.width < 1 || size.height < 1)
         return;
     if (direct) {
-        YPlatformBitmap* dib = YPlatformCreateBitmap(size.width, size.height, 32, nullptr);
-        if (!dib)
+        void* bits = nullptr;
+        YGdiHandle section = YCreateDIBSection32(size.width, size.height, &bits);
+        if (section == YGdiHandle::None)
             ThrowDirectAccessFailure();
-        m_directSys = WrapOwned(dib);
-        m_block = dib->bits;
+        m_directSys = WrapOwned(section);
+        m_block = bits;
     } else {
         int64_t count = int64_t(size.width) * size.height;
         m_block = AllocatePixelBlock(count, sizeof(YColor), 0);
@@ -115,19 +116,20 @@ void YBitmap::CreatePaletted(YSize size, const YColor* palette)
     if (size.width < 1 || size.height < 1)
         return;
     auto* block = static_cast<PaletteBlock*>(YAllocateMemory(sizeof(PaletteBlock)));
-    YPlatformBitmap* dib = YPlatformCreateBitmap(size.width, size.height, 8, palette);
-    if (!dib) {
+    void* bits = nullptr;
+    YGdiHandle section = YCreateDIBSection8(size.width, size.height, &bits, palette);
+    if (section == YGdiHandle::None) {
         YReleaseMemory(block);
         ThrowDirectAccessFailure();
     }
     try {
-        m_directSys = WrapOwned(dib);
+        m_directSys = WrapOwned(section);
     } catch (...) {
         YReleaseMemory(block);
         throw;
     }
     std::memcpy(block->palette, palette, sizeof block->palette);
-    block->indices = dib->bits;
+    block->indices = static_cast<uint8_t*>(bits);
     m_block = block;
     m_paletted = 1;
     m_width = size.width;
@@ -258,16 +260,12 @@ YSysBitmap* YBitmap::CreateSysBitmap()
         return nullptr;
     if (SysBitmapHoldsPixels())
         return m_directSys;
-    YPlatformBitmap* dib =
-        YPlatformCreateBitmap(m_width, m_height, m_paletted ? 8 : 32, GetPalette());
-    if (!dib)
+    YGdiHandle section =
+        m_paletted ? YCreateDIBSection8Copy(m_width, m_height, GetIndices(), GetPalette())
+                   : YCreateDIBSection32Copy(m_width, m_height, m_block, int32_t(sizeof(YColor)));
+    if (section == YGdiHandle::None)
         return nullptr;
-    size_t count = size_t(m_width) * size_t(m_height);
-    if (m_paletted)
-        std::memcpy(dib->bits, GetIndices(), count);
-    else
-        std::memcpy(dib->bits, m_block, count * sizeof(YColor));
-    YSysBitmap* copy = WrapOwned(dib);
+    YSysBitmap* copy = WrapOwned(section);
     delete m_directSys;
     m_directSys = copy;
     return copy;
@@ -276,10 +274,11 @@ YSysBitmap* YBitmap::CreateSysBitmap()
 YSysBitmap* YBitmap::CreateAlphaSysBitmap()
 {
     ReleaseAlphaSysBitmap();
-    YPlatformBitmap* dib = YPlatformCreateBitmap(m_width, m_height, 32, nullptr);
-    if (!dib)
+    void* bits = nullptr;
+    YGdiHandle section = YCreateDIBSection32(m_width, m_height, &bits);
+    if (section == YGdiHandle::None)
         throw YException(YTranslate("Could not create system bitmap with alpha."));
-    auto* out = reinterpret_cast<YColor*>(dib->bits);
+    auto* out = static_cast<YColor*>(bits);
     for (int32_t y = 0; y < m_height; ++y)
         for (int32_t x = 0; x < m_width; ++x) {
             YColor c = GetColor(x, y);
@@ -287,7 +286,7 @@ YSysBitmap* YBitmap::CreateAlphaSysBitmap()
             *out++ = {uint8_t((c.B * c.A) >> 8), uint8_t((c.G * c.A) >> 8),
                       uint8_t((c.R * c.A) >> 8), c.A};
         }
-    m_alphaSys = WrapOwned(dib);
+    m_alphaSys = WrapOwned(section);
     return m_alphaSys;
 }
 

@@ -9,10 +9,13 @@
 #include "core/YSize.h"
 #include "graphics/YBaseBitmap.h"
 #include "graphics/YSysBitmap.h"
+#include "io/YResourceLibrary.h"
 
 #include <cstdint>
 
 class YAlphaMask;
+class YStream;
+class YString;
 
 class YBitmap : public YBaseBitmap {
 public:
@@ -38,6 +41,9 @@ public:
     // A deep copy of size, palette mode and pixels, never direct-access; the clip rectangle is the
     // whole bitmap. What this bitmap held before is released.
     virtual void CopyFrom(const YBitmap& source);
+    // The mask becomes width x height with each pixel's alpha (a paletted pixel's entry's) as its
+    // coverage (graphics/YBitmapConvert.cpp).
+    virtual void ToAlphaMask(YAlphaMask& mask) const;
     // Takes over the other bitmap's size, mode, pixel memory and system bitmaps without copying,
     // releasing what this one held; the other is left empty.
     void TakeOver(YBitmap& other) noexcept;
@@ -66,6 +72,14 @@ public:
     virtual YSysBitmap* CreateAlphaSysBitmap();
     virtual void ReleaseAlphaSysBitmap() noexcept;
 
+    // Conversions from the device layer (graphics/YBitmapConvert.cpp). The bitmap becomes the
+    // 32-bit pixels of a device-layer bitmap, made opaque when every alpha byte is 0; false, the
+    // bitmap empty, when they cannot be read. The clip rectangle stays empty.
+    bool LoadFromHBITMAP(const YGDIPreObject& bitmap);
+    // The same from an icon's colour bitmap, with alpha 0 wherever the icon's mask is set; false,
+    // the bitmap empty, for an icon without a colour bitmap or when it cannot be read.
+    bool LoadFromIcon(YGdiHandle icon);
+
     // Colour adjustments (graphics/YBitmapAdjust.cpp). Contrast is scaled by 255 (255 keeps the
     // image), brightness is added in channel units; only the clip rectangle, not paletted bitmaps.
     void ChangeContrast(int32_t contrast, int32_t brightness) noexcept;
@@ -84,6 +98,28 @@ public:
     template <class Op>
     void StretchBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
                     float sx1, float sy1, float sx2, float sy2, Op op) noexcept;
+
+    // Image files (graphics/YBitmapPNG.cpp, graphics/YBitmapTGA.cpp).
+    // Reads a PNG from the stream's position. Grey images become paletted with the grey ramp as
+    // palette, palette images paletted (tRNS giving the entries' alpha), all others direct-access
+    // 32-bit; deeper, shallower, interlaced and transparent-grey images are converted to that.
+    // Any libpng error throws "Error loading a PNG file."; the stream's own failures pass on.
+    void LoadPNG(YStream& stream);
+    // LoadPNG of the file; the file is closed afterwards, also after a failure.
+    void LoadPNGFile(const YString& path);
+    // Writes 8-bit RGBA, or 8-bit palette with a tRNS chunk when an entry is not opaque, at
+    // compression level 9. An empty bitmap throws "Empty image cannot be saved to PNG.".
+    void SavePNG(YStream& stream);
+    // SavePNG into a new (or emptied) file.
+    void SavePNGFile(const YString& path);
+    // Reads a TGA (raw or run-length encoded; colour-mapped, 8-bit grey, 16, 24 or 32 bits;
+    // either row order). direct goes to Create for the 32-bit forms. A header or colour map it
+    // cannot take throws "Invalid file contents. " with the reason (code 256); data ending early
+    // throws "Could not read required data from stream.".
+    void LoadTGA(YStream& stream, bool direct);
+    // LoadTGA from a resource entry: a compressed one through its zlib stream, a stored one from
+    // its memory stream, both from the entry's start.
+    void LoadTGAFromResource(YResourceLibrary::Resource& resource, bool direct);
 
     // Drawing operations, defined in drawer/. Each template takes a pixel operator (YPixelOp<Op>
     // of one operation, or any type with the same Apply) and is made once per operator; every one

@@ -133,7 +133,13 @@ void YLargeResourceLibrary::Open(YStream* stream)
     YMemoryStream* used = &stored;
     if (flags & Y_LIBRARY_INDEX_COMPRESSED) {
         std::unique_ptr<YStream> decoder = MakeDecoder(&stored, m_bzip2);
-        decoder->CopyTo(unpacked);
+        char piece[4096];
+        int count;
+        while ((count = decoder->Read(piece, int(sizeof piece))) > 0) {
+            if (unpacked.GetSize() + count > kYLibraryMaxUnpackedIndexSize)
+                ThrowInvalidFormat();
+            unpacked.Write(piece, count);
+        }
         unpacked.Seek(0, Y_SEEK_BEGIN);
         used = &unpacked;
     }

@@ -12,6 +12,9 @@
 // Footer layout and limits, shared with the writer of payloads.
 constexpr int kYLibraryFooterSize = 28;
 constexpr int64_t kYLibraryMaxIndexSize = 0x200000;  // 2 MiB of stored index
+// The index as used is bounded too: a small stored index could otherwise unpack to gigabytes
+// before its digest is checked. Far above what any definition needs.
+constexpr int kYLibraryMaxUnpackedIndexSize = 64 << 20;
 enum YLibraryFlags : uint32_t {
     Y_LIBRARY_ENTRIES_COMPRESSED = 1,
     Y_LIBRARY_INDEX_COMPRESSED = 2,

@@ -18,6 +18,18 @@ void YSizeStream::ReleaseBase()
     m_ownsBase = false;
 }
 
+void YSizeStream::SetWindow(YStream* base, bool ownsBase, bool seekable, int64_t start,
+                            int64_t length)
+{
+    ReleaseBase();
+    m_base = base;
+    m_ownsBase = ownsBase;
+    m_seekable = seekable;
+    m_start = start;
+    m_position = 0;
+    m_length = length;
+}
+
 int YSizeStream::Read(void* buffer, int count)
 {
     // A negative count or length (a size read from a damaged file) reads nothing.

@@ -22,13 +22,22 @@ public:
     // Kept between 0 and the length; the base stream follows to start + position.
     void Seek(int64_t offset, int origin) override;
     int64_t GetPosition() override { return m_position; }
-    void Flush() override { m_base->Flush(); }
+    void Flush() override
+    {
+        if (m_base)
+            m_base->Flush();
+    }
     bool AtEnd() override { return m_position >= m_length; }
     int64_t GetSize() override { return m_length; }
     bool IsOpen() override { return m_base != nullptr; }
 
     // Destroys the base stream when the window owns it, and forgets it.
     void ReleaseBase();
+
+protected:
+    // Releases the current base and opens the window onto another; for a subclass that finds its
+    // window only after it is built. The same rule as for the constructor holds for base.
+    void SetWindow(YStream* base, bool ownsBase, bool seekable, int64_t start, int64_t length);
 
 private:
     YStream* m_base;

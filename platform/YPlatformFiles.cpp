@@ -181,6 +181,11 @@ int YPlatformRename(const std::string& oldPath, const std::string& newPath)
     return Result(rename(from.c_str(), to.c_str()));
 }
 
+int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath)
+{
+    return Result(rename(YPlatformNativePath(oldPath).c_str(), YPlatformNativePath(newPath).c_str()));
+}
+
 int YPlatformCopyLink(const std::string& source, const std::string& target)
 {
     std::string from = YPlatformNativePath(source), to = YPlatformNativePath(target);

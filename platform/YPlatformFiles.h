@@ -47,6 +47,9 @@ int YPlatformRemoveDirectory(const std::string& path);
 int YPlatformDeleteFile(const std::string& path);
 // Renames; an existing target is never replaced (EEXIST), as the framework's callers expect.
 int YPlatformRename(const std::string& oldPath, const std::string& newPath);
+// Renames over an existing target in one step: a reader finds the old file or the new one, never
+// neither. For replacing a file with a completely written temporary beside it.
+int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath);
 // Makes target a symbolic link with the same contents as the link source, replacing a file or link
 // already there.
 int YPlatformCopyLink(const std::string& source, const std::string& target);

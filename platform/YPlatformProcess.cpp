@@ -3,9 +3,11 @@
 #include "platform/YPlatformFiles.h"
 
 #include <cerrno>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -37,6 +39,17 @@ public:
 private:
     posix_spawn_file_actions_t m_actions;
 };
+
+struct ExecutableOverride {
+    std::mutex lock;
+    std::string path;
+};
+
+ExecutableOverride& Override()
+{
+    static ExecutableOverride instance;
+    return instance;
+}
 
 } // namespace
 
@@ -77,4 +90,32 @@ int YPlatformSpawn(const std::string& file, const std::vector<std::string>& argu
         std::thread([pid] { WaitFor(pid); }).detach();
     }
     return 0;
+}
+
+std::string YPlatformExecutablePath()
+{
+    {
+        ExecutableOverride& current = Override();
+        std::lock_guard guard(current.lock);
+        if (!current.path.empty())
+            return current.path;
+    }
+    std::string path(256, '\0');
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0)
+            return {};
+        if (size_t(n) < path.size()) {
+            path.resize(size_t(n));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+void YPlatformSetExecutablePath(const std::string& path)
+{
+    ExecutableOverride& current = Override();
+    std::lock_guard guard(current.lock);
+    current.path = path;
 }

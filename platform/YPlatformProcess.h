@@ -1,5 +1,6 @@
 #pragma once
-// Starting programs: posix_spawn with an argument vector, never a shell command line.
+// Starting programs: posix_spawn with an argument vector, never a shell command line; and the
+// running program's own file.
 #include <string>
 #include <vector>
 
@@ -11,3 +12,10 @@
 // background. Returns 0, or the errno value of the failed start.
 int YPlatformSpawn(const std::string& file, const std::vector<std::string>& arguments,
                    const std::string& workingDirectory, bool wait, int& exitCode);
+
+// The running executable's file (/proc/self/exe resolved), or the file a test put in its place;
+// empty when the system gives none.
+std::string YPlatformExecutablePath();
+// Puts path in the place of the running executable (tests point the program at a fixture); the
+// empty path restores the real one.
+void YPlatformSetExecutablePath(const std::string& path);

@@ -107,7 +107,7 @@ TEST(YBitmap, NewPixelsAreZeroAndDirectOnesLiveInTheSystemBitmap)
         EXPECT_EQ(static_cast<void*>(sys->GetBits()), static_cast<void*>(b.GetPixels()));
         EXPECT_EQ(sys->GetWidth(), 3);
         EXPECT_EQ(sys->GetHeight(), 2);
-        EXPECT_EQ(sys->GetHandle()->stride, 12);
+        EXPECT_EQ(SysBitmapData(*sys).widthBytes, 12);
         EXPECT_EQ(sys->GetClipRect(), (YRect{0, 0, 2, 1}));
     }
 }
@@ -207,7 +207,7 @@ TEST(YBitmap, CreatePalettedAtTheCurrentSizeKeepsThePalette)
     EXPECT_EQ(b.GetPalette()[7], TestPalette()[7]);
     // The index bytes of a made paletted bitmap are its system bitmap's.
     EXPECT_EQ(b.GetSysBitmap()->GetBits(), indices);
-    EXPECT_EQ(b.GetSysBitmap()->GetHandle()->bitsPerPixel, 8);
+    EXPECT_EQ(SysBitmapData(*b.GetSysBitmap()).bitsPerPixel, 8);
 }
 
 TEST(YBitmap, SetClipRectClampsIntoTheBitmap)
@@ -301,7 +301,7 @@ TEST(YBitmap, PremultipliedCopyKeepsTheLossyValues)
     p.GetPalette()[11] = RGB(255, 255, 255, 255);
     premultiplied = reinterpret_cast<const YColor*>(p.CreateAlphaSysBitmap()->GetBits());
     EXPECT_EQ(premultiplied[3], RGB(254, 254, 254, 255));
-    EXPECT_EQ(p.GetAlphaSysBitmap()->GetHandle()->bitsPerPixel, 32);
+    EXPECT_EQ(SysBitmapData(*p.GetAlphaSysBitmap()).bitsPerPixel, 32);
 }
 
 TEST(YBitmap, ChangesDropTheAlphaSystemBitmap)
@@ -352,9 +352,9 @@ TEST(YBitmap, SysBitmapOfAPlainBitmapIsACopy)
     YBitmap copy(made);
     YSysBitmap* sys8 = copy.CreateSysBitmap();
     ASSERT_NE(sys8, nullptr);
-    EXPECT_EQ(sys8->GetHandle()->bitsPerPixel, 8);
+    EXPECT_EQ(SysBitmapData(*sys8).bitsPerPixel, 8);
     EXPECT_EQ(sys8->GetBits()[4], 11);
-    EXPECT_EQ(reinterpret_cast<const YColor*>(sys8->GetHandle()->palette)[11], TestPalette()[11]);
+    EXPECT_EQ(SysBitmapPalette(*sys8)[11], TestPalette()[11]);
     EXPECT_EQ(YBitmap().CreateSysBitmap(), nullptr);
 }
 

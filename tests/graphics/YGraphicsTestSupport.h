@@ -4,8 +4,12 @@
 #include "core/YColor.h"
 #include "core/YRect.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YSysBitmap.h"
 
+#include <array>
+#include <cstring>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const YColor& c, std::ostream* out)
 {
@@ -37,4 +41,29 @@ template <class ColorAt> YBitmap MakeBitmap(int width, int height, ColorAt color
         for (int x = 0; x < width; ++x)
             bitmap.GetPixels()[y * width + x] = color(x, y);
     return bitmap;
+}
+
+// What the device layer reports of a system bitmap (its depth and row length).
+inline YGdiBitmapData SysBitmapData(const YSysBitmap& sys)
+{
+    YGdiBitmapData data{};
+    YGdi::GetObject(sys.GetHandle(), data);
+    return data;
+}
+
+// The colour table of an 8-bit system bitmap, read back through the device layer.
+inline std::array<YColor, 256> SysBitmapPalette(const YSysBitmap& sys)
+{
+    std::array<YColor, 256> palette{};
+    YGdiBitmapInfo info;
+    info.width = sys.GetWidth();
+    info.height = -sys.GetHeight();
+    info.bitCount = 8;
+    std::vector<uint8_t> rows(size_t((sys.GetWidth() + 3) / 4 * 4) * size_t(sys.GetHeight()));
+    YGdiHandle screen = YGdi::GetDC(YGdiWindow::Screen);
+    if (YGdi::GetDIBits(screen, sys.GetHandle(), 0, uint32_t(sys.GetHeight()), rows.data(), info,
+                        YGdi::kDibRgbColors) > 0)
+        std::memcpy(palette.data(), info.colors, sizeof info.colors);
+    YGdi::ReleaseDC(YGdiWindow::Screen, screen);
+    return palette;
 }

@@ -1,4 +1,5 @@
 #include "core/YException.h"
+#include "io/YBZIPStream.h"
 #include "io/YLargeResourceLibrary.h"
 #include "io/YMD5Stream.h"
 #include "io/YMemoryStream.h"
@@ -178,6 +179,21 @@ TEST(YLargeResourceLibrary, StoredIndexOfAtMostTwoMebibytes)
     Opened opened(PlainIndexLibrary(document(0x200000)));
     EXPECT_EQ(U16(opened.library.GetAttribute("name", "")), u"big");
     EXPECT_EQ(OpenFailure(PlainIndexLibrary(document(0x200001))), kInvalidFormat);
+}
+
+TEST(YLargeResourceLibrary, UnpackedIndexIsBounded)
+{
+    // A few kilobytes of bzip2 that would unpack to more than 64 MiB.
+    std::string huge = "<install name=\"bomb\"><!--" + std::string(65u << 20, 'x') + "--></install>";
+    YMemoryStream packed;
+    {
+        YBZIPStream writer(&packed, 1, 100);
+        writer.Write(huge.data(), int(huge.size()));
+        writer.Terminate();
+    }
+    std::string stored = ContentsOf(packed);
+    ASSERT_LT(stored.size(), 0x200000u);
+    EXPECT_EQ(OpenFailure(Assemble("", stored, huge, stored.size(), 7)), kInvalidFormat);
 }
 
 TEST(YLargeResourceLibrary, LibraryShorterThanItsFooter)

@@ -68,3 +68,26 @@ TEST(PlatformProcess, ReportsExitCodesSignalsAndStartFailures)
     EXPECT_EQ(YPlatformSpawn(box.Path("exit7"), {}, box.Path("gone"), true, code), 0);
     EXPECT_EQ(code, 7);
 }
+
+TEST(PlatformFiles, ReplaceRenamesOverAnExistingFile)
+{
+    YTestSandbox box;
+    box.WriteFile("new", "fresh");
+    box.WriteFile("old", "stale");
+    EXPECT_EQ(YPlatformReplaceFile(box.Path("new"), box.Path("old")), 0);
+    EXPECT_EQ(box.ReadFile("old"), "fresh");
+    EXPECT_FALSE(box.Exists("new"));
+    EXPECT_EQ(YPlatformReplaceFile(box.Path("new"), box.Path("old")), ENOENT);
+    EXPECT_EQ(box.ReadFile("old"), "fresh");
+}
+
+TEST(PlatformProcess, ExecutablePathCanBePointedAtAFixture)
+{
+    const std::string real = YPlatformExecutablePath();
+    ASSERT_FALSE(real.empty());
+    EXPECT_EQ(real.substr(real.rfind('/') + 1), "test_platform");
+    YPlatformSetExecutablePath("/fixtures/setup.exe");
+    EXPECT_EQ(YPlatformExecutablePath(), "/fixtures/setup.exe");
+    YPlatformSetExecutablePath("");
+    EXPECT_EQ(YPlatformExecutablePath(), real);
+}

@@ -1,0 +1,336 @@
+#include "app/YSetupDefinition.h"
+
+#include "core/YException.h"
+#include "io/YFileSystem.h"
+#include "io/YPath.h"
+#include "io/YSystemText.h"
+#include "platform/YPlatformFiles.h"
+
+namespace {
+
+bool SameName(const YString& a, const char* b) { return YString::CompareNoCase(a, b) == 0; }
+
+YDefinitionOp ParseOp(const YString& op)
+{
+    struct Entry { const char* name; YDefinitionOp op; };
+    static const Entry kOps[] = {
+        {"create", YDefinitionOp::Create},
+        {"update", YDefinitionOp::Update},
+        {"leave", YDefinitionOp::Leave},
+        {"delete", YDefinitionOp::Delete},
+    };
+    for (const Entry& entry : kOps) {
+        if (SameName(op, entry.name))
+            return entry.op;
+    }
+    return YDefinitionOp::Other;
+}
+
+// The element that holds item; the item itself when it is a root.
+const YXMLItem& Holder(const YXMLItem* item) { return item->parent ? *item->parent : *item; }
+
+} // namespace
+
+void YSaveSetupState(YXMLItem& root, const YString& path)
+{
+    const YString temporary = path + ".tmp";
+    try {
+        root.SaveToFile(temporary, true, "utf-8");
+    } catch (const YException&) {
+        YPlatformDeleteFile(YToSystemText(temporary));
+        throw;
+    }
+    if (int error = YPlatformReplaceFile(YToSystemText(temporary), YToSystemText(path))) {
+        YPlatformDeleteFile(YToSystemText(temporary));
+        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                               {temporary, path});
+    }
+}
+
+// ---------------------------------------------------------------- YDefinitionElement
+
+YString YDefinitionElement::Text(const char* name, const char* defaultValue) const
+{
+    return m_item->GetAttribute(name, defaultValue);
+}
+
+YString YDefinitionElement::Required(const char* name) const
+{
+    return m_item->GetRequiredAttribute(name);
+}
+
+int64_t YDefinitionElement::Number(const char* name, const char* defaultText) const
+{
+    return Text(name, defaultText).ToInt64(10);
+}
+
+int64_t YDefinitionElement::RequiredNumber(const char* name) const
+{
+    return Required(name).ToInt64(10);
+}
+
+bool YDefinitionElement::Flag(const char* name, const char* defaultText) const
+{
+    return Number(name, defaultText) != 0;
+}
+
+void YDefinitionElement::SetFlag(const char* name, bool value)
+{
+    m_item->SetAttribute(name, value ? "1" : "0");
+}
+
+void YDefinitionElement::SetText(const char* name, const YString& value)
+{
+    m_item->SetAttribute(name, value);
+}
+
+std::vector<YXMLItem*> YDefinitionElement::ChildrenNamed(const char* first, const char* second) const
+{
+    std::vector<YXMLItem*> children;
+    for (YXMLItem* child : m_item->GetChildren()) {
+        if (SameName(child->name, first) || SameName(child->name, second))
+            children.push_back(child);
+    }
+    return children;
+}
+
+// ---------------------------------------------------------------- pages
+
+bool YDefinitionInfo::Is(const YXMLItem& item) { return SameName(item.name, "info"); }
+
+YInfoType YDefinitionInfo::GetType() const
+{
+    const YString type = Text("type", "");
+    if (SameName(type, "introduction"))
+        return YInfoType::Introduction;
+    if (SameName(type, "success"))
+        return YInfoType::Success;
+    if (SameName(type, "error"))
+        return YInfoType::Error;
+    if (SameName(type, "abort"))
+        return YInfoType::Abort;
+    return YInfoType::None;
+}
+
+YString YDefinitionInfo::GetTitle(const YString& builtInTitle) const
+{
+    return m_item->GetAttribute("title", builtInTitle);
+}
+
+bool YDefinitionExecute::Is(const YXMLItem& item) { return SameName(item.name, "execute"); }
+YString YDefinitionExecute::GetDestination() const { return Required("destination"); }
+bool YDefinitionExecute::IsWait() const { return Flag("wait", "0"); }
+bool YDefinitionExecute::IsEnabled() const { return Flag("enabled", "1"); }
+void YDefinitionExecute::SetEnabled(bool enabled) { SetFlag("enabled", enabled); }
+
+int64_t YDefinitionPayloadFile::GetFileStart() const { return RequiredNumber("filestart"); }
+int64_t YDefinitionPayloadFile::GetFileSize() const { return RequiredNumber("filesize"); }
+
+YString YDefinitionLicence::GetAgreeText() const
+{
+    return Text("agreetext", "I agree to the licence terms.");
+}
+
+// ---------------------------------------------------------------- choices
+
+YString YDefinitionConfiguration::GetId() const { return Required("id"); }
+YString YDefinitionConfiguration::GetName() const { return Required("name"); }
+bool YDefinitionConfiguration::IsWindows() const { return Flag("windows", "1"); }
+bool YDefinitionConfiguration::IsSetup() const { return Flag("setup", "1"); }
+bool YDefinitionConfiguration::IsX64() const { return Flag("x64", "0"); }
+
+YString YDefinitionDirectory::GetId() const { return Required("id"); }
+YString YDefinitionDirectory::GetName() const { return Required("name"); }
+bool YDefinitionDirectory::IsWindows() const { return Flag("windows", "1"); }
+YString YDefinitionDirectory::GetDefault() const { return Required("default"); }
+
+YStringList YDefinitionDirectory::GetDefaultAlternatives() const
+{
+    YStringList paths;
+    YXMLItemIterator children(m_item, "default");
+    while (YXMLItem* child = children.Next())
+        paths.Add(child->text);
+    return paths;
+}
+
+YString YDefinitionDirectory::GetPath() const { return Required("path"); }
+void YDefinitionDirectory::SetPath(const YString& path) { SetText("path", path); }
+
+// ---------------------------------------------------------------- components and files
+
+bool YDefinitionFile::Is(const YXMLItem& item) { return SameName(item.name, "file"); }
+YString YDefinitionFile::GetName() const { return Required("name"); }
+
+YString YDefinitionFile::GetFileName() const
+{
+    YString name = GetName();
+    if (name.IsEmpty())
+        name = YGetFileNamePart(Holder(m_item).GetRequiredAttribute("path"));
+    return name;
+}
+
+YString YDefinitionFile::GetOp() const { return Required("op"); }
+YDefinitionOp YDefinitionFile::GetOperation() const { return ParseOp(GetOp()); }
+int64_t YDefinitionFile::GetFileStart() const { return RequiredNumber("filestart"); }
+int64_t YDefinitionFile::GetFileSize() const { return RequiredNumber("filesize"); }
+
+bool YDefinitionDir::Is(const YXMLItem& item) { return SameName(item.name, "dir"); }
+YString YDefinitionDir::GetName() const { return Required("name"); }
+YString YDefinitionDir::GetOp() const { return Required("op"); }
+
+YDefinitionOp YDefinitionDir::GetOperation() const
+{
+    YDefinitionOp op = ParseOp(GetOp());
+    return op == YDefinitionOp::Create || op == YDefinitionOp::Delete ? op : YDefinitionOp::Other;
+}
+
+bool YDefinitionDir::IsRewritable() const { return Flag("rewritable", "1"); }
+
+YString YDefinitionDestination::GetName() const
+{
+    if (m_item->HasAttribute("name"))
+        return m_item->GetCachedAttribute();
+    return Holder(m_item).GetRequiredAttribute("name");
+}
+
+bool YDefinitionDestination::IsRequired() const { return Flag("required", "0"); }
+bool YDefinitionDestination::IsWindows() const { return Flag("windows", "1"); }
+bool YDefinitionDestination::IsEnabled() const { return Flag("enabled", "0"); }
+void YDefinitionDestination::SetEnabled(bool enabled) { SetFlag("enabled", enabled); }
+YString YDefinitionDestination::GetDestination() const { return Required("destination"); }
+YString YDefinitionDestination::GetCurrentPath() const { return Required("currentpath"); }
+void YDefinitionDestination::SetCurrentPath(const YString& path) { SetText("currentpath", path); }
+bool YDefinitionDestination::IsCreatePath() const { return Flag("createpath", "1"); }
+bool YDefinitionDestination::IsIgnoreSubdirs() const { return Flag("ignoresubdirs", "0"); }
+
+YString YDefinitionExtension::GetSource() const { return Required("src"); }
+YString YDefinitionExtension::GetTarget() const { return Required("dst"); }
+
+std::vector<YDefinitionExtension> YDefinitionCopy::GetExtensions() const
+{
+    return Children<YDefinitionExtension>("extension");
+}
+
+bool YDefinitionComponent::IsPreselectedFor(const YString& configurationId) const
+{
+    if (!m_item->HasAttribute("configurations"))
+        return true;
+    YStringList ids;
+    m_item->GetCachedAttribute().Split(u',', ids);
+    for (const YString& id : ids) {
+        if (YString::CompareNoCase(id, configurationId) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool YDefinitionComponent::IsRewritable() const { return Flag("rewritable", "1"); }
+bool YDefinitionComponent::IsUninstall() const { return Flag("uninstall", "1"); }
+YString YDefinitionComponent::GetSourcePath() const { return Required("path"); }
+
+bool YDefinitionComponent::IsRemoveLastFileFromPath() const
+{
+    return Flag("removelastfilefrompath", "0");
+}
+
+std::vector<YDefinitionCopy> YDefinitionComponent::GetCopies() const
+{
+    return Children<YDefinitionCopy>("copy");
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+YString YDefinitionShortcut::GetName() const { return Required("name"); }
+YString YDefinitionShortcut::GetPreset() const { return Text("preset", ""); }
+YString YDefinitionShortcut::GetDestination() const { return Required("destination"); }
+YString YDefinitionShortcut::GetArguments() const { return Text("arguments", ""); }
+bool YDefinitionShortcut::IsDesktop() const { return Flag("desktop", "0"); }
+
+std::vector<YDefinitionShortcut> YDefinitionShortcutGroup::GetShortcuts() const
+{
+    return Children<YDefinitionShortcut>("shortcut");
+}
+
+std::vector<YDefinitionShortcutDirectory> YDefinitionShortcutGroup::GetShortcutDirectories() const
+{
+    return Children<YDefinitionShortcutDirectory>("shortcutdirectory");
+}
+
+YString YDefinitionShortcutDirectory::GetName() const { return Required("name"); }
+
+// ---------------------------------------------------------------- the root
+
+bool YDefinitionExecuteUpdate::IsEnabled() const { return Flag("enabled", "1"); }
+void YDefinitionExecuteUpdate::SetEnabled(bool enabled) { SetFlag("enabled", enabled); }
+
+YString YSetupDefinition::GetName() const { return Required("name"); }
+
+YString YSetupDefinition::GetInstallationName() const
+{
+    return m_item->GetAttribute("installationname", GetName());
+}
+
+YString YSetupDefinition::GetId() const { return Required("id"); }
+
+YString YSetupDefinition::GetExitConfirm() const
+{
+    return Text("exitconfirm", "Are you sure you want to exit the installation.");
+}
+
+bool YSetupDefinition::HasUpdateAddress() const { return m_item->HasAttribute("updateaddress"); }
+YString YSetupDefinition::GetUpdateAddress() const { return Text("updateaddress", ""); }
+YDateTime YSetupDefinition::GetTime() const { return YDateTime::Parse(Required("time")); }
+YString YSetupDefinition::GetMainPath() const { return Required("mainpath"); }
+void YSetupDefinition::SetMainPath(const YString& path) { SetText("mainpath", path); }
+bool YSetupDefinition::IsAdminRights() const { return RequiredNumber("adminrights") != 0; }
+void YSetupDefinition::SetAdminRights(int32_t rights) { m_item->SetIntAttribute("adminrights", rights); }
+bool YSetupDefinition::IsUpdatePackage() const { return m_item->HasSubItem("updateinformation"); }
+
+YStringList YSetupDefinition::GetUninstallNames() const
+{
+    YStringList names;
+    YXMLItemIterator children(m_item, "uninstall");
+    while (YXMLItem* child = children.Next())
+        names.Add(child->text);
+    return names;
+}
+
+std::optional<YDefinitionLicence> YSetupDefinition::FindLicence() const
+{
+    return Child<YDefinitionLicence>("licence");
+}
+
+std::optional<YDefinitionPayloadFile> YSetupDefinition::FindTopImage() const
+{
+    return Child<YDefinitionPayloadFile>("topimage");
+}
+
+std::optional<YDefinitionPayloadFile> YSetupDefinition::FindLeftImage() const
+{
+    return Child<YDefinitionPayloadFile>("leftimage");
+}
+
+std::vector<YDefinitionConfiguration> YSetupDefinition::GetConfigurations() const
+{
+    return Children<YDefinitionConfiguration>("configuration");
+}
+
+std::vector<YDefinitionDirectory> YSetupDefinition::GetDirectories() const
+{
+    return Children<YDefinitionDirectory>("directory");
+}
+
+std::vector<YDefinitionComponent> YSetupDefinition::GetComponents() const
+{
+    return Children<YDefinitionComponent>("files");
+}
+
+std::optional<YDefinitionExecuteUpdate> YSetupDefinition::FindExecuteUpdate() const
+{
+    return Child<YDefinitionExecuteUpdate>("executeupdate");
+}
+
+YDefinitionExecuteUpdate YSetupDefinition::CreateExecuteUpdate()
+{
+    return YDefinitionExecuteUpdate(m_item->GetOrCreateSubItem("executeupdate"));
+}

@@ -1,0 +1,70 @@
+#include "app/YSfx.h"
+
+#include "core/YException.h"
+#include "core/YTranslationTable.h"
+#include "io/YSystemText.h"
+#include "platform/YPlatformProcess.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kTrailerSize = 16;
+constexpr char kSignature[8] = {'Y', 'S', 'F', 'X', 'Y', 'S', 'F', 'X'};
+
+} // namespace
+
+YSfx::YSfx() : YSizeStream(nullptr, false, false, 0, 0)
+{
+    OpenPayload(YFromSystemText(YPlatformExecutablePath()));
+}
+
+YSfx::~YSfx()
+{
+    // The window does not own the file; close it before the window part goes.
+    SetWindow(nullptr, false, false, 0, 0);
+    try {
+        m_file.Close();
+    } catch (const YException&) {
+        // Read only: nothing to lose.
+    }
+}
+
+void YSfx::OpenPayload(const YString& path)
+{
+    SetWindow(nullptr, false, false, 0, 0);
+    m_payloadStart = 0;
+    m_path = path;
+    const int64_t fileSize = m_file.Open(path, Y_FILE_READ);
+
+    m_file.Seek(-kTrailerSize, Y_SEEK_END);
+    char signature[sizeof kSignature] = {};
+    m_file.Read(signature, sizeof signature);
+    if (std::memcmp(signature, kSignature, sizeof kSignature) != 0)
+        return;
+
+    unsigned char bytes[8];
+    if (m_file.Read(bytes, sizeof bytes) != int(sizeof bytes))
+        YThrowReadError();
+    uint64_t length = 0;
+    for (int i = 7; i >= 0; --i)
+        length = length << 8 | bytes[i];
+
+    // A length beyond the bytes in front of the trailer would wrap the offset from the end.
+    if (length > uint64_t(fileSize - kTrailerSize))
+        throw YException(YTranslate("Could not perform file seek."), Y_ERROR_STREAM);
+    const int64_t start = fileSize - kTrailerSize - int64_t(length);
+    m_file.Seek(start, Y_SEEK_BEGIN);
+    m_payloadStart = start;
+    SetWindow(&m_file, false, true, start, int64_t(length));
+}
+
+std::unique_ptr<YStream> YSfx::GetExecutablePart()
+{
+    auto file = std::make_unique<YStdFileStream>(m_path, Y_FILE_READ);
+    if (!IsOpen())
+        return file;
+    auto part = std::make_unique<YSizeStream>(file.get(), true, false, 0, m_payloadStart);
+    file.release();  // the window owns it now
+    return part;
+}

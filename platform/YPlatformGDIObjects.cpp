@@ -1,0 +1,114 @@
+#include "platform/YPlatformGDIObjects.h"
+
+#include <cmath>
+
+namespace YGdiDetail {
+
+namespace {
+
+thread_local uint32_t t_lastError = 0;
+
+} // namespace
+
+State& GetState()
+{
+    static State state;
+    return state;
+}
+
+uint32_t& LastError() noexcept { return t_lastError; }
+
+uint32_t PixelOf(YGdiColor color) noexcept
+{
+    return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+
+YGdiColor ColorOf(uint32_t pixel) noexcept
+{
+    return ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16);
+}
+
+std::unique_ptr<Bitmap> NewBitmap(int32_t width, int32_t height, int32_t bitsPerPixel)
+{
+    if (width < 1 || height < 1 || (bitsPerPixel != 32 && bitsPerPixel != 8))
+        return nullptr;
+    int64_t pixels = int64_t(width) * height;
+    if (pixels >= kYPlatformBitmapPixelLimit)
+        return nullptr;
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->bits.reset(static_cast<uint8_t*>(std::calloc(size_t(pixels), size_t(bitsPerPixel / 8))));
+    if (!bitmap->bits)
+        return nullptr;
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bitsPerPixel = bitsPerPixel;
+    bitmap->stride = width * (bitsPerPixel / 8);
+    return bitmap;
+}
+
+std::unique_ptr<Bitmap> CopyBitmap(const Bitmap& source)
+{
+    auto copy = NewBitmap(source.width, source.height, source.bitsPerPixel);
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy->bits.get(), source.bits.get(), size_t(source.stride) * size_t(source.height));
+    std::memcpy(copy->palette, source.palette, sizeof copy->palette);
+    return copy;
+}
+
+
+uint8_t NearestEntry(const Bitmap& b, uint32_t pixel) noexcept
+{
+    int best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (int i = 0; i < 256; ++i) {
+        int64_t distance = 0;
+        for (int c = 0; c < 3; ++c) {
+            int64_t d = int64_t(b.palette[4 * i + c]) - int64_t((pixel >> (8 * c)) & 0xFF);
+            distance += d * d;
+        }
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return uint8_t(best);
+}
+
+void WritePixel(Bitmap& b, int64_t x, int64_t y, uint32_t pixel) noexcept
+{
+    uint8_t* row = b.bits.get() + size_t(y) * size_t(b.stride);
+    if (b.bitsPerPixel == 8)
+        row[x] = NearestEntry(b, pixel);
+    else
+        std::memcpy(row + 4 * size_t(x), &pixel, 4);
+}
+
+Run RoundedRow(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t cornerWidth,
+               int64_t cornerHeight, int64_t y)
+{
+    if (y < top || y >= bottom || right <= left)
+        return {};
+    cornerWidth = std::min(cornerWidth, right - left);
+    cornerHeight = std::min(cornerHeight, bottom - top);
+    if (cornerWidth <= 0 || cornerHeight <= 0)
+        return {left, right};
+    double rx = cornerWidth / 2.0;
+    double ry = cornerHeight / 2.0;
+    double centreLeft = left + (cornerWidth - 1) / 2.0;
+    double centreRight = right - 1 - (cornerWidth - 1) / 2.0;
+    double centreTop = top + (cornerHeight - 1) / 2.0;
+    double centreBottom = bottom - 1 - (cornerHeight - 1) / 2.0;
+    double dy = y < centreTop ? y - centreTop : (y > centreBottom ? y - centreBottom : 0.0);
+    double q = 1.0 - (dy / ry) * (dy / ry);
+    if (q < 0)
+        return {};
+    // The small addition keeps pixels lying exactly on the ellipse inside.
+    double half = rx * std::sqrt(q) + 1e-9;
+    Run run{int64_t(std::ceil(centreLeft - half)), int64_t(std::floor(centreRight + half)) + 1};
+    run.left = std::max(run.left, left);
+    run.right = std::min(run.right, right);
+    return run;
+}
+
+} // namespace YGdiDetail

@@ -50,11 +50,12 @@ inline int32_t Coverage(int64_t r, int64_t dx, int64_t dy) noexcept
     return int32_t(255 * std::min(std::max(v + 1, 0.0), 1.0));
 }
 
-// The corner pixels of a row beyond the centre column: between 1 and r.
+// The corner pixels of a row beyond the centre column: between 1 and r. Radii beyond 2^24 can
+// round the value under the root below 0; it is held at 0 there.
 inline int64_t HalfChord(int64_t r, int64_t dy) noexcept
 {
     double z = double(std::abs(dy)) - 0.5;
-    double q = float(double(r * r) - double(float(z * z)));
+    double q = std::max(0.0, double(float(double(r * r) - double(float(z * z)))));
     return int64_t(double(float(std::sqrt(q))) + double(0.99f));
 }
 

@@ -183,7 +183,9 @@ TEST(YBitmapRoundRectangle, HugeRectanglesAndRadiiStayQuickAndInside)
                           {5, INT_MAX, 5, INT_MAX},
                           {INT_MIN, 5, INT_MAX, 5},
                           {10, INT_MIN, 10, INT_MAX},
-                          {INT_MAX, INT_MIN, INT_MAX, INT_MAX}};
+                          {INT_MAX, INT_MIN, INT_MAX, INT_MAX},
+                          {-2000000000, 0, 2000000000, 2000000000},
+                          {-2000000000, -2000000000, 2000000000, 39}};
     for (const YRect& rect : huge)
         for (int r : {0, 100000, 1000000000, INT_MAX}) {
             Plots outline = Outline(rect, r), filled = Filled(rect, r);

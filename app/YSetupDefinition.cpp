@@ -267,7 +267,10 @@ YString YSetupDefinition::GetName() const { return Required("name"); }
 
 YString YSetupDefinition::GetInstallationName() const
 {
-    return m_item->GetAttribute("installationname", GetName());
+    YString name = GetName();
+    // An empty name would make the registry entry the list of installed programs itself.
+    YString installationName = m_item->GetAttribute("installationname", name);
+    return installationName.IsEmpty() ? name : installationName;
 }
 
 YString YSetupDefinition::GetId() const { return Required("id"); }

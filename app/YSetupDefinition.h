@@ -272,7 +272,8 @@ public:
     explicit YSetupDefinition(YXMLItem& root) noexcept : YDefinitionElement(&root) {}
 
     YString GetName() const;  // required: the product's name
-    // "installationname", else "name" (read first, so it is required either way).
+    // "installationname", else (also when it is empty) "name" (read first, so it is required
+    // either way).
     YString GetInstallationName() const;
     YString GetId() const;    // required where read
     // "exitconfirm", default "Are you sure you want to exit the installation.".

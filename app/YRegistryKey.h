@@ -1,0 +1,59 @@
+#pragma once
+// YRegistryKey: the holder of one open registry key, through which all of the setup engine's
+// registry work goes; and the product's entry in the list of installed programs.
+#include "core/YString.h"
+#include "platform/YPlatformRegistry.h"
+
+#include <cstdint>
+
+class YSetupDefinition;
+
+// Every failure is a YException (code 0) whose message is a fixed text, the key or value name
+// and ".", untranslated.
+class YRegistryKey {
+public:
+    YRegistryKey() = default;
+    ~YRegistryKey() { Close(); }
+    YRegistryKey(const YRegistryKey&) = delete;
+    YRegistryKey& operator=(const YRegistryKey&) = delete;
+
+    // Opens path below root and holds it instead of the key held so far; a failure keeps that key.
+    // "Cannot open registry key {path}."
+    void Open(YPlatformRegistryHandle root, const YString& path);
+    // The same, making the key (and the keys on its way) when missing.
+    // "Cannot create registry key {path}."
+    void Create(YPlatformRegistryHandle parent, const YString& path);
+    // Deletes the key name below key with its values; the held key stays as it is.
+    // "Cannot delete registry key {name}."
+    static void DeleteKey(YPlatformRegistryHandle key, const YString& name);
+
+    // The value as text: strings up to their first zero (unexpanded; of a list the first string),
+    // numbers as signed decimals, other types empty. "Cannot get registry value {name}."
+    YString GetString(const YString& name) const;
+    // "Cannot set registry value {name}."
+    void SetDWord(const YString& name, int32_t value);
+    void SetString(const YString& name, const YString& value);
+
+    // Gives the held key back; nothing when none is held.
+    void Close() noexcept;
+    // The held key, null when none.
+    YPlatformRegistryHandle GetHandle() const noexcept { return m_key; }
+
+private:
+    YPlatformRegistryHandle m_key = nullptr;
+};
+
+// The list of installed programs, below Y_HKEY_LOCAL_MACHINE.
+inline constexpr const char* kYUninstallListPath =
+    "software\\microsoft\\windows\\currentversion\\uninstall";
+// The maker, as the list shows it, and the maker's web site (a setting of the build).
+inline constexpr const char* kYPublisher = "Korvanta";
+extern const char* const kYMakerWebAddress;
+
+// Opens the list in key, creates the product's entry below it (named by the definition's
+// installation name) and writes its eight values; key holds the entry afterwards. installedCopy is
+// the installed copy of the installer, '/'-separated. A name that is empty or holds '\' would put
+// the values into the list itself or into another key: it throws
+// "Cannot create registry key {name}." before anything is written.
+void YWriteUninstallEntry(YRegistryKey& key, const YSetupDefinition& definition,
+                          const YString& installedCopy);

@@ -1,0 +1,34 @@
+#pragma once
+// The shortcuts of a setup definition: its "shortcut" elements as links in the Start menu or on
+// the desktop and its "shortcutdirectory" elements as folders of them. The installation creates
+// them, the uninstallation walks the same tree to delete them again, so each is found under the
+// name and in the folder where it was made.
+#include "core/YString.h"
+
+#include <cstdint>
+
+class YPathMacros;
+class YXMLItem;
+
+// What the walks need of the thread that runs them.
+struct YShortcutSettings {
+    // Not 0: the all-users folders (the wizard's installations always), else the user's own.
+    int32_t adminRights = 1;
+    // Creation only: the product's main path, where the installed copy of the installer lies,
+    // and the macros that expand destinations.
+    YString mainPath;
+    const YPathMacros* macros = nullptr;
+};
+
+// The Start menu programs folder of the rights: the all-users one or the user's.
+YString YGetStartMenuFolder(int32_t adminRights);
+
+// Creates the links of element's "shortcut" children in folder (a "desktop" one on the desktop
+// instead), then a subfolder for each "shortcutdirectory" child and its links in it. A shortcut
+// whose target is neither an existing file nor a web address is skipped; a link that cannot be
+// written is dropped. A missing "name" or "destination", a subfolder that cannot be made and a
+// name that would lead out of its folder throw.
+void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);
+// Deletes the links again and removes the subfolders that are empty then. A shortcut that cannot
+// be deleted is passed over; a "shortcutdirectory" without a usable "name" throws.
+void YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);

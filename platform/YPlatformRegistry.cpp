@@ -1,0 +1,605 @@
+#include "platform/YPlatformRegistry.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+struct YPlatformRegistryKey {
+    bool predefined = false;
+    std::string hive;                  // the hive's folder, fixed when the key was opened
+    std::vector<std::string> folders;  // the folder of each level below the hive, as stored
+    std::vector<std::string> names;    // the same levels as key names
+};
+
+namespace {
+
+constexpr const char* kValuesFile = ".values";
+// A values file is a few lines; anything far larger is not one of ours.
+constexpr off_t kMaxValuesFileSize = 1 << 20;
+// The keys every system holds, in lower case.
+constexpr const char* kSystemKeys[] = {"software\\microsoft\\windows\\currentversion\\uninstall"};
+
+YPlatformRegistryKey g_localMachine{true, {}, {}, {}};
+std::atomic<bool> g_denyWrites{false};
+// Serialises the read-modify-write of values files and the deletion of keys within the process.
+std::mutex g_storeLock;
+
+struct NamedValue {
+    std::string name;
+    YPlatformRegistryValue value;
+};
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Fold(a[i]) != Fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string HiveFolder()
+{
+    const char* root = std::getenv("Y_SYSTEM_ROOT");
+    std::string folder = root ? root : "";
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    return folder + "/var/lib/ysetup/registry/HKEY_LOCAL_MACHINE";
+}
+
+// A key name as a folder name: '/' and zeros cannot stand in one, and a leading '.' would make "."
+// and ".." or clash with the store's own hidden files.
+std::string EncodeName(const std::string& name)
+{
+    std::string folder;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '%')
+            folder += "%25";
+        else if (c == '/')
+            folder += "%2F";
+        else if (c == '\0')
+            folder += "%00";
+        else if (c == '.' && i == 0)
+            folder += "%2E";
+        else
+            folder += c;
+    }
+    return folder;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string DecodeName(const std::string& folder)
+{
+    std::string name;
+    for (size_t i = 0; i < folder.size(); ++i) {
+        int high, low;
+        if (folder[i] == '%' && i + 2 < folder.size() && (high = HexDigit(folder[i + 1])) >= 0 &&
+            (low = HexDigit(folder[i + 2])) >= 0) {
+            name += char(high * 16 + low);
+            i += 2;
+        } else {
+            name += folder[i];
+        }
+    }
+    return name;
+}
+
+std::string Join(const std::string& hive, const std::vector<std::string>& folders, size_t count)
+{
+    std::string path = hive;
+    for (size_t i = 0; i < count; ++i)
+        path += "/" + folders[i];
+    return path;
+}
+
+std::string KeyFolder(const YPlatformRegistryKey& key)
+{
+    return Join(key.hive, key.folders, key.folders.size());
+}
+
+// Whether the first count names of the key lead to or are one of the system's keys.
+bool IsSystemKey(const std::vector<std::string>& names, size_t count)
+{
+    std::string path;
+    for (size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            path += '\\';
+        for (char c : names[i])
+            path += Fold(c);
+    }
+    for (const char* system : kSystemKeys) {
+        std::string known = system;
+        if (known == path || (known.size() > path.size() && known.compare(0, path.size(), path) == 0 &&
+                              known[path.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder of the key called name inside folder (links are not keys). 0, or ENOENT.
+int FindKeyFolder(const std::string& folder, const std::string& name, std::string& found)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return errno == ENOTDIR ? ENOENT : errno;
+    int result = ENOENT;
+    while (dirent* entry = readdir(dir)) {
+        std::string entryName = entry->d_name;
+        if (entryName.empty() || entryName[0] == '.' || !SameName(DecodeName(entryName), name))
+            continue;
+        if (IsDirectory(folder + "/" + entryName)) {
+            found = entryName;
+            result = 0;
+            break;
+        }
+    }
+    closedir(dir);
+    return result;
+}
+
+// The folders of the system above the store may be links to folders; the keys' own may not.
+int MakeDirectory(const std::string& path, bool followLinks = false)
+{
+    if (mkdir(path.c_str(), 0755) == 0)
+        return 0;
+    int error = errno;
+    struct stat info {};
+    if (error == EEXIST && (followLinks ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) == 0 &&
+        S_ISDIR(info.st_mode))
+        return 0;
+    return error;
+}
+
+// Makes the folders of the key that do not exist yet: the hive and the system keys. A missing
+// folder of any other key means it was deleted since it was opened.
+int MakeKeyFolders(const YPlatformRegistryKey& key)
+{
+    std::string path;
+    size_t start = 1;
+    while (start <= key.hive.size()) {
+        size_t end = key.hive.find('/', start);
+        if (end == std::string::npos)
+            end = key.hive.size();
+        path = key.hive.substr(0, end);
+        if (int error = MakeDirectory(path, true))
+            return error;
+        start = end + 1;
+    }
+    for (size_t i = 0; i < key.folders.size(); ++i) {
+        path = Join(key.hive, key.folders, i + 1);
+        if (IsDirectory(path))
+            continue;
+        if (!IsSystemKey(key.names, i + 1))
+            return ENOENT;
+        if (int error = MakeDirectory(path))
+            return error;
+    }
+    return 0;
+}
+
+int SplitPath(const std::string& path, std::vector<std::string>& names)
+{
+    names.clear();
+    if (path.empty())
+        return 0;
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find('\\', start);
+        std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (name.empty())
+            return EINVAL;
+        names.push_back(name);
+        if (end == std::string::npos)
+            return 0;
+        start = end + 1;
+    }
+}
+
+// ---------------------------------------------------------------- the values file
+
+// Lines "type<TAB>name<TAB>data": names and texts with '\\', tab, line ends and zeros escaped.
+std::string Escape(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': escaped += "\\r"; break;
+        case '\0': escaped += "\\0"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+bool Unescape(const std::string& text, std::string& plain)
+{
+    plain.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            plain += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        switch (text[i]) {
+        case '\\': plain += '\\'; break;
+        case 't': plain += '\t'; break;
+        case 'n': plain += '\n'; break;
+        case 'r': plain += '\r'; break;
+        case '0': plain += '\0'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+struct TypeName {
+    uint32_t type;
+    const char* name;
+};
+constexpr TypeName kTypeNames[] = {
+    {Y_REG_SZ, "REG_SZ"},       {Y_REG_EXPAND_SZ, "REG_EXPAND_SZ"}, {Y_REG_MULTI_SZ, "REG_MULTI_SZ"},
+    {Y_REG_DWORD, "REG_DWORD"}, {Y_REG_QWORD, "REG_QWORD"},
+};
+
+bool IsNumberType(uint32_t type) { return type == Y_REG_DWORD || type == Y_REG_QWORD; }
+
+// A decimal number of at most max; no sign, no blanks.
+bool ParseNumber(const std::string& text, uint64_t max, uint64_t& number)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        uint64_t digit = uint64_t(c - '0');
+        if (number > (max - digit) / 10)
+            return false;
+        number = number * 10 + digit;
+    }
+    return true;
+}
+
+// Other types are written with their number.
+std::string FormatType(uint32_t type)
+{
+    for (const TypeName& known : kTypeNames) {
+        if (known.type == type)
+            return known.name;
+    }
+    return std::to_string(type);
+}
+
+bool ParseType(const std::string& text, uint32_t& type)
+{
+    for (const TypeName& known : kTypeNames) {
+        if (text == known.name) {
+            type = known.type;
+            return true;
+        }
+    }
+    uint64_t number = 0;
+    if (!ParseNumber(text, 0xFFFFFFFFu, number))
+        return false;
+    type = uint32_t(number);
+    return !IsNumberType(type);
+}
+
+bool ParseLine(const std::string& line, NamedValue& entry)
+{
+    size_t first = line.find('\t');
+    size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second == std::string::npos)
+        return false;
+    std::string data;
+    if (!ParseType(line.substr(0, first), entry.value.type) ||
+        !Unescape(line.substr(first + 1, second - first - 1), entry.name) ||
+        !Unescape(line.substr(second + 1), data))
+        return false;
+    if (entry.value.type == Y_REG_DWORD)
+        return ParseNumber(data, 0xFFFFFFFFu, entry.value.number);
+    if (entry.value.type == Y_REG_QWORD)
+        return ParseNumber(data, UINT64_MAX, entry.value.number);
+    entry.value.text = data;
+    return true;
+}
+
+std::string FormatLine(const NamedValue& entry)
+{
+    const YPlatformRegistryValue& value = entry.value;
+    std::string data = IsNumberType(value.type) ? std::to_string(value.number) : value.text;
+    return FormatType(value.type) + "\t" + Escape(entry.name) + "\t" + Escape(data) + "\n";
+}
+
+// The values of the key folder; none when it has no values file (or no folder yet).
+int LoadValues(const std::string& folder, std::vector<NamedValue>& values)
+{
+    values.clear();
+    const std::string path = folder + "/" + kValuesFile;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    std::string bytes;
+    struct stat info {};
+    int error = 0;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode) || info.st_size > kMaxValuesFileSize)
+        error = EINVAL;
+    else {
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buffer, size_t(n));
+            if (bytes.size() > size_t(kMaxValuesFileSize)) {
+                error = EINVAL;
+                break;
+            }
+        }
+    }
+    close(fd);
+    if (error)
+        return error;
+
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            return EINVAL;  // a file cut short
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        NamedValue entry;
+        if (!ParseLine(line, entry))
+            return EINVAL;
+        values.push_back(std::move(entry));
+    }
+    return 0;
+}
+
+int WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += size_t(n);
+    }
+    return 0;
+}
+
+int SaveValues(const std::string& folder, const std::vector<NamedValue>& values)
+{
+    std::string bytes;
+    for (const NamedValue& entry : values)
+        bytes += FormatLine(entry);
+    std::string temporary = folder + "/" + kValuesFile + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return errno;
+    int error = WriteAll(fd, bytes);
+    if (!error && fchmod(fd, 0644) != 0)
+        error = errno;
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error && rename(temporary.c_str(), (folder + "/" + kValuesFile).c_str()) != 0)
+        error = errno;
+    if (error)
+        unlink(temporary.c_str());
+    return error;
+}
+
+// Removes a deleted key's folder, which holds only files of the store by now.
+void RemoveFolder(const std::string& folder)
+{
+    if (DIR* dir = opendir(folder.c_str())) {
+        std::vector<std::string> names;
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+        for (const std::string& name : names)
+            unlink((folder + "/" + name).c_str());
+    }
+    rmdir(folder.c_str());
+}
+
+bool HasSubkeys(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!name.empty() && name[0] != '.' && IsDirectory(folder + "/" + name)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The parent's levels with the hive it lives in; the machine root's hive is looked up anew.
+YPlatformRegistryKey Levels(YPlatformRegistryHandle parent)
+{
+    YPlatformRegistryKey levels = *parent;
+    levels.predefined = false;
+    if (parent->predefined)
+        levels.hive = HiveFolder();
+    return levels;
+}
+
+} // namespace
+
+const YPlatformRegistryHandle Y_HKEY_LOCAL_MACHINE = &g_localMachine;
+
+int YPlatformRegistryOpenKey(YPlatformRegistryHandle parent, const std::string& path, bool create,
+                             YPlatformRegistryHandle& key)
+{
+    if (!parent)
+        return EINVAL;
+    std::vector<std::string> names;
+    if (int error = SplitPath(path, names))
+        return error;
+    YPlatformRegistryKey opened = Levels(parent);
+    std::lock_guard guard(g_storeLock);
+    for (const std::string& name : names) {
+        std::string found;
+        int error = FindKeyFolder(KeyFolder(opened), name, found);
+        if (error == ENOENT) {
+            found = EncodeName(name);
+            opened.names.push_back(name);
+            if (!IsSystemKey(opened.names, opened.names.size())) {
+                if (!create)
+                    return ENOENT;
+                if (g_denyWrites)
+                    return EACCES;
+                if ((error = MakeKeyFolders(opened)) != 0 ||
+                    (error = MakeDirectory(KeyFolder(opened) + "/" + found)) != 0)
+                    return error;
+            }
+            opened.folders.push_back(found);
+            continue;
+        }
+        if (error)
+            return error;
+        opened.folders.push_back(found);
+        opened.names.push_back(DecodeName(found));
+    }
+    key = std::make_unique<YPlatformRegistryKey>(std::move(opened)).release();
+    return 0;
+}
+
+void YPlatformRegistryCloseKey(YPlatformRegistryHandle key) noexcept
+{
+    if (key && !key->predefined)
+        delete key;
+}
+
+int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& path)
+{
+    if (path.empty())
+        return EINVAL;
+    YPlatformRegistryHandle target = nullptr;
+    if (int error = YPlatformRegistryOpenKey(key, path, false, target))
+        return error;
+    const std::unique_ptr<YPlatformRegistryKey> held(target);
+    if (g_denyWrites)
+        return EACCES;
+    std::lock_guard guard(g_storeLock);
+    const std::string folder = KeyFolder(*held);
+    if (!IsDirectory(folder))
+        return ENOENT;  // a system key never stored
+    if (HasSubkeys(folder))
+        return ENOTEMPTY;
+    // Moved aside in one step first: readers see the whole key or none.
+    std::string aside = Join(held->hive, held->folders, held->folders.size() - 1) + "/.deleted.XXXXXX";
+    if (!mkdtemp(aside.data()))
+        return errno;
+    if (rename(folder.c_str(), aside.c_str()) != 0) {
+        int error = errno;
+        rmdir(aside.c_str());
+        return error;
+    }
+    RemoveFolder(aside);
+    return 0;
+}
+
+int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& name,
+                              YPlatformRegistryValue& value)
+{
+    if (!key)
+        return EINVAL;
+    const YPlatformRegistryKey levels = Levels(key);
+    std::lock_guard guard(g_storeLock);
+    std::vector<NamedValue> values;
+    if (int error = LoadValues(KeyFolder(levels), values))
+        return error;
+    for (const NamedValue& entry : values) {
+        if (SameName(entry.name, name)) {
+            value = entry.value;
+            return 0;
+        }
+    }
+    return ENOENT;
+}
+
+int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& name,
+                              const YPlatformRegistryValue& value)
+{
+    if (!key || (value.type == Y_REG_DWORD && value.number > 0xFFFFFFFFu))
+        return EINVAL;
+    if (g_denyWrites)
+        return EACCES;
+    const YPlatformRegistryKey levels = Levels(key);
+    std::lock_guard guard(g_storeLock);
+    if (int error = MakeKeyFolders(levels))
+        return error;
+    const std::string folder = KeyFolder(levels);
+    std::vector<NamedValue> values;
+    if (int error = LoadValues(folder, values))
+        return error;
+    bool replaced = false;
+    for (NamedValue& entry : values) {
+        if (SameName(entry.name, name)) {
+            entry.value = value;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        values.push_back({name, value});
+    return SaveValues(folder, values);
+}
+
+void YPlatformRegistryDenyWrites(bool deny) noexcept { g_denyWrites = deny; }

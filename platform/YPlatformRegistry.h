@@ -1,0 +1,61 @@
+#pragma once
+// The registry as a file-backed store under the system root: a folder per key below
+// "<root>/var/lib/ysetup/registry/HKEY_LOCAL_MACHINE", the key's values in a small text file
+// ".values" inside it. Key and value names compare without regard to the case of 'A' to 'Z'.
+// Every change of a values file is written to a temporary file beside it and renamed over it, so
+// a reader finds the old values or the new ones, never a part. Every function that can fail
+// returns 0 or an errno value.
+//
+// Key paths are names joined with '\'. The path of the uninstall list
+// ("software\microsoft\windows\currentversion\uninstall") and the keys above it exist on every
+// system: they can be opened before anything was stored, and their folders are made when the
+// first key or value goes below them.
+#include <cstdint>
+#include <string>
+
+// The value types, with their Windows numbers.
+enum YPlatformRegistryType : uint32_t {
+    Y_REG_NONE = 0,
+    Y_REG_SZ = 1,
+    Y_REG_EXPAND_SZ = 2,
+    Y_REG_BINARY = 3,
+    Y_REG_DWORD = 4,
+    Y_REG_MULTI_SZ = 7,
+    Y_REG_QWORD = 11,
+};
+
+struct YPlatformRegistryValue {
+    uint32_t type = Y_REG_NONE;
+    // Y_REG_SZ, Y_REG_EXPAND_SZ: UTF-8 text; Y_REG_MULTI_SZ: the strings, each ended by '\0'; any
+    // other type but the numbers: the data as stored.
+    std::string text;
+    uint64_t number = 0;  // Y_REG_DWORD (below 2^32), Y_REG_QWORD
+};
+
+// An open key; handles are made by YPlatformRegistryOpenKey and given back with
+// YPlatformRegistryCloseKey.
+struct YPlatformRegistryKey;
+using YPlatformRegistryHandle = YPlatformRegistryKey*;
+
+// The machine-wide root. It is always open; closing it does nothing.
+extern const YPlatformRegistryHandle Y_HKEY_LOCAL_MACHINE;
+
+// Opens the key at path below parent (an empty path: the parent itself, in a new handle). With
+// create, missing keys on the way are made. Errors: ENOENT (missing without create), EINVAL (an
+// empty name inside the path), EACCES (writing denied), and those of the file system.
+int YPlatformRegistryOpenKey(YPlatformRegistryHandle parent, const std::string& path, bool create,
+                             YPlatformRegistryHandle& key);
+void YPlatformRegistryCloseKey(YPlatformRegistryHandle key) noexcept;
+// Deletes the key at path below key, with its values; a key that holds keys is refused (ENOTEMPTY),
+// and so is the empty path (EINVAL), which would name key itself.
+int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& path);
+
+// ENOENT when the key has no value of that name; EINVAL for a values file that does not read.
+int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& name,
+                              YPlatformRegistryValue& value);
+// Adds the value or replaces the one of that name (which keeps its place and spelling).
+int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& name,
+                              const YPlatformRegistryValue& value);
+
+// Tests: while on, every change of the store fails with EACCES, as for a user without the rights.
+void YPlatformRegistryDenyWrites(bool deny) noexcept;

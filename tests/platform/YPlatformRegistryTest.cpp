@@ -1,0 +1,226 @@
+#include "platform/YPlatformRegistry.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kStore = "root/var/lib/ysetup/registry/HKEY_LOCAL_MACHINE";
+const std::string kList = "software\\microsoft\\windows\\currentversion\\uninstall";
+
+struct Closer {
+    void operator()(YPlatformRegistryKey* key) const { YPlatformRegistryCloseKey(key); }
+};
+using Key = std::unique_ptr<YPlatformRegistryKey, Closer>;
+
+// The key, or null with the error in *error.
+Key OpenKey(YPlatformRegistryHandle parent, const std::string& path, bool create, int* error = nullptr)
+{
+    YPlatformRegistryHandle key = nullptr;
+    int result = YPlatformRegistryOpenKey(parent, path, create, key);
+    if (error)
+        *error = result;
+    return Key(result == 0 ? key : nullptr);
+}
+
+YPlatformRegistryValue Value(uint32_t type, std::string text, uint64_t number = 0)
+{
+    YPlatformRegistryValue value;
+    value.type = type;
+    value.text = std::move(text);
+    value.number = number;
+    return value;
+}
+
+std::set<std::string> Entries(const YTestSandbox& box, const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(box.Path(folder)))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class PlatformRegistry : public ::testing::Test {
+protected:
+    ~PlatformRegistry() override { YPlatformRegistryDenyWrites(false); }
+    YTestSandbox m_box;
+};
+
+} // namespace
+
+TEST_F(PlatformRegistry, ValuesOfEveryTypeSurviveTheTextFile)
+{
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Test\\Values", true);
+    ASSERT_TRUE(key);
+    struct Case {
+        const char* name;
+        YPlatformRegistryValue value;
+    };
+    const Case cases[] = {
+        {"Text", Value(Y_REG_SZ, "Ünïcode text")},
+        {"", Value(Y_REG_SZ, "the default value has no name")},
+        {"Escapes\t\\n\n\r", Value(Y_REG_SZ, "tab\t back\\slash line\nend\r zero\0!"s)},
+        {"Expand", Value(Y_REG_EXPAND_SZ, "%SystemRoot%\\x")},
+        {"List", Value(Y_REG_MULTI_SZ, "one\0two\0"s)},
+        {"DWord", Value(Y_REG_DWORD, "", 0xFFFFFFFFu)},
+        {"QWord", Value(Y_REG_QWORD, "", UINT64_MAX)},
+        {"Binary", Value(Y_REG_BINARY, "raw")},
+        {"Odd type", Value(12345, "kept as it is")},
+        {"Empty", Value(Y_REG_SZ, "")},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(YPlatformRegistrySetValue(key.get(), c.name, c.value), 0) << c.name;
+    // A new handle reads from the file, not from anything the first one kept.
+    Key again = OpenKey(Y_HKEY_LOCAL_MACHINE, "test\\values", false);
+    ASSERT_TRUE(again);
+    for (const Case& c : cases) {
+        YPlatformRegistryValue read;
+        ASSERT_EQ(YPlatformRegistryGetValue(again.get(), c.name, read), 0) << c.name;
+        EXPECT_EQ(read.type, c.value.type) << c.name;
+        EXPECT_EQ(read.text, c.value.text) << c.name;
+        EXPECT_EQ(read.number, c.value.number) << c.name;
+    }
+    EXPECT_EQ(Entries(m_box, kStore + "/Test/Values"), std::set<std::string>{".values"})
+        << "no temporary file is left behind";
+    std::string file = m_box.ReadFile(kStore + "/Test/Values/.values");
+    EXPECT_NE(file.find("REG_DWORD\tDWord\t4294967295\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("REG_SZ\tEmpty\t\n"), std::string::npos) << file;
+
+    YPlatformRegistryValue read;
+    EXPECT_EQ(YPlatformRegistryGetValue(again.get(), "Missing", read), ENOENT);
+    EXPECT_EQ(YPlatformRegistrySetValue(key.get(), "Too big", Value(Y_REG_DWORD, "", 1ull << 32)),
+              EINVAL);
+}
+
+TEST_F(PlatformRegistry, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
+{
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Software\\Product", true);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "DisplayName", Value(Y_REG_SZ, "one")), 0);
+    ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "Second", Value(Y_REG_SZ, "two")), 0);
+    ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "DISPLAYNAME", Value(Y_REG_DWORD, "", 7)), 0);
+
+    Key same = OpenKey(Y_HKEY_LOCAL_MACHINE, "SOFTWARE\\product", true);
+    ASSERT_TRUE(same);
+    YPlatformRegistryValue read;
+    ASSERT_EQ(YPlatformRegistryGetValue(same.get(), "displayname", read), 0);
+    EXPECT_EQ(read.type, uint32_t(Y_REG_DWORD));
+    EXPECT_EQ(read.number, 7u);
+    EXPECT_EQ(m_box.ReadFile(kStore + "/Software/Product/.values"),
+              "REG_DWORD\tDisplayName\t7\nREG_SZ\tSecond\ttwo\n")
+        << "a replaced value keeps its place and name";
+    EXPECT_EQ(Entries(m_box, kStore), std::set<std::string>{"Software"});
+    EXPECT_EQ(Entries(m_box, kStore + "/Software"), std::set<std::string>{"Product"});
+}
+
+TEST_F(PlatformRegistry, KeyNamesThatAreNoFileNamesStayInsideTheirKey)
+{
+    Key parent = OpenKey(Y_HKEY_LOCAL_MACHINE, "Parent", true);
+    ASSERT_TRUE(parent);
+    const std::string names[] = {"..", ".", "a/b", ".hidden", "%2E", "nul\0l"s};
+    for (const std::string& name : names) {
+        Key key = OpenKey(parent.get(), name, true);
+        ASSERT_TRUE(key) << name;
+        ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "Name", Value(Y_REG_SZ, name)), 0) << name;
+    }
+    for (const std::string& name : names) {
+        Key key = OpenKey(parent.get(), name, false);
+        ASSERT_TRUE(key) << name;
+        YPlatformRegistryValue read;
+        ASSERT_EQ(YPlatformRegistryGetValue(key.get(), "Name", read), 0) << name;
+        EXPECT_EQ(read.text, name);
+    }
+    EXPECT_EQ(Entries(m_box, kStore), std::set<std::string>{"Parent"});
+    EXPECT_EQ(Entries(m_box, kStore + "/Parent").size(), std::size(names));
+
+    int error = 0;
+    for (const char* path : {"\\x", "x\\", "x\\\\y"}) {
+        EXPECT_FALSE(OpenKey(parent.get(), path, true, &error)) << path;
+        EXPECT_EQ(error, EINVAL) << path;
+    }
+}
+
+TEST_F(PlatformRegistry, TheUninstallListIsThereBeforeAnythingIsStored)
+{
+    int error = 0;
+    Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                       false, &error);
+    ASSERT_TRUE(list) << error;
+    EXPECT_FALSE(m_box.Exists("root/var")) << "opening writes nothing";
+    EXPECT_FALSE(OpenKey(Y_HKEY_LOCAL_MACHINE, "software\\other", false, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(OpenKey(list.get(), "Product", false, &error));
+    EXPECT_EQ(error, ENOENT);
+
+    Key product = OpenKey(list.get(), "Product", true, &error);
+    ASSERT_TRUE(product) << error;
+    EXPECT_TRUE(m_box.Exists(kStore + "/SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/Product"));
+    Key found = OpenKey(Y_HKEY_LOCAL_MACHINE, kList + "\\PRODUCT", false, &error);
+    EXPECT_TRUE(found) << error;
+}
+
+TEST_F(PlatformRegistry, DeniedWritesChangeNothing)
+{
+    Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    Key existing = OpenKey(list.get(), "Existing", true);
+    ASSERT_TRUE(existing);
+    YPlatformRegistryDenyWrites(true);
+    int error = 0;
+    EXPECT_FALSE(OpenKey(list.get(), "New", true, &error));
+    EXPECT_EQ(error, EACCES);
+    EXPECT_TRUE(OpenKey(list.get(), "existing", true)) << "an existing key opens";
+    EXPECT_EQ(YPlatformRegistrySetValue(existing.get(), "v", Value(Y_REG_SZ, "x")), EACCES);
+    EXPECT_EQ(YPlatformRegistryDeleteKey(list.get(), "Existing"), EACCES);
+    YPlatformRegistryDenyWrites(false);
+    EXPECT_EQ(Entries(m_box, kStore + "/software/microsoft/windows/currentversion/uninstall"),
+              std::set<std::string>{"Existing"});
+}
+
+TEST_F(PlatformRegistry, DeletingTakesTheKeyWithItsValuesButNotAKeyWithKeys)
+{
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Parent\\Child", true);
+    ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "v", Value(Y_REG_SZ, "x")), 0);
+    Key parent = OpenKey(Y_HKEY_LOCAL_MACHINE, "Parent", false);
+    EXPECT_EQ(YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, "parent"), ENOTEMPTY);
+    EXPECT_EQ(YPlatformRegistryDeleteKey(parent.get(), ""), EINVAL) << "the key itself";
+    EXPECT_EQ(YPlatformRegistryDeleteKey(parent.get(), "CHILD"), 0);
+    EXPECT_EQ(Entries(m_box, kStore + "/Parent"), std::set<std::string>{})
+        << "nothing left, not even the folder moved aside";
+    EXPECT_EQ(YPlatformRegistryDeleteKey(parent.get(), "Child"), ENOENT);
+    EXPECT_EQ(YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, kList), ENOENT)
+        << "a system key never stored";
+    YPlatformRegistryValue read;
+    EXPECT_EQ(YPlatformRegistryGetValue(key.get(), "v", read), ENOENT);
+    EXPECT_EQ(YPlatformRegistrySetValue(key.get(), "v", Value(Y_REG_SZ, "x")), ENOENT)
+        << "a deleted key is not made again through an old handle";
+}
+
+TEST_F(PlatformRegistry, AValuesFileThatDoesNotReadIsRefused)
+{
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Broken", true);
+    ASSERT_TRUE(key);
+    const std::string files[] = {
+        "REG_SZ\tno line end",
+        "REG_SZ only a name\n",
+        "REG_SZ\tname\tbad escape \\q\n",
+        "REG_DWORD\tname\t4294967296\n",
+        "REG_DWORD\tname\t-1\n",
+        "REG_QWORD\tname\t18446744073709551616\n",
+        "4\tname\t1\n",  // a number type must be written by its name
+        "REG_WHATEVER\tname\tx\n",
+        std::string((1 << 20) + 1, 'x'),
+    };
+    for (const std::string& file : files) {
+        m_box.WriteFile(kStore + "/Broken/.values", file);
+        YPlatformRegistryValue read;
+        EXPECT_EQ(YPlatformRegistryGetValue(key.get(), "name", read), EINVAL) << file.substr(0, 40);
+        EXPECT_EQ(YPlatformRegistrySetValue(key.get(), "other", Value(Y_REG_SZ, "")), EINVAL);
+    }
+}

@@ -4,6 +4,7 @@
 #include "drawer/YBitmapBlit.h"
 #include "drawer/YBitmapFill.h"
 #include "drawer/YBitmapMask.h"
+#include "drawer/YBitmapStretch.h"
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "graphics/YBitmapRaster.h"
@@ -158,6 +159,74 @@ const Primitive kPrimitives[] = {
          d.DrawAlphaMask(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
                          &TestMask(s.Between(0, 1)), s.Coordinate(), s.Coordinate(), s.Colour(),
                          s.Operation());
+     }},
+    {"StretchBlt, StretchBltH and StretchBltV",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         d.StretchBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+                      s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                      s.Between(-300, 300), s.Operation());
+         d.StretchBltH(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+                       s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                       s.Between(-300, 300), s.Operation());
+         d.StretchBltV(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+                       s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                       s.Between(-300, 300), s.Operation());
+     }},
+    {"YBitmap::StretchBltH and StretchBltV at fractional positions",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         YDispatchColorOp(s.Operation(), {0, 0, 0, uint8_t(s.Between(0, 255))}, [&](auto op) {
+             d.GetTarget()->StretchBltH(s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                                        s.Coordinate(), source, s.Position(), s.Between(-3, 7),
+                                        s.Position(), s.Between(-3, 7), op);
+             d.GetTarget()->StretchBltV(s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                                        s.Coordinate(), source, s.Between(-3, 9), s.Position(),
+                                        s.Between(-3, 9), s.Position(), op);
+         });
+     }},
+    {"tiled and striped blits through a child area",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         // Small source rectangles over huge destinations: only the visible tiles are drawn.
+         YDrawer child(&d, s.Coordinate(), s.Between(-5, 5));
+         child.PatBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+                      s.Between(-3, 9), s.Between(-3, 7), s.Between(-3, 9), s.Between(-3, 7),
+                      s.Between(0, 255), s.Operation());
+         child.StretchBltH(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                           &source, s.Coordinate(), s.Between(-3, 7), s.Coordinate(),
+                           s.Between(-3, 7), s.Between(0, 255), s.Operation());
+         child.StretchBltV(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                           &source, s.Between(-3, 9), s.Coordinate(), s.Between(-3, 9),
+                           s.Coordinate(), s.Between(0, 255), s.Operation());
+     }},
+    {"DrawBitmapFitted, DrawBitmapWithCorners",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         auto rect = [&] {
+             return YRect{s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate()};
+         };
+         YDrawer child(&d, s.Between(-5, 5), s.Between(-5, 5));
+         YDrawer& drawer = s.Between(0, 1) ? child : d;
+         drawer.DrawBitmapFitted(rect(), &source, rect(), s.Between(0, 63), s.Between(0, 255),
+                                 s.Operation());
+         drawer.DrawBitmapWithCorners(
+             rect(), &source, rect(), {s.Between(-2, 6), s.Between(-2, 6)},
+             YBitmapFill(s.Between(0, 3)), YBitmapFill(s.Between(0, 3)),
+             YBitmapFill(s.Between(0, 3)), s.Between(0, 255), s.Operation());
+     }},
+    {"FillRectangleGradient, FillRectangleDoubleGradient, DrawSelectionRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         // A style's colour for the selection.
+         struct Styled : YDrawerToYBitmap {
+             using YDrawerToYBitmap::YDrawerToYBitmap;
+             YColor green{40, 200, 60, 255};
+             YColor GetStdColor(YStdColor) override { return green; }
+         } styled(d.GetTarget());
+         styled.FillRectangleGradient(s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                                      s.Coordinate(), s.Colour(), s.Colour(), s.Between(0, 3),
+                                      s.Operation());
+         styled.FillRectangleDoubleGradient(s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                                            s.Coordinate(), s.Colour(), s.Colour(),
+                                            s.Between(0, 3), s.Operation());
+         styled.DrawSelectionRectangle(s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                                       s.Coordinate(), YStdColor::Green);
      }},
     {"YBitmap::BitBltScaledAlpha",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {

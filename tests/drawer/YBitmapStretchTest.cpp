@@ -149,7 +149,8 @@ TEST(YBitmapStretchBltV, OneColumnBandFillsEveryColumnWithThatColumnStretched)
 // on that axis: the stretched axis is clipped and sampled exactly as there.
 TEST(YBitmapStretchBltH, StretchedAxisIsTheStretchedCopysOwn)
 {
-    YBitmap source = MakeBitmap(7, 5, [](int x, int y) { return RGB(x * 37, y * 60, x * y, 90 + x); });
+    YBitmap source =
+        MakeBitmap(7, 5, [](int x, int y) { return RGB(x * 37, y * 60, x * y, 90 + x); });
     std::mt19937 random(7);
     auto between = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -229,7 +230,8 @@ TEST(YBitmapStretchBltH, EmptySourcePalettedSourceAndPalettedTarget)
 
 TEST(YDrawerToYBitmap, StretchedCopiesDrawTheRoutineOfTheirOperation)
 {
-    YBitmap source = MakeBitmap(5, 4, [](int x, int y) { return RGB(x * 60, y * 80, 200, 50 + x * 40); });
+    YBitmap source =
+        MakeBitmap(5, 4, [](int x, int y) { return RGB(x * 60, y * 80, 200, 50 + x * 40); });
     const YRect clip{1, 1, 10, 8};
     const YColor background = RGB(90, 160, 30, 200);
     struct Case {
@@ -239,16 +241,17 @@ TEST(YDrawerToYBitmap, StretchedCopiesDrawTheRoutineOfTheirOperation)
     };
     // Only the low byte of the alpha counts.
     const int alpha = 0x17F80;
+    const YColorOp op = YColorOp::Lighten;
     const YPixelOp<YColorOp::Lighten> lighten{{0, 0, 0, 0x80}};
     const Case cases[] = {
         {"StretchBlt",
-         [&](YDrawer& d) { d.StretchBlt(-2, 0, 9, 11, &source, 0, 1, 4, 3, alpha, YColorOp::Lighten); },
+         [&](YDrawer& d) { d.StretchBlt(-2, 0, 9, 11, &source, 0, 1, 4, 3, alpha, op); },
          [&](YBitmap& b) { b.StretchBlt(-2, 0, 9, 11, source, 0.0f, 1.0f, 4.0f, 3.0f, lighten); }},
         {"StretchBltH",
-         [&](YDrawer& d) { d.StretchBltH(-2, 0, 9, 11, &source, 0, 1, 4, 3, alpha, YColorOp::Lighten); },
+         [&](YDrawer& d) { d.StretchBltH(-2, 0, 9, 11, &source, 0, 1, 4, 3, alpha, op); },
          [&](YBitmap& b) { b.StretchBltH(-2, 0, 9, 11, source, 0.0f, 1, 4.0f, 3, lighten); }},
         {"StretchBltV",
-         [&](YDrawer& d) { d.StretchBltV(-2, 0, 9, 11, &source, 1, 0, 3, 3, alpha, YColorOp::Lighten); },
+         [&](YDrawer& d) { d.StretchBltV(-2, 0, 9, 11, &source, 1, 0, 3, 3, alpha, op); },
          [&](YBitmap& b) { b.StretchBltV(-2, 0, 9, 11, source, 1, 0.0f, 3, 3.0f, lighten); }},
     };
     for (const Case& c : cases) {

@@ -62,10 +62,11 @@ TEST(YDrawerComposites, TiledBlitsVisitOnlyTilesInsideTheClipKeepingTheirPlaces)
                                "BitBlt(2, 0, 4, 1, bitmap, 0, 0, 255, 3)"}));
 
     d.YDrawer::StretchBltH(INT_MIN, INT_MIN, INT_MAX, INT_MAX, &d.bitmap, 1, 0, 8, 2, 9, Op::Copy);
-    EXPECT_EQ(d.Take(), (Calls{"GetClipRect()",
-                               // 2^31 = 3 * 715827882 + 2: the strip holding row 0 starts at -2
-                               "StretchBlt(-2147483648, -2, 2147483647, 0, bitmap, 1, 0, 8, 2, 9, 3)",
-                               "StretchBlt(-2147483648, 1, 2147483647, 3, bitmap, 1, 0, 8, 2, 9, 3)"}));
+    // 2^31 = 3 * 715827882 + 2: the strip holding row 0 starts at -2.
+    EXPECT_EQ(d.Take(),
+              (Calls{"GetClipRect()",
+                     "StretchBlt(-2147483648, -2, 2147483647, 0, bitmap, 1, 0, 8, 2, 9, 3)",
+                     "StretchBlt(-2147483648, 1, 2147483647, 3, bitmap, 1, 0, 8, 2, 9, 3)"}));
 
     d.clip = {5, 0, 4, 99};  // empty
     d.YDrawer::StretchBltV(0, 0, 99, 99, &d.bitmap, 0, 0, 0, 9, 255, Op::Copy);
@@ -77,14 +78,16 @@ TEST(YDrawerComposites, StripedBlitsStretchAlongOneAxisAndRepeatAlongTheOther)
     // A band of 10 rows into 25: strips of 10, 10 and 5 rows, the last taking the top 5.
     Recorder d;
     d.YDrawer::StretchBltH(0, 0, 49, 24, &d.bitmap, 0, 0, 9, 9, 128, Op::Alphablend);
-    EXPECT_EQ(d.Take(), (Calls{"GetClipRect()", "StretchBlt(0, 0, 49, 9, bitmap, 0, 0, 9, 9, 128, 1)",
-                               "StretchBlt(0, 10, 49, 19, bitmap, 0, 0, 9, 9, 128, 1)",
-                               "StretchBlt(0, 20, 49, 24, bitmap, 0, 0, 9, 4, 128, 1)"}));
+    EXPECT_EQ(d.Take(),
+              (Calls{"GetClipRect()", "StretchBlt(0, 0, 49, 9, bitmap, 0, 0, 9, 9, 128, 1)",
+                     "StretchBlt(0, 10, 49, 19, bitmap, 0, 0, 9, 9, 128, 1)",
+                     "StretchBlt(0, 20, 49, 24, bitmap, 0, 0, 9, 4, 128, 1)"}));
 
     d.YDrawer::StretchBltV(3, 1, 9, 40, &d.bitmap, 4, 2, 6, 8, 128, Op::Alphablend);
-    EXPECT_EQ(d.Take(), (Calls{"GetClipRect()", "StretchBlt(3, 1, 5, 40, bitmap, 4, 2, 6, 8, 128, 1)",
-                               "StretchBlt(6, 1, 8, 40, bitmap, 4, 2, 6, 8, 128, 1)",
-                               "StretchBlt(9, 1, 9, 40, bitmap, 4, 2, 4, 8, 128, 1)"}));
+    EXPECT_EQ(d.Take(),
+              (Calls{"GetClipRect()", "StretchBlt(3, 1, 5, 40, bitmap, 4, 2, 6, 8, 128, 1)",
+                     "StretchBlt(6, 1, 8, 40, bitmap, 4, 2, 6, 8, 128, 1)",
+                     "StretchBlt(9, 1, 9, 40, bitmap, 4, 2, 4, 8, 128, 1)"}));
 }
 
 TEST(YDrawerComposites, TiledBlitsOfNothingReturnAtOnce)
@@ -95,15 +98,24 @@ TEST(YDrawerComposites, TiledBlitsOfNothingReturnAtOnce)
         const char* what;
         std::function<void()> call;
     };
+    YBitmap* bitmap = &d.bitmap;
     const Case cases[] = {
-        {"PatBlt, columns reversed", [&] { d.YDrawer::PatBlt(0, 0, 99, 99, &d.bitmap, 5, 0, 2, 9, 255, Op::Copy); }},
-        {"PatBlt, rows reversed", [&] { d.YDrawer::PatBlt(0, 0, 99, 99, &d.bitmap, 0, 5, 9, 2, 255, Op::Copy); }},
-        {"PatBlt, empty bitmap", [&] { d.YDrawer::PatBlt(0, 0, 99, 99, &d.empty, 0, 0, 9, 9, 255, Op::Copy); }},
-        {"PatBlt, no bitmap", [&] { d.YDrawer::PatBlt(0, 0, 99, 99, nullptr, 0, 0, 9, 9, 255, Op::Copy); }},
-        {"StretchBltH, rows reversed", [&] { d.YDrawer::StretchBltH(0, 0, 99, 99, &d.bitmap, 0, 5, 9, 2, 255, Op::Copy); }},
-        {"StretchBltH, empty bitmap", [&] { d.YDrawer::StretchBltH(0, 0, 99, 99, &d.empty, 0, 0, 9, 9, 255, Op::Copy); }},
-        {"StretchBltV, columns reversed", [&] { d.YDrawer::StretchBltV(0, 0, 99, 99, &d.bitmap, 5, 0, 2, 9, 255, Op::Copy); }},
-        {"StretchBltV, no bitmap", [&] { d.YDrawer::StretchBltV(0, 0, 99, 99, nullptr, 0, 0, 9, 9, 255, Op::Copy); }},
+        {"PatBlt, columns reversed",
+         [&] { d.YDrawer::PatBlt(0, 0, 99, 99, bitmap, 5, 0, 2, 9, 255, Op::Copy); }},
+        {"PatBlt, rows reversed",
+         [&] { d.YDrawer::PatBlt(0, 0, 99, 99, bitmap, 0, 5, 9, 2, 255, Op::Copy); }},
+        {"PatBlt, empty bitmap",
+         [&] { d.YDrawer::PatBlt(0, 0, 99, 99, &d.empty, 0, 0, 9, 9, 255, Op::Copy); }},
+        {"PatBlt, no bitmap",
+         [&] { d.YDrawer::PatBlt(0, 0, 99, 99, nullptr, 0, 0, 9, 9, 255, Op::Copy); }},
+        {"StretchBltH, rows reversed",
+         [&] { d.YDrawer::StretchBltH(0, 0, 99, 99, bitmap, 0, 5, 9, 2, 255, Op::Copy); }},
+        {"StretchBltH, empty bitmap",
+         [&] { d.YDrawer::StretchBltH(0, 0, 99, 99, &d.empty, 0, 0, 9, 9, 255, Op::Copy); }},
+        {"StretchBltV, columns reversed",
+         [&] { d.YDrawer::StretchBltV(0, 0, 99, 99, bitmap, 5, 0, 2, 9, 255, Op::Copy); }},
+        {"StretchBltV, no bitmap",
+         [&] { d.YDrawer::StretchBltV(0, 0, 99, 99, nullptr, 0, 0, 9, 9, 255, Op::Copy); }},
     };
     for (const Case& c : cases) {
         c.call();
@@ -119,27 +131,28 @@ TEST(YDrawerComposites, DrawBitmapFittedPlacesWithoutEnlarging)
         int flags;
         const char* expected;  // "" for nothing
     };
+    const YRect d100{0, 0, 100, 100}, s10{0, 0, 10, 10};
     const Case cases[] = {
-        {"smaller: unscaled, centred", {0, 0, 100, 100}, {0, 0, 10, 10}, 0,
+        {"smaller: unscaled, centred", d100, s10, 0,
          "BitBlt(45, 45, 55, 55, bitmap, 0, 0, 77, 2)"},
         {"centred from the destination's corner", {10, 20, 110, 120}, {3, 4, 13, 14}, 0,
          "BitBlt(55, 65, 65, 75, bitmap, 3, 4, 77, 2)"},
-        {"wider: width-limited", {0, 0, 100, 100}, {0, 0, 200, 100}, 0,
+        {"wider: width-limited", d100, {0, 0, 200, 100}, 0,
          "StretchBlt(0, 25, 100, 75, bitmap, 0, 0, 200, 100, 77, 2)"},
-        {"taller: height-limited", {0, 0, 100, 100}, {0, 0, 100, 200}, 0,
+        {"taller: height-limited", d100, {0, 0, 100, 200}, 0,
          "StretchBlt(25, 0, 75, 100, bitmap, 0, 0, 100, 200, 77, 2)"},
-        {"1 left", {0, 0, 100, 100}, {0, 0, 10, 10}, 1, "BitBlt(0, 45, 10, 55, bitmap, 0, 0, 77, 2)"},
-        {"2 right", {0, 0, 100, 100}, {0, 0, 10, 10}, 2, "BitBlt(90, 45, 100, 55, bitmap, 0, 0, 77, 2)"},
-        {"1 before 2", {0, 0, 100, 100}, {0, 0, 10, 10}, 3, "BitBlt(0, 45, 10, 55, bitmap, 0, 0, 77, 2)"},
-        {"4 full width", {0, 0, 100, 100}, {0, 0, 10, 10}, 4 | 1,
+        {"1 left", d100, s10, 1, "BitBlt(0, 45, 10, 55, bitmap, 0, 0, 77, 2)"},
+        {"2 right", d100, s10, 2, "BitBlt(90, 45, 100, 55, bitmap, 0, 0, 77, 2)"},
+        {"1 before 2", d100, s10, 3, "BitBlt(0, 45, 10, 55, bitmap, 0, 0, 77, 2)"},
+        {"4 full width", d100, s10, 4 | 1,
          "StretchBlt(0, 45, 100, 55, bitmap, 0, 0, 10, 10, 77, 2)"},
-        {"8 top", {0, 0, 100, 100}, {0, 0, 10, 10}, 8, "BitBlt(45, 0, 55, 10, bitmap, 0, 0, 77, 2)"},
-        {"16 bottom", {0, 0, 100, 100}, {0, 0, 10, 10}, 16, "BitBlt(45, 90, 55, 100, bitmap, 0, 0, 77, 2)"},
-        {"32 full height", {0, 0, 100, 100}, {0, 0, 10, 10}, 32 | 8,
+        {"8 top", d100, s10, 8, "BitBlt(45, 0, 55, 10, bitmap, 0, 0, 77, 2)"},
+        {"16 bottom", d100, s10, 16, "BitBlt(45, 90, 55, 100, bitmap, 0, 0, 77, 2)"},
+        {"32 full height", d100, s10, 32 | 8,
          "StretchBlt(45, 0, 55, 100, bitmap, 0, 0, 10, 10, 77, 2)"},
         {"full both ways at the source's size", {0, 0, 10, 10}, {5, 5, 15, 15}, 4 | 32,
          "BitBlt(0, 0, 10, 10, bitmap, 5, 5, 77, 2)"},
-        {"one-pixel-wide source", {0, 0, 100, 100}, {0, 0, 0, 10}, 0, ""},
+        {"one-pixel-wide source", d100, {0, 0, 0, 10}, 0, ""},
         {"reversed destination", {100, 0, 0, 100}, {0, 0, 10, 10}, 0, ""},
         {"flat destination", {0, 0, 100, 0}, {0, 0, 10, 10}, 0, ""},
         // Products of these sizes need more than 32 bits.
@@ -157,13 +170,14 @@ TEST(YDrawerComposites, DrawBitmapWithFillPicksTheOperationOfTheFill)
 {
     Recorder d;
     const YRect to{1, 2, 30, 40}, from{3, 4, 5, 6};
-    struct Case { YBitmapFill fill; const char* expected; };
-    for (Case c : {Case{YBitmapFill::Stretch, "StretchBlt(1, 2, 30, 40, bitmap, 3, 4, 5, 6, 9, 4)"},
-                   Case{YBitmapFill::HPattern, "StretchBltV(1, 2, 30, 40, bitmap, 3, 4, 5, 6, 9, 4)"},
-                   Case{YBitmapFill::VPattern, "StretchBltH(1, 2, 30, 40, bitmap, 3, 4, 5, 6, 9, 4)"},
-                   Case{YBitmapFill::Pattern, "PatBlt(1, 2, 30, 40, bitmap, 3, 4, 5, 6, 9, 4)"}}) {
+    const std::string arguments = "(1, 2, 30, 40, bitmap, 3, 4, 5, 6, 9, 4)";
+    struct Case { YBitmapFill fill; const char* operation; };
+    for (Case c : {Case{YBitmapFill::Stretch, "StretchBlt"},
+                   Case{YBitmapFill::HPattern, "StretchBltV"},
+                   Case{YBitmapFill::VPattern, "StretchBltH"},
+                   Case{YBitmapFill::Pattern, "PatBlt"}}) {
         d.DrawBitmapWithFill(to, &d.bitmap, from, c.fill, 9, Op::Overlay);
-        EXPECT_EQ(d.Take(), Calls{c.expected}) << int(c.fill);
+        EXPECT_EQ(d.Take(), Calls{c.operation + arguments}) << int(c.fill);
         // Nothing for an empty bitmap.
         d.DrawBitmapWithFill(to, &d.empty, from, c.fill, 9, Op::Overlay);
         d.DrawBitmapWithFill(to, nullptr, from, c.fill, 9, Op::Overlay);

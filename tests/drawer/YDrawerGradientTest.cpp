@@ -136,6 +136,6 @@ TEST(YDrawerGradient, FailuresEndTheCallAndForeignOnesAreLogged)
     YSetDebugLogObserver(nullptr);
     // Each call stopped at its first line.
     EXPECT_EQ(drawer.lines.size(), 2u);
-    EXPECT_EQ(g_logged,
-              std::vector<std::u16string>{u"SYSTEM EXCEPTION! YDrawerToYBitmap::FillRectangleGradient"});
+    ASSERT_EQ(g_logged.size(), 1u);
+    EXPECT_EQ(g_logged[0], u"SYSTEM EXCEPTION! YDrawerToYBitmap::FillRectangleGradient");
 }

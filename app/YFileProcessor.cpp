@@ -18,7 +18,7 @@
 
 namespace {
 
-// A file is written under this name beside its target and renamed over it once complete.
+// A file that replaces another is written under this name beside it, then renamed over it.
 constexpr const char* kTemporarySuffix = ".ysetup-partial";
 
 bool IsNamed(const YXMLItem& item, const char* name)
@@ -76,8 +76,8 @@ void ReplaceFile(const YString& temporary, const YString& target)
                                {temporary, target});
 }
 
-// Drops a temporary file after a failure; the failure being reported is the one that counts.
-void DiscardTemporary(YStdFileStream* file, const YString& temporary)
+// Drops a file written in part; the failure being reported is the one that counts.
+void DiscardPartial(YStdFileStream* file, const YString& path)
 {
     if (file) {
         try {
@@ -85,7 +85,7 @@ void DiscardTemporary(YStdFileStream* file, const YString& temporary)
         } catch (const YException&) {
         }
     }
-    YPlatformDeleteFile(SystemPath(temporary));
+    YPlatformDeleteFile(SystemPath(path));
 }
 
 // Restores the options' ignore-subfolders byte when a folder is done.
@@ -360,8 +360,13 @@ void YFileProcessor::ShowUninstallProgress()
 
 void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
 {
-    const YString temporary = target + kTemporarySuffix;
-    YStdFileStream out(temporary, Y_FILE_WRITE | Y_FILE_CREATE);
+    // A file that exists is replaced only by a complete successor. A new one is written in place
+    // (no old file to keep, and one rename less per file) and removed again when the write fails.
+    const bool replacing = YFileExists(target);
+    const YString written = replacing ? target + kTemporarySuffix : target;
+    if (replacing)
+        YPlatformDeleteFile(SystemPath(written));  // a leftover, or a link planted there
+    YStdFileStream out(written, Y_FILE_WRITE | Y_FILE_CREATE);
     try {
         std::unique_ptr<YLargeResourceLibraryStream> entry = m_library->OpenEntry(file, false);
         m_currentFileSize = entry->GetSize();
@@ -384,10 +389,12 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
             YThrowReadError();
         entry.reset();
         out.Close();
-        KeepPermissions(target, temporary);
-        ReplaceFile(temporary, target);
+        if (replacing) {
+            KeepPermissions(target, written);
+            ReplaceFile(written, target);
+        }
     } catch (...) {
-        DiscardTemporary(&out, temporary);
+        DiscardPartial(&out, written);
         throw;
     }
 }
@@ -407,6 +414,7 @@ void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)
     // The merged file is complete before the old one becomes the backup.
     const YString backup = target + "backup";
     const YString temporary = target + kTemporarySuffix;
+    YPlatformDeleteFile(SystemPath(temporary));
     try {
         existing.SaveToFile(temporary, true, "utf-8");
         KeepPermissions(target, temporary);
@@ -414,12 +422,12 @@ void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)
             YDeleteTree(backup, false);
         YRenameFile(target, backup);
     } catch (...) {
-        DiscardTemporary(nullptr, temporary);
+        DiscardPartial(nullptr, temporary);
         throw;
     }
     if (int error = YPlatformReplaceFile(SystemPath(temporary), SystemPath(target))) {
         YPlatformRename(SystemPath(backup), SystemPath(target));
-        DiscardTemporary(nullptr, temporary);
+        DiscardPartial(nullptr, temporary);
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
                                {temporary, target});
     }

@@ -6,9 +6,9 @@
 // text lines. In uninstall mode it deletes what an installation of the same definition created.
 //
 // Names from the definition are untrusted: a file or folder name that is absolute, starts with a
-// drive or has a ".." part throws "Invalid file contents." (256) before anything is written. Every
-// file is written into a temporary file beside it and renamed over the old one when complete, so a
-// failure leaves the old file as it was.
+// drive or has a ".." part throws "Invalid file contents." (256) before anything is written. A file
+// that exists is replaced by a complete successor written beside it and renamed over it, and a new
+// file whose write fails is removed: a failure leaves no short file, and the old file as it was.
 
 #include "core/YList.h"
 #include "core/YString.h"

@@ -418,7 +418,7 @@ TEST_F(YFileProcessorTest, UninstallRefusesAStateNamingFilesOutsideBeforeDeletin
     EXPECT_EQ(ListTree(m_box.Path()), before);
 }
 
-TEST_F(YFileProcessorTest, AFailedWriteLeavesTheOldFileAsItWas)
+TEST_F(YFileProcessorTest, AFailedWriteLeavesTheOldFileAsItWasAndNoShortFile)
 {
     auto setAttribute = [](const char* name, const char* attribute, int64_t delta) {
         return [=](YXMLItem& index) {
@@ -449,20 +449,27 @@ TEST_F(YFileProcessorTest, AFailedWriteLeavesTheOldFileAsItWas)
          "Could not find required attribute (filestart)./0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        m_library.GetFileStream().Close();
-        Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
-                   <file name="target.txt" op="create" size="3000000"/></files></install>)",
-              {}, c.tamper);
-        m_box.WriteFile("app/target.txt", "the old file");
+        for (bool old : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (old ? ", over an old file" : ", a new file"));
+            m_library.GetFileStream().Close();
+            fs::remove_all(m_box.Path("app"));
+            Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+                       <file name="target.txt" op="create" size="3000000"/></files></install>)",
+                  {}, c.tamper);
+            if (old)
+                m_box.WriteFile("app/target.txt", "the old file");
 
-        const std::string failure = Install();
-        if (c.failure == "?")
-            EXPECT_NE(failure, "");
-        else
-            EXPECT_EQ(failure, c.failure);
-        EXPECT_EQ(ListTree(m_box.Path("app")), (Tree{"target.txt"})) << "no temporary is left";
-        EXPECT_TRUE(m_box.ReadFile("app/target.txt") == "the old file");
+            const std::string failure = Install();
+            if (c.failure == "?")
+                EXPECT_NE(failure, "");
+            else
+                EXPECT_EQ(failure, c.failure);
+            EXPECT_EQ(ListTree(m_box.Path("app")), old ? Tree{"target.txt"} : Tree{})
+                << "no temporary or short file is left";
+            if (old) {
+                EXPECT_TRUE(m_box.ReadFile("app/target.txt") == "the old file");
+            }
+        }
     }
 }
 

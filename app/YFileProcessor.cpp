@@ -256,8 +256,9 @@ YString YFileProcessor::EntryName(YXMLItem* child, YXMLItem* element,
 void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* element,
                                            uint8_t checkRewritable, YStringListPair& options)
 {
-    // "rewritable" can only switch a subtree off.
-    const bool rewritable = checkRewritable && YDefinitionDir(element).IsRewritable();
+    // "rewritable" (default 1) can only switch a subtree off.
+    const bool rewritable =
+        checkRewritable && element->GetAttribute("rewritable", "1").ToInt64(10) != 0;
     for (YXMLItem* child : element->GetChildren()) {
         const bool file = IsNamed(*child, "file");
         if (!file && !IsNamed(*child, "dir"))

@@ -35,6 +35,21 @@ public:
     // Inside the clip rectangle only.
     void SetPixel(const YPoint& point, YColor color) override;
 
+    // Blits, masks, fills and outlines (drawer/YDrawerToYBitmapBlit.cpp). A missing or empty source
+    // draws nothing; a paletted one is read through its palette. Copy blits and Copy or opaque
+    // Alphablend fills store the four bytes unblended.
+    void PatBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source, int32_t sx1,
+                int32_t sy1, int32_t sx2, int32_t sy2, int32_t alpha, YColorOp op) override;
+    void BitBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source, int32_t sx,
+                int32_t sy, int32_t alpha, YColorOp op) override;
+    // Not guarded: a mask has nothing to prepare. A missing mask draws nothing.
+    void DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YAlphaMask* mask,
+                       int32_t sx, int32_t sy, YColor color, YColorOp op) override;
+    void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YColor color,
+                   YColorOp op) override;
+    void FillRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YColor color,
+                       YColorOp op) override;
+
     // Class operations on a bitmap, guarded like the drawing operations.
     // (Re)creates the bitmap with direct access.
     static void CreateBitmap(YBitmap& bitmap, YSize size);

@@ -11,6 +11,11 @@ std::string YPlatformErrorText(int error)
     return text ? text : "";
 }
 
+bool YPlatformHasErrorText(int error)
+{
+    return strerrordesc_np(error) != nullptr;
+}
+
 std::string YPlatformLastErrorText()
 {
     return YPlatformErrorText(errno);

@@ -1,6 +1,9 @@
 // Every drawing primitive, at random coordinates (huge ones and reversed rectangles included) and
 // with every colour operation, into a bitmap whose pixels outside a random clip rectangle are
 // sentinels: no sentinel may change. Each primitive joins the table when it is built.
+#include "drawer/YBitmapBlit.h"
+#include "drawer/YBitmapFill.h"
+#include "drawer/YBitmapMask.h"
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "graphics/YBitmapRaster.h"
@@ -51,6 +54,23 @@ public:
     }
 };
 
+// A 9 x 7 mask of mixed coverage: [0] without its span list, [1] with it.
+const YAlphaMask& TestMask(bool spans)
+{
+    static YAlphaMask masks[2];
+    [[maybe_unused]] static const bool made = [] {
+        for (YAlphaMask& mask : masks) {
+            mask.Create(9, 7);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x)
+                    mask.SetCoverage(x, y, uint8_t((x + 2 * y) % 3 ? x * 28 + y : 0));
+        }
+        masks[1].BuildSpans();
+        return true;
+    }();
+    return masks[spans];
+}
+
 struct Primitive {
     const char* name;
     std::function<void(Scene&, YDrawerToYBitmap&, YBitmap& source)> draw;
@@ -73,6 +93,77 @@ const Primitive kPrimitives[] = {
                                        s.Coordinate(), source, s.Position(), s.Position(),
                                        s.Position(), s.Position(), op);
          });
+     }},
+    {"FillRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillRectangle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                         s.Colour(), s.Operation());
+     }},
+    {"YBitmap::FillSolid",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.GetTarget()->FillSolid(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                                  s.Colour());
+     }},
+    {"Rectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.Rectangle(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Colour(),
+                     s.Operation());
+     }},
+    {"YBitmap::HorizontalLine and VerticalLine",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         YDispatchColorOp(s.Operation(), s.Colour(), [&](auto op) {
+             d.GetTarget()->HorizontalLine(s.Coordinate(), s.Coordinate(), s.Coordinate(), op);
+             d.GetTarget()->VerticalLine(s.Coordinate(), s.Coordinate(), s.Coordinate(), op);
+         });
+     }},
+    {"PatBlt",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         d.PatBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+                  s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                  s.Between(-300, 300), s.Operation());
+     }},
+    {"YBitmap::PatBlt from any origin",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         YDispatchColorOp(s.Operation(), s.Colour(), [&](auto op) {
+             d.GetTarget()->PatBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                                   s.Coordinate(), source, s.Between(-3, 9), s.Between(-3, 7),
+                                   s.Between(-3, 9), s.Between(-3, 7), op, s.Coordinate(),
+                                   s.Coordinate());
+         });
+     }},
+    {"BitBlt",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         d.BitBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+                  s.Coordinate(), s.Coordinate(), s.Between(-300, 300), s.Operation());
+     }},
+    {"BitBlt from a paletted source",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         // A copy: paletted with its index bytes in its own block.
+         static YBitmap source = [] {
+             YColor palette[256] = {};
+             palette[1] = {1, 2, 3, 4};
+             YBitmap b;
+             b.CreatePaletted({9, 4}, palette);
+             b.GetIndices()[5] = 1;
+             return YBitmap(b);
+         }();
+         d.BitBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+                  s.Between(-12, 12), s.Between(-12, 12), 255, s.Operation());
+         d.PatBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+                  s.Between(-12, 12), s.Between(-12, 12), s.Between(-12, 12),
+                  s.Between(-12, 12), 255, s.Operation());
+     }},
+    {"DrawAlphaMask",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.DrawAlphaMask(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                         &TestMask(s.Between(0, 1)), s.Coordinate(), s.Coordinate(), s.Colour(),
+                         s.Operation());
+     }},
+    {"YBitmap::BitBltScaledAlpha",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         d.GetTarget()->BitBltScaledAlpha(s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                                          s.Coordinate(), source, s.Coordinate(),
+                                          s.Coordinate(), uint8_t(s.Between(0, 255)));
      }},
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+// The one-to-one copies of YBitmap: a source bitmap blended pixel for pixel through an operator.
+// Include this header where YBitmap::BitBlt is instantiated.
+#include "graphics/YBitmap.h"
+#include "graphics/YBitmapRaster.h"
+
+#include <cstdint>
+
+// The rows of a clipped one-to-one copy: destination (x, y) of area takes the source pixel
+// (from.x + x - area.left, from.y + y - area.top); rows top to bottom, pixels left to right.
+template <class Op, class Pixels>
+void YBlitRows(YBitmap& target, const YRect& area, const Pixels& at, YPoint from, Op op) noexcept
+{
+    for (int32_t y = area.top, sy = from.y; y <= area.bottom; ++y, ++sy)
+        for (int32_t x = area.left, sx = from.x; x <= area.right; ++x, ++sx)
+            op.Apply(target, x, y, at(sx, sy));
+}
+
+template <class Op>
+void YBitmap::BitBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
+                     int32_t sx, int32_t sy, Op op)
+{
+    if (m_paletted)
+        return;
+    YRect area{x1, y1, x2, y2};
+    YPoint from{sx, sy};
+    if (ClipBlitRect(area, source, from))
+        return;
+    if (source.m_paletted)
+        YBlitRows(*this, area,
+                  YPalettedPixels{source.GetPalette(), source.GetIndices(), source.m_width}, from,
+                  op);
+    else
+        YBlitRows(*this, area, YDirectPixels{source.GetPixels(), source.m_width}, from, op);
+}

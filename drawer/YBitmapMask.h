@@ -1,0 +1,44 @@
+#pragma once
+// The alpha-mask drawing of YBitmap: one colour through a coverage mask, the way every glyph is
+// drawn. Include this header where YBitmap::DrawAlphaMask is instantiated.
+#include "graphics/YAlphaMask.h"
+#include "graphics/YBitmap.h"
+
+#include <algorithm>
+#include <cstdint>
+
+template <class Op>
+void YBitmap::DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                            const YAlphaMask& mask, int32_t sx, int32_t sy, Op op)
+{
+    if (m_paletted)
+        return;
+    YRect area{x1, y1, x2, y2};
+    YPoint from{sx, sy};
+    if (ClipBlitRect(area, mask, from))
+        return;
+    // Both rectangles lie inside their images now: the offsets and ends fit 32 bits.
+    int32_t dx = area.left - from.x;
+    int32_t dy = area.top - from.y;
+    int32_t lastColumn = from.x + (area.right - area.left);
+    int32_t lastRow = from.y + (area.bottom - area.top);
+
+    if (const YList<YAlphaMaskSpan>* spans = mask.GetSpans()) {
+        // Only the covered runs; spans are ordered by row, so rows above the area are skipped
+        // at once.
+        const YAlphaMaskSpan* span = std::lower_bound(
+            spans->begin(), spans->end(), from.y,
+            [](const YAlphaMaskSpan& s, int32_t row) { return s.y < row; });
+        for (; span != spans->end() && span->y <= lastRow; ++span) {
+            int32_t first = std::max(span->first, from.x);
+            int32_t last = std::min(span->last, lastColumn);
+            for (int32_t c = first; c <= last; ++c)
+                op.Apply(*this, c + dx, span->y + dy, mask.GetCoverage(c, span->y));
+        }
+        return;
+    }
+    // Without spans every pixel of the area is visited, also where the coverage is 0.
+    for (int32_t y = area.top, my = from.y; y <= area.bottom; ++y, ++my)
+        for (int32_t x = area.left, mx = from.x; x <= area.right; ++x, ++mx)
+            op.Apply(*this, x, y, mask.GetCoverage(mx, my));
+}

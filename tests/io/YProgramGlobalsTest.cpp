@@ -1,0 +1,105 @@
+#include "core/YEventHandler.h"
+#include "core/YRandom.h"
+#include "io/YCodePages.h"
+#include "io/YEncoding.h"
+#include "io/YMemoryStream.h"
+#include "io/YProgramGlobals.h"
+#include "io/YResourceLibrary.h"
+#include "platform/YPlatformClock.h"
+#include "tests/support/YPayloadTest.h"
+#include "tests/support/YTestText.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Counts its destructions, standing in for a font descriptor or the loader's registry.
+struct Counted : YObject {
+    explicit Counted(int& destroyed) : destroyed(destroyed) {}
+    ~Counted() override { ++destroyed; }
+    int& destroyed;
+};
+
+const YCodePage& Page(const char* name)
+{
+    return *static_cast<YEncoding::TableCodec*>(YEncoding::FindCodec(name))->GetCodePage();
+}
+
+} // namespace
+
+TEST(YProgramGlobals, BuildsInTheFixedOrderAndTearsDownInReverse)
+{
+    Log log;
+    {
+        YProgramGlobals globals(YGetEmbeddedResources(), [&](const char* step, bool built) {
+            log.push_back(std::string(built ? "+ " : "- ") + step);
+        });
+        EXPECT_EQ(log, (Log{"+ built-in resources", "+ event lock", "+ codec registry",
+                            "+ code pages", "+ random generator", "+ system font list",
+                            "+ interface loader registry"}));
+        log.clear();
+    }
+    EXPECT_EQ(log, (Log{"- interface loader registry", "- system font list", "- random generator",
+                        "- code pages", "- codec registry", "- event lock",
+                        "- built-in resources"}));
+}
+
+TEST(YProgramGlobals, EachStepDoesItsPart)
+{
+    int fontsDestroyed = 0, registryDestroyed = 0;
+    const YCodePage& page = Page("windows-1252");
+    YPlatformSetClock([]() -> int64_t { return 0x100000000LL; });  // seeds the generator with 0
+    {
+        YProgramGlobals globals(YGetEmbeddedResources());
+        YPlatformSetClock(nullptr);
+        YResourceBlock registered = YGetBuiltInResources();
+        EXPECT_EQ(registered.data, YGetEmbeddedResources().data);
+        EXPECT_EQ(registered.size, YGetEmbeddedResources().size);
+        EXPECT_EQ(YRandomNext(), 38);
+        EXPECT_EQ(YRandomNext(), 7719);
+        YAcquireEventLock();
+        YReleaseEventLock();
+
+        YGetSystemFontList().Add(new Counted(fontsDestroyed));
+        YGetSystemFontList().Add(new Counted(fontsDestroyed));
+        YGetInterfaceLoaderRegistry().Set(YObjectSlot::kOwned, new Counted(registryDestroyed));
+        page.Encode(0x20AC);
+        EXPECT_EQ(page.reverse.GetCount(), 128);
+    }
+    EXPECT_EQ(fontsDestroyed, 2);
+    EXPECT_TRUE(YGetSystemFontList().IsEmpty());
+    EXPECT_EQ(registryDestroyed, 1);
+    EXPECT_EQ(YGetInterfaceLoaderRegistry().GetKind(), YObjectSlot::kEmpty);
+    EXPECT_EQ(page.reverse.GetCount(), 0);
+    // Both fill again on their next use.
+    EXPECT_EQ(&Page("cp1252"), &page);
+    EXPECT_EQ(page.Encode(0x20AC), 0x80);
+}
+
+TEST(YProgramGlobals, TheBuiltInLibraryOpens)
+{
+    YProgramGlobals globals(YGetEmbeddedResources());
+    YResourceBlock block = YGetBuiltInResources();
+    ASSERT_NE(block.data, nullptr);
+    ASSERT_GE(block.size, 12);
+    // The header's lengths account for every byte of the block.
+    uint32_t words[3];
+    std::memcpy(words, block.data, sizeof words);
+    EXPECT_EQ(words[0], 0u);
+    EXPECT_EQ(12u + words[1] + words[2], uint32_t(block.size));
+
+    YMemoryStream memory;
+    memory.AttachBuffer(const_cast<void*>(block.data), block.size);
+    YResourceLibrary library;
+    library.LoadFromMemory(memory);
+    EXPECT_EQ(U16(library.name), u"solution");
+    ASSERT_EQ(library.GetResources().GetCount(), 1);
+    EXPECT_TRUE(library.HasEntry("Placeholder"));
+    std::string text = ReadAll(*library.FindResource("placeholder")->GetMemoryStream());
+    EXPECT_EQ(text, "The default style library is not built yet; this resource stands in for it.\n");
+}

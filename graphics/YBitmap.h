@@ -9,10 +9,13 @@
 #include "core/YSize.h"
 #include "graphics/YBaseBitmap.h"
 #include "graphics/YSysBitmap.h"
+#include "io/YResourceLibrary.h"
 
 #include <cstdint>
 
 class YAlphaMask;
+class YStream;
+class YString;
 
 class YBitmap : public YBaseBitmap {
 public:
@@ -95,6 +98,28 @@ public:
     template <class Op>
     void StretchBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YBitmap& source,
                     float sx1, float sy1, float sx2, float sy2, Op op) noexcept;
+
+    // Image files (graphics/YBitmapPNG.cpp, graphics/YBitmapTGA.cpp).
+    // Reads a PNG from the stream's position. Grey images become paletted with the grey ramp as
+    // palette, palette images paletted (tRNS giving the entries' alpha), all others direct-access
+    // 32-bit; deeper, shallower, interlaced and transparent-grey images are converted to that.
+    // Any libpng error throws "Error loading a PNG file."; the stream's own failures pass on.
+    void LoadPNG(YStream& stream);
+    // LoadPNG of the file; the file is closed afterwards, also after a failure.
+    void LoadPNGFile(const YString& path);
+    // Writes 8-bit RGBA, or 8-bit palette with a tRNS chunk when an entry is not opaque, at
+    // compression level 9. An empty bitmap throws "Empty image cannot be saved to PNG.".
+    void SavePNG(YStream& stream);
+    // SavePNG into a new (or emptied) file.
+    void SavePNGFile(const YString& path);
+    // Reads a TGA (raw or run-length encoded; colour-mapped, 8-bit grey, 16, 24 or 32 bits;
+    // either row order). direct goes to Create for the 32-bit forms. A header or colour map it
+    // cannot take throws "Invalid file contents. " with the reason (code 256); data ending early
+    // throws "Could not read required data from stream.".
+    void LoadTGA(YStream& stream, bool direct);
+    // LoadTGA from a resource entry: a compressed one through its zlib stream, a stored one from
+    // its memory stream, both from the entry's start.
+    void LoadTGAFromResource(YResourceLibrary::Resource& resource, bool direct);
 
     // Drawing operations, defined in drawer/. Each template takes a pixel operator (YPixelOp<Op>
     // of one operation, or any type with the same Apply) and is made once per operator; every one

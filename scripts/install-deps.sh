@@ -6,6 +6,8 @@ packages=(
   cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbz2-dev libpng-dev libfreetype-dev libflac-dev libmpg123-dev
   libx11-dev libxext-dev fonts-dejavu-core xvfb
+  # the italic faces of the font tests
+  fonts-dejavu-extra
   # tools no one here wrote, used by tests to cross-check our output
   bzip2 libxml2-utils desktop-file-utils pngcheck python3
   # compared with in the XML benchmark only

@@ -1,17 +1,22 @@
 // Every drawing primitive, at random coordinates (huge ones and reversed rectangles included) and
 // with every colour operation, into a bitmap whose pixels outside a random clip rectangle are
 // sentinels: no sentinel may change. Each primitive joins the table when it is built.
+#include "core/YList.h"
 #include "drawer/YBitmapBlit.h"
 #include "drawer/YBitmapFill.h"
+#include "drawer/YBitmapLines.h"
 #include "drawer/YBitmapMask.h"
 #include "drawer/YBitmapStretch.h"
+#include "drawer/YCheckerPixelOp.h"
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "graphics/YBitmapRaster.h"
 #include "tests/drawer/YDrawerTestSupport.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -55,6 +60,34 @@ public:
     }
 };
 
+// A coordinate that is sometimes the very end of the 32-bit range.
+int32_t Edge(Scene& s)
+{
+    switch (s.Between(0, 7)) {
+    case 0: return INT32_MAX;
+    case 1: return INT32_MIN;
+    default: return s.Coordinate();
+    }
+}
+
+// A double coordinate: mostly near the bitmap, sometimes huge or not a number.
+double Real(Scene& s)
+{
+    switch (s.Between(0, 9)) {
+    case 0: return std::nan("");
+    case 1: return s.Between(0, 1) ? 1e300 : -std::numeric_limits<double>::infinity();
+    default: return double(s.Position()) + s.Between(0, 99) / 100.0;
+    }
+}
+
+YPointList RandomPoints(Scene& s)
+{
+    YPointList points;
+    for (int i = s.Between(0, 6); i > 0; --i)
+        points.Add({Edge(s), Edge(s)});
+    return points;
+}
+
 // A 9 x 7 mask of mixed coverage: [0] without its span list, [1] with it.
 const YAlphaMask& TestMask(bool spans)
 {
@@ -94,6 +127,49 @@ const Primitive kPrimitives[] = {
                                        s.Coordinate(), source, s.Position(), s.Position(),
                                        s.Position(), s.Position(), op);
          });
+     }},
+    {"LineTo",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         if (s.Between(0, 3) == 0)
+             d.MoveTo({Edge(s), Edge(s)});
+         d.LineTo({Edge(s), Edge(s)}, s.Colour(), s.Operation());
+     }},
+    {"YBitmap::LineAA with the checker operator",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.GetTarget()->LineAA(Edge(s), Edge(s), Edge(s), Edge(s),
+                               YCheckerPixelOp{s.Colour(), s.Colour()});
+     }},
+    {"LineToD",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         if (s.Between(0, 3) == 0)
+             d.MoveToD({Real(s), Real(s)});
+         d.LineToD({Real(s), Real(s)}, s.Colour(), s.Operation());
+     }},
+    {"PolyLine",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.PolyLine(RandomPoints(s), s.Colour(), s.Operation());
+     }},
+    {"Circle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.Circle(Edge(s), Edge(s), Edge(s), s.Colour(), s.Operation());
+     }},
+    {"FillCircle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillCircle(Edge(s), Edge(s), Edge(s), s.Colour(), s.Operation());
+     }},
+    {"RoundRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.RoundRectangle(Edge(s), Edge(s), Edge(s), Edge(s),
+                          Edge(s), s.Colour(), s.Operation());
+     }},
+    {"FillRoundRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillRoundRectangle(Edge(s), Edge(s), Edge(s), Edge(s),
+                              Edge(s), s.Colour(), s.Operation());
+     }},
+    {"FillPolygon",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillPolygon(RandomPoints(s), s.Colour(), s.Operation());
      }},
     {"FillRectangle",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
@@ -162,46 +238,41 @@ const Primitive kPrimitives[] = {
      }},
     {"StretchBlt, StretchBltH and StretchBltV",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
-         d.StretchBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
-                      s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                      s.Between(-300, 300), s.Operation());
-         d.StretchBltH(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
-                       s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                       s.Between(-300, 300), s.Operation());
-         d.StretchBltV(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
-                       s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                       s.Between(-300, 300), s.Operation());
+         d.StretchBlt(Edge(s), Edge(s), Edge(s), Edge(s), &source, Edge(s), Edge(s), Edge(s),
+                      Edge(s), s.Between(-300, 300), s.Operation());
+         d.StretchBltH(Edge(s), Edge(s), Edge(s), Edge(s), &source, Edge(s), Edge(s), Edge(s),
+                       Edge(s), s.Between(-300, 300), s.Operation());
+         d.StretchBltV(Edge(s), Edge(s), Edge(s), Edge(s), &source, Edge(s), Edge(s), Edge(s),
+                       Edge(s), s.Between(-300, 300), s.Operation());
      }},
     {"YBitmap::StretchBltH and StretchBltV at fractional positions",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
          YDispatchColorOp(s.Operation(), {0, 0, 0, uint8_t(s.Between(0, 255))}, [&](auto op) {
-             d.GetTarget()->StretchBltH(s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                                        s.Coordinate(), source, s.Position(), s.Between(-3, 7),
-                                        s.Position(), s.Between(-3, 7), op);
-             d.GetTarget()->StretchBltV(s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                                        s.Coordinate(), source, s.Between(-3, 9), s.Position(),
-                                        s.Between(-3, 9), s.Position(), op);
+             d.GetTarget()->StretchBltH(Edge(s), Edge(s), Edge(s), Edge(s), source,
+                                        s.Position(), s.Between(-3, 7), s.Position(),
+                                        s.Between(-3, 7), op);
+             d.GetTarget()->StretchBltV(Edge(s), Edge(s), Edge(s), Edge(s), source,
+                                        s.Between(-3, 9), s.Position(), s.Between(-3, 9),
+                                        s.Position(), op);
          });
      }},
     {"tiled and striped blits through a child area",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
          // Small source rectangles over huge destinations: only the visible tiles are drawn.
-         YDrawer child(&d, s.Coordinate(), s.Between(-5, 5));
-         child.PatBlt(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(), &source,
+         YDrawer child(&d, Edge(s), s.Between(-5, 5));
+         child.PatBlt(Edge(s), Edge(s), Edge(s), Edge(s), &source,
                       s.Between(-3, 9), s.Between(-3, 7), s.Between(-3, 9), s.Between(-3, 7),
                       s.Between(0, 255), s.Operation());
-         child.StretchBltH(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                           &source, s.Coordinate(), s.Between(-3, 7), s.Coordinate(),
-                           s.Between(-3, 7), s.Between(0, 255), s.Operation());
-         child.StretchBltV(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                           &source, s.Between(-3, 9), s.Coordinate(), s.Between(-3, 9),
-                           s.Coordinate(), s.Between(0, 255), s.Operation());
+         child.StretchBltH(Edge(s), Edge(s), Edge(s), Edge(s), &source, Edge(s),
+                           s.Between(-3, 7), Edge(s), s.Between(-3, 7), s.Between(0, 255),
+                           s.Operation());
+         child.StretchBltV(Edge(s), Edge(s), Edge(s), Edge(s), &source, s.Between(-3, 9),
+                           Edge(s), s.Between(-3, 9), Edge(s), s.Between(0, 255),
+                           s.Operation());
      }},
     {"DrawBitmapFitted, DrawBitmapWithCorners",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
-         auto rect = [&] {
-             return YRect{s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate()};
-         };
+         auto rect = [&] { return YRect{Edge(s), Edge(s), Edge(s), Edge(s)}; };
          YDrawer child(&d, s.Between(-5, 5), s.Between(-5, 5));
          YDrawer& drawer = s.Between(0, 1) ? child : d;
          drawer.DrawBitmapFitted(rect(), &source, rect(), s.Between(0, 63), s.Between(0, 255),
@@ -219,14 +290,18 @@ const Primitive kPrimitives[] = {
              YColor green{40, 200, 60, 255};
              YColor GetStdColor(YStdColor) override { return green; }
          } styled(d.GetTarget());
-         styled.FillRectangleGradient(s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                                      s.Coordinate(), s.Colour(), s.Colour(), s.Between(0, 3),
-                                      s.Operation());
-         styled.FillRectangleDoubleGradient(s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                                            s.Coordinate(), s.Colour(), s.Colour(),
-                                            s.Between(0, 3), s.Operation());
-         styled.DrawSelectionRectangle(s.Coordinate(), s.Coordinate(), s.Coordinate(),
-                                       s.Coordinate(), YStdColor::Green);
+         styled.FillRectangleGradient(Edge(s), Edge(s), Edge(s), Edge(s), s.Colour(),
+                                      s.Colour(), s.Between(0, 3), s.Operation());
+         styled.FillRectangleDoubleGradient(Edge(s), Edge(s), Edge(s), Edge(s), s.Colour(),
+                                            s.Colour(), s.Between(0, 3), s.Operation());
+         styled.DrawSelectionRectangle(Edge(s), Edge(s), Edge(s), Edge(s), YStdColor::Green);
+     }},
+    {"PolyLineD",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         YList<YPointD> points;
+         for (int i = s.Between(0, 5); i > 0; --i)
+             points.Add({Real(s), Real(s)});
+         d.PolyLineD(points, s.Colour(), s.Operation());
      }},
     {"YBitmap::BitBltScaledAlpha",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class YLargeResourceLibrary;
 class YPathMacros;
 class YXMLItem;
 
@@ -14,6 +15,9 @@ public:
 
     // The setup definition: the root "install" of the payload library's index.
     virtual YXMLItem& GetDefinition() = 0;
+    // The payload library whose index that is (the same object in the window): the files to
+    // install.
+    virtual YLargeResourceLibrary& GetLibrary() = 0;
     // The window's macro table, with the 64-bit flag of the chosen configuration.
     virtual YPathMacros& GetPathMacros() = 0;
     // The installed copy of the installer; empty until the installation writes it.

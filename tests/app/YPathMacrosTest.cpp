@@ -1,5 +1,6 @@
 #include "app/YPathMacros.h"
 #include "app/YSetupWizardContext.h"
+#include "io/YLargeResourceLibrary.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
@@ -147,12 +148,14 @@ public:
     explicit FakeWizard(const std::string& definition) : m_definition(ParseXML(definition)) {}
 
     YXMLItem& GetDefinition() override { return *m_definition; }
+    YLargeResourceLibrary& GetLibrary() override { return m_library; }
     YPathMacros& GetPathMacros() override { return m_macros; }
     YString GetInstalledCopyPath() override { return m_installedCopy; }
     void SetInstalledCopyPath(const YString& path) override { m_installedCopy = path; }
     int32_t GetAdminRights() override { return 1; }
 
     std::unique_ptr<YXMLItem> m_definition;
+    YLargeResourceLibrary m_library;  // no payload: macros only
     YPathMacros m_macros;
     YString m_installedCopy;
 };

@@ -1,0 +1,60 @@
+#pragma once
+// YInstallThread: the worker thread of an installation, run once the user has made every choice
+// in the wizard. It fixes the destination of every chosen component and copy, writes the files,
+// puts the installer without its payload into the main directory, registers the uninstall entry,
+// creates the shortcuts and saves the definition as "setup.state". The wizard's processing page
+// holds it as its installation thread and reads its error text when it has finished.
+#include "core/YString.h"
+#include "core/YThread.h"
+
+#include <cstdint>
+
+class YProgressDisplay;
+class YRegistryKey;
+class YSetupWizardContext;
+class YStatusDisplay;
+
+// What the installation thread uses of the processing page, which implements it.
+class YProcessingPageContext {
+public:
+    virtual ~YProcessingPageContext() = default;
+
+    // The page's setup window.
+    virtual YSetupWizardContext& GetWizard() = 0;
+    // The first chosen directory: where the installed copy and "setup.state" go.
+    virtual YString GetMainPath() = 0;
+    // The page's controls "Info" (status line), "FileInfo" (per-file text), "OpProgress" (file
+    // progress bar) and "TotalProgess" (total progress bar).
+    virtual YStatusDisplay& GetInfo() = 0;
+    virtual YStatusDisplay& GetFileInfo() = 0;
+    virtual YProgressDisplay& GetOpProgress() = 0;
+    virtual YProgressDisplay& GetTotalProgress() = 0;
+};
+
+class YInstallThread : public YThread {
+public:
+    YInstallThread() = default;
+    // Waits for a run still going: it uses the page and this object to the end.
+    ~YInstallThread() override;
+
+    // Set by the page before Start; not owned.
+    void SetPage(YProcessingPageContext* page) noexcept { m_page = page; }
+    YProcessingPageContext* GetPage() const noexcept { return m_page; }
+
+    // Installs. A YException ends the run with its message as the error text; whatever was done
+    // until then stays done, but "setup.state" is written only by a run that succeeds. Returns 0.
+    int Run() override;
+
+    // Empty after a successful run. Read once the finished event has arrived.
+    const YString& GetErrorText() const noexcept { return m_errorText; }
+    // The wizard's flag, copied when the run starts: 1 puts the shortcuts into the all-users
+    // folders.
+    int32_t GetAdminRights() const noexcept { return m_adminRights; }
+
+private:
+    void Install(YRegistryKey& key);
+
+    int32_t m_adminRights = 0;
+    YProcessingPageContext* m_page = nullptr;
+    YString m_errorText;
+};

@@ -26,8 +26,8 @@ YString YGetStartMenuFolder(int32_t adminRights);
 // Creates the links of element's "shortcut" children in folder (a "desktop" one on the desktop
 // instead), then a subfolder for each "shortcutdirectory" child and its links in it. A shortcut
 // whose target is neither an existing file nor a web address is skipped; a link that cannot be
-// written is dropped. A missing "name" or "destination", a subfolder that cannot be made and a
-// name that would lead out of its folder throw.
+// written, or whose name would lead out of its folder, is dropped. A missing "name" or
+// "destination", a subfolder that cannot be made and a folder name that would lead out throw.
 void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);
 // Deletes the links again and removes the subfolders that are empty then. A shortcut that cannot
 // be deleted is passed over; a "shortcutdirectory" without a usable "name" throws.

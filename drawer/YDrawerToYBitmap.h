@@ -50,6 +50,12 @@ public:
     void FillRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YColor color,
                        YColorOp op) override;
 
+    // Text (drawer/YDrawerText.cpp): laid out in the box by YTextLayout, each glyph's mask drawn
+    // in the colour; a font taller than 10 pixels first gets the shadow when the text-shadow
+    // alpha allows one. Only the clip rectangle bounds the pixels.
+    void AlignedTextOut(YFont* font, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        const YString& text, int32_t flags, YColor color, YColorOp op) override;
+
     // Class operations on a bitmap, guarded like the drawing operations.
     // (Re)creates the bitmap with direct access.
     static void CreateBitmap(YBitmap& bitmap, YSize size);

@@ -140,21 +140,6 @@ BENCHMARK(DrawerBitBltCopy)->Unit(benchmark::kMillisecond);
 
 #define Y_BENCH_OPERATION(op)                                                                    \
     BENCHMARK_TEMPLATE(FillRectangle, YColorOp::op)->Unit(benchmark::kMillisecond);              \
-    BENCHMARK_TEMPLATE(BitBlt, YColorOp::op)->Unit(benchmark::kMillisecond)
+    BENCHMARK_TEMPLATE(BitBlt, YColorOp::op)->Unit(benchmark::kMillisecond);
 
-Y_BENCH_OPERATION(Alphablend);
-Y_BENCH_OPERATION(Modulate);
-Y_BENCH_OPERATION(Copy);
-Y_BENCH_OPERATION(Overlay);
-Y_BENCH_OPERATION(Color);
-Y_BENCH_OPERATION(Invert);
-Y_BENCH_OPERATION(Add);
-Y_BENCH_OPERATION(Subtract);
-Y_BENCH_OPERATION(Lighten);
-Y_BENCH_OPERATION(Darken);
-Y_BENCH_OPERATION(Difference);
-Y_BENCH_OPERATION(IncContrast);
-Y_BENCH_OPERATION(DecContrast);
-Y_BENCH_OPERATION(LightenByContrast);
-Y_BENCH_OPERATION(DarkenByContrast);
-Y_BENCH_OPERATION(AddAndOverflow);
+Y_FOR_EACH_COLOR_OP(Y_BENCH_OPERATION)

@@ -56,6 +56,22 @@ public:
     void AlignedTextOut(YFont* font, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                         const YString& text, int32_t flags, YColor color, YColorOp op) override;
 
+    // Lines and shapes (drawer/YDrawerToYBitmapShapes.cpp). An operation outside Alphablend ...
+    // AddAndOverflow draws nothing and moves no current point.
+    // The anti-aliased line from the current point, which then moves to point (also when the
+    // line is clipped away); nothing when point is the current point.
+    void LineTo(const YPoint& point, YColor color, YColorOp op) override;
+    void LineToD(const YPointD& point, YColor color, YColorOp op) override;
+    // Open: the last point is not joined to the first. An empty list draws nothing.
+    void PolyLine(const YPointList& points, YColor color, YColorOp op) override;
+    void RoundRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t radius,
+                        YColor color, YColorOp op) override;
+    void FillRoundRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t radius,
+                            YColor color, YColorOp op) override;
+    void Circle(int32_t x, int32_t y, int32_t radius, YColor color, YColorOp op) override;
+    void FillCircle(int32_t x, int32_t y, int32_t radius, YColor color, YColorOp op) override;
+    void FillPolygon(const YPointList& points, YColor color, YColorOp op) override;
+
     // Class operations on a bitmap, guarded like the drawing operations.
     // (Re)creates the bitmap with direct access.
     static void CreateBitmap(YBitmap& bitmap, YSize size);

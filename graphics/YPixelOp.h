@@ -30,6 +30,13 @@ enum class YColorOp : int32_t {
     AddAndOverflow = 16,
 };
 
+// Calls X(name) for every operation from Alphablend to AddAndOverflow, for code that must name
+// each one (the dispatch switch, benchmarks).
+#define Y_FOR_EACH_COLOR_OP(X)                                                                   \
+    X(Alphablend) X(Modulate) X(Copy) X(Overlay) X(Color) X(Invert) X(Add) X(Subtract)           \
+    X(Lighten) X(Darken) X(Difference) X(IncContrast) X(DecContrast) X(LightenByContrast)        \
+    X(DarkenByContrast) X(AddAndOverflow)
+
 // (v * w + d * (255 - w)) >> 8: the weights add up to 255 and the divisor is 256, so an opaque
 // blend of 255 gives 254 and weight 0 turns 200 into 199. Nothing is rounded.
 constexpr uint8_t YBlendByte(int32_t v, int32_t d, int32_t w) noexcept

@@ -1,17 +1,22 @@
 // Every drawing primitive, at random coordinates (huge ones and reversed rectangles included) and
 // with every colour operation, into a bitmap whose pixels outside a random clip rectangle are
 // sentinels: no sentinel may change. Each primitive joins the table when it is built.
+#include "core/YList.h"
 #include "drawer/YBitmapBlit.h"
 #include "drawer/YBitmapFill.h"
+#include "drawer/YBitmapLines.h"
 #include "drawer/YBitmapMask.h"
+#include "drawer/YCheckerPixelOp.h"
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "graphics/YBitmapRaster.h"
 #include "tests/drawer/YDrawerTestSupport.h"
 #include "tests/drawer/YFakeFont.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -54,6 +59,34 @@ public:
         return {left, top, Between(left - 1, kWidth - 1), Between(top - 1, kHeight - 1)};
     }
 };
+
+// A coordinate that is sometimes the very end of the 32-bit range.
+int32_t Edge(Scene& s)
+{
+    switch (s.Between(0, 7)) {
+    case 0: return INT32_MAX;
+    case 1: return INT32_MIN;
+    default: return s.Coordinate();
+    }
+}
+
+// A double coordinate: mostly near the bitmap, sometimes huge or not a number.
+double Real(Scene& s)
+{
+    switch (s.Between(0, 9)) {
+    case 0: return std::nan("");
+    case 1: return s.Between(0, 1) ? 1e300 : -std::numeric_limits<double>::infinity();
+    default: return double(s.Position()) + s.Between(0, 99) / 100.0;
+    }
+}
+
+YPointList RandomPoints(Scene& s)
+{
+    YPointList points;
+    for (int i = s.Between(0, 6); i > 0; --i)
+        points.Add({Edge(s), Edge(s)});
+    return points;
+}
 
 // A 9 x 7 mask of mixed coverage: [0] without its span list, [1] with it.
 const YAlphaMask& TestMask(bool spans)
@@ -120,6 +153,49 @@ const Primitive kPrimitives[] = {
                                        s.Coordinate(), source, s.Position(), s.Position(),
                                        s.Position(), s.Position(), op);
          });
+     }},
+    {"LineTo",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         if (s.Between(0, 3) == 0)
+             d.MoveTo({Edge(s), Edge(s)});
+         d.LineTo({Edge(s), Edge(s)}, s.Colour(), s.Operation());
+     }},
+    {"YBitmap::LineAA with the checker operator",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.GetTarget()->LineAA(Edge(s), Edge(s), Edge(s), Edge(s),
+                               YCheckerPixelOp{s.Colour(), s.Colour()});
+     }},
+    {"LineToD",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         if (s.Between(0, 3) == 0)
+             d.MoveToD({Real(s), Real(s)});
+         d.LineToD({Real(s), Real(s)}, s.Colour(), s.Operation());
+     }},
+    {"PolyLine",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.PolyLine(RandomPoints(s), s.Colour(), s.Operation());
+     }},
+    {"Circle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.Circle(Edge(s), Edge(s), Edge(s), s.Colour(), s.Operation());
+     }},
+    {"FillCircle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillCircle(Edge(s), Edge(s), Edge(s), s.Colour(), s.Operation());
+     }},
+    {"RoundRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.RoundRectangle(Edge(s), Edge(s), Edge(s), Edge(s),
+                          Edge(s), s.Colour(), s.Operation());
+     }},
+    {"FillRoundRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillRoundRectangle(Edge(s), Edge(s), Edge(s), Edge(s),
+                              Edge(s), s.Colour(), s.Operation());
+     }},
+    {"FillPolygon",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.FillPolygon(RandomPoints(s), s.Colour(), s.Operation());
      }},
     {"FillRectangle",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {

@@ -1,0 +1,435 @@
+#include "app/YFileProcessor.h"
+
+#include "app/YPresetMerge.h"
+#include "app/YProgressDisplay.h"
+#include "app/YSetupDefinition.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YTranslationTable.h"
+#include "io/YFileSystem.h"
+#include "io/YLargeResourceLibrary.h"
+#include "io/YPath.h"
+#include "io/YStdFileStream.h"
+#include "io/YSystemText.h"
+#include "io/YXMLItem.h"
+#include "platform/YPlatformFiles.h"
+
+#include <memory>
+
+namespace {
+
+// A file that replaces another is written under this name beside it, then renamed over it.
+constexpr const char* kTemporarySuffix = ".ysetup-partial";
+
+bool IsNamed(const YXMLItem& item, const char* name)
+{
+    return YString::CompareNoCase(item.name, name) == 0;
+}
+
+bool IsOp(const YString& op, const char* name) { return YString::CompareNoCase(op, name) == 0; }
+
+bool IsLetter(YChar unit) { return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z'); }
+
+// Whether a name from a definition, joined to a folder, names something inside that folder: it is
+// not absolute, has no drive and no ".." part. A file's name must also end in a name of its own,
+// or the file would be the folder itself (and its temporary would lie beside the folder).
+bool NamesInside(const YString& name, bool file)
+{
+    YString path = name;
+    path.ReplaceChar(u'\\', "/");
+    if (!path.IsEmpty() && path[0] == u'/')
+        return false;
+    if (path.GetLength() >= 2 && path[1] == u':' && IsLetter(path[0]))
+        return false;
+    YStringList parts;
+    path.Split(u'/', parts);
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        if (parts[i] == YString(".."))
+            return false;
+    }
+    if (file) {
+        const YString last = YGetFileNamePart(path);
+        if (last.IsEmpty() || last == YString("."))
+            return false;
+    }
+    return true;
+}
+
+std::string SystemPath(const YString& path) { return YToSystemText(path); }
+
+// Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
+int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
+
+// A replaced file keeps its permissions, as it would if it had been rewritten in place.
+void KeepPermissions(const YString& target, const YString& temporary)
+{
+    YPlatformFileStatus status;
+    if (YPlatformGetStatus(SystemPath(target), true, status) == 0
+        && status.kind == YPlatformFileKind::File)
+        YPlatformSetPermissions(SystemPath(temporary), status.permissions);
+}
+
+void ReplaceFile(const YString& temporary, const YString& target)
+{
+    if (int error = YPlatformReplaceFile(SystemPath(temporary), SystemPath(target)))
+        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                               {temporary, target});
+}
+
+// Drops a file written in part; the failure being reported is the one that counts.
+void DiscardPartial(YStdFileStream* file, const YString& path)
+{
+    if (file) {
+        try {
+            file->Close();
+        } catch (const YException&) {
+        }
+    }
+    YPlatformDeleteFile(SystemPath(path));
+}
+
+// Restores the options' ignore-subfolders byte when a folder is done.
+class IgnoreSubdirsScope {
+public:
+    explicit IgnoreSubdirsScope(YStringListPair& options)
+        : m_options(options), m_saved(options.ignoreSubdirs) {}
+    ~IgnoreSubdirsScope() { m_options.ignoreSubdirs = m_saved; }
+    IgnoreSubdirsScope(const IgnoreSubdirsScope&) = delete;
+    IgnoreSubdirsScope& operator=(const IgnoreSubdirsScope&) = delete;
+
+private:
+    YStringListPair& m_options;
+    uint8_t m_saved;
+};
+
+// Calls visit(component, folder, options, createPath) for every folder the second pass
+// processes, in its order: an enabled component's own, then those of its enabled copies.
+template <class Visit> void ForEachDestination(YXMLItem& root, uint8_t uninstall, Visit visit)
+{
+    for (const YDefinitionComponent& component : YSetupDefinition(root).GetComponents()) {
+        if (uninstall && !component.IsUninstall())
+            continue;
+        if (component.IsEnabled()) {
+            const YString path = component.GetCurrentPath();
+            YStringListPair options;
+            options.uninstall = uninstall;
+            options.ignoreSubdirs = component.IsIgnoreSubdirs() && path.Find(u'.') < 0;
+            visit(component.GetItem(), path, options, component.IsCreatePath());
+        }
+        for (const YDefinitionCopy& copy : component.GetCopies()) {
+            if (!copy.IsEnabled() || !copy.IsWindows())
+                continue;
+            const YString path = copy.GetCurrentPath();
+            YStringListPair options;
+            options.uninstall = uninstall;
+            options.ignoreSubdirs = copy.IsIgnoreSubdirs() && path.Find(u'.') < 0;
+            for (const YDefinitionExtension& rule : copy.GetExtensions()) {
+                options.sourceExtensions.Add(rule.GetSource());
+                options.destinationExtensions.Add(rule.GetTarget());
+            }
+            // The component's files go to the copy's folder.
+            visit(component.GetItem(), path, options, copy.IsCreatePath());
+        }
+    }
+}
+
+} // namespace
+
+YFileProcessor::YFileProcessor()
+{
+    m_buffer.Reserve(kChunkSize);
+}
+
+void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* library,
+                                       YStatusDisplay* status, YStatusDisplay* fileText,
+                                       YProgressDisplay* fileProgress,
+                                       YProgressDisplay* totalProgress, uint8_t uninstall)
+{
+    m_library = library;
+    m_status = status;
+    m_fileText = fileText;
+    m_fileProgress = fileProgress;
+    m_totalProgress = totalProgress;
+    m_totalBytes = m_doneBytes = m_currentFileSize = m_currentFileDone = 0;
+    m_totalEntries = m_doneEntries = m_failures = 0;
+
+    // Every name is checked before the first folder is made.
+    ForEachDestination(*root, uninstall,
+                       [this](YXMLItem* component, const YString&, YStringListPair& options, bool) {
+                           CheckNames(component, options);
+                       });
+
+    if (m_status)
+        m_status->SetText("Checking installation...");
+    for (const YDefinitionComponent& component : YSetupDefinition(*root).GetComponents()) {
+        int32_t entries = 0;
+        int64_t bytes = 0;
+        CountEntries(component.GetItem(), uninstall, entries, bytes);
+        if (component.IsEnabled()) {
+            if (!uninstall) {
+                const YString path = component.GetCurrentPath();
+                if (component.IsCreatePath())
+                    YCreatePath(path);
+            }
+            m_totalEntries += entries;
+            m_totalBytes = Add(m_totalBytes, bytes);
+        }
+        // A copy counts whether or not its component is chosen.
+        for (const YDefinitionCopy& copy : component.GetCopies()) {
+            if (!copy.IsEnabled())
+                continue;
+            if (!uninstall) {
+                const YString path = copy.GetCurrentPath();
+                if (copy.IsCreatePath())
+                    YCreatePath(path);
+            }
+            if (copy.IsWindows()) {
+                m_totalEntries += entries;
+                m_totalBytes = Add(m_totalBytes, bytes);
+            }
+        }
+    }
+
+    if (m_status)
+        m_status->SetText("Copying files...");
+    ForEachDestination(*root, uninstall,
+                       [this, uninstall](YXMLItem* component, const YString& path,
+                                         YStringListPair& options, bool createPath) {
+                           ExecuteFileOperations(path, component, 1, options);
+                           if (uninstall && createPath)
+                               RemoveFolder(path);
+                       });
+}
+
+void YFileProcessor::CountEntries(YXMLItem* component, uint8_t uninstall, int32_t& entries,
+                                  int64_t& bytes)
+{
+    YList<YXMLItem*> files;
+    component->CollectSubItems("file", files);
+    for (int i = 0; i < files.GetCount(); ++i) {
+        if (uninstall) {
+            ++entries;
+            continue;
+        }
+        const YDefinitionFile file(files[i]);
+        const YString op = file.GetOp();
+        if (!IsOp(op, "leave"))
+            ++entries;
+        if (IsOp(op, "create") || IsOp(op, "update"))
+            bytes = Add(bytes, file.GetFileSize());
+    }
+}
+
+void YFileProcessor::CheckNames(YXMLItem* element, const YStringListPair& options)
+{
+    for (YXMLItem* child : element->GetChildren()) {
+        const bool dir = IsNamed(*child, "dir");
+        if (!dir && !IsNamed(*child, "file"))
+            continue;
+        EntryName(child, element, options);
+        if (dir)
+            CheckNames(child, options);
+    }
+}
+
+YString YFileProcessor::EntryName(YXMLItem* child, YXMLItem* element,
+                                  const YStringListPair& options)
+{
+    YString name = child->GetRequiredAttribute("name");
+    if (name.IsEmpty())
+        name = YGetFileNamePart(element->GetRequiredAttribute("path"));
+    // The first rule whose source extension matches wins; folders are renamed too.
+    if (options.sourceExtensions.GetCount() > 0) {
+        const YString extension = YGetFileExtension(name);
+        for (int i = 0; i < options.sourceExtensions.GetCount(); ++i) {
+            if (YString::CompareNoCase(extension, options.sourceExtensions[i]) == 0) {
+                name = YChangeFileExtension(name, options.destinationExtensions[i]);
+                break;
+            }
+        }
+    }
+    if (!NamesInside(name, IsNamed(*child, "file")))
+        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    return name;
+}
+
+void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* element,
+                                           uint8_t checkRewritable, YStringListPair& options)
+{
+    // "rewritable" (default 1) can only switch a subtree off.
+    const bool rewritable =
+        checkRewritable && element->GetAttribute("rewritable", "1").ToInt64(10) != 0;
+    for (YXMLItem* child : element->GetChildren()) {
+        const bool file = IsNamed(*child, "file");
+        if (!file && !IsNamed(*child, "dir"))
+            continue;
+        const YString name = EntryName(child, element, options);
+        if (!file) {
+            ProcessDir(path, name, child, rewritable, options);
+            continue;
+        }
+        const YString target = YPathJoin(path, name);
+        const YString op = child->GetRequiredAttribute("op");
+        m_currentFileSize = m_currentFileDone = 0;
+
+        if (options.uninstall || IsOp(op, "delete")) {
+            if (options.uninstall)
+                ShowUninstallProgress();
+            else
+                ShowFileText("deleting file {0} ({1} of {2})", target);
+            ++m_doneEntries;
+            if (rewritable && YFileExists(target)) {
+                try {
+                    YDeleteFile(target);
+                } catch (const YException&) {
+                    ++m_failures;
+                }
+            }
+        } else if (IsOp(op, "create") || IsOp(op, "update")) {
+            ShowFileText("creating file {0} ({1} of {2})", target);
+            YCreatePath(YGetDirectoryPart(target));
+            if (!rewritable && YFileExists(target)) {
+                // A kept file is not counted as done; a kept preset file gets the new presets.
+                if (target.FindNoCase("presets.") >= 0)
+                    YCatchAll("Merge presets", [&] { MergePresetFile(target, child); });
+                continue;
+            }
+            WriteFile(target, child);
+            ++m_doneEntries;
+        }
+        // "leave" and unknown ops do nothing.
+    }
+}
+
+void YFileProcessor::ProcessDir(const YString& path, const YString& name, YXMLItem* dir,
+                                bool rewritable, YStringListPair& options)
+{
+    const YString target = YPathJoin(path, name);
+    const YString op = dir->GetRequiredAttribute("op");
+    m_currentFileSize = m_currentFileDone = 0;
+
+    IgnoreSubdirsScope scope(options);
+    if (options.ignoreSubdirs) {
+        // A plain folder level disappears; a dotted one (a bundle) stays whole, subtree included.
+        if (name.Find(u'.') < 0) {
+            ExecuteFileOperations(path, dir, rewritable, options);
+            return;
+        }
+        options.ignoreSubdirs = 0;
+    }
+    if (!options.uninstall && IsOp(op, "create")) {
+        ShowFileText("creating directory {0} ({1} of {2})", target);
+        YCreatePath(target);
+    }
+    ExecuteFileOperations(target, dir, rewritable, options);
+    if (options.uninstall || IsOp(op, "delete")) {
+        if (options.uninstall)
+            ShowUninstallProgress();
+        else
+            ShowFileText("deleting directory {0} ({1} of {2})", target);
+        // Removed whether rewritable or not; one that still holds files counts as a failure.
+        if (YFileExists(target))
+            RemoveFolder(target);
+    }
+}
+
+void YFileProcessor::RemoveFolder(const YString& path)
+{
+    try {
+        YRemoveDirectory(path);
+    } catch (const YException&) {
+        ++m_failures;
+    }
+}
+
+void YFileProcessor::ShowFileText(const char* format, const YString& target)
+{
+    if (m_fileText) {
+        m_fileText->SetText(YFormatter(format)
+                                .Arg(target)
+                                .Arg(int64_t(m_doneEntries))
+                                .Arg(int64_t(m_totalEntries))
+                                .GetText());
+    }
+}
+
+void YFileProcessor::ShowUninstallProgress()
+{
+    if (m_totalProgress)
+        m_totalProgress->SetRange(0, double(m_totalEntries), double(m_doneEntries));
+}
+
+void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
+{
+    // A file that exists is replaced only by a complete successor. A new one is written in place
+    // (no old file to keep, and one rename less per file) and removed again when the write fails.
+    const bool replacing = YFileExists(target);
+    const YString written = replacing ? target + kTemporarySuffix : target;
+    if (replacing)
+        YPlatformDeleteFile(SystemPath(written));  // a leftover, or a link planted there
+    YStdFileStream out(written, Y_FILE_WRITE | Y_FILE_CREATE);
+    try {
+        std::unique_ptr<YLargeResourceLibraryStream> entry = m_library->OpenEntry(file, false);
+        m_currentFileSize = entry->GetSize();
+        uint8_t* buffer = m_buffer.GetCurrentData();
+        for (;;) {
+            // Once per chunk, before it is read.
+            if (m_totalProgress)
+                m_totalProgress->SetRange(0, double(m_totalBytes), double(m_doneBytes));
+            if (m_fileProgress)
+                m_fileProgress->SetRange(0, double(m_currentFileSize), double(m_currentFileDone));
+            int count = entry->Read(buffer, kChunkSize);
+            if (count <= 0)
+                break;
+            out.Write(buffer, count);
+            m_doneBytes += count;
+            m_currentFileDone += count;
+        }
+        // An entry that ends early must not leave a short file behind as if it were complete.
+        if (m_currentFileDone != m_currentFileSize)
+            YThrowReadError();
+        entry.reset();
+        out.Close();
+        if (replacing) {
+            KeepPermissions(target, written);
+            ReplaceFile(written, target);
+        }
+    } catch (...) {
+        DiscardPartial(&out, written);
+        throw;
+    }
+}
+
+void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)
+{
+    YXMLItem existing;
+    existing.LoadFromFile(target);
+    YXMLItem arrived;
+    {
+        std::unique_ptr<YLargeResourceLibraryStream> entry = m_library->OpenEntry(file, false);
+        arrived.Load(*entry);
+    }
+    if (YMergePresets(existing, arrived, 0) <= 0)
+        return;
+
+    // The merged file is complete before the old one becomes the backup.
+    const YString backup = target + "backup";
+    const YString temporary = target + kTemporarySuffix;
+    YPlatformDeleteFile(SystemPath(temporary));
+    try {
+        existing.SaveToFile(temporary, true, "utf-8");
+        KeepPermissions(target, temporary);
+        if (YFileExists(backup))
+            YDeleteTree(backup, false);
+        YRenameFile(target, backup);
+    } catch (...) {
+        DiscardPartial(nullptr, temporary);
+        throw;
+    }
+    if (int error = YPlatformReplaceFile(SystemPath(temporary), SystemPath(target))) {
+        YPlatformRename(SystemPath(backup), SystemPath(target));
+        DiscardPartial(nullptr, temporary);
+        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                               {temporary, target});
+    }
+}

@@ -1,0 +1,147 @@
+#include "app/YPresetMerge.h"
+
+#include "core/YFoldAccent.h"
+#include "core/YHashTable.h"
+#include "core/YList.h"
+#include "io/YXMLItem.h"
+
+namespace {
+
+constexpr const char* kPreset = "preset";
+constexpr const char* kFolder = "Directory";
+constexpr const char* kIndex = "ExchangeIndex";
+
+bool IsNamed(const YXMLItem& item, const char* name)
+{
+    return YString::CompareNoCase(item.name, name) == 0;
+}
+
+// The bucket key of a name: names that compare equal (case and accents aside) share it.
+uint32_t NameHash(const YString& name)
+{
+    YString folded;
+    folded.Reserve(name.GetLength() + 1);
+    for (int i = 0; i < name.GetLength(); ++i) {
+        YChar unit = YFoldAccent(name[i]);
+        folded.AppendUnits(&unit, 1);
+    }
+    return folded.HashNoCase();
+}
+
+struct NoCaseOrder {
+    int operator()(const YString& a, const YString& b) const
+    {
+        return YString::CompareNoCase(a, b);
+    }
+};
+
+// The preset names of one folder.
+class NameSet {
+public:
+    void Add(const YString& name)
+    {
+        if (!Contains(name))
+            m_table.Insert(NameHash(name), name, NoCaseOrder{});
+    }
+    bool Contains(const YString& name) const
+    {
+        return bool(m_table.Find(NameHash(name), name, NoCaseOrder{}));
+    }
+
+private:
+    YHashTable<YStringList, 32> m_table;
+};
+
+struct FolderEntry {
+    YString name;
+    YXMLItem* folder = nullptr;
+};
+
+struct FolderOrder {
+    int operator()(const FolderEntry& a, const FolderEntry& b) const
+    {
+        return YString::CompareNoCase(a.name, b.name);
+    }
+    int operator()(const FolderEntry& a, const YString& name) const
+    {
+        return YString::CompareNoCase(a.name, name);
+    }
+};
+
+// The subfolders of one folder by name; of two with the same name the first stays.
+class FolderMap {
+public:
+    void Add(const YString& name, YXMLItem* folder)
+    {
+        if (!Find(name))
+            m_table.Insert(NameHash(name), FolderEntry{name, folder}, FolderOrder{});
+    }
+    YXMLItem* Find(const YString& name) const
+    {
+        auto at = m_table.Find(NameHash(name), name, FolderOrder{});
+        return at ? m_table.GetBucket(at.bucket)[at.index].folder : nullptr;
+    }
+
+private:
+    YHashTable<YList<FolderEntry>, 8> m_table;
+};
+
+// A deep copy of source appended to target's children.
+YXMLItem& AppendCopy(YXMLItem& target, const YXMLItem& source)
+{
+    YXMLItem* copy = target.AddSubItem(source.name);
+    copy->Assign(source);
+    return *copy;
+}
+
+} // namespace
+
+int32_t YMergePresets(YXMLItem& target, const YXMLItem& source, int32_t index)
+{
+    const YString indexText = YString::Format("%d", index);
+    int32_t added = 0;
+
+    NameSet names;
+    FolderMap folders;
+    for (YXMLItem* child : target.GetChildren()) {
+        if (IsNamed(*child, kPreset))
+            names.Add(child->GetRequiredAttribute("name"));
+    }
+    // The set is not told about presets added here: two new presets of one name both arrive.
+    for (YXMLItem* child : source.GetChildren()) {
+        if (IsNamed(*child, kPreset) && !names.Contains(child->GetRequiredAttribute("name"))) {
+            AppendCopy(target, *child).SetAttribute(kIndex, indexText);
+            ++added;
+        }
+    }
+
+    for (YXMLItem* child : target.GetChildren()) {
+        if (IsNamed(*child, kFolder))
+            folders.Add(child->GetRequiredAttribute("Name"), child);
+    }
+    for (YXMLItem* child : source.GetChildren()) {
+        if (!IsNamed(*child, kFolder))
+            continue;
+        if (YXMLItem* existing = folders.Find(child->GetRequiredAttribute("Name")))
+            added += YMergePresets(*existing, *child, index);
+        else
+            added += YStampExchangeIndex(AppendCopy(target, *child), 1, indexText);
+    }
+    return added;
+}
+
+int32_t YStampExchangeIndex(YXMLItem& folder, uint8_t overwrite, const YString& index)
+{
+    int32_t stamped = 0;
+    for (YXMLItem* child : folder.GetChildren()) {
+        if (IsNamed(*child, kPreset) && (overwrite || !child->HasAttribute(kIndex))) {
+            child->SetAttribute(kIndex, index);
+            ++stamped;
+        }
+    }
+    for (YXMLItem* child : folder.GetChildren()) {
+        if (IsNamed(*child, kFolder))
+            stamped += YStampExchangeIndex(*child, overwrite, index);
+    }
+    return stamped;
+}

@@ -1,0 +1,512 @@
+#include "app/YFileProcessor.h"
+#include "io/YLargeResourceLibrary.h"
+#include "io/YStdFileStream.h"
+#include "io/YSystemText.h"
+#include "tests/app/YAppTestSupport.h"
+#include "tests/app/YRecordingDisplays.h"
+#include "tests/support/YTestSandbox.h"
+#include "tools/ypack/YPackWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Contents = std::map<std::string, std::string>;
+using Tree = std::vector<std::string>;
+
+// size bytes of numbered lines: two pieces of a large file never look alike.
+std::string Lines(size_t size)
+{
+    std::string bytes;
+    for (int line = 0; bytes.size() < size; ++line)
+        bytes += "line " + std::to_string(line) + " of a payload file\n";
+    bytes.resize(size);
+    return bytes;
+}
+
+// Everything under folder, relative and sorted; folders end in '/'.
+Tree ListTree(const std::string& folder)
+{
+    Tree entries;
+    if (!fs::exists(folder))
+        return entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        std::string relative = fs::relative(entry.path(), folder).string();
+        entries.push_back(entry.is_directory() && !entry.is_symlink() ? relative + "/" : relative);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+class YFileProcessorTest : public ::testing::Test {
+protected:
+    // The payload of a definition ('@' stands for the sandbox folder), written with the payload
+    // writer. Every "file" of op "create" or "update" stores contents[its name], else the text of
+    // its "data" attribute, else "size" bytes of lines. tamper may change the index before it is
+    // stored, after the entries.
+    void Build(std::string definition, const Contents& contents = {},
+               const std::function<void(YXMLItem&)>& tamper = {})
+    {
+        std::unique_ptr<YXMLItem> index = ParseXML(Sandboxed(definition));
+        const YString path = Y(m_box.Path("setup.dat"));
+        YStdFileStream out(path, Y_FILE_WRITE | Y_FILE_CREATE);
+        YPayloadWriter writer(out);
+        AddEntries(writer, *index, contents);
+        if (tamper)
+            tamper(*index);
+        writer.Finish(*index);
+        out.Close();
+        OpenLibrary();
+    }
+
+    void OpenLibrary()
+    {
+        m_library.GetFileStream().Open(Y(m_box.Path("setup.dat")), Y_FILE_READ);
+        m_library.Open(&m_library.GetFileStream());
+    }
+
+    std::string Install()
+    {
+        return Failure([&] {
+            m_processor.CheckAndCopyFiles(&m_library, &m_library, &m_status, &m_fileText,
+                                          &m_fileBar, &m_totalBar, 0);
+        });
+    }
+
+    // Uninstalls with a state file written from the library's tree as it stands.
+    std::string Uninstall(YFileProcessor& processor)
+    {
+        std::unique_ptr<YXMLItem> state = ParseXML(Serialized(m_library));
+        return Failure([&] {
+            processor.CheckAndCopyFiles(state.get(), nullptr, &m_status, nullptr, nullptr,
+                                        &m_totalBar, 1);
+        });
+    }
+
+    std::string Sandboxed(std::string text) const
+    {
+        for (size_t at; (at = text.find('@')) != std::string::npos;)
+            text.replace(at, 1, m_box.Path());
+        return text;
+    }
+    static YString Y(const std::string& text) { return YFromSystemText(text); }
+
+    YTestSandbox m_box;
+    YDisplayLog m_log;
+    YRecordingStatus m_status{"info", m_log};
+    YRecordingStatus m_fileText{"file", m_log};
+    YRecordingProgress m_fileBar{"op", m_log};
+    YRecordingProgress m_totalBar{"total", m_log};
+    YLargeResourceLibrary m_library;
+    YFileProcessor m_processor;
+
+private:
+    static void AddEntries(YPayloadWriter& writer, YXMLItem& element, const Contents& contents)
+    {
+        for (YXMLItem* child : element.GetChildren()) {
+            const std::string op = Utf8(child->GetAttribute("op", "").ToLower());
+            if (Utf8(child->name) == "file" && (op == "create" || op == "update")) {
+                const std::string name = Utf8(child->GetAttribute("name", ""));
+                std::string bytes;
+                if (contents.count(name))
+                    bytes = contents.at(name);
+                else if (child->HasAttribute("data"))
+                    bytes = Utf8(child->GetCachedAttribute());
+                else
+                    bytes = Lines(size_t(child->GetAttribute("size", "0").ToInt64()));
+                YMemoryStream source;
+                source.Write(bytes.data(), int(bytes.size()));
+                source.Seek(0, Y_SEEK_BEGIN);
+                writer.AddEntry(*child, source);
+            }
+            AddEntries(writer, *child, contents);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(YFileProcessorTest, CreatesLeavesAndDeletesAsEachEntrySays)
+{
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+               <file name="new.txt" op="create" data="fresh"/>
+               <file name="keep.txt" op="leave"/>
+               <file name="old.txt" op="delete"/>
+               <file name="upd.txt" op="Update" data="v2"/>
+             </files></install>)");
+    m_box.WriteFile("app/keep.txt", "mine");
+    m_box.WriteFile("app/old.txt", "obsolete");
+    m_box.WriteFile("app/upd.txt", "v1, longer than the new one");
+
+    ASSERT_EQ(Install(), "");
+    EXPECT_EQ(ListTree(m_box.Path("app")), (Tree{"keep.txt", "new.txt", "upd.txt"}));
+    EXPECT_EQ(m_box.ReadFile("app/new.txt"), "fresh");
+    EXPECT_EQ(m_box.ReadFile("app/keep.txt"), "mine");
+    EXPECT_EQ(m_box.ReadFile("app/upd.txt"), "v2");
+    // "leave" is no entry; the other three are, and the written ones bring their sizes.
+    EXPECT_EQ(m_processor.GetTotalEntries(), 3);
+    EXPECT_EQ(m_processor.GetDoneEntries(), 3);
+    EXPECT_EQ(m_processor.GetTotalBytes(), 7);
+    EXPECT_EQ(m_processor.GetDoneBytes(), 7);
+    EXPECT_EQ(m_processor.GetFailures(), 0);
+}
+
+TEST_F(YFileProcessorTest, AnEmptyNameTakesTheLastPartOfTheComponentsPath)
+{
+    // Built by the tool from a source folder, as a product ships.
+    m_box.WriteFile("src/bin/Synth.dll", "plug-in image");
+    m_box.WriteFile("definition.xml",
+                    Sandboxed(R"(<install name="P"><files name="Synth" path="bin/Synth.dll"
+                                   enabled="1" currentpath="@/plugins">
+                                   <file name="" op="create"/></files></install>)"));
+    YPackBuild(Y(m_box.Path("definition.xml")), Y(m_box.Path("src")), Y(m_box.Path("setup.dat")));
+    OpenLibrary();
+
+    ASSERT_EQ(Install(), "");
+    EXPECT_EQ(ListTree(m_box.Path("plugins")), (Tree{"Synth.dll"}));
+    EXPECT_EQ(m_box.ReadFile("plugins/Synth.dll"), "plug-in image");
+}
+
+TEST_F(YFileProcessorTest, CopyRenamesExtensionsByTheFirstMatchingRuleIgnoringCase)
+{
+    // The component itself is not chosen: only its copy is installed.
+    Build(R"(<install name="P"><files name="Synth" enabled="0" currentpath="@/unchosen">
+               <file name="Synth.dll" op="create" data="plug-in"/>
+               <file name="Readme.TXT" op="create" data="text"/>
+               <file name="Old.Abc" op="create" data="abc"/>
+               <file name="NoExtension" op="create" data="plain"/>
+               <dir name="Res.dll" op="create"><file name="inner.DLL" op="create" data="i"/></dir>
+               <copy enabled="1" currentpath="@/copy">
+                 <extension src="abc" dst="plg"/>
+                 <extension src="DLL" dst="plg"/>
+                 <extension src="dll" dst="so"/>
+               </copy>
+             </files></install>)");
+
+    ASSERT_EQ(Install(), "");
+    EXPECT_FALSE(m_box.Exists("unchosen"));
+    EXPECT_EQ(ListTree(m_box.Path("copy")),
+              (Tree{"NoExtension", "Old.plg", "Readme.TXT", "Res.plg/", "Res.plg/inner.plg",
+                    "Synth.plg"}));
+    EXPECT_EQ(m_box.ReadFile("copy/Synth.plg"), "plug-in");
+    EXPECT_EQ(m_processor.GetTotalEntries(), 5);
+}
+
+TEST_F(YFileProcessorTest, IgnoredSubfoldersFlattenPlainFoldersAndKeepDottedOnesWhole)
+{
+    ASSERT_EQ(m_box.Path().find('.'), std::string::npos) << "the sandbox path must hold no '.'";
+    const std::string entries = R"(
+        <file name="top.txt" op="create" data="t"/>
+        <dir name="Mac" op="create"><file name="a.txt" op="create" data="a"/>
+          <dir name="Deep" op="create"><file name="b.txt" op="create" data="b"/></dir></dir>
+        <dir name="Synth.bundle" op="create">
+          <dir name="Contents" op="create"><file name="c.txt" op="create" data="c"/></dir></dir>)";
+    struct Case {
+        const char* what;
+        std::string component;
+        Tree tree;
+    };
+    const Case cases[] = {
+        {"flattened", R"(<files enabled="1" ignoresubdirs="1" currentpath="@/out">)",
+         {"Synth.bundle/", "Synth.bundle/Contents/", "Synth.bundle/Contents/c.txt", "a.txt",
+          "b.txt", "top.txt"}},
+        {"a destination with a dot keeps every folder",
+         R"(<files enabled="1" ignoresubdirs="1" currentpath="@/out/x.d">)",
+         {"x.d/", "x.d/Mac/", "x.d/Mac/Deep/", "x.d/Mac/Deep/b.txt", "x.d/Mac/a.txt",
+          "x.d/Synth.bundle/", "x.d/Synth.bundle/Contents/", "x.d/Synth.bundle/Contents/c.txt",
+          "x.d/top.txt"}},
+        {"a copy flattens by its own flag and renames the bundle",
+         R"(<files enabled="0" currentpath="@/unused"><copy enabled="1" ignoresubdirs="1"
+              currentpath="@/out"><extension src="bundle" dst="vst"/></copy>)",
+         {"Synth.vst/", "Synth.vst/Contents/", "Synth.vst/Contents/c.txt", "a.txt", "b.txt",
+          "top.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_box.Path("out"));
+        m_library.GetFileStream().Close();
+        Build("<install name=\"P\">" + c.component + entries + "</files></install>");
+        ASSERT_EQ(Install(), "");
+        EXPECT_EQ(ListTree(m_box.Path("out")), c.tree);
+    }
+}
+
+TEST_F(YFileProcessorTest, NotRewritableKeepsExistingFilesAndMergesPresetFiles)
+{
+    const Contents contents = {
+        {"Factory presets.xml",
+         R"(<presets><preset name="Warm" v="factory"/><preset name="Bright"/></presets>)"},
+        {"Same presets.xml", R"(<presets><preset name="Warm"/></presets>)"},
+        {"Broken presets.xml", R"(<presets><preset name="New"/></presets>)"},
+    };
+    Build(R"(<install name="P">
+               <files enabled="1" currentpath="@/data" rewritable="0">
+                 <file name="config.ini" op="create" data="factory"/>
+                 <file name="Factory presets.xml" op="create"/>
+                 <file name="Same presets.xml" op="create"/>
+                 <file name="Broken presets.xml" op="create"/>
+                 <dir name="sub" op="create" rewritable="1">
+                   <file name="kept.txt" op="create" data="factory"/></dir>
+                 <file name="new.ini" op="create" data="new"/>
+               </files>
+               <files enabled="1" currentpath="@/app">
+                 <file name="exe" op="create" data="new program"/>
+                 <dir name="user" op="create" rewritable="0">
+                   <file name="settings.txt" op="create" data="factory"/></dir>
+               </files></install>)",
+          contents);
+    const std::string userPresets =
+        R"(<presets><preset name="Mine"/><preset name="warm" v="user"/></presets>)";
+    m_box.WriteFile("data/config.ini", "user");
+    m_box.WriteFile("data/Factory presets.xml", userPresets);
+    m_box.WriteFile("data/Same presets.xml", R"(<presets><preset name="Warm"/></presets>)");
+    m_box.WriteFile("data/Broken presets.xml", "<presets><preset name='x'></oops>");
+    m_box.WriteFile("data/sub/kept.txt", "user");
+    m_box.WriteFile("app/exe", "old program");
+    m_box.WriteFile("app/user/settings.txt", "user");
+
+    ASSERT_EQ(Install(), "");
+    EXPECT_EQ(m_box.ReadFile("data/config.ini"), "user");
+    EXPECT_EQ(m_box.ReadFile("data/sub/kept.txt"), "user") << "a folder cannot switch it back on";
+    EXPECT_EQ(m_box.ReadFile("data/new.ini"), "new");
+    EXPECT_EQ(m_box.ReadFile("app/exe"), "new program");
+    EXPECT_EQ(m_box.ReadFile("app/user/settings.txt"), "user");
+    // New presets are added after the user's; a name in another case is the same preset.
+    std::unique_ptr<YXMLItem> merged = ParseXML(m_box.ReadFile("data/Factory presets.xml"));
+    EXPECT_EQ(Serialized(*merged),
+              Serialized(*ParseXML(R"(<presets><preset name="Mine"/><preset name="warm" v="user"/>
+                                      <preset name="Bright" ExchangeIndex="0"/></presets>)")));
+    EXPECT_EQ(m_box.ReadFile("data/Factory presets.xmlbackup"), userPresets);
+    // Nothing new, or a file that does not load: both stay, without a backup.
+    EXPECT_EQ(m_box.ReadFile("data/Same presets.xml"), R"(<presets><preset name="Warm"/></presets>)");
+    EXPECT_EQ(m_box.ReadFile("data/Broken presets.xml"), "<presets><preset name='x'></oops>");
+    EXPECT_FALSE(m_box.Exists("data/Same presets.xmlbackup"));
+    EXPECT_FALSE(m_box.Exists("data/Broken presets.xmlbackup"));
+    // Kept files are not done: the run ends behind its total.
+    EXPECT_EQ(m_processor.GetTotalEntries(), 8);
+    EXPECT_EQ(m_processor.GetDoneEntries(), 2);
+}
+
+TEST_F(YFileProcessorTest, ReportsStatusTextsAndProgressInOrder)
+{
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+               <dir name="sub" op="create"><file name="big.bin" op="create" size="1500000"/></dir>
+               <file name="small.txt" op="create" data="hello"/>
+               <file name="gone.txt" op="delete"/>
+             </files></install>)");
+    m_status.probe = [this] { return m_box.Exists("app") ? " (folder made)" : " (no folder)"; };
+
+    ASSERT_EQ(Install(), "");
+    const std::string app = m_box.Path("app");
+    EXPECT_EQ(m_log, (YDisplayLog{
+                         "info: Checking installation... (no folder)",
+                         "info: Copying files... (folder made)",
+                         "file: creating directory " + app + "/sub (0 of 3)",
+                         "file: creating file " + app + "/sub/big.bin (0 of 3)",
+                         "total 0..1500005 = 0",
+                         "op 0..1500000 = 0",
+                         "total 0..1500005 = 1048576",
+                         "op 0..1500000 = 1048576",
+                         "total 0..1500005 = 1500000",
+                         "op 0..1500000 = 1500000",
+                         "file: creating file " + app + "/small.txt (1 of 3)",
+                         "total 0..1500005 = 1500000",
+                         "op 0..5 = 0",
+                         "total 0..1500005 = 1500005",
+                         "op 0..5 = 5",
+                         "file: deleting file " + app + "/gone.txt (2 of 3)",
+                     }));
+    EXPECT_TRUE(m_box.ReadFile("app/sub/big.bin") == Lines(1500000));
+}
+
+TEST_F(YFileProcessorTest, UninstallRemovesWhatWasInstalledAndCountsWhatItCouldNot)
+{
+    Build(R"(<install name="P">
+               <files name="Main" enabled="1" currentpath="@/app">
+                 <file name="a.txt" op="create" data="a"/>
+                 <file name="left.txt" op="leave"/>
+                 <dir name="lib" op="create"><file name="b.txt" op="create" data="b"/></dir>
+                 <copy enabled="1" currentpath="@/copy"><extension src="txt" dst="dat"/></copy>
+               </files>
+               <files name="Presets" enabled="1" currentpath="@/presets" rewritable="0">
+                 <file name="p.xml" op="create" data="&lt;presets/&gt;"/>
+               </files>
+               <files name="Shared" enabled="1" currentpath="@/shared" uninstall="0">
+                 <file name="s.txt" op="create" data="s"/>
+               </files>
+               <files name="Unchosen" enabled="0" currentpath="@/unchosen">
+                 <file name="u.txt" op="create" data="u"/>
+               </files></install>)");
+    m_box.WriteFile("app/left.txt", "left by an earlier version");
+    m_box.WriteFile("unchosen/u.txt", "not ours");
+    ASSERT_EQ(Install(), "");
+    ASSERT_EQ(ListTree(m_box.Path("copy")), (Tree{"a.dat", "lib/", "lib/b.dat"}));
+    m_box.WriteFile("app/notes.txt", "the user's");
+    m_log.clear();
+
+    YFileProcessor uninstaller;
+    ASSERT_EQ(Uninstall(uninstaller), "");
+    EXPECT_EQ(ListTree(m_box.Path()),
+              (Tree{"app/", "app/notes.txt", "home/", "presets/", "presets/p.xml", "root/",
+                    "setup.dat", "shared/", "shared/s.txt", "unchosen/", "unchosen/u.txt"}));
+    // The product folder holds the user's file; the presets folder its kept file.
+    EXPECT_EQ(uninstaller.GetFailures(), 2);
+    // Every file of a chosen component counts, "leave" and "uninstall" 0 included; folders show
+    // the count without adding to it.
+    EXPECT_EQ(m_log, (YDisplayLog{"info: Checking installation...", "info: Copying files...",
+                                  "total 0..8 = 0", "total 0..8 = 1", "total 0..8 = 2",
+                                  "total 0..8 = 3", "total 0..8 = 3", "total 0..8 = 4",
+                                  "total 0..8 = 5", "total 0..8 = 6", "total 0..8 = 6"}));
+}
+
+TEST_F(YFileProcessorTest, NamesLeadingOutOfTheDestinationAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::string entries;
+    };
+    const Case cases[] = {
+        {"parent step", R"(<file name="../evil" op="create" data="x"/>)"},
+        {"parent step inside", R"(<file name="sub/../../evil" op="create" data="x"/>)"},
+        {"backslashes", R"(<file name="..\evil" op="create" data="x"/>)"},
+        {"absolute", R"(<file name="/tmp/evil" op="create" data="x"/>)"},
+        {"absolute with a backslash", R"(<file name="\tmp\evil" op="create" data="x"/>)"},
+        {"drive", R"(<file name="T:evil" op="create" data="x"/>)"},
+        {"drive and root", R"(<file name="c:/evil" op="create" data="x"/>)"},
+        {"folder", R"(<dir name=".." op="create"><file name="evil" op="create" data="x"/></dir>)"},
+        {"nested folder", R"(<dir name="ok" op="create"><dir name="..\.." op="delete"/></dir>)"},
+        {"a file that is the folder itself", R"(<file name="sub/." op="create" data="x"/>)"},
+        {"from the component's path", R"(<file name="" op="create" data="x"/>)"},
+        {"made by a rename rule",
+         R"(<file name="a.txt" op="create" data="x"/><copy enabled="1" currentpath="@/dest/c">
+              <extension src="txt" dst="txt/../../../evil"/></copy>)"},
+        {"deleted", R"(<file name="../../keep/old.txt" op="delete"/>)"},
+    };
+    m_box.WriteFile("keep/old.txt", "must stay");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_library.GetFileStream().Close();
+        // The hostile entry comes after a good one: that one is not written either.
+        Build(R"(<install name="P"><files enabled="1" path="x/.." currentpath="@/dest/app">
+                   <file name="good.txt" op="create" data="g"/>)"
+              + c.entries + "</files></install>");
+        const Tree before = ListTree(m_box.Path());
+        EXPECT_EQ(Install(), "Invalid file contents./256");
+        EXPECT_EQ(ListTree(m_box.Path()), before);
+    }
+}
+
+TEST_F(YFileProcessorTest, UninstallRefusesAStateNamingFilesOutsideBeforeDeletingAny)
+{
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+               <file name="mine.txt" op="create" data="m"/>
+               <file name="../victim.txt" op="create" data="v"/>
+             </files></install>)");
+    m_box.WriteFile("app/mine.txt", "installed");
+    m_box.WriteFile("victim.txt", "someone else's");
+    const Tree before = ListTree(m_box.Path());
+
+    YFileProcessor uninstaller;
+    EXPECT_EQ(Uninstall(uninstaller), "Invalid file contents./256");
+    EXPECT_EQ(ListTree(m_box.Path()), before);
+}
+
+TEST_F(YFileProcessorTest, AFailedWriteLeavesTheOldFileAsItWasAndNoShortFile)
+{
+    auto setAttribute = [](const char* name, const char* attribute, int64_t delta) {
+        return [=](YXMLItem& index) {
+            YXMLItem* file = index.FindSubItem("files")->FindSubItemWithAttribute("file", "name",
+                                                                                  name);
+            file->SetInt64Attribute(attribute, file->GetRequiredAttribute(attribute).ToInt64() + delta);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(YXMLItem&)> tamper;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"an entry shorter than its size", setAttribute("target.txt", "filesize", 100),
+         "Could not read required data from stream./256"},
+        {"an entry that does not decode", setAttribute("target.txt", "filestart", 7), "?"},
+        {"an entry without its start",
+         [](YXMLItem& index) {
+             YXMLItem* file = index.FindSubItem("files")->FindSubItem("file");
+             YXMLItem replacement;
+             replacement.name = "file";
+             replacement.SetAttribute("name", "target.txt");
+             replacement.SetAttribute("op", "create");
+             replacement.SetAttribute("filesize", file->GetRequiredAttribute("filesize"));
+             file->Assign(replacement);
+         },
+         "Could not find required attribute (filestart)./0"},
+    };
+    for (const Case& c : cases) {
+        for (bool old : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (old ? ", over an old file" : ", a new file"));
+            m_library.GetFileStream().Close();
+            fs::remove_all(m_box.Path("app"));
+            Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+                       <file name="target.txt" op="create" size="3000000"/></files></install>)",
+                  {}, c.tamper);
+            if (old)
+                m_box.WriteFile("app/target.txt", "the old file");
+
+            const std::string failure = Install();
+            if (c.failure == "?")
+                EXPECT_NE(failure, "");
+            else
+                EXPECT_EQ(failure, c.failure);
+            EXPECT_EQ(ListTree(m_box.Path("app")), old ? Tree{"target.txt"} : Tree{})
+                << "no temporary or short file is left";
+            if (old) {
+                EXPECT_TRUE(m_box.ReadFile("app/target.txt") == "the old file");
+            }
+        }
+    }
+}
+
+TEST_F(YFileProcessorTest, FailuresThatEndTheRun)
+{
+    struct Case {
+        const char* what;
+        std::string definition;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"a file where the destination must go",
+         R"(<files enabled="1" currentpath="@/blocker/app"><file name="a" op="create" data="a"/>)",
+         "Could not create path \"@/blocker\". File exists/0"},
+        {"a file without its op",
+         R"(<files enabled="1" currentpath="@/app"><file name="a" data="a"/>)",
+         "Could not find required attribute (op)./0"},
+        {"a chosen component without its folder", R"(<files enabled="1">)",
+         "Could not find required attribute (currentpath)./0"},
+    };
+    m_box.WriteFile("blocker", "a file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_library.GetFileStream().Close();
+        Build("<install name=\"P\">" + c.definition + "</files></install>");
+        EXPECT_EQ(Install(), Sandboxed(c.failure));
+    }
+}
+
+TEST_F(YFileProcessorTest, AReplacedFileKeepsItsPermissions)
+{
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+               <file name="tool" op="update" data="new"/></files></install>)");
+    m_box.WriteFile("app/tool", "old");
+    fs::permissions(m_box.Path("app/tool"), fs::perms(0750));
+
+    ASSERT_EQ(Install(), "");
+    EXPECT_EQ(m_box.ReadFile("app/tool"), "new");
+    EXPECT_EQ(fs::status(m_box.Path("app/tool")).permissions(), fs::perms(0750));
+}

@@ -84,12 +84,7 @@ void YDrawer::SetClipRect(const YRect& clip)
 }
 
 // PatBlt, StretchBltH, StretchBltV and DrawBitmapFitted are not passed on: the child area draws
-// them through its own BitBlt and StretchBlt, built with the composite drawing.
-void YDrawer::PatBlt(int32_t, int32_t, int32_t, int32_t, YBitmap*, int32_t, int32_t, int32_t,
-                     int32_t, int32_t, YColorOp)
-{
-    throw YNotImplemented("YDrawer::PatBlt");
-}
+// them through its own BitBlt and StretchBlt (drawer/YDrawerComposites.cpp).
 
 void YDrawer::BitBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source,
                      int32_t sx, int32_t sy, int32_t alpha, YColorOp op)
@@ -111,23 +106,6 @@ void YDrawer::StretchBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap
 {
     Inner("YDrawer::StretchBlt")
         .StretchBlt(X(x1), Y(y1), X(x2), Y(y2), source, sx1, sy1, sx2, sy2, alpha, op);
-}
-
-void YDrawer::StretchBltH(int32_t, int32_t, int32_t, int32_t, YBitmap*, int32_t, int32_t,
-                          int32_t, int32_t, int32_t, YColorOp)
-{
-    throw YNotImplemented("YDrawer::StretchBltH");
-}
-
-void YDrawer::StretchBltV(int32_t, int32_t, int32_t, int32_t, YBitmap*, int32_t, int32_t,
-                          int32_t, int32_t, int32_t, YColorOp)
-{
-    throw YNotImplemented("YDrawer::StretchBltV");
-}
-
-void YDrawer::DrawBitmapFitted(const YRect&, YBitmap*, const YRect&, int32_t, int32_t, YColorOp)
-{
-    throw YNotImplemented("YDrawer::DrawBitmapFitted");
 }
 
 void YDrawer::AlignedTextOut(YFont* font, int32_t x1, int32_t y1, int32_t x2, int32_t y2,

@@ -7,6 +7,7 @@
 #include "core/YObject.h"
 #include "core/YPoint.h"
 #include "core/YRect.h"
+#include "core/YSize.h"
 #include "core/YString.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YPixelOp.h"
@@ -47,7 +48,9 @@ public:
     virtual YRect GetClipRect();
     virtual void SetClipRect(const YRect& clip);
 
-    // Blits: alpha is the blit's alpha (its low byte counts).
+    // Blits: alpha is the blit's alpha (its low byte counts). The child area draws PatBlt from
+    // BitBlt tiles and StretchBltH (StretchBltV) from StretchBlt strips, laid from the
+    // destination's top-left corner; only those that meet the clip rectangle are drawn.
     virtual void PatBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source,
                         int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, int32_t alpha,
                         YColorOp op);
@@ -65,6 +68,9 @@ public:
     virtual void StretchBltV(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source,
                              int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, int32_t alpha,
                              YColorOp op);
+    // The source placed in the destination at the largest size of its proportion that fits,
+    // never enlarged; flags: 1 left, 2 right, 4 full width, 8 top, 16 bottom, 32 full height,
+    // else centred. Shared by every drawer.
     virtual void DrawBitmapFitted(const YRect& destination, YBitmap* bitmap, const YRect& source,
                                   int32_t flags, int32_t alpha, YColorOp op);
 
@@ -96,6 +102,29 @@ public:
     virtual YColor GetPixel(const YPoint& point);
     // Stores the colour unblended.
     virtual void SetPixel(const YPoint& point, YColor color);
+
+    // Composites drawn through the operations above, so they work on any drawer
+    // (drawer/YDrawerComposites.cpp, drawer/YDrawerGradient.cpp).
+    // The drawing operation of the fill (Stretch: StretchBlt, HPattern: StretchBltV, VPattern:
+    // StretchBltH, Pattern: PatBlt); nothing for a missing or empty bitmap. Any other fill throws
+    // "Invalid bitmap layout flags specified for processing.".
+    void DrawBitmapWithFill(const YRect& destination, YBitmap* bitmap, const YRect& source,
+                            YBitmapFill fill, int32_t alpha, YColorOp op);
+    // Nine parts: edges cy high at top and bottom (topBottomFill) and, when cx > 0 too, the four
+    // corners unscaled; edges cx wide left and right (leftRightFill); the centre (centreFill).
+    // A source of the destination's size is one BitBlt.
+    void DrawBitmapWithCorners(const YRect& destination, YBitmap* bitmap, const YRect& source,
+                               YSize corners, YBitmapFill centreFill, YBitmapFill topBottomFill,
+                               YBitmapFill leftRightFill, int32_t alpha, YColorOp op);
+    // Two gradients meeting in the middle: first to second, then second to first; direction 2
+    // splits the rows, any other the columns.
+    void FillRectangleDoubleGradient(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YColor first,
+                                     YColor second, int32_t direction, YColorOp op);
+    // The graph editors' selection: the standard colour at about a fifth of its alpha, outlined
+    // opaque; the corners may come in any order.
+    void DrawSelectionRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YStdColor index);
+    // MoveToD to the first point, LineToD to each next; nothing for fewer than two points.
+    void PolyLineD(const YList<YPointD>& points, YColor color, YColorOp op);
 
 private:
     // The inner drawer, or "Service <operation> is not implemented." when there is none.

@@ -50,6 +50,23 @@ public:
     void FillRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YColor color,
                        YColorOp op) override;
 
+    // Stretched copies (drawer/YDrawerToYBitmapStretch.cpp): the source rectangle's integer
+    // corners become the source positions that land on the destination's first and last pixels;
+    // StretchBltH repeats the rows sy1 ... sy2 downwards, StretchBltV the columns sx1 ... sx2
+    // across. A missing or empty source draws nothing.
+    void StretchBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source, int32_t sx1,
+                    int32_t sy1, int32_t sx2, int32_t sy2, int32_t alpha, YColorOp op) override;
+    void StretchBltH(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source,
+                     int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, int32_t alpha,
+                     YColorOp op) override;
+    void StretchBltV(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source,
+                     int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, int32_t alpha,
+                     YColorOp op) override;
+    // One FillRectangle of this drawer per column (direction 1) or row (any other), from first
+    // to second; only the lines inside the clip rectangle are drawn (drawer/YDrawerGradient.cpp).
+    void FillRectangleGradient(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YColor first,
+                               YColor second, int32_t direction, YColorOp op) override;
+
     // Text (drawer/YDrawerText.cpp): laid out in the box by YTextLayout, each glyph's mask drawn
     // in the colour; a font taller than 10 pixels first gets the shadow when the text-shadow
     // alpha allows one. Only the clip rectangle bounds the pixels.
@@ -88,6 +105,14 @@ protected:
     template <class Body> static bool Guarded(const char* operation, Body&& body)
     {
         return YCatchAll(operation, std::forward<Body>(body));
+    }
+    // The blit's alpha travels in the operator's alpha byte; only its low byte counts.
+    static YColor BlitAlpha(int32_t alpha) noexcept { return {0, 0, 0, uint8_t(alpha)}; }
+    // What the preparation of a blit source comes down to here: pixels to read. The blend runs
+    // on the pixels themselves, so no premultiplied copy is made.
+    static bool CanBlitFrom(const YBitmap* source) noexcept
+    {
+        return source && !source->IsEmpty();
     }
 
 private:

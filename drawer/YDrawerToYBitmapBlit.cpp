@@ -6,17 +6,6 @@
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 
-namespace {
-
-// The blit's alpha travels in the operator's alpha byte; only its low byte counts.
-YColor BlitAlpha(int32_t alpha) noexcept { return {0, 0, 0, uint8_t(alpha)}; }
-
-// What the preparation of a blit source comes down to here: pixels to read. The blend runs on
-// the pixels themselves, so no premultiplied copy is made.
-bool CanBlitFrom(const YBitmap* source) noexcept { return source && !source->IsEmpty(); }
-
-} // namespace
-
 void YDrawerToYBitmap::PatBlt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YBitmap* source,
                               int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, int32_t alpha,
                               YColorOp op)

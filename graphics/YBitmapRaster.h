@@ -70,6 +70,20 @@ YColor YSampleBilinear(const Pixels& at, int32_t width, int32_t height, float x,
     return YInterpolateBytes(upper, lower, ty);
 }
 
+// One stretched axis after clipping: the destination's first and last pixel, the source position
+// sampled at the first and the step per pixel.
+struct YStretchAxis {
+    int32_t first, last;
+    float start, step;
+};
+
+// Clips one axis of a stretched copy: source positions s1 ... s2 of a source count pixels long
+// land on the destination's first ... last, which is clipped to clipFirst ... clipLast. False
+// when nothing is drawn: a reversed range, an empty source, or nothing left inside the clip and
+// the source. The stretched copies of both kinds share it.
+bool YClipStretchAxis(int32_t clipFirst, int32_t clipLast, int32_t count, int32_t first,
+                      int32_t last, float s1, float s2, YStretchAxis& axis) noexcept;
+
 // What is left of a stretched copy after clipping: the destination corners and the source
 // position and step of its first column and row.
 struct YStretchArea {

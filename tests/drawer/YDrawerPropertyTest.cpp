@@ -6,6 +6,7 @@
 #include "drawer/YBitmapFill.h"
 #include "drawer/YBitmapLines.h"
 #include "drawer/YBitmapMask.h"
+#include "drawer/YBitmapStretch.h"
 #include "drawer/YCheckerPixelOp.h"
 #include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
@@ -261,6 +262,73 @@ const Primitive kPrimitives[] = {
          d.DrawAlphaMask(s.Coordinate(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
                          &TestMask(s.Between(0, 1)), s.Coordinate(), s.Coordinate(), s.Colour(),
                          s.Operation());
+     }},
+    {"StretchBlt, StretchBltH and StretchBltV",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         d.StretchBlt(Edge(s), Edge(s), Edge(s), Edge(s), &source, Edge(s), Edge(s), Edge(s),
+                      Edge(s), s.Between(-300, 300), s.Operation());
+         d.StretchBltH(Edge(s), Edge(s), Edge(s), Edge(s), &source, Edge(s), Edge(s), Edge(s),
+                       Edge(s), s.Between(-300, 300), s.Operation());
+         d.StretchBltV(Edge(s), Edge(s), Edge(s), Edge(s), &source, Edge(s), Edge(s), Edge(s),
+                       Edge(s), s.Between(-300, 300), s.Operation());
+     }},
+    {"YBitmap::StretchBltH and StretchBltV at fractional positions",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         YDispatchColorOp(s.Operation(), {0, 0, 0, uint8_t(s.Between(0, 255))}, [&](auto op) {
+             d.GetTarget()->StretchBltH(Edge(s), Edge(s), Edge(s), Edge(s), source,
+                                        s.Position(), s.Between(-3, 7), s.Position(),
+                                        s.Between(-3, 7), op);
+             d.GetTarget()->StretchBltV(Edge(s), Edge(s), Edge(s), Edge(s), source,
+                                        s.Between(-3, 9), s.Position(), s.Between(-3, 9),
+                                        s.Position(), op);
+         });
+     }},
+    {"tiled and striped blits through a child area",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         // Small source rectangles over huge destinations: only the visible tiles are drawn.
+         YDrawer child(&d, Edge(s), s.Between(-5, 5));
+         child.PatBlt(Edge(s), Edge(s), Edge(s), Edge(s), &source,
+                      s.Between(-3, 9), s.Between(-3, 7), s.Between(-3, 9), s.Between(-3, 7),
+                      s.Between(0, 255), s.Operation());
+         child.StretchBltH(Edge(s), Edge(s), Edge(s), Edge(s), &source, Edge(s),
+                           s.Between(-3, 7), Edge(s), s.Between(-3, 7), s.Between(0, 255),
+                           s.Operation());
+         child.StretchBltV(Edge(s), Edge(s), Edge(s), Edge(s), &source, s.Between(-3, 9),
+                           Edge(s), s.Between(-3, 9), Edge(s), s.Between(0, 255),
+                           s.Operation());
+     }},
+    {"DrawBitmapFitted, DrawBitmapWithCorners",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {
+         auto rect = [&] { return YRect{Edge(s), Edge(s), Edge(s), Edge(s)}; };
+         YDrawer child(&d, s.Between(-5, 5), s.Between(-5, 5));
+         YDrawer& drawer = s.Between(0, 1) ? child : d;
+         drawer.DrawBitmapFitted(rect(), &source, rect(), s.Between(0, 63), s.Between(0, 255),
+                                 s.Operation());
+         drawer.DrawBitmapWithCorners(
+             rect(), &source, rect(), {s.Between(-2, 6), s.Between(-2, 6)},
+             YBitmapFill(s.Between(0, 3)), YBitmapFill(s.Between(0, 3)),
+             YBitmapFill(s.Between(0, 3)), s.Between(0, 255), s.Operation());
+     }},
+    {"FillRectangleGradient, FillRectangleDoubleGradient, DrawSelectionRectangle",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         // A style's colour for the selection.
+         struct Styled : YDrawerToYBitmap {
+             using YDrawerToYBitmap::YDrawerToYBitmap;
+             YColor green{40, 200, 60, 255};
+             YColor GetStdColor(YStdColor) override { return green; }
+         } styled(d.GetTarget());
+         styled.FillRectangleGradient(Edge(s), Edge(s), Edge(s), Edge(s), s.Colour(),
+                                      s.Colour(), s.Between(0, 3), s.Operation());
+         styled.FillRectangleDoubleGradient(Edge(s), Edge(s), Edge(s), Edge(s), s.Colour(),
+                                            s.Colour(), s.Between(0, 3), s.Operation());
+         styled.DrawSelectionRectangle(Edge(s), Edge(s), Edge(s), Edge(s), YStdColor::Green);
+     }},
+    {"PolyLineD",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         YList<YPointD> points;
+         for (int i = s.Between(0, 5); i > 0; --i)
+             points.Add({Real(s), Real(s)});
+         d.PolyLineD(points, s.Colour(), s.Operation());
      }},
     {"YBitmap::BitBltScaledAlpha",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap& source) {

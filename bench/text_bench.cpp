@@ -153,23 +153,6 @@ YBitmap Skin()
     return skin;
 }
 
-// A skin in nine parts, corners of 8 pixels copied unscaled, edges and middle repeated: the
-// calls of the nine-part composite with its pattern fill.
-void DrawSkin(YDrawer& drawer, YBitmap& skin, int32_t l, int32_t t, int32_t r, int32_t b)
-{
-    constexpr int32_t c = 8, s = 24;
-    const YColorOp op = YColorOp::Alphablend;
-    drawer.BitBlt(l, t, l + c - 1, t + c - 1, &skin, 0, 0, 255, op);
-    drawer.BitBlt(r - c + 1, t, r, t + c - 1, &skin, s - c, 0, 255, op);
-    drawer.BitBlt(l, b - c + 1, l + c - 1, b, &skin, 0, s - c, 255, op);
-    drawer.BitBlt(r - c + 1, b - c + 1, r, b, &skin, s - c, s - c, 255, op);
-    drawer.PatBlt(l + c, t, r - c, t + c - 1, &skin, c, 0, s - c - 1, c - 1, 255, op);
-    drawer.PatBlt(l + c, b - c + 1, r - c, b, &skin, c, s - c, s - c - 1, s - 1, 255, op);
-    drawer.PatBlt(l, t + c, l + c - 1, b - c, &skin, 0, c, c - 1, s - c - 1, 255, op);
-    drawer.PatBlt(r - c + 1, t + c, r, b - c, &skin, s - c, c, s - 1, s - c - 1, 255, op);
-    drawer.PatBlt(l + c, t + c, r - c, b - c, &skin, c, c, s - c - 1, s - c - 1, 255, op);
-}
-
 // The repaint of a whole window before there are controls: what one page costs the drawer.
 void BM_Page800x600(benchmark::State& state)
 {
@@ -186,7 +169,9 @@ void BM_Page800x600(benchmark::State& state)
         drawer.FillRectangle(0, 0, 799, 599, {60, 50, 40, 255}, YColorOp::Alphablend);
         for (int i = 0; i < 30; ++i) {
             int32_t l = 20 + (i % 5) * 156, t = 40 + (i / 5) * 90;
-            DrawSkin(drawer, skin, l, t, l + 139, t + 59);
+            drawer.DrawBitmapWithCorners({l, t, l + 139, t + 59}, &skin, {0, 0, 23, 23},
+                                         {8, 8}, YBitmapFill::Stretch, YBitmapFill::HPattern,
+                                         YBitmapFill::VPattern, 255, YColorOp::Alphablend);
             drawer.AlignedTextOut(font, l + 4, t + 4, l + 135, t + 55, labels[i % 6],
                                   YTextLayout::kCentered | YTextLayout::kVerticalCenter,
                                   {240, 240, 240, 255}, YColorOp::Alphablend);

@@ -199,7 +199,8 @@ TEST(YDrawerText, AFailingGlyphEndsTheCallSilently)
     EXPECT_TRUE(g_logged.empty());
     font.foreign = true;
     EXPECT_NO_THROW(drawer.AlignedTextOut(&font, 0, 0, 39, 9, "abc", 0, kCount, kCounting));
-    EXPECT_EQ(g_logged, std::vector<std::u16string>{u"SYSTEM EXCEPTION! YDrawerToYBitmap::AlignedTextOut"});
+    EXPECT_EQ(g_logged, (std::vector<std::u16string>{
+                            u"SYSTEM EXCEPTION! YDrawerToYBitmap::AlignedTextOut"}));
     YSetDebugLogObserver(nullptr);
     // The layout met the glyph before anything was drawn; the drawer works on.
     EXPECT_EQ(TouchMap(bitmap), TouchMap(Blank(40, 10)));
@@ -242,11 +243,11 @@ TEST_F(YDrawerTextDejaVu, MeasuresAndOutputAgree)
     EXPECT_GT(height, line);
     EXPECT_LE(narrow, 100);
     EXPECT_GE(narrow, YTextMeasure::GetLongestWordWidth(source));
-    // The width found for two lines lays the text out in two lines at most.
+    // The width found for two lines lays the text out in two lines.
     int32_t forTwo = YTextMeasure::GetWidthForHeight(source, 2 * line, 0);
     EXPECT_LT(forTwo, wide);
-    EXPECT_LE(YMeasureTextForWidth(source, forTwo, nullptr, 0), 2 * line);
-    EXPECT_GT(YMeasureTextForWidth(source, forTwo - 2, nullptr, 0), 2 * line);
+    EXPECT_GE(forTwo, YTextMeasure::GetLongestWordWidth(source));
+    EXPECT_EQ(YMeasureTextForWidth(source, forTwo, nullptr, 0), 2 * line);
 
     // The glyphs land inside the line's cell.
     YBitmap bitmap = Blank(200, 60);

@@ -22,7 +22,14 @@ std::string Shown(const YString& text, int from, int count)
     std::string shown;
     for (int i = from; i < from + count; ++i) {
         YChar c = text[i];
-        shown += c == 10 ? "\\n" : c == 9 ? "\\t" : c < 32 ? "\\" + std::to_string(c) : std::string(1, char(c));
+        if (c == 10)
+            shown += "\\n";
+        else if (c == 9)
+            shown += "\\t";
+        else if (c < 32)
+            shown += "\\" + std::to_string(c);
+        else
+            shown += char(c);
     }
     return shown;
 }
@@ -81,7 +88,8 @@ TEST(YTextLayout, BreaksPlacesAndCountsLines)
     } cases[] = {
         {"empty text", "", Wide(100), 0, {}, 0},
         {"box narrower than the first character", "abc", Wide(5), 0, {}, 0},
-        {"break after the blank", "ab cd", Wide(45), 0, {"'ab' 3 w20 (0,0)", "'cd' 2 w20 (0,10)"}, 20},
+        {"break after the blank", "ab cd", Wide(45), 0,
+         {"'ab' 3 w20 (0,0)", "'cd' 2 w20 (0,10)"}, 20},
         {"a blank that does not fit breaks too", "ab cd", Wide(25), 0,
          {"'ab' 3 w20 (0,0)", "'cd' 2 w20 (0,10)"}, 20},
         {"word longer than the box cut where it stops fitting", "abcdefg", Wide(35), 0,
@@ -168,7 +176,8 @@ TEST(YTextLayout, AdvancesAreGlyphAdvancePlusSpacing)
     font.SetAdvance('W', 17);
     font.SetCharSpacing(2);
     // 'W' 19, 'a' 12, ' ' 12: "Wa a" is 55 wide, "Wa" 31.
-    EXPECT_EQ(Lay(font, "Wa a", Wide(55), 0).lines, (std::vector<std::string>{"'Wa a' 4 w55 (0,0)"}));
+    EXPECT_EQ(Lay(font, "Wa a", Wide(55), 0).lines,
+              (std::vector<std::string>{"'Wa a' 4 w55 (0,0)"}));
     EXPECT_EQ(Lay(font, "Wa a", Wide(54), 0).lines,
               (std::vector<std::string>{"'Wa' 3 w31 (0,0)", "'a' 1 w12 (0,10)"}));
 }

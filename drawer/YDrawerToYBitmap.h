@@ -67,6 +67,12 @@ public:
     void FillRectangleGradient(int32_t x1, int32_t y1, int32_t x2, int32_t y2, YColor first,
                                YColor second, int32_t direction, YColorOp op) override;
 
+    // Text (drawer/YDrawerText.cpp): laid out in the box by YTextLayout, each glyph's mask drawn
+    // in the colour; a font taller than 10 pixels first gets the shadow when the text-shadow
+    // alpha allows one. Only the clip rectangle bounds the pixels.
+    void AlignedTextOut(YFont* font, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        const YString& text, int32_t flags, YColor color, YColorOp op) override;
+
     // Lines and shapes (drawer/YDrawerToYBitmapShapes.cpp). An operation outside Alphablend ...
     // AddAndOverflow draws nothing and moves no current point.
     // The anti-aliased line from the current point, which then moves to point (also when the

@@ -115,6 +115,15 @@ public:
     // Glyphs rendered since the cache was last cleared.
     int32_t GetGlyphCount() const noexcept { return m_glyphCount; }
 
+protected:
+    // The metrics SetSize takes from the face, for a subclass that makes its glyphs another way.
+    void SetMetrics(int32_t ascent, int32_t descent, int32_t lineHeight) noexcept
+    {
+        m_ascent = ascent;
+        m_descent = descent;
+        m_lineHeight = lineHeight;
+    }
+
 private:
     struct GlyphEntry {
         uint16_t character;

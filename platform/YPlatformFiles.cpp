@@ -59,10 +59,11 @@ std::string YPlatformNativePath(const std::string& path)
         if (it != drives.folders.end()) {
             if (it->second.empty())
                 return std::string();
-            std::string rest = native.substr(2);
-            if (!rest.empty() && rest[0] != '/')
-                rest.insert(0, "/");
-            return it->second + rest;
+            std::string mapped = it->second;
+            if (native.size() > 2 && native[2] != '/')
+                mapped += '/';
+            mapped.append(native, 2, std::string::npos);
+            return mapped;
         }
     }
     return native;

@@ -12,6 +12,7 @@
 #include "drawer/YDrawerToYBitmap.h"
 #include "graphics/YBitmapRaster.h"
 #include "tests/drawer/YDrawerTestSupport.h"
+#include "tests/drawer/YFakeFont.h"
 
 #include <cmath>
 #include <functional>
@@ -103,6 +104,32 @@ const YAlphaMask& TestMask(bool spans)
         return true;
     }();
     return masks[spans];
+}
+
+// A font taller than 10 pixels (so shadows are drawn) whose masks reach left of and above the
+// pen, and whose 'W' is 2^29 pixels wide, so that lines run past the ends of the 32-bit range.
+FakeFont& TestFont()
+{
+    static FakeFont font(12, 9);
+    [[maybe_unused]] static const bool made = [] {
+        font.maskWidth = 5;
+        font.maskHeight = 7;
+        font.left = -2;
+        font.top = -1;
+        font.SetAdvance('W', 1 << 29);
+        return true;
+    }();
+    return font;
+}
+
+// Up to 30 characters of words, blanks, line feeds and control characters.
+YString RandomText(Scene& s)
+{
+    static const char kCharacters[] = "abW \t\n\1";
+    std::string text(size_t(s.Between(0, 30)), ' ');
+    for (char& c : text)
+        c = kCharacters[s.Between(0, int32_t(sizeof kCharacters) - 2)];
+    return YString::FromBytes(text.c_str(), int(text.size()));
 }
 
 struct Primitive {
@@ -308,6 +335,19 @@ const Primitive kPrimitives[] = {
          d.GetTarget()->BitBltScaledAlpha(s.Coordinate(), s.Coordinate(), s.Coordinate(),
                                           s.Coordinate(), source, s.Coordinate(),
                                           s.Coordinate(), uint8_t(s.Between(0, 255)));
+     }},
+    {"AlignedTextOut",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         d.SetTextShadowAlpha(uint8_t(s.Between(0, 255)));
+         d.AlignedTextOut(&TestFont(), s.Coordinate(), s.Coordinate(), s.Coordinate(),
+                          s.Coordinate(), RandomText(s), s.Between(0, 31), s.Colour(),
+                          s.Operation());
+     }},
+    {"AlignedTextOut in a small box",
+     [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
+         int32_t x = s.Between(-20, kWidth + 20), y = s.Between(-20, kHeight + 20);
+         d.AlignedTextOut(&TestFont(), x, y, x + s.Between(-5, 60), y + s.Between(-5, 40),
+                          RandomText(s), s.Between(0, 31), s.Colour(), s.Operation());
      }},
 };
 

@@ -5,7 +5,7 @@
 #include "io/YSystemText.h"
 
 #ifndef Y_MAKER_WEB_ADDRESS
-#define Y_MAKER_WEB_ADDRESS "https://www.korvanta.com/"
+#define Y_MAKER_WEB_ADDRESS "https://korvanta.example/"
 #endif
 
 const char* const kYMakerWebAddress = Y_MAKER_WEB_ADDRESS;

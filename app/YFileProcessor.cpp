@@ -57,6 +57,28 @@ bool NamesInside(const YString& name, bool file)
 
 std::string SystemPath(const YString& path) { return YToSystemText(path); }
 
+// Whether name, joined to folder, passes through a symbolic link: through its folders, and with
+// whole, also at its last part. An uninstallation must not follow one out of the installed tree.
+bool PassesLink(const YString& folder, const YString& name, bool whole)
+{
+    YString relative = name;
+    relative.ReplaceChar(u'\\', "/");
+    YStringList parts;
+    relative.Split(u'/', parts);
+    YString path = folder;
+    const int count = whole ? parts.GetCount() : parts.GetCount() - 1;
+    for (int i = 0; i < count; ++i) {
+        if (parts[i].IsEmpty())
+            continue;
+        path = YPathJoin(path, parts[i]);
+        YPlatformFileStatus status;
+        if (YPlatformGetStatus(SystemPath(path), false, status) == 0
+            && status.kind == YPlatformFileKind::Link)
+            return true;
+    }
+    return false;
+}
+
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
 int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
 
@@ -278,6 +300,10 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
             else
                 ShowFileText("deleting file {0} ({1} of {2})", target);
             ++m_doneEntries;
+            if (options.uninstall && PassesLink(path, name, false)) {
+                ++m_failures;  // left alone: what the link leads to is not ours
+                continue;
+            }
             if (rewritable && YFileExists(target)) {
                 try {
                     YDeleteFile(target);
@@ -309,6 +335,12 @@ void YFileProcessor::ProcessDir(const YString& path, const YString& name, YXMLIt
     m_currentFileSize = m_currentFileDone = 0;
 
     IgnoreSubdirsScope scope(options);
+    if (options.uninstall && PassesLink(path, name, true)) {
+        // A folder replaced by a link is neither entered nor removed.
+        ShowUninstallProgress();
+        ++m_failures;
+        return;
+    }
     if (options.ignoreSubdirs) {
         // A plain folder level disappears; a dotted one (a bundle) stays whole, subtree included.
         if (name.Find(u'.') < 0) {
@@ -338,8 +370,31 @@ void YFileProcessor::RemoveFolder(const YString& path)
     try {
         YRemoveDirectory(path);
     } catch (const YException&) {
-        ++m_failures;
+        if (YFileExists(path) && !HoldsOnlyKeptFiles(path))
+            ++m_failures;
     }
+}
+
+bool YFileProcessor::HoldsOnlyKeptFiles(const YString& path) const
+{
+    if (m_keptFiles.GetCount() == 0)
+        return false;
+    YPlatformDirectoryReader reader;
+    if (reader.Open(SystemPath(path)) != 0)
+        return false;
+    std::string name;
+    YPlatformFileKind kind;
+    while (reader.Next(name, kind)) {
+        if (name == "." || name == "..")
+            continue;
+        const YString entry = YPathJoin(path, YFromSystemText(name));
+        bool kept = false;
+        for (int i = 0; i < m_keptFiles.GetCount() && !kept; ++i)
+            kept = kind == YPlatformFileKind::File && entry == m_keptFiles[i];
+        if (!kept)
+            return false;
+    }
+    return true;
 }
 
 void YFileProcessor::ShowFileText(const char* format, const YString& target)

@@ -53,8 +53,16 @@ public:
     void ExecuteFileOperations(const YString& path, YXMLItem* element, uint8_t checkRewritable,
                                YStringListPair& options);
 
+    // Uninstall mode: files that stay where they are (the installed copy of the installer, the
+    // state file still being read), full paths. A folder that cannot be removed because it holds
+    // only these is not a failure; nor is one that is gone already.
+    void SetKeptFiles(const YStringList& paths) { m_keptFiles = paths; }
+
     // Deletions and folder removals that failed.
     int32_t GetFailures() const noexcept { return m_failures; }
+    // Counts a removal that failed outside the processor's own run (the uninstallation's
+    // shortcuts).
+    void AddFailure() noexcept { ++m_failures; }
     int64_t GetTotalBytes() const noexcept { return m_totalBytes; }
     int64_t GetDoneBytes() const noexcept { return m_doneBytes; }
     int32_t GetTotalEntries() const noexcept { return m_totalEntries; }
@@ -71,6 +79,7 @@ private:
     void ProcessDir(const YString& path, const YString& name, YXMLItem* dir, bool rewritable,
                     YStringListPair& options);
     void RemoveFolder(const YString& path);
+    bool HoldsOnlyKeptFiles(const YString& path) const;
     void ShowFileText(const char* format, const YString& target);
     void ShowUninstallProgress();
     void WriteFile(const YString& target, YXMLItem* file);
@@ -89,4 +98,5 @@ private:
     YProgressDisplay* m_fileProgress = nullptr;
     YProgressDisplay* m_totalProgress = nullptr;
     int32_t m_failures = 0;
+    YStringList m_keptFiles;
 };

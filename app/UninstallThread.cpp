@@ -1,0 +1,108 @@
+#include "app/UninstallThread.h"
+
+#include "app/YPathMacros.h"
+#include "app/YProgressDisplay.h"
+#include "app/YRegistryKey.h"
+#include "app/YSetupDefinition.h"
+#include "app/YShortcuts.h"
+#include "core/YDateTime.h"
+#include "core/YException.h"
+#include "core/YTranslationTable.h"
+#include "io/YFileSystem.h"
+#include "io/YPath.h"
+#include "io/YSendFeedback.h"
+#include "io/YSystemText.h"
+#include "io/YXMLItem.h"
+
+#include <cerrno>
+
+namespace {
+
+// Deletes the product's entry below the list of installed programs. An entry already gone (taken
+// away by hand, or by an earlier run that stopped later) counts as deleted. A name holding '\'
+// would name another key, and the empty name the list itself: neither is deleted.
+void DeleteUninstallEntry(const YString& name)
+{
+    YRegistryKey list;
+    list.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+    if (name.IsEmpty() || name.Find(u'\\') >= 0)
+        throw YException("Cannot delete registry key " + name + ".", 0);
+    const std::string native = YToSystemText(name);
+    YPlatformRegistryHandle entry = nullptr;
+    const int error = YPlatformRegistryOpenKey(list.GetHandle(), native, false, entry);
+    if (error == ENOENT)
+        return;
+    if (error == 0)
+        YPlatformRegistryCloseKey(entry);
+    YRegistryKey::DeleteKey(list.GetHandle(), name);
+}
+
+} // namespace
+
+UninstallThread::~UninstallThread() { WaitForEnd(-1); }
+
+int UninstallThread::Run()
+{
+    m_errorText.Clear();
+    try {
+        Uninstall();
+    } catch (const YException& e) {
+        m_errorText = e.message;
+    }
+    return 0;
+}
+
+void UninstallThread::Uninstall()
+{
+    YXMLItem& state = m_window->GetStateDocument();
+    const YString mainPath = m_window->GetMainPath();
+    m_adminRights = state.GetRequiredAttribute("adminrights").ToInt64(10) != 0;
+
+    m_window->GetStatus().SetText(YTranslate("Removing files..."));
+    // The installed copy stays, and the state file goes last: neither makes the folder that
+    // holds them a failure.
+    YStringList kept;
+    kept.Add(YPathJoin(mainPath, YString("setup") + kYExecutableExtension));
+    kept.Add(YPathJoin(mainPath, kYSetupStateFileName));
+    m_processor.SetKeptFiles(kept);
+    m_processor.CheckAndCopyFiles(&state, nullptr, nullptr, nullptr, nullptr,
+                                  &m_window->GetProgress(), 1);
+
+    YShortcutSettings settings;
+    settings.adminRights = m_adminRights ? 1 : 0;
+    settings.mainPath = mainPath;
+    try {
+        YRemoveShortcuts(settings, YGetStartMenuFolder(settings.adminRights), &state);
+    } catch (const YException&) {
+        try {
+            YRemoveShortcuts(settings,
+                             YGetSystemPath(m_adminRights ? Y_PATH_STARTMENU : Y_PATH_USERSTARTMENU),
+                             &state);
+        } catch (const YException&) {
+            m_processor.AddFailure();
+        }
+    }
+
+    DeleteUninstallEntry(YSetupDefinition(state).GetInstallationName());
+
+    YDeleteFile(YPathJoin(mainPath, kYSetupStateFileName));
+    m_window->GetStatus().SetText(YTranslate("Done."));
+}
+
+YString YUninstallCompletionText(const UninstallThread& thread)
+{
+    if (!thread.GetErrorText().IsEmpty())
+        return thread.GetErrorText();
+    if (thread.GetFailures() <= 0)
+        return YTranslate("Uninstallation has been completed.");
+    return YTranslate("<b>Uninstallation has been completed.</b><p><p>Some of the files could not "
+                      "be deleted. You may delete them manually, but they are completely "
+                      "harmless.");
+}
+
+YString YMakeFeedbackNumber()
+{
+    const int16_t year = int16_t(YDateTime::NowUTC().year);
+    const int32_t product = int32_t(uint32_t(int32_t(year)) * uint32_t(YGetFeedbackMultiplier()));
+    return YString::FromInt64(int64_t(product));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// UninstallThread: the worker thread of the uninstaller window. It removes what an installation
+// left behind, as recorded in "setup.state": the product's files and folders, its shortcuts, its
+// uninstall entry and the state file itself; the installed copy of the installer stays. Also the
+// feedback number the window sends with its feedback form.
+#include "app/YFileProcessor.h"
+#include "core/YString.h"
+#include "core/YThread.h"
+
+#include <cstdint>
+
+class YProgressDisplay;
+class YStatusDisplay;
+class YXMLItem;
+
+// What the thread uses of the uninstaller window, which implements it.
+class YUninstallWindowContext {
+public:
+    virtual ~YUninstallWindowContext() = default;
+
+    // The root of "setup.state", loaded when the window was built.
+    virtual YXMLItem& GetStateDocument() = 0;
+    // The state's "mainpath", read when the window was built: where "setup.state" lies.
+    virtual YString GetMainPath() = 0;
+    // The window's status text and its progress bar.
+    virtual YStatusDisplay& GetStatus() = 0;
+    virtual YProgressDisplay& GetProgress() = 0;
+};
+
+class UninstallThread : public YThread {
+public:
+    UninstallThread() = default;
+    // Waits for a run still going: it uses the window and this object to the end.
+    ~UninstallThread() override;
+
+    // Set by the window before Start; not owned.
+    void SetWindow(YUninstallWindowContext* window) noexcept { m_window = window; }
+    YUninstallWindowContext* GetWindow() const noexcept { return m_window; }
+
+    // Removes the files and folders, the shortcuts, the uninstall entry and "setup.state", in that
+    // order. Deletions that fail are counted and the run goes on; any other YException ends the
+    // run with its message as the error text, leaving the later steps undone. Returns 0.
+    int Run() override;
+
+    // Removals that failed. Read once the finished event has arrived.
+    int32_t GetFailures() const noexcept { return m_processor.GetFailures(); }
+    // Empty after a run that reached its end.
+    const YString& GetErrorText() const noexcept { return m_errorText; }
+    // The state's "adminrights", read when the run starts: all-users folders when set.
+    bool GetAdminRights() const noexcept { return m_adminRights; }
+
+private:
+    void Uninstall();
+
+    YUninstallWindowContext* m_window = nullptr;
+    YFileProcessor m_processor;
+    bool m_adminRights = false;
+    YString m_errorText;
+};
+
+// What the window shows when the thread has finished: the error text of a run that ended early,
+// else "Uninstallation has been completed.", with a note in STML about files left behind when
+// removals failed.
+YString YUninstallCompletionText(const UninstallThread& thread);
+
+// The number the feedback form carries as its proof of origin: the current UTC year times the
+// build's feedback multiplier (YGetFeedbackMultiplier), wrapped to 32 bits, in decimal. It shows
+// the receiver the form was sent by this program; it is not a secret and not authentication.
+YString YMakeFeedbackNumber();

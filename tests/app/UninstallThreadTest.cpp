@@ -1,0 +1,265 @@
+#include "app/UninstallThread.h"
+#include "app/YRegistryKey.h"
+#include "io/YSendFeedback.h"
+#include "platform/YPlatformTime.h"
+#include "tests/app/YInstallFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The uninstaller window over "setup.state", with recording controls.
+class YFakeUninstallWindow : public YUninstallWindowContext {
+public:
+    explicit YFakeUninstallWindow(const std::string& statePath)
+        : m_state(ParseXML(ReadFile(statePath))),
+          m_mainPath(m_state->GetRequiredAttribute("mainpath")) {}
+
+    YXMLItem& GetStateDocument() override { return *m_state; }
+    YString GetMainPath() override { return m_mainPath; }
+    YStatusDisplay& GetStatus() override { return m_status; }
+    YProgressDisplay& GetProgress() override { return m_progress; }
+
+    std::unique_ptr<YXMLItem> m_state;
+    YString m_mainPath;
+    YDisplayLog m_log;
+    YRecordingStatus m_status{"status", m_log};
+    YRecordingProgress m_progress{"progress", m_log};
+};
+
+struct Outcome {
+    int32_t failures = 0;
+    std::string error;
+    std::string completion;
+    YDisplayLog log;
+};
+
+bool EntryExists()
+{
+    YRegistryKey key;
+    key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+    return Failure([&] { key.Open(key.GetHandle(), "SampleProduct"); }).empty();
+}
+
+const char* const kCompleted = "Uninstallation has been completed.";
+const char* const kFilesLeft =
+    "<b>Uninstallation has been completed.</b><p><p>Some of the files could not be deleted. You "
+    "may delete them manually, but they are completely harmless.";
+
+class UninstallThreadTest : public YInstallFixture {
+public:
+    // For the cases of a table, which reach the fixture through a reference.
+    using YInstallFixture::m_box;
+    using YInstallFixture::Root;
+
+    std::string Main(const std::string& relative = "") const
+    {
+        return Root("opt/Sample Product") + (relative.empty() ? "" : "/" + relative);
+    }
+    std::string Shared(const std::string& relative = "") const
+    {
+        return Root("var/lib/Sample Product") + (relative.empty() ? "" : "/" + relative);
+    }
+    std::string State() const { return Main("setup.state"); }
+
+    // "setup.state" as the installation left it, with from replaced by to.
+    void EditState(const std::string& from, const std::string& to) const
+    {
+        std::string text = ReadFile(State());
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        WriteFile(State(), text.replace(at, from.size(), to));
+    }
+
+    // The window as the uninstaller builds it, its Uninstall button, and the finished event.
+    Outcome Uninstall() const
+    {
+        YFakeUninstallWindow window(State());
+        UninstallThread thread;
+        thread.SetWindow(&window);
+        thread.Start();
+        EXPECT_TRUE(thread.WaitForEnd(-1));
+        return {thread.GetFailures(), Utf8(thread.GetErrorText()),
+                Utf8(YUninstallCompletionText(thread)), window.m_log};
+    }
+};
+
+} // namespace
+
+TEST_F(UninstallThreadTest, RemovesWhatTheInstallationLeftBehind)
+{
+    ASSERT_EQ(Install(), "");
+    ASSERT_TRUE(EntryExists());
+    const Outcome outcome = Uninstall();
+    EXPECT_EQ(outcome.error, "");
+    // The preset component is not rewritable: its file stays, and its folder cannot go.
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.completion, kFilesLeft);
+
+    // The installed copy alone stays, and its folder with it, not counted.
+    EXPECT_EQ(Tree(Main()), std::set<std::string>{"setup.exe"});
+    // The components' folders go; the data folder above them was never a component's.
+    EXPECT_EQ(Tree(Shared()), (std::set<std::string>{"Presets/", "Presets/factory.presets.xml"}));
+    EXPECT_EQ(Tree(Root("usr/share/applications")), std::set<std::string>{});
+    EXPECT_EQ(Tree(Root("usr/share/desktop")), std::set<std::string>{});
+    EXPECT_FALSE(EntryExists());
+
+    // Status first and last; the bar in between, by the 5 file entries of the three folders.
+    ASSERT_GE(outcome.log.size(), 3u);
+    EXPECT_EQ(outcome.log.front(), "status: Removing files...");
+    EXPECT_EQ(outcome.log.back(), "status: Done.");
+    for (size_t i = 1; i + 1 < outcome.log.size(); ++i)
+        EXPECT_EQ(outcome.log[i].rfind("progress 0..5 = ", 0), 0u) << outcome.log[i];
+}
+
+TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
+{
+    struct Case {
+        const char* what;
+        int32_t adminRights;
+        std::function<void(UninstallThreadTest&)> prepare;
+        int32_t failures;
+        std::string error;
+        std::function<void(UninstallThreadTest&)> check;
+    };
+    // The preset component's kept file counts once in every case that removes files.
+    const Case cases[] = {
+        {"installed for the user alone: the user's menu and desktop", 0,
+         [](UninstallThreadTest& t) {
+             ASSERT_EQ(Tree(t.m_box.Path("home/.local/share/applications")).count(
+                           "Sample Product/Sample.desktop"),
+                       1u);
+             ASSERT_TRUE(t.m_box.Exists("home/Desktop/Readme.desktop"));
+             // An all-users link of the same name is not the user's to remove.
+             t.m_box.WriteFile("root/usr/share/desktop/Readme.desktop", "another product's");
+         },
+         1, "",
+         [](UninstallThreadTest& t) {
+             EXPECT_EQ(Tree(t.m_box.Path("home/.local/share/applications")),
+                       std::set<std::string>{});
+             EXPECT_EQ(Tree(t.m_box.Path("home/Desktop")), std::set<std::string>{});
+             EXPECT_TRUE(t.m_box.Exists("root/usr/share/desktop/Readme.desktop"));
+         }},
+        {"the uninstall entry removed by hand", 1,
+         [](UninstallThreadTest&) {
+             YRegistryKey list;
+             list.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+             YRegistryKey::DeleteKey(list.GetHandle(), "SampleProduct");
+         },
+         1, "", {}},
+        {"a read-only state file", 1,
+         [](UninstallThreadTest& t) { fs::permissions(t.State(), fs::perms(0444)); }, 1, "", {}},
+        {"a shortcut folder without a name: counted, and the run goes on", 1,
+         [](UninstallThreadTest& t) {
+             t.EditState("<shortcutdirectory name=\"Sample Product\"", "<shortcutdirectory");
+         },
+         2, "",
+         [](UninstallThreadTest& t) {
+             EXPECT_EQ(Tree(t.Root("usr/share/applications")).count("Sample Product/Sample.desktop"),
+                       1u);
+         }},
+        {"a component that stays on uninstallation", 1,
+         [](UninstallThreadTest& t) { t.EditState("path=\"presets\"", "path=\"presets\" uninstall=\"0\""); },
+         0, "",
+         [](UninstallThreadTest& t) {
+             EXPECT_EQ(Tree(t.Shared()),
+                       (std::set<std::string>{"Presets/", "Presets/factory.presets.xml"}));
+         }},
+        {"a component folder gone already", 1,
+         [](UninstallThreadTest& t) { fs::remove_all(t.Shared("Plugins")); }, 1, "", {}},
+        {"files the user added stay, with their folders: counted", 1,
+         [](UninstallThreadTest& t) {
+             WriteFile(t.Main("notes.txt"), "mine");
+             WriteFile(t.Main("docs/more.txt"), "mine too");
+         },
+         3, "",
+         [](UninstallThreadTest& t) {
+             EXPECT_EQ(Tree(t.Main()), (std::set<std::string>{"setup.exe", "notes.txt", "docs/",
+                                                              "docs/more.txt"}));
+         }},
+        {"a folder replaced by a link out of the tree is not followed", 1,
+         [](UninstallThreadTest& t) {
+             t.m_box.WriteFile("outside/readme.txt", "not the product's");
+             fs::remove_all(t.Main("docs"));
+             fs::create_directory_symlink(t.m_box.Path("outside"), t.Main("docs"));
+         },
+         3, "",  // the link, the folder holding it, the presets
+         [](UninstallThreadTest& t) {
+             EXPECT_EQ(t.m_box.ReadFile("outside/readme.txt"), "not the product's");
+             EXPECT_TRUE(fs::is_symlink(t.Main("docs")));
+         }},
+        {"a file replaced by a link: the link goes, not its target", 1,
+         [](UninstallThreadTest& t) {
+             t.m_box.WriteFile("outside/sample.bin", "not the product's");
+             fs::remove(t.Main("sample.bin"));
+             fs::create_symlink(t.m_box.Path("outside/sample.bin"), t.Main("sample.bin"));
+         },
+         1, "",
+         [](UninstallThreadTest& t) {
+             EXPECT_EQ(t.m_box.ReadFile("outside/sample.bin"), "not the product's");
+         }},
+        {"a state without \"adminrights\": nothing is removed", 1,
+         [](UninstallThreadTest& t) { t.EditState(" adminrights=\"1\"", ""); }, 0,
+         "Could not find required attribute (adminrights).",
+         [](UninstallThreadTest& t) {
+             EXPECT_TRUE(fs::exists(t.Main("sample.bin")));
+             EXPECT_TRUE(EntryExists());
+             EXPECT_TRUE(fs::exists(t.State()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UninstallThreadTest& t = *this;
+        fs::remove_all(m_box.Path("root"));
+        fs::remove_all(m_box.Path("home"));
+        fs::remove_all(m_box.Path("outside"));
+        m_box.MakeDirectory("root");
+        m_box.MakeDirectory("home");
+        m_adminRights = c.adminRights;
+        ASSERT_EQ(Install(), "");
+        c.prepare(t);
+        const Outcome outcome = Uninstall();
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.failures, c.failures);
+        EXPECT_EQ(outcome.completion,
+                  !c.error.empty() ? c.error : c.failures > 0 ? kFilesLeft : kCompleted);
+        if (c.error.empty()) {
+            EXPECT_FALSE(fs::exists(State()));
+            EXPECT_FALSE(EntryExists());
+            EXPECT_TRUE(fs::exists(Main("setup.exe")));
+            EXPECT_FALSE(fs::exists(Shared("Plugins")));
+            EXPECT_FALSE(fs::exists(Main("sample.bin")));
+            EXPECT_EQ(outcome.log.back(), "status: Done.");
+        } else {
+            EXPECT_EQ(outcome.log, YDisplayLog{}) << "ended before its first step";
+        }
+        if (c.check)
+            c.check(t);
+    }
+}
+
+TEST(YMakeFeedbackNumber, TheUtcYearTimesTheBuildsMultiplierIn32Bits)
+{
+    static int year;
+    YPlatformSetNow([](bool local) {
+        YPlatformCalendarTime now;
+        now.year = year;
+        now.month = local ? 1 : 12;  // only the universal time counts
+        now.day = 31;
+        return now;
+    });
+    const int64_t multiplier = YGetFeedbackMultiplier();
+    for (int y : {2012, 2013, 1980, 9999}) {
+        year = y;
+        // The product reduced into [-2^31, 2^31).
+        int64_t expected = (int64_t(y) * multiplier) % (int64_t(1) << 32);
+        if (expected < 0)
+            expected += int64_t(1) << 32;
+        if (expected >= (int64_t(1) << 31))
+            expected -= int64_t(1) << 32;
+        EXPECT_EQ(Utf8(YMakeFeedbackNumber()), std::to_string(expected)) << y;
+    }
+    YPlatformSetNow(nullptr);
+}

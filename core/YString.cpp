@@ -320,6 +320,7 @@ template <class Unit> void YString::InsertWidened(int index, const Unit* units, 
         }
     }
     int length = m_length;
+    count = std::max(count, 0);  // a negative count would cut the text and write before the block
     if (count > 0x7FFFFFFF - 1 - length)
         ThrowOutOfMemory();
     index = std::clamp(index, 0, length);

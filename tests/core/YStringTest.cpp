@@ -213,6 +213,8 @@ TEST(YStringEdit, InsertDeleteAndTrim)
         {"ab", [](YString& s) { s.AppendFill(u'.', 3); }, u"ab..."},
         {"ab", [](YString& s) { s.AppendFill(u'.', -1); }, u"ab"},
         {"ab", [](YString& s) { s.AppendUnits(u"xyz", 2); }, u"abxy"},
+        {"ab", [](YString& s) { s.AppendUnits(u"xyz", -1); }, u"ab"},
+        {"", [](YString& s) { s.AppendUnits(u"xyz", -6); }, u""},
         {" \t a b \r\n", [](YString& s) { s.Trim(); }, u"a b"},
         {" \t a b \r\n", [](YString& s) { s.TrimLeft(); }, u"a b \r\n"},
         {" \t a b \r\n", [](YString& s) { s.TrimRight(); }, u" \t a b"},

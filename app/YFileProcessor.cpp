@@ -384,6 +384,7 @@ bool YFileProcessor::HoldsOnlyKeptFiles(const YString& path) const
         return false;
     std::string name;
     YPlatformFileKind kind;
+    bool holdsKept = false;  // an empty folder that would not go is a real failure
     while (reader.Next(name, kind)) {
         if (name == "." || name == "..")
             continue;
@@ -393,8 +394,9 @@ bool YFileProcessor::HoldsOnlyKeptFiles(const YString& path) const
             kept = kind == YPlatformFileKind::File && entry == m_keptFiles[i];
         if (!kept)
             return false;
+        holdsKept = true;
     }
-    return true;
+    return holdsKept;
 }
 
 void YFileProcessor::ShowFileText(const char* format, const YString& target)

@@ -8,11 +8,11 @@
 #include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
-#include "io/YFileSystem.h"
-#include "io/YPath.h"
-#include "io/YSendFeedback.h"
-#include "io/YSystemText.h"
-#include "io/YXMLItem.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "io/net/YSendFeedback.h"
+#include "core/YSystemText.h"
+#include "io/xml/YXMLItem.h"
 
 #include <cerrno>
 

@@ -6,12 +6,12 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
-#include "io/YFileSystem.h"
-#include "io/YLargeResourceLibrary.h"
-#include "io/YPath.h"
-#include "io/YStdFileStream.h"
-#include "io/YSystemText.h"
-#include "io/YXMLItem.h"
+#include "io/files/YFileSystem.h"
+#include "io/resources/YLargeResourceLibrary.h"
+#include "io/files/YPath.h"
+#include "io/streams/YStdFileStream.h"
+#include "core/YSystemText.h"
+#include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
 
 #include <memory>

@@ -12,7 +12,7 @@
 
 #include "core/YList.h"
 #include "core/YString.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <cstdint>
 

@@ -9,11 +9,11 @@
 #include "app/YSfx.h"
 #include "app/YShortcuts.h"
 #include "core/YException.h"
-#include "io/YFileSystem.h"
-#include "io/YLargeResourceLibrary.h"
-#include "io/YPath.h"
-#include "io/YStdFileStream.h"
-#include "io/YSystemText.h"
+#include "io/files/YFileSystem.h"
+#include "io/resources/YLargeResourceLibrary.h"
+#include "io/files/YPath.h"
+#include "io/streams/YStdFileStream.h"
+#include "core/YSystemText.h"
 #include "platform/YPlatformFiles.h"
 
 #include <memory>

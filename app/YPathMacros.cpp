@@ -4,7 +4,7 @@
 #include "app/YSetupWizardContext.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
-#include "io/YFileSystem.h"
+#include "io/files/YFileSystem.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "core/YFoldAccent.h"
 #include "core/YHashTable.h"
 #include "core/YList.h"
-#include "io/YXMLItem.h"
+#include "io/xml/YXMLItem.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
-#include "io/YSystemText.h"
+#include "core/YSystemText.h"
 
 #ifndef Y_MAKER_WEB_ADDRESS
 #define Y_MAKER_WEB_ADDRESS "https://korvanta.example/"

@@ -1,9 +1,9 @@
 #include "app/YSetupDefinition.h"
 
 #include "core/YException.h"
-#include "io/YFileSystem.h"
-#include "io/YPath.h"
-#include "io/YSystemText.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "core/YSystemText.h"
 #include "platform/YPlatformFiles.h"
 
 namespace {

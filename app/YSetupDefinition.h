@@ -12,7 +12,7 @@
 #include "core/YDateTime.h"
 #include "core/YList.h"
 #include "core/YString.h"
-#include "io/YXMLItem.h"
+#include "io/xml/YXMLItem.h"
 
 #include <cstdint>
 #include <optional>

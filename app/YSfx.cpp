@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
-#include "io/YSystemText.h"
+#include "core/YSystemText.h"
 #include "platform/YPlatformProcess.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // YSfx: the payload a self-extracting executable carries behind its image, as a stream of its own.
 // The file ends with the payload, the 8 bytes "YSFXYSFX" and the payload's length L (64-bit
 // little-endian); an executable without them is just its image.
-#include "io/YSizeStream.h"
-#include "io/YStdFileStream.h"
+#include "io/streams/YSizeStream.h"
+#include "io/streams/YStdFileStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
-#include "io/YFileSystem.h"
-#include "io/YPath.h"
-#include "io/YShellLink.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "io/files/YShellLink.h"
 
 namespace {
 

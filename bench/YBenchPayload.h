@@ -2,10 +2,10 @@
 // The benchmark payload shared by the payload benchmarks: a large resource library generated from
 // a mix of entry shapes (many small files and a few large ones, text and noise), the system's
 // bzip2 decoding the same entries for comparison, and the process's peak memory.
-#include "io/YBZIPStream.h"
-#include "io/YLargeResourceLibrary.h"
-#include "io/YMemoryStream.h"
-#include "io/YStdFileStream.h"
+#include "io/streams/YBZIPStream.h"
+#include "io/resources/YLargeResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStdFileStream.h"
 #include "tools/ypack/YPackWriter.h"
 
 #include <algorithm>

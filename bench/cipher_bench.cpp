@@ -1,7 +1,7 @@
 // Cipher streams: RSA key generation and block transforms at two key lengths, and Blowfish with
 // chaining over 1 MiB writes.
-#include "io/YBlowfishStream.h"
-#include "io/YRSAStream.h"
+#include "io/crypto/YBlowfishStream.h"
+#include "io/crypto/YRSAStream.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

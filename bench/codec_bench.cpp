@@ -1,7 +1,7 @@
 // Reading lines through the codecs, encoding with a code page, and looking codecs up by name.
-#include "io/YBufferedReader.h"
-#include "io/YEncoding.h"
-#include "io/YStream.h"
+#include "io/streams/YBufferedReader.h"
+#include "io/text/YEncoding.h"
+#include "io/streams/YStream.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "app/YFileProcessor.h"
 #include "app/YProgressDisplay.h"
 #include "bench/YBenchPayload.h"
-#include "io/YLargeResourceLibrary.h"
+#include "io/resources/YLargeResourceLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Recursive listing and tree deletion of a generated tree of 50,000 files, against find and rm -r
 // on the same tree.
-#include "io/YFileEnumerator.h"
-#include "io/YFileSystem.h"
-#include "io/YSystemText.h"
+#include "io/files/YFileEnumerator.h"
+#include "io/files/YFileSystem.h"
+#include "core/YSystemText.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

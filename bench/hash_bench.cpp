@@ -1,7 +1,7 @@
 // Hashing a payload as the installer does: 1 MiB writes into a hash stream, against a plain loop
 // over the same MD5 transform (the floor the stream's bookkeeping adds to).
-#include "io/YMD5Stream.h"
-#include "io/YRIPEMDStream.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/hash/YRIPEMDStream.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

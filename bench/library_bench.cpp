@@ -3,8 +3,8 @@
 // bzip2 decoding the same entries in the same run. Reported: the time ratio (ours / bzip2), and
 // the peak memory the extraction adds, which stays the same for a library eight times larger.
 #include "bench/YBenchPayload.h"
-#include "io/YLargeResourceLibrary.h"
-#include "io/YStdFileStream.h"
+#include "io/resources/YLargeResourceLibrary.h"
+#include "io/streams/YStdFileStream.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The installer's main path: a payload entry is a bzip2 stream read through a size window in
 // 1 MiB pieces. Compared with raw libbz2 decompressing the same bytes into the same 1 MiB buffer.
-#include "io/YBZIPStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YSizeStream.h"
+#include "io/streams/YBZIPStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YSizeStream.h"
 
 #include <benchmark/benchmark.h>
 #include <bzlib.h>

@@ -1,7 +1,7 @@
 // PNG decoding of a 1-megapixel RGBA image through YBitmap::LoadPNG against a plain libpng read
 // loop over the same bytes in memory (the loop libpng's own test program runs), in Mpixel/s.
 #include "graphics/YBitmap.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <png.h>
 

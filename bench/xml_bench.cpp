@@ -1,7 +1,7 @@
 // Parsing and writing a 5 MB setup-definition-like document (20,000 elements with attributes)
 // against libxml2 parsing and writing the same bytes. libxml2 is linked into this benchmark only.
-#include "io/YMemoryStream.h"
-#include "io/YXMLItem.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>

@@ -1,7 +1,14 @@
-# y_add_library(name): the static library of the calling folder, built from every
-# source beside its CMakeLists.txt. Includes name the folder ("core/YString.h").
+# y_add_library(name): the static library of the calling folder, built from every source
+# beside its CMakeLists.txt and in its group subfolders. Includes name the folder and group
+# ("core/YString.h", "io/xml/YXMLItem.h"). A subfolder with a CMakeLists.txt of its own
+# (an executable beside the library) is left to it.
 function(y_add_library name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list IN LISTS own_lists)
+    get_filename_component(dir "${list}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE y_options)

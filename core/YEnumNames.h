@@ -2,6 +2,8 @@
 // The enumerations that settings, styles and window descriptions store by name, their name arrays
 // in value order (YEnumNames<E>), and the conversions YParseIdentifier (name -> value, through a
 // YEnumNameTable built at the first lookup) and YIdentifierName (value -> name).
+// Interim home: control and caption types, check-box states, cursors and modal values move to
+// ui/, signal-generator and envelope kinds to editors/, once those folders exist.
 #include "core/YString.h"
 #include "core/YThread.h"
 

@@ -13,7 +13,6 @@ class YString;
 using YStringList = YList<YString, 0>;
 
 namespace YCharFilter { class Interface; }
-class YStream;
 
 class YString {
 public:
@@ -145,9 +144,6 @@ public:
     YSharedByteBuffer ToUTF8Buffer(bool terminate) const;
     // UTF-8: a view of ASCII bytes lends them; anything else as ToUTF8Buffer.
     YSharedByteBuffer ToUTF8Bytes(bool terminate) const;
-    // Writes a 16-bit little-endian byte count (at most 65535) and that many bytes of the UTF-8
-    // form (a view: its own bytes). Defined with the streams, in the io library.
-    void WriteToStream(YStream& stream) const;
     // size / 2 units (native order), ending early at the first 0 unit.
     static YString FromWideBuffer(const YSharedByteBuffer& buffer);
     // The bytes widened, ending early at the first 0 byte.

@@ -5,7 +5,7 @@
 #include "core/YTranslationTable.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YGDIObject.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <cstring>
 #include <utility>

@@ -9,7 +9,7 @@
 #include "core/YSize.h"
 #include "graphics/YBaseBitmap.h"
 #include "graphics/YSysBitmap.h"
-#include "io/YResourceLibrary.h"
+#include "io/resources/YResourceLibrary.h"
 
 #include <cstdint>
 

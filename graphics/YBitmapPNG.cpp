@@ -3,8 +3,8 @@
 
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
-#include "io/YStdFileStream.h"
-#include "io/YStream.h"
+#include "io/streams/YStdFileStream.h"
+#include "io/streams/YStream.h"
 
 #include <png.h>
 

@@ -3,7 +3,7 @@
 
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "core/YTranslationTable.h"
 #include "graphics/YAlphaMask.h"
 #include "graphics/YFontEngine.h"
-#include "io/YFileEnumerator.h"
-#include "io/YFileSystem.h"
-#include "io/YSystemText.h"
+#include "io/files/YFileEnumerator.h"
+#include "io/files/YFileSystem.h"
+#include "core/YSystemText.h"
 #include "platform/YPlatformFiles.h"
 
 #include <ft2build.h>

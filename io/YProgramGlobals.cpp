@@ -2,8 +2,8 @@
 
 #include "core/YEventHandler.h"
 #include "core/YRandom.h"
-#include "io/YCodePages.h"
-#include "io/YEncoding.h"
+#include "io/text/YCodePages.h"
+#include "io/text/YEncoding.h"
 #include "platform/YPlatformClock.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes tests/io/YBigIntegerCases.inc: big-integer cases with their results from Python's own
-integers, for the word-array functions of io/YBigInteger. Operands are random (a fixed seed keeps
+"""Writes tests/io/crypto/YBigIntegerCases.inc: big-integer cases with their results from Python's own
+integers, for the word-array functions of io/crypto/YBigInteger. Operands are random (a fixed seed keeps
 the output stable) with sizes from one word to 16, and biased towards the values that break long
 division: top words of all ones, runs of zero words, divisors just above a power of two.
 Primality cases: random primes, products of two primes, Carmichael numbers and strong

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes io/YBlowfishTables.cpp: the initial subkeys and S-boxes of the Blowfish cipher, which are
+"""Writes io/crypto/YBlowfishTables.cpp: the initial subkeys and S-boxes of the Blowfish cipher, which are
 the hexadecimal digits of the fractional part of pi, 32 bits at a time: 18 words of P, then the
 four S-boxes of 256 words each. Pi is computed here with Machin's formula in integers, so the
 table has no other source. Run with any Python 3; the output is committed."""

@@ -1,6 +1,6 @@
 #include "app/UninstallThread.h"
 #include "app/YRegistryKey.h"
-#include "io/YSendFeedback.h"
+#include "io/net/YSendFeedback.h"
 #include "platform/YPlatformTime.h"
 #include "tests/app/YInstallFixture.h"
 

@@ -2,9 +2,9 @@
 // Test helpers of the setup engine: definitions parsed from text, trees and texts as bytes,
 // failures as "message/code".
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YSystemText.h"
-#include "io/YXMLItem.h"
+#include "io/streams/YMemoryStream.h"
+#include "core/YSystemText.h"
+#include "io/xml/YXMLItem.h"
 
 #include <functional>
 #include <memory>

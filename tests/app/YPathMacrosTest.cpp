@@ -1,6 +1,6 @@
 #include "app/YPathMacros.h"
 #include "app/YSetupWizardContext.h"
-#include "io/YLargeResourceLibrary.h"
+#include "io/resources/YLargeResourceLibrary.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"

@@ -1,5 +1,5 @@
 #include "app/YPresetMerge.h"
-#include "io/YXMLItem.h"
+#include "io/xml/YXMLItem.h"
 #include "tests/app/YAppTestSupport.h"
 
 #include <gtest/gtest.h>

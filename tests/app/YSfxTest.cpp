@@ -1,6 +1,6 @@
 #include "app/YSetupDefinition.h"
 #include "app/YSfx.h"
-#include "io/YLargeResourceLibrary.h"
+#include "io/resources/YLargeResourceLibrary.h"
 #include "platform/YPlatformProcess.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/io/YTempDir.h"

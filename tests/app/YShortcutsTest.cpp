@@ -1,6 +1,6 @@
 #include "app/YPathMacros.h"
 #include "app/YShortcuts.h"
-#include "io/YFileSystem.h"
+#include "io/files/YFileSystem.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/support/YTestSandbox.h"
 

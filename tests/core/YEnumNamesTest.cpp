@@ -2,7 +2,6 @@
 #include "core/YEnumNames.h"
 #include "core/YException.h"
 #include "core/YLocale.h"
-#include "core/YShapeNames.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -234,24 +233,6 @@ TEST(YLocale, LanguagesAndCountries)
     EXPECT_EQ(U16(YIdentifierName(YLocale::Language::Zulu)), u"Zulu");
     EXPECT_EQ(int(YLocale::Language::Zulu), 140);
     EXPECT_EQ(U16(YIdentifierName(YLocale::Country(50))), u"PeoplesRepublicOfCongo");
-}
-
-TEST(YShapeNames, SplitAndNames)
-{
-    struct Case { double position; int index; double fraction; };
-    for (Case c : {Case{2.25, 2, 0.25}, {15, 14, 1}, {20, 14, 1}, {-0.5, 0, 0}, {0, 0, 0},
-                   {14.5, 14, 0.5}}) {
-        int index = -1;
-        EXPECT_DOUBLE_EQ(YSplitShapePosition(c.position, index), c.fraction) << c.position;
-        EXPECT_EQ(index, c.index) << c.position;
-    }
-    YWriteShapeNames();
-    EXPECT_STREQ(YShapeNames[0], "Exponencial");
-    EXPECT_STREQ(YShapeNames[15], "Mess");
-    EXPECT_EQ(YFindShapeName("sine power 4"), 3);
-    EXPECT_EQ(YFindShapeName("Sine"), 5);
-    EXPECT_EQ(YFindShapeName("Sine 4-root"), 10);
-    EXPECT_EQ(YFindShapeName("Sawtooth"), -1);
 }
 
 TEST(YEnumNames, CornerLayoutTargets)

@@ -2,7 +2,7 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YGDIObject.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
 #include "tests/support/YTestGdi.h"
 #include "tests/support/YTestText.h"

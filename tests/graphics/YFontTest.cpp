@@ -5,7 +5,7 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YFont.h"
 #include "graphics/YFontEngine.h"
-#include "io/YSystemText.h"
+#include "core/YSystemText.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 

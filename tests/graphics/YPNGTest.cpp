@@ -2,9 +2,9 @@
 // the right pixels, saved images pass pngcheck and load back, and failures are reported.
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
-#include "io/YMemoryStream.h"
-#include "io/YStdFileStream.h"
-#include "io/YSystemText.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStdFileStream.h"
+#include "core/YSystemText.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
 #include "tests/io/YTempDir.h"
 #include "tests/support/YTestText.h"

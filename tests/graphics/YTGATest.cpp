@@ -2,10 +2,10 @@
 // data that ends too early.
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
-#include "io/YSystemText.h"
-#include "io/YZLibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/resources/YResourceLibrary.h"
+#include "core/YSystemText.h"
+#include "io/streams/YZLibStream.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
 #include "tests/support/YTestText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A test stream over a byte string: reads deliver at most `piece` bytes per call, writes append,
 // and every call is counted so tests can see what a wrapping stream asked of its base.
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <algorithm>
 #include <string>

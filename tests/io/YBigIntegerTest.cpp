@@ -1,6 +1,6 @@
 #include "core/YException.h"
-#include "io/YBigInteger.h"
-#include "io/YMemoryStream.h"
+#include "io/crypto/YBigInteger.h"
+#include "io/streams/YMemoryStream.h"
 #include "tests/io/ByteVectorStream.h"
 #include "tests/support/YTestText.h"
 

@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "io/YBlowfishStream.h"
+#include "io/crypto/YBlowfishStream.h"
 #include "tests/io/ByteVectorStream.h"
 #include "tests/support/YTestText.h"
 

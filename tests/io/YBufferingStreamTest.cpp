@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "io/YBufferingStream.h"
+#include "io/streams/YBufferingStream.h"
 #include "tests/io/ByteVectorStream.h"
 #include "tests/support/YTestText.h"
 

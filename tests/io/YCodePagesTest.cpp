@@ -1,5 +1,5 @@
-#include "io/YCodePages.h"
-#include "io/YEncoding.h"
+#include "io/text/YCodePages.h"
+#include "io/text/YEncoding.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>

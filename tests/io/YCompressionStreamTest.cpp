@@ -1,6 +1,6 @@
 #include "core/YException.h"
-#include "io/YBZIPStream.h"
-#include "io/YZLibStream.h"
+#include "io/streams/YBZIPStream.h"
+#include "io/streams/YZLibStream.h"
 #include "tests/io/ByteVectorStream.h"
 #include "tests/support/YTestText.h"
 

@@ -1,7 +1,7 @@
 // Streams made by the system's own tools decode with our readers, and theirs accept ours.
 #include "core/YException.h"
-#include "io/YBZIPStream.h"
-#include "io/YZLibStream.h"
+#include "io/streams/YBZIPStream.h"
+#include "io/streams/YZLibStream.h"
 #include "tests/io/ByteVectorStream.h"
 #include "tests/support/YTestText.h"
 

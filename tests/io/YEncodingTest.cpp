@@ -1,9 +1,9 @@
 #include "core/YException.h"
-#include "io/YBufferedReader.h"
-#include "io/YBufferedWriter.h"
-#include "io/YCodePages.h"
-#include "io/YEncoding.h"
-#include "io/YStream.h"
+#include "io/streams/YBufferedReader.h"
+#include "io/streams/YBufferedWriter.h"
+#include "io/text/YCodePages.h"
+#include "io/text/YEncoding.h"
+#include "io/streams/YStream.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The HTTP client against a server no one here wrote: Python's http.server on a loopback port.
 #include "core/YException.h"
-#include "io/YHTTPStream.h"
-#include "io/YMD5Stream.h"
+#include "io/net/YHTTPStream.h"
+#include "io/hash/YMD5Stream.h"
 #include "tests/io/YTempDir.h"
 #include "tests/support/YTestText.h"
 

@@ -1,7 +1,7 @@
 #include "core/YException.h"
-#include "io/YHTTPStream.h"
-#include "io/YSendFeedback.h"
-#include "io/YTCPClient.h"
+#include "io/net/YHTTPStream.h"
+#include "io/net/YSendFeedback.h"
+#include "io/net/YTCPClient.h"
 #include "tests/io/YTestHTTPServer.h"
 #include "tests/support/YTestText.h"
 

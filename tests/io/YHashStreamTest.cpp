@@ -1,6 +1,6 @@
 #include "core/YException.h"
-#include "io/YMD5Stream.h"
-#include "io/YRIPEMDStream.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/hash/YRIPEMDStream.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "tests/io/YRecordingStream.h"
 #include "tests/support/YTestText.h"
 

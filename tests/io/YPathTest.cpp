@@ -1,6 +1,6 @@
-#include "io/YFileSystem.h"
-#include "io/YPath.h"
-#include "io/YSystemText.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "core/YSystemText.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 

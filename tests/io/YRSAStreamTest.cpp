@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "io/YRSAStream.h"
+#include "io/crypto/YRSAStream.h"
 #include "tests/io/ByteVectorStream.h"
 #include "tests/support/YTestText.h"
 

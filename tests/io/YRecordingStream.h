@@ -1,7 +1,7 @@
 #pragma once
 // Test helper: a memory stream that records the counts its Read and Write are called with and
 // can report its own destruction.
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <string>
 #include <vector>

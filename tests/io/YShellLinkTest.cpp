@@ -1,6 +1,6 @@
 #include "core/YException.h"
-#include "io/YShellLink.h"
-#include "io/YSystemText.h"
+#include "io/files/YShellLink.h"
+#include "core/YSystemText.h"
 #include "tests/support/YTestSandbox.h"
 
 #include <cstdio>

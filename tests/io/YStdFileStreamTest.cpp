@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "io/YStdFileStream.h"
+#include "io/streams/YStdFileStream.h"
 #include "tests/io/YTempDir.h"
 #include "tests/support/YTestText.h"
 

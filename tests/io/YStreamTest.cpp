@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -208,11 +208,11 @@ TEST(YStream, WritingTexts)
     };
     for (const Case& c : cases) {
         RecordingStream out;
-        c.text.WriteToStream(out);
+        YWriteStringToStream(c.text, out);
         EXPECT_EQ(out.written, c.expected);
     }
     RecordingStream out;
-    YString::FromUnits(std::u16string(70000, u'a').c_str(), 70000).WriteToStream(out);
+    YWriteStringToStream(YString::FromUnits(std::u16string(70000, u'a').c_str(), 70000), out);
     EXPECT_EQ(out.written.size(), 2u + 65535u);
     EXPECT_EQ(out.written.substr(0, 2), "\xFF\xFF");
 }

@@ -1,5 +1,5 @@
-#include "io/YValueEnum.h"
-#include "io/YXMLItem.h"
+#include "io/values/YValueEnum.h"
+#include "io/xml/YXMLItem.h"
 #include "tests/support/YTestText.h"
 
 #include <climits>

@@ -1,5 +1,5 @@
-#include "io/YValueNumber.h"
-#include "io/YXMLItem.h"
+#include "io/values/YValueNumber.h"
+#include "io/xml/YXMLItem.h"
 #include "tests/support/YTestText.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
-#include "core/YShapeNames.h"
-#include "core/YUnitTexts.h"
-#include "io/YValueUnits.h"
-#include "io/YXMLItem.h"
+#include "io/values/YShapeNames.h"
+#include "io/values/YUnitTexts.h"
+#include "io/values/YValueUnits.h"
+#include "io/xml/YXMLItem.h"
 #include "tests/support/YTestText.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "core/YException.h"
-#include "io/YXMLArchive.h"
-#include "io/YXMLItem.h"
+#include "io/xml/YXMLArchive.h"
+#include "io/xml/YXMLItem.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // collapsing of blanks that this dialect applies.
 #include "core/YException.h"
 #include "core/YUTF8.h"
-#include "io/YXMLItem.h"
+#include "io/xml/YXMLItem.h"
 #include "tests/io/YXMLTestTree.h"
 
 #include <cstdio>

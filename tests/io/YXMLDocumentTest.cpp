@@ -1,8 +1,8 @@
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YStdFileStream.h"
-#include "io/YXMLItem.h"
-#include "io/YZLibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStdFileStream.h"
+#include "io/xml/YXMLItem.h"
+#include "io/streams/YZLibStream.h"
 #include "tests/io/YXMLTestTree.h"
 #include "tests/support/YTestText.h"
 

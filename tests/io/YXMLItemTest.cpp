@@ -1,6 +1,6 @@
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
-#include "io/YXMLItem.h"
+#include "io/xml/YXMLItem.h"
 #include "tests/io/YXMLTestTree.h"
 #include "tests/support/YTestText.h"
 

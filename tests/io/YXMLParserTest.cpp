@@ -1,7 +1,7 @@
 #include "core/YException.h"
-#include "io/YTokenizer.h"
-#include "io/YXMLEntities.h"
-#include "io/YXMLParser.h"
+#include "io/xml/YTokenizer.h"
+#include "io/xml/YXMLEntities.h"
+#include "io/xml/YXMLParser.h"
 #include "tests/io/YXMLTestTree.h"
 #include "tests/support/YTestText.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers for XML trees: a one-line description of a tree and a check of its links.
-#include "io/YXMLItem.h"
+#include "io/xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,8 +2,8 @@
 // Test helpers for payloads and resource libraries: caught exceptions, byte strings in and out of
 // streams, generated contents and runs of the system's own tools.
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStream.h"
 
 #include <cstdio>
 #include <cstdlib>

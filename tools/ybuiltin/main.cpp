@@ -3,8 +3,8 @@
 // generated source (cmake/YEmbedFile.cmake).
 #include "core/YException.h"
 #include "core/YUTF8.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/resources/YResourceLibrary.h"
 
 #include <algorithm>
 #include <cstdio>

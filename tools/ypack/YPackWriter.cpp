@@ -2,14 +2,14 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
-#include "io/YBZIPStream.h"
-#include "io/YFileSystem.h"
-#include "io/YMD5Stream.h"
-#include "io/YMemoryStream.h"
-#include "io/YPath.h"
-#include "io/YStdFileStream.h"
-#include "io/YXMLItem.h"
-#include "io/YZLibStream.h"
+#include "io/streams/YBZIPStream.h"
+#include "io/files/YFileSystem.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YPath.h"
+#include "io/streams/YStdFileStream.h"
+#include "io/xml/YXMLItem.h"
+#include "io/streams/YZLibStream.h"
 #include "platform/YPlatformFiles.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The writing side of payloads, which the installer only reads: large resource libraries, their
 // ".md5" files and self-extracting executables. Used by the ypack tool and by tests.
 #include "core/YString.h"
-#include "io/YLargeResourceLibrary.h"
+#include "io/resources/YLargeResourceLibrary.h"
 
 #include <cstdint>
 

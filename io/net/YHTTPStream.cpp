@@ -1,0 +1,358 @@
+#include "io/net/YHTTPStream.h"
+
+#include "core/YFormatter.h"
+#include "core/YTranslationTable.h"
+#include "io/streams/YBufferedReader.h"
+#include "io/streams/YBufferedWriter.h"
+#include "io/text/YEncoding.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+[[noreturn]] void ThrowHTTP(const char* message)
+{
+    throw YException(YTranslate(message), Y_ERROR_HTTP);
+}
+
+bool HasLineBreak(const YString& text)
+{
+    return text.Find(u'\r') >= 0 || text.Find(u'\n') >= 0;
+}
+
+// Percent-encodes the UTF-8 bytes of text for which keep is false.
+template <class Keep> YString PercentEncode(const YString& text, Keep keep)
+{
+    YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
+    std::string encoded;
+    encoded.reserve(size_t(bytes.GetSize()));
+    for (int i = 0; i < bytes.GetSize(); ++i) {
+        uint8_t byte = bytes.GetData()[i];
+        if (keep(byte)) {
+            encoded += char(byte);
+        } else {
+            encoded += '%';
+            encoded += kHexDigits[byte >> 4];
+            encoded += kHexDigits[byte & 15];
+        }
+    }
+    return YString::FromBytes(encoded.data(), int(encoded.size()));
+}
+
+// The path a relative redirect leads to: the location replaces the last component of the
+// current path, its leading "../" steps climbing from there, never above the root. A location
+// that starts with '/' is a path on the same host and is taken as it stands.
+YString JoinRedirectPath(const YString& path, const YString& location)
+{
+    if (location.GetLength() > 0 && location[0] == u'/')
+        return location;
+    int queryStart = path.Find(u'?');
+    YString base = queryStart >= 0 ? path.Substring(0, queryStart) : path;
+    base = base.Substring(0, base.FindLast(u'/') + 1);
+    if (base.IsEmpty())
+        base = "/";
+    YString rest = location;
+    for (;;) {
+        bool up = rest.GetLength() >= 3 && rest[0] == u'.' && rest[1] == u'.' && rest[2] == u'/';
+        bool upEnd = rest.GetLength() == 2 && rest[0] == u'.' && rest[1] == u'.';
+        if (!up && !upEnd)
+            break;
+        rest.Delete(0, up ? 3 : 2);
+        if (base.GetLength() > 1)
+            base = base.Substring(0, base.FindLast(u'/', base.GetLength() - 2) + 1);
+    }
+    return base + rest;
+}
+
+struct FieldNameOrder {
+    int operator()(const YHTTPField* a, const YHTTPField* b) const
+    {
+        return YString::CompareNoCase(a->name, b->name);
+    }
+    int operator()(const YHTTPField* a, const YString& name) const
+    {
+        return YString::CompareNoCase(a->name, name);
+    }
+};
+
+} // namespace
+
+YHTTPStream::YHTTPStream() = default;
+
+YHTTPStream::~YHTTPStream()
+{
+    // A request that failed half-way may leave bytes in the writer: with the socket closed first,
+    // its last flush cannot wait for a peer.
+    Close();
+}
+
+void YHTTPStream::Prepare(int method, const YString& host, uint16_t port)
+{
+    m_status = -1;
+    m_method = method;
+    Connect(port, host);
+    SetBlocking(true);
+    m_body.Reset();
+    m_host = host;
+    m_port = port;
+    m_query.Clear();
+}
+
+void YHTTPStream::Get(const YString& host, const YString& path, const YHTTPFieldList* parameters,
+                      uint16_t port)
+{
+    Prepare(kGet, host, port);
+    m_path = path;
+    if (parameters) {
+        for (int i = 0; i < parameters->GetCount(); ++i) {
+            const YHTTPField* field = (*parameters)[i];
+            if (i > 0)
+                m_query.Append("&");
+            m_query.Append(field->name).Append("=").Append(YURLEncode(field->value));
+        }
+    }
+}
+
+void YHTTPStream::SetURL(const YString& url)
+{
+    YString host, path;
+    uint16_t port = 80;
+    YSplitURL(url, host, path, port);
+    Prepare(kGet, host, port);
+    int queryStart = path.Find(u'?');
+    if (queryStart >= 0) {
+        m_query = path.Substring(queryStart + 1, INT_MAX);
+        path = path.Substring(0, queryStart);
+    }
+    m_path = path;
+}
+
+void YHTTPStream::Post(const YString& host, const YString& path, const YHTTPFieldList* parameters,
+                       uint16_t port)
+{
+    Prepare(kPost, host, port);
+    m_path = path;
+    if (parameters && parameters->GetCount() > 0) {
+        YBufferedWriter writer(&m_body, "utf-8");
+        YEncoding::Codec* codec = writer.GetCodec();
+        for (int i = 0; i < parameters->GetCount(); ++i) {
+            const YHTTPField* field = (*parameters)[i];
+            YString pair = i > 0 ? YString("&") : YString();
+            pair.Append(field->name).Append("=").Append(YURLEncode(field->value));
+            codec->Write(writer.GetBuffer(), pair);
+        }
+        writer.Detach();
+    }
+}
+
+void YHTTPStream::SendRequest()
+{
+    // Refuse line breaks before anything goes out: they would let a text end the request line
+    // or a header and add headers of its own.
+    bool unsafe = HasLineBreak(m_path) || HasLineBreak(m_query) || HasLineBreak(m_host);
+    for (const YHTTPField* field : m_requestHeaders)
+        unsafe = unsafe || HasLineBreak(field->name) || HasLineBreak(field->value);
+    if (unsafe)
+        ThrowHTTP("Line breaks are not allowed in an HTTP request.");
+
+    YString target = YURLEncodePath(m_path);
+    if (!m_query.IsEmpty())
+        target.Append("?").Append(m_query);
+    YString head;
+    if (m_method == kPost) {
+        head = YFormatter("POST {0} HTTP/1.0\n").Arg(target).GetText();
+        head.Append("Content-Type: application/x-www-form-urlencoded\n");
+        head.Append(YFormatter("Content-Length: {0}\n").Arg(m_body.GetSize()).GetText());
+    } else {
+        head = YFormatter("GET {0} HTTP/1.0\n").Arg(target).GetText();
+    }
+    head.Append(YFormatter("Host: {0}:{1}\n").Arg(m_host).Arg(unsigned(m_port)).GetText());
+    head.Append("Connection: Close\n");
+    for (const YHTTPField* field : m_requestHeaders)
+        head.Append(YFormatter("{0}: {1}\n").Arg(field->name).Arg(field->value).GetText());
+    head.Append("\n");
+
+    try {
+        m_writer = std::make_unique<YBufferedWriter>(this, "utf-8");
+        m_reader = std::make_unique<YBufferedReader>(this, "utf-8", 1);
+        m_writer->GetCodec()->Write(m_writer->GetBuffer(), head);
+        m_writer->Detach();
+        if (m_body.GetSize() > 0) {
+            m_body.Seek(0, Y_SEEK_BEGIN);
+            m_body.CopyTo(*this);
+        }
+    } catch (const YException&) {
+        // Half a request is of no use to the peer; bytes still in the writer must not reach a
+        // later connection either.
+        Close();
+        m_writer.reset();
+        throw;
+    }
+}
+
+bool YHTTPStream::ReadHeaderLine(YString& line)
+{
+    bool read = m_reader->GetCodec()->ReadLine(m_reader->GetBuffer(), line);
+    if (m_readFailure) {
+        YException failure = std::move(*m_readFailure);
+        m_readFailure.reset();
+        throw failure;
+    }
+    return read;
+}
+
+void YHTTPStream::ReadReplyHeader()
+{
+    m_readingHeader = true;
+    m_headerBytes = 0;
+    m_readFailure.reset();
+    m_hasLength = false;
+    m_bodyRead = 0;
+    struct HeaderPhase {
+        bool& flag;
+        ~HeaderPhase() { flag = false; }
+    } phase{m_readingHeader};
+
+    YString line;
+    if (!ReadHeaderLine(line))
+        ThrowHTTP("Invalid HTTP reply header.");
+    int space = line.Find(u' ');
+    if (space < 0)
+        ThrowHTTP("Invalid HTTP reply header line.");
+    m_status = int32_t(line.Substring(space + 1, 3).ToInt64());
+    m_reason = line.Substring(space + 4, INT_MAX);
+    m_reason.Trim();
+    m_contentLength = 0;
+    // Only this reply's headers count: a redirect's "Location" must not answer for the next one.
+    m_replyHeaders.DeleteAll();
+
+    for (;;) {
+        if (!ReadHeaderLine(line))
+            ThrowHTTP("YHTTPStream reading HTTP reply header.");
+        if (line.IsEmpty())
+            break;
+        int colon = line.Find(u':');
+        if (colon < 0)
+            ThrowHTTP("YHTTPStream invalid HTTP reply header line.");
+        YString name = line.Substring(0, colon);
+        YString value = line.Substring(colon + 1, INT_MAX);
+        name.Trim();
+        value.Trim();
+        OnHeader(name, value);
+        if (YString::CompareNoCase(name, "Content-length") == 0) {
+            int used = 0;
+            m_contentLength = value.ToInt64(10, &used);
+            bool digits = used > (value.GetLength() > 0 && value[0] == u'-' ? 1 : 0);
+            m_hasLength = digits && m_contentLength >= 0;
+        }
+    }
+    if (m_replyHeaders.GetCount() > 1)
+        m_replyHeaders.Sort(0, m_replyHeaders.GetCount() - 1, FieldNameOrder());
+}
+
+bool YHTTPStream::Execute(int redirects)
+{
+    for (;;) {
+        SendRequest();
+        ReadReplyHeader();
+        if (redirects <= 0 || m_status / 100 != 3)
+            return m_status / 100 == 2;
+        YString location = GetHeader("Location");
+        if (location.FindNoCase("://") >= 0)
+            YSplitURL(location, m_host, m_path, m_port);
+        else
+            m_path = JoinRedirectPath(m_path, location);
+        m_query.Clear();
+        Connect(m_port, m_host);
+        SetBlocking(true);
+        --redirects;  // the same method again; a POST sends its body again
+    }
+}
+
+YString YHTTPStream::GetHeader(const YString& name)
+{
+    int index = m_replyHeaders.BinarySearch(0, m_replyHeaders.GetCount() - 1, name,
+                                            FieldNameOrder());
+    if (index < 0)
+        ThrowHTTP("Requested HTTP header not found.");
+    return m_replyHeaders[index]->value;
+}
+
+void YHTTPStream::OnHeader(const YString& name, const YString& value)
+{
+    m_replyHeaders.Add(new YHTTPField{name, value});
+}
+
+int YHTTPStream::Read(void* buffer, int count)
+{
+    if (m_readingHeader) {
+        // The line reader takes any failure for the end of the data: keep it to throw after.
+        try {
+            if (count > 0 && m_headerBytes + count > kMaxReplyHeaderBytes)
+                ThrowHTTP("The HTTP reply header is too long.");
+            int got = YSocketStream::Read(buffer, count);
+            if (got > 0)
+                m_headerBytes += got;
+            return got;
+        } catch (const YException& e) {
+            m_readFailure = e;
+            throw;
+        }
+    }
+    if (m_hasLength) {
+        int64_t left = m_contentLength - m_bodyRead;
+        if (left <= 0)
+            return count > 0 ? -1 : YSocketStream::Read(buffer, 0);
+        count = int(std::min<int64_t>(count, left));
+    }
+    int got = YSocketStream::Read(buffer, count);
+    if (got > 0)
+        m_bodyRead += got;
+    if (m_hasLength && got < count) {
+        throw YException(
+            YTranslate("The connection ended before the whole HTTP reply body arrived."),
+            Y_ERROR_SOCKET);
+    }
+    return got;
+}
+
+void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port)
+{
+    YString rest = url;
+    int scheme = rest.FindNoCase("://");
+    if (scheme >= 0)
+        rest = rest.Substring(scheme + 3, INT_MAX);
+    int slash = rest.Find(u'/');
+    if (slash >= 0) {
+        host = rest.Substring(0, slash);
+        path = rest.Substring(slash, INT_MAX);
+    } else {
+        host = rest;
+        path = "/";
+    }
+    port = 80;
+    int colon = host.Find(u':');
+    if (colon >= 0) {
+        int64_t number = host.Substring(colon + 1, INT_MAX).ToInt64();
+        host = host.Substring(0, colon);
+        if (number != 0)
+            port = uint16_t(number);
+    }
+}
+
+YString YURLEncode(const YString& text)
+{
+    return PercentEncode(text, [](uint8_t byte) {
+        return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+               (byte >= '0' && byte <= '9');
+    });
+}
+
+YString YURLEncodePath(const YString& text)
+{
+    return PercentEncode(text, [](uint8_t byte) { return byte >= 0x21 && byte <= 0x7F; });
+}

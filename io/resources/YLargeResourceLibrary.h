@@ -1,0 +1,69 @@
+#pragma once
+// YLargeResourceLibrary: the payload container (compressed entries, an XML index and a 28-byte
+// footer); once opened the object is the index's root element. YLargeResourceLibraryStream: one
+// entry's unpacked bytes.
+#include "io/streams/YSizeStream.h"
+#include "io/streams/YStdFileStream.h"
+#include "io/xml/YXMLItem.h"
+
+#include <cstdint>
+#include <memory>
+
+// Footer layout and limits, shared with the writer of payloads.
+constexpr int kYLibraryFooterSize = 28;
+constexpr int64_t kYLibraryMaxIndexSize = 0x200000;  // 2 MiB of stored index
+// The index as used is bounded too: a small stored index could otherwise unpack to gigabytes
+// before its digest is checked. Far above what any definition needs.
+constexpr int kYLibraryMaxUnpackedIndexSize = 64 << 20;
+enum YLibraryFlags : uint32_t {
+    Y_LIBRARY_ENTRIES_COMPRESSED = 1,
+    Y_LIBRARY_INDEX_COMPRESSED = 2,
+    Y_LIBRARY_BZIP2 = 4,  // clear: zlib
+};
+
+class YLargeResourceLibraryStream : public YSizeStream {
+public:
+    // duplicate: the file the window's base reads, owned by this stream (or null).
+    YLargeResourceLibraryStream(YStream* base, bool ownsBase, int64_t start, int64_t length,
+                                std::unique_ptr<YStdFileStream> duplicate);
+    ~YLargeResourceLibraryStream() override;
+
+    // At most the rest of the entry; data that ends before the entry's size throws
+    // "Could not read required data from stream." instead of yielding a short file.
+    int Read(void* buffer, int count) override;
+
+private:
+    std::unique_ptr<YStdFileStream> m_duplicate;
+};
+
+class YLargeResourceLibrary : public YXMLItem {
+public:
+    YLargeResourceLibrary() = default;
+
+    // Reads the footer and the index of the library that stream presents (position 0 is its first
+    // byte, its end the footer's last), checks the index's digest and parses it into this item.
+    // The stream is not owned; it must stay open while the library or an entry uses it.
+    void Open(YStream* stream);
+    // The entry that element's "filestart" and "filesize" describe. Without duplicate it reads the
+    // library's stream, so only one such entry may be read at a time; with duplicate (only for a
+    // library opened on GetFileStream) it reads its own handle of the file.
+    std::unique_ptr<YLargeResourceLibraryStream> OpenEntry(YXMLItem* element, bool duplicate);
+
+    // The library's own file: open the library file here and pass it to Open to allow duplicates.
+    YStdFileStream& GetFileStream() noexcept { return m_file; }
+    bool AreEntriesCompressed() const noexcept { return m_entriesCompressed; }
+    bool IsBZip2() const noexcept { return m_bzip2; }
+
+    // Parses the document index yields into item, as Open takes its index: a document that does
+    // not parse whole, up to its root's end, leaves item empty and throws "Invalid large resource
+    // library format.". Writers of libraries check their index with it.
+    static void LoadIndex(YXMLItem& item, YStream& index);
+
+private:
+
+    YStdFileStream m_file;
+    YStream* m_base = nullptr;
+    int64_t m_length = 0;  // of the whole library, footer included
+    bool m_entriesCompressed = false;
+    bool m_bzip2 = false;
+};

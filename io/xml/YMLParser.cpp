@@ -1,0 +1,130 @@
+#include "io/xml/YMLParser.h"
+
+#include "io/xml/YTokenizer.h"
+#include "io/xml/YXMLEntities.h"
+
+#include <memory>
+
+namespace {
+
+// Deletes whatever is left in a tag's attribute list on every way out of the parse.
+template <class AttributeList> struct AttributeListGuard {
+    AttributeList& list;
+    ~AttributeListGuard() { list.DeleteAll(); }
+};
+
+} // namespace
+
+template <class Attribute, class AttributeList>
+bool YMLParser<Attribute, AttributeList>::OnText(const YString&)
+{
+    return false;
+}
+
+template <class Attribute, class AttributeList>
+bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
+{
+    tokenizer.SetClasses(nullptr, "<>\"/!=");
+    const YXMLEntities entities(6, YXMLDefaultEntities);
+    const auto byName = [](const Attribute* a, const Attribute* b) {
+        return YString::CompareNoCase(a->name, b->name);
+    };
+    int constructs = 0;
+    AttributeList attributes;
+    AttributeListGuard<AttributeList> guard{attributes};
+
+    for (;;) {
+        // Character data up to the next "<".
+        YString text = entities.Decode(tokenizer.ReadUntil(u'<'));
+        if (!text.IsEmpty() && OnText(text))
+            break;
+        if (tokenizer.AtEnd())
+            break;
+
+        YChar c = tokenizer.NextSpecial();
+        if (c == u'/') {
+            YString name = tokenizer.NextToken();
+            if (tokenizer.NextSpecial() != u'>')
+                YThrowInvalidFileContents("Invalid closing element syntax.");
+            if (OnElement(name, attributes, true))
+                return true;
+            ++constructs;
+            continue;
+        }
+        if (c == u'!') {
+            YChar kind = tokenizer.NextNonBlank();
+            if (kind == u'-') {
+                tokenizer.ReadSection("-->");
+            } else if (kind == u'[') {
+                YString keyword = tokenizer.ReadUntil(u'[');
+                YString content = tokenizer.ReadSection("]]>");
+                if (YString::CompareNoCase(keyword, "CDATA") == 0) {
+                    content.Trim();
+                    if (!content.IsEmpty() && OnText(content))
+                        break;
+                }
+            } else {
+                tokenizer.ReadUntilDelimiter(u'>', true);  // a document type declaration
+            }
+            ++constructs;
+            continue;
+        }
+        if (c != 0) {  // a stray special character after "<"
+            ++constructs;
+            continue;
+        }
+
+        // A start tag.
+        YString name = tokenizer.NextToken();
+        if (name.IsEmpty())
+            YThrowInvalidFileContents("No element name found.");
+        bool closing = false;
+        for (;;) {
+            c = tokenizer.NextSpecial();
+            if (c == u'/') {
+                if (tokenizer.NextSpecial() != u'>')
+                    YThrowInvalidFileContents("Invalid element finishing sequence.");
+                if (OnElement(name, attributes, false))
+                    return true;
+                closing = true;
+                break;
+            }
+            if (c == u'>')
+                break;
+            if (c != 0)
+                YThrowInvalidFileContents("Special character found where attribute expected.");
+            YString attributeName = tokenizer.NextToken();
+            if (attributeName == YString("?")) {  // the end of a processing instruction
+                if (tokenizer.NextSpecial() != u'>')
+                    YThrowInvalidFileContents("Invalid special element sequence.");
+                closing = true;
+                break;
+            }
+            if (tokenizer.NextSpecial() != u'=')
+                YThrowInvalidFileContents("Invalid character found where attribute expected.");
+            YString value = tokenizer.NextSpecial() == u'"'
+                                ? tokenizer.ReadUntilDelimiter(u'"', false)
+                                : tokenizer.NextToken();
+            auto attribute = std::make_unique<Attribute>(
+                Attribute{std::move(attributeName), entities.Decode(value)});
+            attributes.InsertSorted(attribute.get(), byName);
+            attribute.release();
+        }
+
+        if (name[0] == u'?') {
+            for (const Attribute* attribute : attributes) {
+                if (YString::CompareNoCase(attribute->name, "encoding") == 0) {
+                    tokenizer.SwitchEncoding(attribute->value);
+                    break;
+                }
+            }
+        } else if (OnElement(name, attributes, closing)) {
+            return true;
+        }
+        attributes.DeleteAll();
+        ++constructs;
+    }
+    return constructs > 0;
+}
+
+template class YMLParser<YAttribute, YList<YAttribute, 2>>;

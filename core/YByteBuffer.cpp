@@ -3,6 +3,7 @@
 #include "core/YException.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,12 +35,19 @@ void YByteBuffer::FreeOwned() noexcept
         std::free(m_data);
 }
 
-void YByteBuffer::Borrow(const void* data, int size) noexcept
+void YByteBuffer::Borrow(void* data, int size) noexcept
 {
     FreeOwned();
-    m_data = static_cast<uint8_t*>(const_cast<void*>(data));
+    m_data = static_cast<uint8_t*>(data);
     m_size = std::max(size, 0);
-    m_flags |= kBorrowed;
+    m_flags = kBorrowed;
+}
+
+void YByteBuffer::Borrow(const void* data, int size) noexcept
+{
+    // Kept as a writable pointer only to share the member; kReadOnly keeps writes off it.
+    Borrow(const_cast<void*>(data), size);
+    m_flags = kBorrowed | kReadOnly;
 }
 
 void YByteBuffer::Resize(int n)
@@ -55,7 +63,7 @@ void YByteBuffer::Resize(int n)
                 std::memcpy(copy, m_data, size_t(std::min(n, m_size)));
         }
         m_data = copy;
-        m_flags &= uint8_t(~kBorrowed);
+        m_flags = 0;
     } else if (n == 0) {
         std::free(m_data);
         m_data = nullptr;
@@ -80,32 +88,53 @@ int YByteBuffer::Compare(const YByteBuffer& other) const noexcept
 
 // ---------------------------------------------------------------- YSharedByteBuffer
 
-YSharedByteBuffer::YSharedByteBuffer() : m_holder(new Holder) {}
+struct YSharedByteBuffer::Holder : YByteBuffer {
+    Holder() = default;
+    explicit Holder(const YByteBuffer& contents) : YByteBuffer(contents) {}
+
+    std::atomic<int32_t> references{1};
+};
+
+YSharedByteBuffer::Holder* YSharedByteBuffer::HolderOf(YByteBuffer* buffer) noexcept
+{
+    return static_cast<Holder*>(buffer);
+}
+
+YSharedByteBuffer::YSharedByteBuffer() : m_buffer(new Holder) {}
 
 YSharedByteBuffer::YSharedByteBuffer(const YSharedByteBuffer& other) noexcept
-    : m_holder(other.m_holder)
+    : m_buffer(other.m_buffer)
 {
-    m_holder->references.fetch_add(1, std::memory_order_relaxed);
+    HolderOf(m_buffer)->references.fetch_add(1, std::memory_order_relaxed);
 }
 
 void YSharedByteBuffer::Assign(const YSharedByteBuffer& other) noexcept
 {
-    other.m_holder->references.fetch_add(1, std::memory_order_relaxed);  // first: other may be this
+    // First: other may be this.
+    HolderOf(other.m_buffer)->references.fetch_add(1, std::memory_order_relaxed);
     Release();
-    m_holder = other.m_holder;
+    m_buffer = other.m_buffer;
 }
 
 void YSharedByteBuffer::Release() noexcept
 {
-    if (m_holder->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete m_holder;
+    if (HolderOf(m_buffer)->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete HolderOf(m_buffer);
+}
+
+int YSharedByteBuffer::GetShareCount() const noexcept
+{
+    return HolderOf(m_buffer)->references.load(std::memory_order_relaxed);
 }
 
 void YSharedByteBuffer::MakeWritable()
 {
-    if (m_holder->references.load(std::memory_order_acquire) < 2)
+    if (HolderOf(m_buffer)->references.load(std::memory_order_acquire) < 2) {
+        if (m_buffer->IsReadOnly())
+            m_buffer->MakeOwned();
         return;
-    auto* copy = new Holder{{1}, YByteBuffer(m_holder->buffer)};
+    }
+    auto* copy = new Holder(*m_buffer);
     Release();
-    m_holder = copy;
+    m_buffer = copy;
 }

@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YLocale.h"
+#include "core/YThread.h"
 
 const char* const YEnumNames<YThread::Priority>::kNames[7] = {
     "Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};

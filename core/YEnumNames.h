@@ -5,7 +5,6 @@
 // Interim home: control and caption types, check-box states, cursors and modal values move to
 // ui/, signal-generator and envelope kinds to editors/, once those folders exist.
 #include "core/YString.h"
-#include "core/YThread.h"
 
 #include <cstdint>
 
@@ -66,7 +65,6 @@ template <class E> struct YEnumNames;
         static constexpr int kCount = N;                                                          \
         static const char* const kNames[N];                                                       \
     }
-Y_DECLARE_ENUM_NAMES(YThread::Priority, 7);
 Y_DECLARE_ENUM_NAMES(YEnvelopePointType, 9);
 Y_DECLARE_ENUM_NAMES(YEnvelopeSmoothingType, 2);
 Y_DECLARE_ENUM_NAMES(YHorizontalObjectLayout, 3);

@@ -1,8 +1,10 @@
 #include "core/YEvent.h"
 
+#include "core/YLock.h"
+
 #include <new>
 
-YLock& YEventLock()
+YSynchronizer& YEventLock()
 {
     // Never destroyed: events inside other globals take it while they are torn down at exit.
     alignas(YLock) static unsigned char storage[sizeof(YLock)];

@@ -13,7 +13,7 @@ class YEventTarget;
 
 // The one re-entrant lock guarding every handler list, queue, target list and pending list.
 // It is never held while a handler runs.
-YLock& YEventLock();
+YSynchronizer& YEventLock();
 void YAcquireEventLock();
 void YReleaseEventLock();
 

@@ -1,8 +1,8 @@
 #pragma once
 // YList<T, N>: the growable array of the framework. Its storage follows one rule: rule(n) places
 // for n elements, n itself up to 2, else the next power of two; it grows by that rule and shrinks
-// back to it as soon as elements go. YList<T, 2> holds owned pointers to T. Lists also sort and
-// search themselves (orderings in core/YListSort.h).
+// back to it as soon as elements go. YList<T, 2> (YOwnedList<T>) holds owned pointers to T. Lists
+// also sort and search themselves (orderings in core/YListSort.h).
 #include "core/YException.h"
 #include "core/YListFwd.h"
 #include "core/YListSort.h"
@@ -75,19 +75,20 @@ public:
     const Element* begin() const noexcept { return m_data; }
     const Element* end() const noexcept { return m_data + m_count; }
 
-    // Stores the element last; returns the new count.
+    // Stores the element last; returns the new count. A pointer list owns the object from the
+    // call on: when the list cannot grow, the object is deleted before the failure goes on.
     int Add(Element element)
     {
-        Reallocate(YListCapacityFor(m_count + 1), false);
+        Grow(element);
         new (m_data + m_count) Element(std::move(element));
         return ++m_count;
     }
 
-    // Inserts before index, clamped into 0..count; returns the index used.
+    // Inserts before index, clamped into 0..count; returns the index used. Owns as Add does.
     int Insert(int index, Element element)
     {
         index = std::clamp(index, 0, m_count);
-        Reallocate(YListCapacityFor(m_count + 1), false);
+        Grow(element);
         if (index == m_count) {
             new (m_data + m_count) Element(std::move(element));
         } else {
@@ -314,6 +315,21 @@ private:
     }
 
     void FitCapacity() { Reallocate(YListCapacityFor(m_count), true); }
+
+    // Makes room for one more element; a pointer list deletes the incoming object on failure.
+    void Grow(Element& incoming)
+    {
+        if constexpr (kOwnsPointers) {
+            try {
+                Reallocate(YListCapacityFor(m_count + 1), false);
+            } catch (...) {
+                delete std::exchange(incoming, nullptr);
+                throw;
+            }
+        } else {
+            Reallocate(YListCapacityFor(m_count + 1), false);
+        }
+    }
 
     void CopyFrom(const YList& other)
     {

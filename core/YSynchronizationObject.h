@@ -3,7 +3,7 @@
 // subclass decides who may enter, and waiting threads spin, yielding between tests. YERWLock is
 // the re-entrant reader/writer lock of every top-level window.
 #include "core/YObject.h"
-#include "core/YSynchronizer.h"
+#include "core/YLock.h"
 #include "core/YThreadLocalSlot.h"
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 #pragma once
 // The framework's worker thread: owns one system thread, runs Run on it, can be asked to stop and
 // woken, and reports its end through the finished event, delivered on the processor's thread.
+#include "core/YEnumNames.h"
 #include "core/YEvent.h"
 #include "core/YObject.h"
-#include "core/YSynchronizer.h"
+#include "core/YLock.h"
 
 #include <atomic>
 #include <memory>
@@ -87,3 +88,5 @@ private:
     bool m_priorityApplied = true;
     YEvent<YOnThreadNotifyParams> m_finished;
 };
+
+Y_DECLARE_ENUM_NAMES(YThread::Priority, 7);

@@ -49,8 +49,7 @@ void YTranslationTable::Add(const YString& text, const YString& context,
         return;
     }
     auto entry = std::make_unique<YTranslationEntry>(YTranslationEntry{text, context, translation});
-    bucket.InsertSorted(entry.get(), EntryOrder());
-    entry.release();
+    bucket.InsertSorted(entry.release(), EntryOrder());
     ++m_count;
 }
 

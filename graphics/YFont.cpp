@@ -361,8 +361,7 @@ void YFont::ReScanSystemFonts()
             descriptor->path = file;
             descriptor->SetFromFace(face);
             FT_Done_Face(face);
-            fonts.Add(descriptor.get());
-            descriptor.release();
+            fonts.Add(descriptor.release());
         }
     };
     // The machine's font folders, then the user's own fonts.

@@ -161,8 +161,7 @@ void YResourceLibrary::ReadResources()
             ThrowInvalidContents();
         auto resource = std::make_unique<Resource>(id, compressed, child);
         resource->memoryStream.AttachBuffer(m_data.GetData() + offset, int(size));
-        m_resources.Add(resource.get());
-        resource.release();
+        m_resources.Add(resource.release());
     }
 }
 

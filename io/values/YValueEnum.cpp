@@ -1,5 +1,6 @@
 #include "io/values/YValueEnum.h"
 
+#include "core/YThread.h"
 #include "io/xml/YXMLItem.h"
 
 #include <algorithm>

@@ -62,7 +62,6 @@ extern template class YValueEnum<YHorizontalObjectLayout>;
 extern template class YValueEnum<YVerticalObjectLayout>;
 extern template class YValueEnum<YLocale::Language>;
 extern template class YValueEnum<YLocale::Country>;
-extern template class YValueEnum<YThread::Priority>;
 extern template class YValueEnum<YControlType>;
 extern template class YValueEnum<YCaptionType>;
 extern template class YValueEnum<YModalValue>;

@@ -107,8 +107,7 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                                 : tokenizer.NextToken();
             auto attribute = std::make_unique<Attribute>(
                 Attribute{std::move(attributeName), entities.Decode(value)});
-            attributes.InsertSorted(attribute.get(), byName);
-            attribute.release();
+            attributes.InsertSorted(attribute.release(), byName);
         }
 
         if (name[0] == u'?') {

@@ -92,8 +92,7 @@ void YXMLItem::SetAttribute(const YString& name, const YString& value)
         return;
     }
     auto attribute = std::make_unique<YAttribute>(YAttribute{name, value});
-    m_attributes.InsertSorted(attribute.get(), YAttributeOrder());
-    attribute.release();
+    m_attributes.InsertSorted(attribute.release(), YAttributeOrder());
 }
 
 void YXMLItem::SetIntAttribute(const YString& name, int32_t value)
@@ -301,8 +300,7 @@ YList<YXMLItem, 2> YXMLItem::CopyOfChildren(const YXMLItem& source, YXMLItem* ne
         copy->parent = newParent;
         copy->m_depth = newParent->m_depth + 1;
         copy->m_children = CopyOfChildren(*from, copy.get());
-        copies.Add(copy.get());
-        copy.release();
+        copies.Add(copy.release());
     }
     for (int i = 1; i < copies.GetCount(); ++i) {
         copies.GetData()[i - 1]->m_next = copies.GetData()[i];
@@ -322,8 +320,7 @@ void YXMLItem::Assign(const YXMLItem& source)
     YAttributeList attributes;
     for (const YAttribute* attribute : source.m_attributes) {
         auto copy = std::make_unique<YAttribute>(*attribute);
-        attributes.Add(copy.get());
-        copy.release();
+        attributes.Add(copy.release());
     }
     YList<YXMLItem, 2> children = CopyOfChildren(source, this);
     ForgetCachedHits();

@@ -74,6 +74,33 @@ TEST(YByteBuffer, CopiesAndResizesNeverTouchBorrowedBytes)
     EXPECT_EQ(copy.GetData(), nullptr);
 }
 
+TEST(YByteBuffer, BorrowedConstantsAreNeverWritten)
+{
+    static const uint8_t kConstant[] = {1, 2, 3};
+    YByteBuffer buffer;
+    buffer.Borrow(kConstant, 3);
+    EXPECT_TRUE(buffer.IsReadOnly());
+    const YByteBuffer& view = buffer;
+    EXPECT_EQ(view.GetData(), kConstant) << "reading needs no copy";
+
+    uint8_t* writable = buffer.GetData();
+    EXPECT_NE(writable, kConstant);
+    EXPECT_FALSE(buffer.IsBorrowed());
+    writable[0] = 9;
+    EXPECT_EQ(kConstant[0], 1);
+    EXPECT_EQ(buffer.GetData()[2], 3);
+
+    // A literal text lends its bytes read-only; a writer of the shared block gets a copy even
+    // when it holds the block alone.
+    YSharedByteBuffer bytes = YString("abc").ToCharBuffer(false);
+    ASSERT_TRUE(bytes.IsBorrowed());
+    const uint8_t* literal = bytes.GetData();
+    bytes.MakeWritable();
+    EXPECT_FALSE(bytes.IsBorrowed());
+    bytes.GetBuffer().GetData()[0] = 'x';
+    EXPECT_EQ(literal[0], 'a');
+}
+
 TEST(YSharedByteBuffer, HandlesShareAndWritersTakeAPrivateCopy)
 {
     YSharedByteBuffer fresh;

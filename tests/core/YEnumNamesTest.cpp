@@ -2,6 +2,7 @@
 #include "core/YEnumNames.h"
 #include "core/YException.h"
 #include "core/YLocale.h"
+#include "core/YThread.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>

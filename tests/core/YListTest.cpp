@@ -2,7 +2,28 @@
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
+#include <new>
 #include <vector>
+
+namespace {
+
+// Set to make the lists' storage requests fail, as they do when memory runs out.
+thread_local bool t_refuseStorage = false;
+
+} // namespace
+
+// The lists take their storage with the non-throwing allocation; this one can be told to refuse.
+// It hands out blocks of the ordinary allocation, so the ordinary release matches them.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (t_refuseStorage)
+        return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -148,6 +169,30 @@ TEST(YList, PointerListsOwnTheirObjectsUnlessTold)
             delete object;
     }
     EXPECT_EQ(Tracked::alive, 0) << "the destructor deletes what is left";
+}
+
+TEST(YList, PointerListsDeleteTheObjectTheyCouldNotTake)
+{
+    Tracked::alive = 0;
+    YOwnedList<Tracked> list;
+    list.Add(new Tracked(0));
+    list.Add(new Tracked(1));  // full: the next one needs new storage
+    for (bool insert : {false, true}) {
+        t_refuseStorage = true;
+        try {
+            if (insert)
+                list.Insert(0, new Tracked(2));
+            else
+                list.Add(new Tracked(2));
+            ADD_FAILURE() << "no exception";
+        } catch (const YException& e) {
+            EXPECT_EQ(U16(e.message), u"Out of memory.");
+        }
+        t_refuseStorage = false;
+        EXPECT_EQ(Tracked::alive, 2) << (insert ? "Insert" : "Add");
+        EXPECT_EQ(list.GetCount(), 2);
+        EXPECT_EQ(list[1]->value, 1);
+    }
 }
 
 TEST(YList, AppendAllMovesEveryElementWithoutDeleting)

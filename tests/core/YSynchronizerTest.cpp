@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "core/YSynchronizer.h"
+#include "core/YLock.h"
 #include "tests/support/YTestSync.h"
 #include "tests/support/YTestText.h"
 

@@ -6,12 +6,12 @@
 #include "app/YFileProcessor.h"
 #include "core/YString.h"
 #include "core/YThread.h"
+#include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
 
 class YProgressDisplay;
 class YStatusDisplay;
-class YXMLItem;
 
 // What the thread uses of the uninstaller window, which implements it.
 class YUninstallWindowContext {

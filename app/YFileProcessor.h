@@ -13,13 +13,13 @@
 #include "core/YList.h"
 #include "core/YString.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
 
 class YLargeResourceLibrary;
 class YProgressDisplay;
 class YStatusDisplay;
-class YXMLItem;
 
 // The options one component or copy is processed with, handed down the recursion.
 struct YStringListPair {

@@ -6,10 +6,9 @@
 // "ExchangeIndex", the exchange they came with (0 for an installation).
 
 #include "core/YString.h"
+#include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
-
-class YXMLItem;
 
 // Adds to target every preset of source whose name target's folder lacks, stamped with index, and
 // every source folder target lacks, whole, with index on every preset in it; folders both hold are

@@ -2,12 +2,12 @@
 // YSetupWizardContext: what the setup engine uses of the wizard window, which implements it. The
 // engine runs without windows; tests stand in for the window with a fake.
 #include "core/YString.h"
+#include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
 
 class YLargeResourceLibrary;
 class YPathMacros;
-class YXMLItem;
 
 class YSetupWizardContext {
 public:

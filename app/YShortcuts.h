@@ -4,11 +4,11 @@
 // them, the uninstallation walks the same tree to delete them again, so each is found under the
 // name and in the folder where it was made.
 #include "core/YString.h"
+#include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
 
 class YPathMacros;
-class YXMLItem;
 
 // What the walks need of the thread that runs them.
 struct YShortcutSettings {

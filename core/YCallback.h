@@ -4,7 +4,7 @@
 #include "core/YEventHandler.h"
 #include "core/YObject.h"
 
-template <class Params, class Additionals = YHandlerNoAdditionals>
+template <class Params, class Additionals>
 class YCallback : public YObject {
 public:
     using Handler = YEventHandler<Params, Additionals>;

@@ -2,6 +2,7 @@
 // Queued events. Raising an event queues a copy of its parameters and registers the raise with
 // an event processor; the processor's thread later delivers each raise to the handlers, in the
 // order the raises were made across all its events.
+#include "core/YEventFwd.h"
 #include "core/YEventHandler.h"
 #include "core/YList.h"
 #include "core/YObject.h"
@@ -9,8 +10,6 @@
 #include "core/YSynchronizer.h"
 
 #include <utility>
-
-class YEventBase;
 
 // An object that receives events. It lists the events holding handlers that name it, and its
 // destruction disconnects them, so a destroyed object is never called.
@@ -77,7 +76,7 @@ protected:
 
 // An event whose raises carry Params. Every Params record starts with the field
 // "YEventProcessor* processor": a raise sets it, an immediate call leaves it as given (null).
-template <class Params, class Additionals = YHandlerNoAdditionals>
+template <class Params, class Additionals>
 class YEvent : public YEventBase {
 public:
     using Handler = YEventHandler<Params, Additionals>;

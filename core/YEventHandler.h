@@ -2,6 +2,7 @@
 // Handler records of events and callbacks, and the list that holds them in connection order.
 // A list is read one record at a time under the event lock and its handlers run without it, so
 // handlers may connect, disconnect and destroy anything, the list's owner included.
+#include "core/YEventFwd.h"
 #include "core/YList.h"
 #include "core/YSynchronizer.h"
 
@@ -9,16 +10,12 @@
 #include <cstdint>
 #include <limits>
 
-class YEventTarget;
-
 // The one re-entrant lock guarding every handler list, queue, target list and pending list.
 // It is never held while a handler runs.
 YSynchronizer& YEventLock();
 void YAcquireEventLock();
 void YReleaseEventLock();
 
-// Records of plain events carry nothing before the target.
-struct YHandlerNoAdditionals {};
 
 // {Additionals, target, handler, thunk}. The owner always calls the handler through the thunk.
 template <class Params, class Additionals>

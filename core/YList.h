@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -105,7 +104,7 @@ public:
     {
         CheckIndex(index);
         std::move(m_data + index + 1, m_data + m_count, m_data + index);
-        std::destroy_at(m_data + --m_count);
+        m_data[--m_count].~Element();
         FitCapacity();
     }
 
@@ -126,7 +125,7 @@ public:
                 for (int i = 0; i < m_count; ++i)
                     delete std::exchange(m_data[i], nullptr);
         }
-        std::destroy(m_data, m_data + m_count);
+        Destroy(m_data, m_data + m_count);
         ::operator delete(m_data);
         m_data = nullptr;
         m_capacity = m_count = 0;
@@ -141,7 +140,7 @@ public:
         if (count > m_count)
             return;
         count = std::max(count, 0);
-        std::destroy(m_data + count, m_data + m_count);
+        Destroy(m_data + count, m_data + m_count);
         m_count = count;
         FitCapacity();
     }
@@ -306,8 +305,16 @@ private:
                     return;  // a smaller block was not to be had: keep the larger one
                 YThrowOutOfMemory();
             }
-            std::uninitialized_move(m_data, m_data + m_count, data);
-            std::destroy(m_data, m_data + m_count);
+            int moved = 0;
+            try {
+                for (; moved < m_count; ++moved)
+                    new (data + moved) Element(std::move(m_data[moved]));
+            } catch (...) {
+                Destroy(data, data + moved);
+                ::operator delete(data);
+                throw;
+            }
+            Destroy(m_data, m_data + m_count);
         }
         ::operator delete(m_data);
         m_data = data;
@@ -315,6 +322,13 @@ private:
     }
 
     void FitCapacity() { Reallocate(YListCapacityFor(m_count), true); }
+
+    static void Destroy(Element* first, Element* last) noexcept
+    {
+        if constexpr (!std::is_trivially_destructible_v<Element>)
+            for (; first != last; ++first)
+                first->~Element();
+    }
 
     // Makes room for one more element; a pointer list deletes the incoming object on failure.
     void Grow(Element& incoming)

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YList.h"
+#include "graphics/YPixelOp.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "core/YRect.h"
 #include "core/YSize.h"
 #include "core/YString.h"
-#include "graphics/YBitmap.h"
-#include "graphics/YPixelOp.h"
+#include "graphics/YColorOp.h"
 
 #include <cstdint>
 
 class YAlphaMask;
+class YBitmap;
 class YFont;
 
 // Rectangles are inclusive (x1, y1)-(x2, y2); every drawing operation takes its colour operation

@@ -4,6 +4,8 @@
 #include "core/YException.h"
 #include "core/YList.h"
 #include "drawer/YDrawer.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YPixelOp.h"
 
 #include <algorithm>
 #include <utility>

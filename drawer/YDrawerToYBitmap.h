@@ -4,6 +4,8 @@
 // target bitmap, so every drawer on one bitmap shares them.
 #include "core/YException.h"
 #include "drawer/YDrawer.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YPixelOp.h"
 
 #include <cstdint>
 #include <utility>

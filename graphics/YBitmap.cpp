@@ -26,10 +26,10 @@ void* AllocatePixelBlock(int64_t pixelCount, size_t bytesPerPixel, size_t extra)
 }
 
 // Wraps a DIB section as an owned system bitmap, deleting it if the wrapper cannot be made.
-YSysBitmap* WrapOwned(YGdiHandle section)
+std::unique_ptr<YSysBitmap> WrapOwned(YGdiHandle section)
 {
     try {
-        return new YSysBitmap(section, true);
+        return std::make_unique<YSysBitmap>(section, true);
     } catch (...) {
         YGdi::DeleteObject(section);
         throw;
@@ -61,8 +61,8 @@ void YBitmap::InitEmpty() noexcept
     m_clip = YRect();
     m_paletted = 0;
     m_block = nullptr;
-    m_directSys = nullptr;
-    m_alphaSys = nullptr;
+    m_directSys.reset();
+    m_alphaSys.reset();
 }
 
 bool YBitmap::SysBitmapHoldsPixels() const noexcept
@@ -75,10 +75,10 @@ bool YBitmap::SysBitmapHoldsPixels() const noexcept
 
 void YBitmap::Free() noexcept
 {
-    delete m_alphaSys;
+    m_alphaSys.reset();
     // A plain bitmap given a system copy by CreateSysBitmap still owns its pixel block.
     bool pixelsInSys = SysBitmapHoldsPixels();
-    delete m_directSys;
+    m_directSys.reset();
     if (m_block && (m_paletted || !pixelsInSys))
         YReleaseMemory(m_block);
     InitEmpty();
@@ -171,8 +171,8 @@ void YBitmap::TakeOver(YBitmap& other) noexcept
     m_height = other.m_height;
     m_paletted = other.m_paletted;
     m_block = other.m_block;
-    m_directSys = other.m_directSys;
-    m_alphaSys = other.m_alphaSys;
+    m_directSys = std::move(other.m_directSys);
+    m_alphaSys = std::move(other.m_alphaSys);
     other.InitEmpty();
     ResetClipRect();
 }
@@ -259,16 +259,14 @@ YSysBitmap* YBitmap::CreateSysBitmap()
     if (IsEmpty())
         return nullptr;
     if (SysBitmapHoldsPixels())
-        return m_directSys;
+        return m_directSys.get();
     YGdiHandle section =
         m_paletted ? YCreateDIBSection8Copy(m_width, m_height, GetIndices(), GetPalette())
                    : YCreateDIBSection32Copy(m_width, m_height, m_block, int32_t(sizeof(YColor)));
     if (section == YGdiHandle::None)
         return nullptr;
-    YSysBitmap* copy = WrapOwned(section);
-    delete m_directSys;
-    m_directSys = copy;
-    return copy;
+    m_directSys = WrapOwned(section);
+    return m_directSys.get();
 }
 
 YSysBitmap* YBitmap::CreateAlphaSysBitmap()
@@ -287,13 +285,12 @@ YSysBitmap* YBitmap::CreateAlphaSysBitmap()
                       uint8_t((c.R * c.A) >> 8), c.A};
         }
     m_alphaSys = WrapOwned(section);
-    return m_alphaSys;
+    return m_alphaSys.get();
 }
 
 void YBitmap::ReleaseAlphaSysBitmap() noexcept
 {
-    delete m_alphaSys;
-    m_alphaSys = nullptr;
+    m_alphaSys.reset();
 }
 
 YColor YBitmap::SampleBilinear(float x, float y) const noexcept

@@ -12,6 +12,7 @@
 #include "io/resources/YResourceLibrary.h"
 
 #include <cstdint>
+#include <memory>
 
 class YAlphaMask;
 class YStream;
@@ -195,8 +196,8 @@ public:
         size_t at = size_t(y) * size_t(m_width) + size_t(x);
         return m_paletted ? GetPalette()[GetIndices()[at]] : GetPixels()[at];
     }
-    YSysBitmap* GetSysBitmap() const noexcept { return m_directSys; }
-    YSysBitmap* GetAlphaSysBitmap() const noexcept { return m_alphaSys; }
+    YSysBitmap* GetSysBitmap() const noexcept { return m_directSys.get(); }
+    YSysBitmap* GetAlphaSysBitmap() const noexcept { return m_alphaSys.get(); }
 
     // The drawer's current points (integer and double); nothing here reads or copies them.
     int32_t currentX = 0;
@@ -232,7 +233,8 @@ private:
     }
 
     uint8_t m_paletted = 0;
-    void* m_block = nullptr;  // YColor pixels, or a PaletteBlock
-    YSysBitmap* m_directSys = nullptr;
-    YSysBitmap* m_alphaSys = nullptr;
+    // YColor pixels, or a PaletteBlock. Owned unless it is the direct system bitmap's own bits.
+    void* m_block = nullptr;
+    std::unique_ptr<YSysBitmap> m_directSys;
+    std::unique_ptr<YSysBitmap> m_alphaSys;
 };

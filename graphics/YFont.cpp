@@ -129,7 +129,8 @@ int YFontDescriptor::Compare(const YFontDescriptor& other) const
 
 // --- YGlyph ---
 
-YGlyph::~YGlyph() { delete mask; }
+YGlyph::YGlyph() = default;
+YGlyph::~YGlyph() = default;
 
 // --- YFont: faces ---
 
@@ -138,11 +139,8 @@ YFont::~YFont() { Unload(); }
 void YFont::ClearGlyphCache()
 {
     m_glyphCount = 0;
-    for (YList<GlyphEntry>& bucket : m_glyphs) {
-        for (GlyphEntry& entry : bucket)
-            delete entry.glyph;
+    for (YList<GlyphEntry>& bucket : m_glyphs)
         bucket.DeleteAll();
-    }
 }
 
 void YFont::Unload()
@@ -238,8 +236,7 @@ void YFont::RenderGlyph(YChar c, YGlyph& glyph)
 {
     glyph.rendered = 1;
     glyph.advanceX = glyph.advanceY = glyph.left = glyph.top = 0;
-    delete glyph.mask;
-    glyph.mask = nullptr;
+    glyph.mask.reset();
     if (!m_face || FT_Load_Char(m_face, c, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT) != 0)
         return;
     FT_GlyphSlot slot = m_face->glyph;
@@ -254,7 +251,7 @@ void YFont::RenderGlyph(YChar c, YGlyph& glyph)
                     mask->SetCoverage(int32_t(x), int32_t(y), coverage.At(row, x));
             }
             mask->BuildSpans();
-            glyph.mask = mask.release();
+            glyph.mask = std::move(mask);
         }
     }
     glyph.advanceX = int32_t(slot->advance.x / 64);
@@ -269,16 +266,16 @@ YGlyph* YFont::GetGlyph(YChar c)
     auto order = [](const GlyphEntry& entry, const GlyphEntry& key) {
         return int(entry.character) - int(key.character);
     };
-    GlyphEntry key{uint16_t(c), nullptr};
-    int found = bucket.BinarySearch(0, bucket.GetCount() - 1, key, order);
+    GlyphEntry entry{uint16_t(c), nullptr};
+    int found = bucket.BinarySearch(0, bucket.GetCount() - 1, entry, order);
     if (found >= 0 && bucket[found].glyph)
-        return bucket[found].glyph;
-    auto glyph = std::make_unique<YGlyph>();
-    RenderGlyph(c, *glyph);
-    key.glyph = glyph.get();
-    bucket.InsertSorted(key, order);
+        return bucket[found].glyph.get();
+    entry.glyph = std::make_unique<YGlyph>();
+    RenderGlyph(c, *entry.glyph);
+    YGlyph* glyph = entry.glyph.get();
+    bucket.InsertSorted(std::move(entry), order);
     ++m_glyphCount;
-    return glyph.release();
+    return glyph;
 }
 
 // --- YFont: measures ---

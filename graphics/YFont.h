@@ -8,6 +8,7 @@
 #include "core/YString.h"
 
 #include <cstdint>
+#include <memory>
 
 class YAlphaMask;
 struct FT_FaceRec_;
@@ -38,7 +39,7 @@ public:
 // One character of a font as rendered. top is the mask's top below the line's top (ascent
 // minus the bitmap's top), left the mask's left edge from the pen position.
 struct YGlyph {
-    YGlyph() = default;
+    YGlyph();
     YGlyph(const YGlyph&) = delete;
     YGlyph& operator=(const YGlyph&) = delete;
     ~YGlyph();
@@ -48,7 +49,7 @@ struct YGlyph {
     int32_t advanceY = 0;
     int32_t left = 0;
     int32_t top = 0;
-    YAlphaMask* mask = nullptr;  // owned; none for a glyph without pixels (a space)
+    std::unique_ptr<YAlphaMask> mask;  // none for a glyph without pixels (a space)
 };
 
 class YFont : public YFontDescriptor {
@@ -127,7 +128,7 @@ protected:
 private:
     struct GlyphEntry {
         uint16_t character;
-        YGlyph* glyph;  // owned
+        std::unique_ptr<YGlyph> glyph;
     };
     static constexpr int kBuckets = 64;
 

@@ -1,34 +1,14 @@
 #pragma once
-// YColorOp, how a drawn pixel combines with the pixel below it, and YPixelOp<Op>, the per-pixel
-// arithmetic of one operation, built into the inner loop of every raster routine of YBitmap.
+// YPixelOp<Op>, the per-pixel arithmetic of one colour operation, built into the inner loop of
+// every raster routine of YBitmap.
 #include "core/YColor.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YColorOp.h"
 #include "graphics/YColorOps.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-
-// Its names ("Alphablend", ...) and their parsing are in core/YEnumNames.h.
-enum class YColorOp : int32_t {
-    None = 0,
-    Alphablend = 1,
-    Modulate = 2,
-    Copy = 3,
-    Overlay = 4,
-    Color = 5,
-    Invert = 6,
-    Add = 7,
-    Subtract = 8,
-    Lighten = 9,
-    Darken = 10,
-    Difference = 11,
-    IncContrast = 12,
-    DecContrast = 13,
-    LightenByContrast = 14,
-    DarkenByContrast = 15,
-    AddAndOverflow = 16,
-};
 
 // Calls X(name) for every operation from Alphablend to AddAndOverflow, for code that must name
 // each one (the dispatch switch, benchmarks).

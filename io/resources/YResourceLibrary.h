@@ -29,7 +29,7 @@ public:
     };
 
     YResourceLibrary() = default;
-    ~YResourceLibrary();
+    ~YResourceLibrary() override;
 
     // Reads a library that starts at memory's position without copying it: memory's bytes must
     // outlive the library.

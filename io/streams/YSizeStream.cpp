@@ -6,16 +6,15 @@
 #include <algorithm>
 
 YSizeStream::YSizeStream(YStream* base, bool ownsBase, bool seekable, int64_t start, int64_t length)
-    : m_base(base), m_ownsBase(ownsBase), m_seekable(seekable), m_start(start), m_length(length)
+    : m_base(base), m_ownedBase(ownsBase ? base : nullptr), m_seekable(seekable), m_start(start),
+      m_length(length)
 {
 }
 
 void YSizeStream::ReleaseBase()
 {
-    if (m_ownsBase)
-        delete m_base;
+    m_ownedBase.reset();
     m_base = nullptr;
-    m_ownsBase = false;
 }
 
 void YSizeStream::SetWindow(YStream* base, bool ownsBase, bool seekable, int64_t start,
@@ -23,7 +22,7 @@ void YSizeStream::SetWindow(YStream* base, bool ownsBase, bool seekable, int64_t
 {
     ReleaseBase();
     m_base = base;
-    m_ownsBase = ownsBase;
+    m_ownedBase.reset(ownsBase ? base : nullptr);
     m_seekable = seekable;
     m_start = start;
     m_position = 0;

@@ -4,6 +4,7 @@
 #include "io/streams/YStream.h"
 
 #include <cstdint>
+#include <memory>
 
 class YSizeStream : public YStream {
 public:
@@ -41,7 +42,7 @@ protected:
 
 private:
     YStream* m_base;
-    bool m_ownsBase;
+    std::unique_ptr<YStream> m_ownedBase;  // the base, when the window owns it
     bool m_seekable;
     int64_t m_start;
     int64_t m_position = 0;

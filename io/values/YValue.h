@@ -5,8 +5,8 @@
 #include "core/YObject.h"
 #include "core/YObjectSlot.h"
 #include "core/YString.h"
+#include "io/xml/YXMLFwd.h"
 
-class YXMLItem;
 class YValue;
 
 // Replaces a value's own display text and text entry: asked with the empty text for the display

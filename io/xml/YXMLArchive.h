@@ -4,8 +4,7 @@
 // YParseDoublePair reads a 2-D vector from "x,y" or "x;y".
 #include "core/YString.h"
 #include "core/YVector2D.h"
-
-class YXMLItem;
+#include "io/xml/YXMLFwd.h"
 
 struct YXMLArchive {
     // Entry i is named prefix + (first + i). Storing writes each as an attribute with 6

@@ -5,6 +5,7 @@
 #include "core/YList.h"
 #include "core/YObjectSlot.h"
 #include "core/YString.h"
+#include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
 
@@ -48,7 +49,7 @@ public:
     YXMLItem& operator=(const YXMLItem&) = delete;
     // Deletes an owned user object, the attributes and then the whole subtree. Does not touch the
     // parent's child list (Remove does).
-    ~YXMLItem();
+    virtual ~YXMLItem();
 
     // --- attributes ---
     // Replaces the value of an attribute of that name (its stored name stays) or inserts a new one.

@@ -46,7 +46,7 @@ public:
             glyph->left = left;
             glyph->top = top;
             if (c != 32) {
-                glyph->mask = new YAlphaMask;
+                glyph->mask = std::make_unique<YAlphaMask>();
                 glyph->mask->Create(maskWidth, maskHeight);
                 for (int32_t y = 0; y < maskHeight; ++y)
                     for (int32_t x = 0; x < maskWidth; ++x)

@@ -3,11 +3,11 @@
 // ".md5" files and self-extracting executables. Used by the ypack tool and by tests.
 #include "core/YString.h"
 #include "io/resources/YLargeResourceLibrary.h"
+#include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
 
 class YStream;
-class YXMLItem;
 
 // The flags of the installer's payload: bzip2 entries and index.
 constexpr uint32_t kYPayloadFlags =

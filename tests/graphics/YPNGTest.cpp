@@ -6,7 +6,7 @@
 #include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
-#include "tests/io/YTempDir.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <png.h>
@@ -358,7 +358,7 @@ TEST(YPNG, AnEmptyBitmapIsNotSaved)
 
 TEST(YPNG, SavedImagesPassPngcheckAndLoadBack)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     auto direct = MakeBitmap(13, 5, [](int x, int y) { return RGB(x * 19, y * 50, x * y, x * 20); });
     YBitmap opaque;
     YBitmap translucent;
@@ -423,7 +423,7 @@ TEST(YPNG, SavedRGBAKeepsTheColourChannelsApart)
 
 TEST(YPNG, FileWrappersReportFilesThatCannotBeOpened)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     YBitmap b;
     try {
         b.LoadPNGFile(YFromSystemText(dir.Path("missing.png")));

@@ -3,7 +3,7 @@
 #include "io/streams/YSizeStream.h"
 #include "io/streams/YStdFileStream.h"
 #include "tests/io/YRecordingStream.h"
-#include "tests/io/YTempDir.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <fstream>
@@ -54,7 +54,7 @@ protected:
         m_file.Close();
     }
 
-    YTempDir m_temp;
+    YTestSandbox m_temp;
     std::string m_path;
     YStdFileStream m_file;
 };

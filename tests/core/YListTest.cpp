@@ -1,4 +1,5 @@
 #include "core/YList.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,6 @@ YList<int> Numbers(int count)
     for (int i = 0; i < count; ++i)
         list.Add(i);
     return list;
-}
-
-void ExpectIndexOutOfRange(const std::function<void()>& action)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Index out of range.");
-        EXPECT_EQ(e.code, 0);
-    }
 }
 
 } // namespace
@@ -73,8 +63,8 @@ TEST(YList, InsertClampsAndRemoveChecksTheIndex)
     EXPECT_EQ(Values(list), (std::vector<int>{10, 0, 30, 1, 2, 20}));
 
     for (int bad : {-1, 6}) {
-        ExpectIndexOutOfRange([&] { list.Remove(bad); });
-        ExpectIndexOutOfRange([&] { (void)list[bad]; });
+        EXPECT_YEXCEPTION(list.Remove(bad), u"Index out of range.", 0) << bad;
+        EXPECT_YEXCEPTION((void)list[bad], u"Index out of range.", 0) << bad;
     }
     EXPECT_EQ(Values(list), (std::vector<int>{10, 0, 30, 1, 2, 20})) << "unchanged";
     list.Remove(2);
@@ -132,7 +122,7 @@ TEST(YList, PointerListsOwnTheirObjectsUnlessTold)
         delete kept;
         list.Delete(0);
         EXPECT_EQ(Tracked::alive, 2);
-        ExpectIndexOutOfRange([&] { list.Delete(2); });
+        EXPECT_YEXCEPTION(list.Delete(2), u"Index out of range.", 0);
 
         YList<Tracked, 2> copy;
         copy.Assign(list);

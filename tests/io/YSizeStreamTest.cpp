@@ -3,26 +3,16 @@
 #include "io/streams/YSizeStream.h"
 #include "io/streams/YStdFileStream.h"
 #include "tests/io/YRecordingStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-YException Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException("no exception", -1);
-}
 
 std::string ReadBytes(YStream& stream, int count)
 {

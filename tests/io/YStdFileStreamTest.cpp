@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "io/streams/YStdFileStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
@@ -46,17 +47,6 @@ std::string ReadBytes(YStream& stream, int count)
 void Write(YStream& stream, const std::string& bytes)
 {
     stream.Write(bytes.data(), int(bytes.size()));
-}
-
-// Runs call and returns the exception it throws (code -1 when it throws none).
-YException Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException("no exception", -1);
 }
 
 } // namespace

@@ -14,7 +14,8 @@ public:
     std::string text;
 };
 
-// The text of a slot's object up to its first NUL, byte for byte; the empty text for null or for any other object.
+// The text of a slot's object up to its first NUL, byte for byte; the empty text for null or
+// for any other object.
 inline YString YServiceTextOf(const YObject* object)
 {
     const auto* carried = dynamic_cast<const YServiceText*>(object);

@@ -31,9 +31,10 @@ public:
     virtual void SetWindows(YObject* windows) = 0;
 };
 
-// A modeless progress window owned by the code that works on the GUI thread. Every call except
-// Hide, ShowCancelButton, SetCustomStatistics, IsCancelled and SetCancelCheck first checks for a
-// confirmed cancel and, while the check is on, throws "Processing has been cancelled.".
+// A modeless progress window owned by the code that works on the GUI thread. SetInfo, SetRange,
+// SetPosition and UpdateAndSetBase first check for a confirmed cancel and, while the check is on,
+// throw "Processing has been cancelled."; they keep the window responsive, which is when the user
+// can confirm a Cancel.
 class YProgressWindowContext {
 public:
     virtual ~YProgressWindowContext() = default;
@@ -41,7 +42,8 @@ public:
     // Shows the window without a modal loop, activates and paints it.
     virtual void ShowAndUpdate() = 0;
     virtual void Hide() = 0;
-    // The text line of a level (0 to 3).
+    // The text line of a level (0 to 3); level 0 holds the caller's message (the window's caption
+    // is the header above it).
     virtual void SetInfo(const YString& text, int level) = 0;
     virtual void SetRange(double minimum, double maximum, int level) = 0;
     // Clamped into the level's range; deeper levels restart at their minimum.

@@ -245,7 +245,8 @@ TEST(YModule, CallServiceFindsNamesWithoutCase)
     const Case cases[] = {
         {"text", "yREGISTERallPlugins", new YServiceText("Plug-ins"), 0, {"Plug-ins"}},
         {"8-bit text", "YRegisterAllPlugins", new YServiceText("caf\xE9"), 0, {"caf\u00E9"}},
-        {"cut at NUL", "YRegisterAllPlugins", new YServiceText(std::string("ab\0cd", 5)), 0, {"ab"}},
+        {"cut at NUL", "YRegisterAllPlugins", new YServiceText(std::string("ab\0cd", 5)), 0,
+         {"ab"}},
         {"null slot", "YRegisterAllPlugins", nullptr, 0, {""}},
         {"foreign object", "yregisterallplugins", &foreign, 0, {""}},
         {"registered", "ANSWER", nullptr, 7, {}},

@@ -101,21 +101,15 @@ private:
 };
 
 // Lines "progress <operation> ...", "progress closed" when it goes. Every call that checks for a
-// cancel counts; after cancelAfter of them the Cancel counts as confirmed ("progress cancel
+// cancel (SetInfo, SetRange, SetPosition, UpdateAndSetBase) counts; after cancelAfter of them the Cancel counts as confirmed ("progress cancel
 // confirmed"), and the next checking call throws while the check is on.
 class YRecordingProgressWindow : public YProgressWindowContext {
 public:
-    YRecordingProgressWindow(YSetupLog& log, int cancelAfter) : m_log(log), m_cancelAfter(cancelAfter)
-    {
-    }
+    YRecordingProgressWindow(YSetupLog& log, int cancelAfter)
+        : m_log(log), m_cancelAfter(cancelAfter) {}
     ~YRecordingProgressWindow() override { m_log.Add("progress closed"); }
 
-    void ShowAndUpdate() override
-    {
-        Check();
-        m_log.Add("progress show");
-        Counted();
-    }
+    void ShowAndUpdate() override { m_log.Add("progress show"); }
     void Hide() override { m_log.Add("progress hide"); }
     void SetInfo(const YString& text, int level) override
     {

@@ -39,16 +39,20 @@ TEST(YSetupUserInterface, TheFakeProgressWindowIsCancelledAfterNCalls)
     fakes.dialogs.cancelAfter = 2;
     auto window = YGetSetupDialogs().CreateProgressWindow("Working", nullptr, 0, 10, 0, true, "");
     window->ShowAndUpdate();
+    window->SetRange(0, 10, 0);
+    EXPECT_FALSE(window->IsCancelled());
     window->SetPosition(4, 0);
     EXPECT_TRUE(window->IsCancelled());
     EXPECT_EQ(Failure([&] { window->SetPosition(5, 0); }), "Processing has been cancelled./0");
     EXPECT_EQ(Failure([&] { window->SetInfo("next", 0); }), "Processing has been cancelled./0");
     window->SetCancelCheck(false);
     window->SetRange(0, 20, 0);
+    EXPECT_TRUE(window->IsCancelled());
     window.reset();
     EXPECT_EQ(fakes.log.Lines(),
               (std::vector<std::string>{"progress window: Working 0..10 = 0 with cancel",
-                                        "progress show", "progress position 0: 4",
+                                        "progress show", "progress range 0: 0..10",
+                                        "progress position 0: 4",
                                         "progress cancel confirmed", "progress cancel check off",
                                         "progress range 0: 0..20", "progress closed"}));
 }

@@ -7,6 +7,7 @@
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingSetupUI.h"
 #include "tests/app/libraries/YTestLibraryState.h"
+#include "tests/support/YTestException.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,8 @@ TEST(YDynamicLibrary, LibrariesWithoutServiceAccessRefuseServices)
         host.DLLLoaded(library);
         EXPECT_EQ(library.GetServiceEntry(), nullptr);
         YServiceArgs args(YObjectSlot::kBorrowed, nullptr);
-        EXPECT_EQ(Failure([&] { library.CallService("YWindowsConfiguration", args); }),
-                  "The library does not support Korvanta service access./0");
+        EXPECT_YEXCEPTION(library.CallService("YWindowsConfiguration", args),
+                          "The library does not support Korvanta service access.", 0);
     }
     YDynamicLibrary plain;
     plain.Load(Y_TEST_PLAIN_LIBRARY);
@@ -101,24 +102,26 @@ TEST(YDynamicLibrary, EmptyHoldersAndMissingFilesThrow)
 {
     YDynamicLibrary library;
     YServiceArgs args(YObjectSlot::kBorrowed, nullptr);
-    EXPECT_EQ(Failure([&] { library.GetFunction("YLibraryDLLInitialize"); }),
-              "Dynamic link library has not been loaded./0");
-    EXPECT_EQ(Failure([&] { library.CallService("YRegisterAllPlugins", args); }),
-              "Dynamic link library has not been loaded./0");
+    EXPECT_YEXCEPTION(library.GetFunction("YLibraryDLLInitialize"),
+                      "Dynamic link library has not been loaded.", 0);
+    EXPECT_YEXCEPTION(library.CallService("YRegisterAllPlugins", args),
+                      "Dynamic link library has not been loaded.", 0);
 
     YModule host;
     host.DLLLoaded(library);  // dropped
 
-    std::string failure = Failure([&] { library.Load("/nonexistent/library.so"); });
+    YException failure = Thrown([&] { library.Load("/nonexistent/library.so"); });
+    EXPECT_EQ(failure.code, 0);
+    const std::string message = Utf8(failure.message);
     const std::string expected =
         "Dynamic link library \"/nonexistent/library.so\" could not be loaded. ";
-    EXPECT_EQ(failure.substr(0, expected.size()), expected);
-    EXPECT_NE(failure.find("No such file"), std::string::npos) << failure;
+    EXPECT_EQ(message.substr(0, expected.size()), expected);
+    EXPECT_NE(message.find("No such file"), std::string::npos) << message;
     EXPECT_FALSE(library.IsLoaded());
 
     // A failed load after a good one leaves the holder empty.
     library.Load(Y_TEST_PLAIN_LIBRARY);
-    EXPECT_NE(Failure([&] { library.Load("/nonexistent/library.so"); }), "");
+    EXPECT_EQ(Thrown([&] { library.Load("/nonexistent/library.so"); }).code, 0);
     EXPECT_FALSE(library.IsLoaded());
 }
 

@@ -7,6 +7,7 @@
 #include "io/resources/YResourceLibrary.h"
 #include "platform/YPlatformProcess.h"
 #include "tests/app/YAppTestSupport.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 
 #include <gtest/gtest.h>
@@ -203,9 +204,10 @@ TEST(YModule, GetDataPathRefusesNamesOutsideOneFolder)
         const std::vector<std::string> before = Tree(sandbox);
 
         YModule module;
-        EXPECT_EQ(Failure([&] { module.GetDataPath(YString::FromBytes(name)); }),
-                  "Could not create path \"" + sandbox.Path("home/.local/share/Korvanta/") + name
-                      + "\"./0");
+        EXPECT_YEXCEPTION(module.GetDataPath(YString::FromBytes(name)),
+                          "Could not create path \"" + sandbox.Path("home/.local/share/Korvanta/")
+                              + name + "\".",
+                          0);
         EXPECT_EQ(Tree(sandbox), before);
     }
 }
@@ -276,8 +278,8 @@ TEST(YModule, The65thServiceIsRefused)
     YModule module;
     for (int i = 0; i < YModule::kMaxServices; ++i)
         module.RegisterService(names[size_t(i)].c_str(), &AnswerSeven);
-    EXPECT_EQ(Failure([&] { module.RegisterService(names[64].c_str(), &AnswerSeven); }),
-              "The service table is full./0");
+    EXPECT_YEXCEPTION(module.RegisterService(names[64].c_str(), &AnswerSeven),
+                      "The service table is full.", 0);
     EXPECT_EQ(module.GetServiceCount(), 64);
     YServiceArgs args(YObjectSlot::kBorrowed, nullptr);
     EXPECT_EQ(module.CallService("service63", args), 7);

@@ -1,10 +1,9 @@
 #include "app/YSetupUserInterface.h"
-#include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingSetupUI.h"
+#include "tests/support/YTestException.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,13 +11,12 @@ namespace {
 
 TEST(YSetupUserInterface, UseWithoutARegistrationThrows)
 {
-    const std::pair<std::function<void()>, std::string> cases[] = {
-        {[] { YGetWindowsHost(); }, "Service \"YWindowsHost\" is not implemented./1"},
-        {[] { YGetSetupDialogs(); }, "Service \"YSetupDialogs\" is not implemented./1"},
-        {[] { YGetSetupRunners(); }, "Service \"YSetupRunners\" is not implemented./1"},
+    const auto unregistered = [] {
+        EXPECT_YEXCEPTION(YGetWindowsHost(), "Service \"YWindowsHost\" is not implemented.", 1);
+        EXPECT_YEXCEPTION(YGetSetupDialogs(), "Service \"YSetupDialogs\" is not implemented.", 1);
+        EXPECT_YEXCEPTION(YGetSetupRunners(), "Service \"YSetupRunners\" is not implemented.", 1);
     };
-    for (const auto& [use, failure] : cases)
-        EXPECT_EQ(Failure(use), failure);
+    unregistered();
     EXPECT_EQ(YFindWindowsHost(), nullptr);
 
     {
@@ -27,8 +25,7 @@ TEST(YSetupUserInterface, UseWithoutARegistrationThrows)
         EXPECT_EQ(&YGetSetupDialogs(), &fakes.dialogs);
         EXPECT_EQ(&YGetSetupRunners(), &fakes.runners);
     }
-    for (const auto& [use, failure] : cases)
-        EXPECT_EQ(Failure(use), failure);
+    unregistered();
 }
 
 // The fake progress window behaves as the real one does after a confirmed Cancel: the next
@@ -43,8 +40,8 @@ TEST(YSetupUserInterface, TheFakeProgressWindowIsCancelledAfterNCalls)
     EXPECT_FALSE(window->IsCancelled());
     window->SetPosition(4, 0);
     EXPECT_TRUE(window->IsCancelled());
-    EXPECT_EQ(Failure([&] { window->SetPosition(5, 0); }), "Processing has been cancelled./0");
-    EXPECT_EQ(Failure([&] { window->SetInfo("next", 0); }), "Processing has been cancelled./0");
+    EXPECT_YEXCEPTION(window->SetPosition(5, 0), "Processing has been cancelled.", 0);
+    EXPECT_YEXCEPTION(window->SetInfo("next", 0), "Processing has been cancelled.", 0);
     window->SetCancelCheck(false);
     window->SetRange(0, 20, 0);
     EXPECT_TRUE(window->IsCancelled());

@@ -3,6 +3,7 @@
 #include "core/YObjectSlot.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingSetupUI.h"
+#include "tests/support/YTestException.h"
 
 #include <gtest/gtest.h>
 
@@ -158,14 +159,14 @@ TEST(YWindowsModule, CreateWindowsPassesFailuresOn)
 {
     {
         YWindowsModule module;  // no host registered
-        EXPECT_EQ(Failure([&] { module.CreateWindows(); }),
-                  "Service \"YWindowsHost\" is not implemented./1");
+        EXPECT_YEXCEPTION(module.CreateWindows(), "Service \"YWindowsHost\" is not implemented.",
+                          1);
         EXPECT_FALSE(module.HasCreatedWindows());
     }
     YSetupUIFakes fakes;
     fakes.host.createFailure = YException("No display.");
     YWindowsModule module;
-    EXPECT_EQ(Failure([&] { module.CreateWindows(); }), "No display./0");
+    EXPECT_YEXCEPTION(module.CreateWindows(), "No display.", 0);
     EXPECT_FALSE(module.HasCreatedWindows());
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/YDynamicLibrary.h"
 #include "app/YRegistryKey.h"
-#include "app/YServiceText.h"
+#include "core/YServiceText.h"
 #include "core/YEventHandler.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"

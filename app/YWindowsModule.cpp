@@ -1,7 +1,7 @@
 #include "app/YWindowsModule.h"
 
 #include "app/YDynamicLibrary.h"
-#include "app/YServiceText.h"
+#include "core/YServiceText.h"
 #include "app/YSetupUserInterface.h"
 #include "core/YException.h"
 #include "core/YObjectSlot.h"

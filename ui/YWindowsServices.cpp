@@ -1,6 +1,7 @@
 #include "ui/YWindowsServices.h"
 
 #include "core/YObjectSlot.h"
+#include "core/YServiceText.h"
 #include "ui/YWindows.h"
 
 #include <atomic>
@@ -41,8 +42,7 @@ YStyle* YCreateStyle(const YString& name)
 
 YStyle* YCreateStyle(const YServiceArgs& args)
 {
-    auto* text = dynamic_cast<const YServiceText*>(args[0].Get());
-    return YCreateStyle(text ? text->text : YString());
+    return YCreateStyle(YServiceTextOf(args[0].Get()));
 }
 
 void YRegisterWindowSystemFactory(YWindowSystemFactory factory) noexcept

@@ -12,12 +12,6 @@ class YStyle;
 class YWindowSystem;
 class YWindows;
 
-// An 8-bit text carried as a service argument (a style name).
-struct YServiceText : YObject {
-    explicit YServiceText(YString value) : text(std::move(value)) {}
-    YString text;
-};
-
 // The singleton every control reaches the window system, the default style and the event queue
 // through; null while none exists.
 YWindows* YGetWindows() noexcept;

@@ -1,5 +1,5 @@
 #include "app/YDynamicLibrary.h"
-#include "app/YServiceText.h"
+#include "core/YServiceText.h"
 #include "app/YWindowsModule.h"
 #include "core/YEventHandler.h"
 #include "core/YMemory.h"

@@ -1,5 +1,5 @@
 #include "app/YModule.h"
-#include "app/YServiceText.h"
+#include "core/YServiceText.h"
 #include "core/YObjectSlot.h"
 #include "core/YSystemText.h"
 #include "core/YTranslationTable.h"

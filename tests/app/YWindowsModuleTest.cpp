@@ -1,4 +1,4 @@
-#include "app/YServiceText.h"
+#include "core/YServiceText.h"
 #include "app/YWindowsModule.h"
 #include "core/YObjectSlot.h"
 #include "tests/app/YAppTestSupport.h"

@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YObjectSlot.h"
+#include "core/YServiceText.h"
 #include "platform/YPlatformClock.h"
 #include "tests/support/YTestSync.h"
 #include "tests/support/YTestText.h"

@@ -33,7 +33,7 @@ constexpr YControlFlag kInitiallySet[] = {
     YControlFlag::SizeFromStyle, YControlFlag::AdaptSize, YControlFlag::AdaptivePassDone,
     YControlFlag::MoveToScreenCenter, YControlFlag::AutoSaveState, YControlFlag::SaveWindowPos,
     YControlFlag::EnableSaveState, YControlFlag::SaveSubControlState, YControlFlag::PressedLook,
-    YControlFlag::LayoutOption1, YControlFlag::LayoutOption2, YControlFlag::HelpOption1,
+    YControlFlag::FreeChildrenSized, YControlFlag::LayoutsSized, YControlFlag::HelpOption1,
     YControlFlag::HelpOption2, YControlFlag::PassesEnable, YControlFlag::AcceptsInput,
     YControlFlag::TextShadow, YControlFlag::SaveWindowSize,
 };
@@ -666,20 +666,10 @@ void YControl::SetLayoutExtra(int32_t extra)
     m_layoutExtra = extra;
 }
 
-void YControl::AddLayout(YLayout* layout)
-{
-    auto guard = WriteLock();
-    m_layouts.Add(layout);
-}
-
-// ---- operations whose behaviour arrives with input dispatch, descriptions, geometry, top
-// windows, repainting, help and saved state; until then the base does the least ----
+// ---- operations whose behaviour arrives with input dispatch, descriptions, top windows,
+// repainting, help and saved state; until then the base does the least ----
 
 void YControl::LoadFromXml(YXMLItem&) {}
-
-void YControl::AdaptSize() {}
-
-void YControl::OnSizeChanged() {}
 
 void YControl::WriteHelp(YXMLItem&) {}
 
@@ -727,12 +717,6 @@ void YControl::BeginResize(int, int, int) {}
 
 void YControl::BeginMove(int, int) {}
 
-void YControl::SetSize(int width, int height)
-{
-    auto guard = WriteLock();
-    m_size = {width, height};
-}
-
 void YControl::GetResizeBorders(int& edges, int, int)
 {
     edges = 0;
@@ -752,11 +736,5 @@ void YControl::Hide()
 void YControl::Invalidate() {}
 
 void YControl::UpdateWindow() {}
-
-void YControl::OnStyleChanged()
-{
-    auto guard = WriteLock();
-    SetFlag(YControlFlag::MinimalSizeKnown, false);
-}
 
 void YControl::UpdateCursor() {}

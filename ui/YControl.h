@@ -22,6 +22,7 @@
 
 class YCaptionButton;
 class YDrawer;
+class YFont;
 class YLayout;
 class YStyle;
 class YWindowSystem;
@@ -55,9 +56,9 @@ enum class YControlFlag : uint8_t {
     EnableSaveState, MinimalSizeKnown, ClickThrough,
     ChildWindow = 48, StyleData,
     SaveSubControlState = 52, Frozen, PressedLook,
-    LayoutOption1 = 55,  // two options of the layout pass, set from the start
+    FreeChildrenSized = 55,  // the minimal-size passes count free children (a scroller does not)
     SaveStateOnlyWhenAccepted = 56, Container,
-    LayoutOption2 = 58,
+    LayoutsSized = 58,  // the minimal-size pass asks the layouts
     HasHeader = 59,
     HelpOption1 = 60,  // two options of the documentation, set from the start
     CloseWhenDeactivated = 61, Link, ConfirmClose,
@@ -67,6 +68,8 @@ enum class YControlFlag : uint8_t {
     HelpOption2 = 72,
     NoCaptureOnPress = 73, TextShadow, TimerActive, Modeless,
     SaveWindowSize = 78, DefaultControl,
+    // Options of the minimal-size pass that stay clear unless a control asks for them.
+    FixedMinimalSize = 80, RatiosFromMinimalSize, ExactSize, KeepWindowSize,
 };
 
 class YControl : public YEventTarget {
@@ -239,19 +242,31 @@ public:
     // Enabled, and so is every ancestor that passes its state on.
     bool IsEnabled() const;
 
-    // ---- geometry fields (the geometry operations live with the layout pass) ----
+    // ---- geometry fields ----
     YPoint GetPosition() const;
     void SetPosition(const YPoint& position);
     YSize GetSize() const;
     YSize GetMinimalSizeField() const { return m_minimalSize; }
+    void SetMinimalSizeField(const YSize& size);
     YSize GetMaximalSize() const { return m_maximalSize; }
+    YSize GetMinimalClientSizeField() const { return m_minimalClientSize; }
+    void SetMinimalClientSizeField(const YSize& size);
+    YSize GetCollapsedSize() const { return m_collapsedSize; }
+    void SetCollapsedSize(const YSize& size);
+    YPoint GetScrollOffset() const { return m_scrollOffset; }
+    void SetScrollOffset(const YPoint& offset);
     YPoint GetLayoutRatio() const { return m_layoutRatio; }
+    void SetLayoutRatio(int x, int y);
     YPoint GetOrigin() const { return m_origin; }
     void SetOrigin(const YPoint& origin);
-    YRect GetContentRect() const { return m_contentRect; }
+    // The stored content rect; GetContentRect gives it without the style's frame.
+    YRect GetContentRectField() const { return m_contentRect; }
+    YRect GetFreeClientRect() const { return m_freeClientRect; }
+    YRect GetLayoutRect() const { return m_layoutRect; }
     YRect GetVisibleRect() const { return m_visibleRect; }
     void SetVisibleRect(const YRect& rect);
     int GetLayoutPlacement() const { return m_layoutPlacement; }
+    void SetLayoutPlacement(int placement);
     uint8_t GetCaptionButtonsShown() const { return m_captionButtonsShown; }
     uint8_t GetGripWidth() const { return m_gripWidth; }
     YLayout* GetOwningLayout() const noexcept { return m_owningLayout; }
@@ -263,6 +278,59 @@ public:
     // Appends a layout; the control owns it.
     void AddLayout(YLayout* layout);
     int GetLayoutCount() const { return m_layouts.GetCount(); }
+    const YList<YLayout*>& GetLayouts() const noexcept { return m_layouts; }
+    // Deletes every layout (each lets go of its controls).
+    void DeleteLayouts();
+
+    // ---- coordinates and sizes ----
+    // The collapsed extent while collapsed, unless that extent is 0.
+    int GetEffectiveWidth() const;
+    int GetEffectiveHeight() const;
+    YSize GetEffectiveSize() const { return {GetEffectiveWidth(), GetEffectiveHeight()}; }
+    YPoint GetPositionInParent() const;
+    YRect GetRectInParent() const;
+    // Visible up the whole chain and not of zero extent.
+    bool IsDisplayed() const;
+    YRect GetContentRect();
+    YFont* GetDrawFont();
+    // For a plastic control: the outer extent along the other axis for an outer extent along axis.
+    int PlasticOtherExtent(int axis, int extent);
+    int ScaleX(int value);
+    int ScaleY(int value);
+    // Position along one axis of a cell [start, end]; extent may be widened to fill the cell.
+    int PlaceOnAxis(int ratio, int border, int start, int end, bool nearEdge, bool farEdge,
+                    int& extent);
+    // Places the control in a cell of its layout.
+    void PlaceInRect(const YRect& cell);
+
+    // ---- layout pass ----
+    void ComputeClientRects();
+    void ComputeOrigin();
+    void ComputeLayout();
+    void ApplySize(const YSize& size);
+    void SyncFromNativeWindow(bool resize);
+    void ArrangeTree();
+    void ArrangeAdaptive();
+    void UpdateLayout();
+    // The top window's layout pass.
+    void RecomputeLayout();
+    void UpdateHelpButtonFlag();
+    void ResetSizeFromStyle();
+    void ResetSizesFromStyle();
+    // Minimal sizes of the subtree, children first; sizes from style grow to them.
+    void ComputeMinimalSize();
+    // Widens a plastic window's size towards the proportion of its monitor's work area.
+    void FitPlasticToWorkArea(int& width, int& height);
+
+    // ---- caption ----
+    void SetCaption(const YString& text, YCaptionType type);
+    void SetCaptionType(YCaptionType type);
+    void SetShowHelp(uint8_t buttons);
+
+    // ---- style changes ----
+    void ReleaseStyleData();
+    void SetStyle(YStyle* style);
+    void SetStyleFrom(YControl* control);
 
     // ---- events ----
     enum ClickKind { Click, RightClick, MiddleClick, Press, DoubleClick, RightDoubleClick,
@@ -291,8 +359,16 @@ protected:
     }
     static YWindows* Windows();
     static YWindowSystem* WindowSystem();
+    // Layout and repaint work of the tree waits for its window.
+    bool IsWindowCreated() const noexcept
+    {
+        return m_topWindow->GetFlag(YControlFlag::WindowCreated);
+    }
 
 private:
+    struct SizePass;
+    // Steps the minimal-size pass and AdaptSize share; minimal tells which pass runs.
+    void AddOwnNeeds(SizePass& pass, bool minimal);
     // Clears every pointer to this control that its parent and its top window hold.
     void ForgetInWindow();
     void DestroyContents();

@@ -11,8 +11,10 @@
 
 class YTestWindows {
 public:
-    YTestWindows()
-        : style(new YRecordingStyle), windowSystem(new YRecordingWindowSystem),
+    // The singleton takes the style; a recording one when none is given.
+    explicit YTestWindows(YRecordingStyle* givenStyle = nullptr)
+        : style(givenStyle ? givenStyle : new YRecordingStyle),
+          windowSystem(new YRecordingWindowSystem),
           windows(std::make_unique<YWindows>(&application, style, windowSystem))
     {
         m_previous = YExchangeWindows(windows.get());

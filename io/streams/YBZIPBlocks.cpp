@@ -193,9 +193,15 @@ bool YBZIPBlocks::Decode(const uint8_t* bytes, size_t size, int first, int count
 {
     if (first < 0 || count <= 0 || size_t(first) + size_t(count) > m_cuts.size())
         return false;
-    const int64_t offset = GetStartBit(first) % 8;
-    const int64_t length = GetEndBit(first, count) - GetStartBit(first);
-    if (length < 80 || offset + length > int64_t(size) * 8)
+    return DecodeBits(bytes, size, m_level, GetStartBit(first) % 8,
+                      GetEndBit(first, count) - GetStartBit(first), out, limit, crc);
+}
+
+bool YBZIPBlocks::DecodeBits(const uint8_t* bytes, size_t size, int level, int64_t offset,
+                             int64_t length, std::vector<uint8_t>& out, size_t limit,
+                             uint32_t& crc)
+{
+    if (level < 1 || level > 9 || length < 80 || offset + length > int64_t(size) * 8)
         return false;
     crc = uint32_t(Bits(bytes, offset + 48, 32));
 
@@ -203,7 +209,7 @@ bool YBZIPBlocks::Decode(const uint8_t* bytes, size_t size, int first, int count
     // the combined CRC of a one-block stream.
     std::vector<uint8_t> stream;
     stream.reserve(size_t(length / 8) + 16);
-    stream.insert(stream.end(), {'B', 'Z', 'h', uint8_t('0' + m_level)});
+    stream.insert(stream.end(), {'B', 'Z', 'h', uint8_t('0' + level)});
     const int64_t whole = length / 8;
     if (offset == 0) {
         stream.insert(stream.end(), bytes, bytes + whole);
@@ -229,7 +235,7 @@ bool YBZIPBlocks::Decode(const uint8_t* bytes, size_t size, int first, int count
     size_t produced = before;
     for (;;) {
         // Room for another piece of output: a block unpacks to about its level's size.
-        const size_t room = std::max<size_t>(size_t(m_level) * 100000, 1 << 16);
+        const size_t room = std::max<size_t>(size_t(level) * 100000, 1 << 16);
         if (out.size() < produced + room)
             out.resize(produced + room);
         bz.next_out = reinterpret_cast<char*>(out.data() + produced);
@@ -252,8 +258,18 @@ bool YBZIPBlocks::Decode(YStream& source, int64_t origin, int first, int count,
 {
     if (first < 0 || count <= 0 || size_t(first) + size_t(count) > m_cuts.size())
         return false;
-    const int64_t begin = GetFirstByte(first);
-    const int64_t size = GetEndByte(first, count) - begin;
+    return DecodeRange(source, origin, m_level, GetStartBit(first), GetEndBit(first, count), out,
+                       limit, crc);
+}
+
+bool YBZIPBlocks::DecodeRange(YStream& source, int64_t origin, int level, int64_t startBit,
+                              int64_t endBit, std::vector<uint8_t>& out, size_t limit,
+                              uint32_t& crc)
+{
+    if (startBit < 0 || endBit - startBit < 80)
+        return false;
+    const int64_t begin = startBit / 8;
+    const int64_t size = (endBit + 7) / 8 - begin;
     std::vector<uint8_t> bytes(size_t(size) + 1);  // one spare byte for the shifted copy
     source.Seek(origin + begin, Y_SEEK_BEGIN);
     int64_t got = 0;
@@ -264,7 +280,8 @@ bool YBZIPBlocks::Decode(YStream& source, int64_t origin, int first, int count,
             return false;
         got += read;
     }
-    return Decode(bytes.data(), size_t(size), first, count, out, limit, crc);
+    return DecodeBits(bytes.data(), size_t(size), level, startBit % 8, endBit - startBit, out,
+                      limit, crc);
 }
 
 bool YBZIPDecodeByBlocks(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out,

@@ -67,8 +67,18 @@ public:
     // The same, reading the bytes from a stored stream that starts at origin in source.
     bool Decode(YStream& source, int64_t origin, int first, int count, std::vector<uint8_t>& out,
                 size_t limit, uint32_t& crc) const;
+    // The same for bits [startBit, endBit) of a stream of the given level whose cuts are not all
+    // known yet (a scan still going on).
+    static bool DecodeRange(YStream& source, int64_t origin, int level, int64_t startBit,
+                            int64_t endBit, std::vector<uint8_t>& out, size_t limit,
+                            uint32_t& crc);
 
 private:
+    // bytes hold the bits from offset (0..7) on.
+    static bool DecodeBits(const uint8_t* bytes, size_t size, int level, int64_t offset,
+                           int64_t length, std::vector<uint8_t>& out, size_t limit,
+                           uint32_t& crc);
+
     int m_level = 0;
     std::vector<int64_t> m_cuts;
     int64_t m_end = 0;

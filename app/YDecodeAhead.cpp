@@ -397,24 +397,38 @@ public:
             if (!NextPiece())
                 Fallback(m_delivered + filled);
         }
+        // The read that ends the entry also meets the stream's end when the walk reads it
+        // itself: an end that does not check out fails here, as it would there.
+        if (!m_fallback && want > 0 && m_delivered + want == m_entry.size && !SoundEnd()) {
+            Fallback(m_delivered);
+            filled = m_fallback->Read(buffer, want);
+        }
         m_delivered += filled;
         return filled;
     }
 
     void Finish() override
     {
-        if (!m_fallback) {
-            // More output than the entry holds, a stream that is not whole, or a combined CRC
-            // that does not match: the stream is judged as when the walk reads it itself.
-            const bool more = m_at < m_current.size() || NextPiece();
-            if (more || !m_entry.splittable || m_combined != m_entry.storedCRC)
-                Fallback(m_delivered);
-        }
+        if (!m_fallback && (m_delivered < m_entry.size || !SoundEnd()))
+            Fallback(m_delivered);
         if (m_fallback)
             m_fallback->Finish();
     }
 
 private:
+    // Once the pieces delivered the entry's last byte: they end there, they form the whole
+    // stream, and their CRCs combine to its stored one. Anything else is judged by reading the
+    // stream as the walk does.
+    bool SoundEnd()
+    {
+        if (!m_endChecked) {
+            m_endChecked = true;
+            const bool more = m_at < m_current.size() || NextPiece();
+            m_soundEnd = !more && m_entry.splittable && m_combined == m_entry.storedCRC;
+        }
+        return m_soundEnd;
+    }
+
     // The next piece's bytes into m_current; false at the end of the pieces or at a piece that
     // no merge with its followers decodes.
     bool NextPiece()
@@ -501,6 +515,8 @@ private:
     size_t m_at = 0;
     int64_t m_delivered = 0;
     uint32_t m_combined = 0;
+    bool m_endChecked = false;
+    bool m_soundEnd = false;
     std::unique_ptr<YLargeResourceLibraryStream> m_fallback;
 };
 

@@ -105,10 +105,13 @@ void YLargeResourceLibraryStream::Finish()
 {
     if (!m_compressed || GetPosition() < GetSize())
         return;
-    // One byte more: a decoder at its end reads its end marker and checks it; a byte that still
-    // arrives lies beyond the entry and is not ours to judge.
+    // One byte more: a decoder at its end reads its end marker and checks the stream's CRC. A
+    // stream that still has data does not hold this entry: a damaged block can unpack to more
+    // bytes, and its own CRC would only be checked after them.
     uint8_t extra;
-    GetSubstream()->Read(&extra, 1);
+    if (GetSubstream()->Read(&extra, 1) > 0)
+        throw YException(YTranslate("Source compressed stream has invalid content."),
+                         Y_ERROR_STREAM);
 }
 
 // ---------------------------------------------------------------- YLargeResourceLibrary

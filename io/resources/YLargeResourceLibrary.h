@@ -31,8 +31,8 @@ public:
     // At most the rest of the entry; data that ends before the entry's size throws
     // "Could not read required data from stream." instead of yielding a short file.
     int Read(void* buffer, int count) override;
-    // Once the whole entry was read: lets a compressed stream that ends there check its end
-    // (its stream CRC); a stream that goes on is left as it is.
+    // Once the whole entry was read: a compressed stream must end there, and its end's checks
+    // (the stream CRC) pass; else throws "Source compressed stream has invalid content.".
     void Finish();
 
 private:

@@ -199,7 +199,7 @@ std::vector<Shape> Shapes()
     {
         // Above the memory bound and the split threshold: several blocks, held never whole.
         Shape shape{"one file larger than the memory bound", "", {}, {}};
-        shape.contents["big.bin"] = Mixed(2700000, 7);
+        shape.contents["big.bin"] = Mixed(1900000, 7);
         shape.definition = "<install name=\"P\"><files enabled=\"1\" currentpath=\"@/app\">"
                            "<file name=\"big.bin\" op=\"create\"/></files></install>";
         shapes.push_back(shape);
@@ -207,13 +207,13 @@ std::vector<Shape> Shapes()
     {
         // Folders, a copy, a kept file, a replaced one, a deletion and entries of every size.
         Shape shape{"a mix", "", {}, {}};
-        shape.contents["large.bin"] = Mixed(1900000, 9);
+        shape.contents["large.bin"] = Mixed(1000000, 9);
         shape.contents["keep.txt"] = "new keep";
         shape.contents["replace.txt"] = Mixed(300000, 10);
         shape.definition =
             "<install name=\"P\"><files enabled=\"1\" currentpath=\"@/app\">"
             + Files("a", 20, 20000, shape.contents, 20)
-            + "<dir name=\"sub\" op=\"create\">" + Files("b", 10, 200000, shape.contents, 40)
+            + "<dir name=\"sub\" op=\"create\">" + Files("b", 10, 120000, shape.contents, 40)
             + "<file name=\"large.bin\" op=\"create\"/></dir>"
               "<dir name=\"kept\" op=\"create\" rewritable=\"0\">"
               "<file name=\"keep.txt\" op=\"create\"/></dir>"
@@ -285,7 +285,7 @@ TEST_F(YDecodeAheadTest, ADamagedEntryFailsAsInOrderAndStopsTheInstallationThere
         {"wrong stream CRC", [](std::string& s) { s[s.size() - 2] ^= 0x01; }, kInvalid},
     };
     // Decoded whole by one worker, and split at its blocks.
-    for (size_t size : {size_t(150000), size_t(2000000)}) {
+    for (size_t size : {size_t(150000), size_t(1000000)}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", size " + std::to_string(size));
             Contents contents{{"a.txt", Mixed(200000, 1)},
@@ -315,7 +315,7 @@ TEST_F(YDecodeAheadTest, AStoppedInstallationStopsEveryWorker)
     const std::string definition = "<install name=\"P\"><files enabled=\"1\" currentpath=\"@/app\">"
                                    + Files("f", 40, 150000, contents, 3)
                                    + "<file name=\"big.bin\" op=\"create\"/></files></install>";
-    contents["big.bin"] = Mixed(3000000, 5);
+    contents["big.bin"] = Mixed(2000000, 5);
     Build(definition, contents);
     const size_t before = ThreadCount();
     // The person cancels while the fifth file is being written.

@@ -13,6 +13,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -545,8 +546,14 @@ YDecodeAhead::YDecodeAhead(YLargeResourceLibrary& library, const std::vector<YXM
         else if (entry.size <= options.memoryBound)
             entry.kind = Kind::Whole;
     }
-    for (int i = 0; i < std::max(1, options.threads); ++i)
-        m_state->workers.emplace_back([state = m_state.get()] { state->Work(); });
+    try {
+        for (int i = 0; i < std::max(1, options.threads); ++i)
+            m_state->workers.emplace_back([state = m_state.get()] { state->Work(); });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for still work; with none the walk decodes everything.
+        if (m_state->workers.empty())
+            m_state->entries.clear();
+    }
 }
 
 YDecodeAhead::~YDecodeAhead()

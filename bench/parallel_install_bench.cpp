@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,6 +45,15 @@ std::vector<Shape> ProductShapes()
     shapes.push_back({size_t(48) << 20, true});
     shapes.push_back({size_t(40) << 20, true});
     return shapes;
+}
+
+// Processor time of the whole process: on a busy machine it shows the work the threads add.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool Spawn(std::vector<std::string> arguments)
@@ -129,7 +139,7 @@ void Install(benchmark::State& state)
     Product& product = TheProduct();
     const int threads = int(state.range(0));
     const fs::path out = product.folder / "out";
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     int64_t growth = 0;
     for (auto _ : state) {
         YLargeResourceLibrary library;
@@ -145,9 +155,11 @@ void Install(benchmark::State& state)
         ResetPeakResident();
         const int64_t before = PeakResident();
         const auto start = Clock::now();
+        const double processorStart = ProcessorSeconds();
         processor.CheckAndCopyFiles(&library, &library, &status, &fileText, &fileBar, &totalBar,
                                     0);
         seconds = Seconds(start, Clock::now());
+        cpuSeconds = ProcessorSeconds() - processorStart;
         growth = PeakResident() - before;
         state.SetIterationTime(seconds);
         fs::remove_all(out);
@@ -163,6 +175,7 @@ void Install(benchmark::State& state)
         product.lbzip2Seconds > 0 ? seconds / product.lbzip2Seconds : 0;
     state.counters["ratio_to_tar_bzip2"] =
         product.tarSeconds > 0 ? seconds / product.tarSeconds : 0;
+    state.counters["processor_s"] = cpuSeconds;
     state.counters["peak_growth_MiB"] = double(growth) / kMiB;
     state.counters["product_MiB"] = double(product.library.unpacked) / kMiB;
 }

@@ -13,6 +13,9 @@ constexpr uint64_t kBlockMagic = 0x314159265359ull;
 constexpr uint64_t kEndMagic = 0x177245385090ull;
 constexpr uint64_t kMask48 = (uint64_t(1) << 48) - 1;
 constexpr int kHeaderBits = 32;
+// Far above what one block stores (about 2.3 MB at most): a longer piece is no block of a sound
+// stream, and merging on past it would only multiply the work on a damaged one.
+constexpr int64_t kMaxPieceBytes = int64_t(16) << 20;
 
 // The four whole bytes a 48-bit magic covers after its first byte, for each of the eight bit
 // offsets it may start at: a cheap filter before the exact comparison.
@@ -201,7 +204,8 @@ bool YBZIPBlocks::DecodeBits(const uint8_t* bytes, size_t size, int level, int64
                              int64_t length, std::vector<uint8_t>& out, size_t limit,
                              uint32_t& crc)
 {
-    if (level < 1 || level > 9 || length < 80 || offset + length > int64_t(size) * 8)
+    if (level < 1 || level > 9 || length < 80 || offset + length > int64_t(size) * 8
+        || length / 8 > kMaxPieceBytes)
         return false;
     crc = uint32_t(Bits(bytes, offset + 48, 32));
 
@@ -266,7 +270,7 @@ bool YBZIPBlocks::DecodeRange(YStream& source, int64_t origin, int level, int64_
                               int64_t endBit, std::vector<uint8_t>& out, size_t limit,
                               uint32_t& crc)
 {
-    if (startBit < 0 || endBit - startBit < 80)
+    if (startBit < 0 || endBit - startBit < 80 || (endBit - startBit) / 8 > kMaxPieceBytes)
         return false;
     const int64_t begin = startBit / 8;
     const int64_t size = (endBit + 7) / 8 - begin;

@@ -249,7 +249,8 @@ TEST_F(YDecodeAheadTest, TreeAndReportsAreTheSameForEveryThreadCount)
         if (shape.contents.count("keep.txt")) {
             EXPECT_EQ(sequential.tree.at("kept/keep.txt"), "old keep");
         }
-        for (const auto& [name, bytes] : shape.contents) {
+        for (const auto& entry : shape.contents) {
+            const std::string& name = entry.first;
             if (name == "keep.txt")
                 continue;
             auto found = std::find_if(sequential.tree.begin(), sequential.tree.end(),
@@ -257,7 +258,7 @@ TEST_F(YDecodeAheadTest, TreeAndReportsAreTheSameForEveryThreadCount)
                                           return fs::path(file.first).filename() == name;
                                       });
             ASSERT_NE(found, sequential.tree.end()) << name;
-            EXPECT_TRUE(found->second == bytes) << name;
+            EXPECT_TRUE(found->second == entry.second) << name;
         }
         for (int threads : {2, 8}) {
             SCOPED_TRACE(threads);

@@ -1,5 +1,6 @@
 #include "app/YFileProcessor.h"
 
+#include "app/YDecodeAhead.h"
 #include "app/YPresetMerge.h"
 #include "app/YProgressDisplay.h"
 #include "app/YSetupDefinition.h"
@@ -14,7 +15,9 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -110,6 +113,31 @@ void DiscardPartial(YStdFileStream* file, const YString& path)
     YPlatformDeleteFile(SystemPath(path));
 }
 
+// An entry read from the library as it is written.
+class LibrarySource : public YEntrySource {
+public:
+    explicit LibrarySource(std::unique_ptr<YLargeResourceLibraryStream> entry)
+        : m_entry(std::move(entry)) {}
+    int64_t GetSize() override { return m_entry->GetSize(); }
+    int Read(uint8_t* buffer, int count) override { return m_entry->Read(buffer, count); }
+    void Finish() override { m_entry->Finish(); }
+
+private:
+    std::unique_ptr<YLargeResourceLibraryStream> m_entry;
+};
+
+// Stops the decoding ahead when the walk ends, however it ends.
+class AheadScope {
+public:
+    explicit AheadScope(std::unique_ptr<YDecodeAhead>& ahead) : m_ahead(ahead) {}
+    ~AheadScope() { m_ahead.reset(); }
+    AheadScope(const AheadScope&) = delete;
+    AheadScope& operator=(const AheadScope&) = delete;
+
+private:
+    std::unique_ptr<YDecodeAhead>& m_ahead;
+};
+
 // Restores the options' ignore-subfolders byte when a folder is done.
 class IgnoreSubdirsScope {
 public:
@@ -158,9 +186,12 @@ template <class Visit> void ForEachDestination(YXMLItem& root, uint8_t uninstall
 } // namespace
 
 YFileProcessor::YFileProcessor()
+    : m_threads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)))
 {
     m_buffer.Reserve(kChunkSize);
 }
+
+YFileProcessor::~YFileProcessor() = default;
 
 void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* library,
                                        YStatusDisplay* status, YStatusDisplay* fileText,
@@ -214,6 +245,21 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
 
     if (m_status)
         m_status->SetText("Copying files...");
+    AheadScope aheadScope(m_ahead);
+    if (!uninstall && m_threads > 1 && library && library->AreEntriesCompressed()
+        && library->CanDuplicate()) {
+        std::vector<YXMLItem*> plan;
+        ForEachDestination(*root, uninstall,
+                           [&plan](YXMLItem* component, const YString&, YStringListPair&, bool) {
+                               PlanEntries(component, plan);
+                           });
+        YDecodeAhead::Options options;
+        options.threads = m_threads;
+        options.memoryBound = m_memoryBound;
+        options.splitThreshold = m_splitThreshold;
+        options.chunkSize = kChunkSize;
+        m_ahead = std::make_unique<YDecodeAhead>(*library, plan, options);
+    }
     ForEachDestination(*root, uninstall,
                        [this, uninstall](YXMLItem* component, const YString& path,
                                          YStringListPair& options, bool createPath) {
@@ -239,6 +285,19 @@ void YFileProcessor::CountEntries(YXMLItem* component, uint8_t uninstall, int32_
             ++entries;
         if (IsOp(op, "create") || IsOp(op, "update"))
             bytes = Add(bytes, file.GetFileSize());
+    }
+}
+
+void YFileProcessor::PlanEntries(YXMLItem* element, std::vector<YXMLItem*>& plan)
+{
+    for (YXMLItem* child : element->GetChildren()) {
+        if (IsNamed(*child, "dir")) {
+            PlanEntries(child, plan);
+        } else if (IsNamed(*child, "file")) {
+            const YString op = child->GetAttribute("op", "");
+            if (IsOp(op, "create") || IsOp(op, "update"))
+                plan.push_back(child);
+        }
     }
 }
 
@@ -426,7 +485,7 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
         YPlatformDeleteFile(SystemPath(written));  // a leftover, or a link planted there
     YStdFileStream out(written, Y_FILE_WRITE | Y_FILE_CREATE);
     try {
-        std::unique_ptr<YLargeResourceLibraryStream> entry = m_library->OpenEntry(file, false);
+        std::unique_ptr<YEntrySource> entry = OpenSource(file);
         m_currentFileSize = entry->GetSize();
         uint8_t* buffer = m_buffer.GetCurrentData();
         for (;;) {
@@ -445,6 +504,7 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
         // An entry that ends early must not leave a short file behind as if it were complete.
         if (m_currentFileDone != m_currentFileSize)
             YThrowReadError();
+        entry->Finish();
         entry.reset();
         out.Close();
         if (replacing) {
@@ -455,6 +515,15 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
         DiscardPartial(&out, written);
         throw;
     }
+}
+
+std::unique_ptr<YEntrySource> YFileProcessor::OpenSource(YXMLItem* file)
+{
+    if (m_ahead) {
+        if (std::unique_ptr<YEntrySource> decoded = m_ahead->Take(file))
+            return decoded;
+    }
+    return std::make_unique<LibrarySource>(m_library->OpenEntry(file, false));
 }
 
 void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)

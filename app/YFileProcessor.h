@@ -16,7 +16,11 @@
 #include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class YDecodeAhead;
+class YEntrySource;
 class YLargeResourceLibrary;
 class YProgressDisplay;
 class YStatusDisplay;
@@ -38,6 +42,7 @@ public:
     static constexpr int kChunkSize = 1 << 20;
 
     YFileProcessor();
+    ~YFileProcessor();
     YFileProcessor(const YFileProcessor&) = delete;
     YFileProcessor& operator=(const YFileProcessor&) = delete;
 
@@ -57,6 +62,14 @@ public:
     // state file still being read), full paths. A folder that cannot be removed because it holds
     // only these is not a failure; nor is one that is gone already.
     void SetKeptFiles(const YStringList& paths) { m_keptFiles = paths; }
+
+    // Threads that decode entries ahead of the writing (default: the machine's cores, at most
+    // 8); 1 decodes each entry as it is written. What is written and reported stays the same.
+    void SetThreads(int threads) noexcept { m_threads = threads; }
+    // Decoded bytes held ahead of the writing; a larger entry is decoded as it is written.
+    void SetMemoryBound(int64_t bytes) noexcept { m_memoryBound = bytes; }
+    // Stored bzip2 entries above this size are decoded block by block on all threads.
+    void SetSplitThreshold(int64_t bytes) noexcept { m_splitThreshold = bytes; }
 
     // Deletions and folder removals that failed.
     int32_t GetFailures() const noexcept { return m_failures; }
@@ -83,6 +96,9 @@ private:
     void ShowFileText(const char* format, const YString& target);
     void ShowUninstallProgress();
     void WriteFile(const YString& target, YXMLItem* file);
+    std::unique_ptr<YEntrySource> OpenSource(YXMLItem* file);
+    // The entries the walk will write, in its order.
+    static void PlanEntries(YXMLItem* element, std::vector<YXMLItem*>& plan);
     void MergePresetFile(const YString& target, YXMLItem* file);
 
     YLargeResourceLibrary* m_library = nullptr;
@@ -99,4 +115,8 @@ private:
     YProgressDisplay* m_totalProgress = nullptr;
     int32_t m_failures = 0;
     YStringList m_keptFiles;
+    int m_threads;
+    int64_t m_memoryBound = int64_t(64) << 20;
+    int64_t m_splitThreshold = int64_t(4) << 20;
+    std::unique_ptr<YDecodeAhead> m_ahead;
 };

@@ -12,6 +12,8 @@ packages=(
   bzip2 libxml2-utils desktop-file-utils pngcheck python3
   # compared with in the XML benchmark only
   libxml2-dev
+  # compared with in the parallel installation benchmark only
+  lbzip2
 )
 
 missing=()

@@ -101,6 +101,19 @@ int YLargeResourceLibraryStream::Read(void* buffer, int count)
     return delivered;
 }
 
+void YLargeResourceLibraryStream::Finish()
+{
+    if (!m_compressed || GetPosition() < GetSize())
+        return;
+    // One byte more: a decoder at its end reads its end marker and checks the stream's CRC. A
+    // stream that still has data does not hold this entry: a damaged block can unpack to more
+    // bytes, and its own CRC would only be checked after them.
+    uint8_t extra;
+    if (GetSubstream()->Read(&extra, 1) > 0)
+        throw YException(YTranslate("Source compressed stream has invalid content."),
+                         Y_ERROR_STREAM);
+}
+
 // ---------------------------------------------------------------- YLargeResourceLibrary
 
 void YLargeResourceLibrary::Open(YStream* stream)
@@ -124,6 +137,7 @@ void YLargeResourceLibrary::Open(YStream* stream)
     m_bzip2 = (flags & Y_LIBRARY_BZIP2) != 0;
 
     stream->Seek(-(int64_t(indexSize) + kYLibraryFooterSize), Y_SEEK_END);
+    m_entriesEnd = std::max<int64_t>(0, m_length - int64_t(indexSize) - kYLibraryFooterSize);
     std::vector<uint8_t> storedBytes(indexSize);
     int storedCount = ReadUpTo(*stream, storedBytes.data(), int(indexSize));
     YMemoryStream stored;
@@ -176,16 +190,28 @@ void YLargeResourceLibrary::LoadIndex(YXMLItem& item, YStream& index)
     }
 }
 
-std::unique_ptr<YLargeResourceLibraryStream> YLargeResourceLibrary::OpenEntry(YXMLItem* element,
-                                                                              bool duplicate)
+void YLargeResourceLibrary::GetEntryRange(YXMLItem* element, int64_t& start, int64_t& size) const
 {
-    int64_t start = element->GetRequiredAttribute("filestart").ToInt64();
-    int64_t size = element->GetRequiredAttribute("filesize").ToInt64();
+    start = element->GetRequiredAttribute("filestart").ToInt64();
+    size = element->GetRequiredAttribute("filesize").ToInt64();
     // Stored bytes cannot lie outside the library; plain entries store exactly their size.
     if (start < 0 || size < 0 || start > m_length
         || (!m_entriesCompressed && size > m_length - start))
         ThrowInvalidFormat();
+}
 
+std::unique_ptr<YLargeResourceLibraryStream> YLargeResourceLibrary::OpenEntry(YXMLItem* element,
+                                                                              bool duplicate)
+{
+    int64_t start = 0, size = 0;
+    GetEntryRange(element, start, size);
+    return OpenEntryAt(start, size, duplicate);
+}
+
+std::unique_ptr<YLargeResourceLibraryStream> YLargeResourceLibrary::OpenEntryAt(int64_t start,
+                                                                                int64_t size,
+                                                                                bool duplicate)
+{
     std::unique_ptr<YStdFileStream> copy;
     YStream* source = m_base;
     if (duplicate) {
@@ -201,6 +227,7 @@ std::unique_ptr<YLargeResourceLibraryStream> YLargeResourceLibrary::OpenEntry(YX
         auto entry = std::make_unique<YLargeResourceLibraryStream>(decoder.get(), true, 0, size,
                                                                    std::move(copy));
         decoder.release();  // owned by the entry's window now
+        entry->m_compressed = true;
         return entry;
     }
     int64_t windowStart = source->GetPosition();

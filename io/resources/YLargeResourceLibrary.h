@@ -31,9 +31,14 @@ public:
     // At most the rest of the entry; data that ends before the entry's size throws
     // "Could not read required data from stream." instead of yielding a short file.
     int Read(void* buffer, int count) override;
+    // Once the whole entry was read: a compressed stream must end there, and its end's checks
+    // (the stream CRC) pass; else throws "Source compressed stream has invalid content.".
+    void Finish();
 
 private:
     std::unique_ptr<YStdFileStream> m_duplicate;
+    bool m_compressed = false;
+    friend class YLargeResourceLibrary;
 };
 
 class YLargeResourceLibrary : public YXMLItem {
@@ -48,6 +53,16 @@ public:
     // library's stream, so only one such entry may be read at a time; with duplicate (only for a
     // library opened on GetFileStream) it reads its own handle of the file.
     std::unique_ptr<YLargeResourceLibraryStream> OpenEntry(YXMLItem* element, bool duplicate);
+    // The stored start and unpacked size element describes, checked as OpenEntry checks them.
+    void GetEntryRange(YXMLItem* element, int64_t& start, int64_t& size) const;
+    // OpenEntry for a range from GetEntryRange. With duplicate it touches nothing shared, so
+    // other threads may open their entries while the library is read.
+    std::unique_ptr<YLargeResourceLibraryStream> OpenEntryAt(int64_t start, int64_t size,
+                                                             bool duplicate);
+    // Whether OpenEntry can give entries their own handles.
+    bool CanDuplicate() const noexcept { return m_base == &m_file; }
+    // Where the stored entries end (and the index begins).
+    int64_t GetEntriesEnd() const noexcept { return m_entriesEnd; }
 
     // The library's own file: open the library file here and pass it to Open to allow duplicates.
     YStdFileStream& GetFileStream() noexcept { return m_file; }
@@ -64,6 +79,7 @@ private:
     YStdFileStream m_file;
     YStream* m_base = nullptr;
     int64_t m_length = 0;  // of the whole library, footer included
+    int64_t m_entriesEnd = 0;
     bool m_entriesCompressed = false;
     bool m_bzip2 = false;
 };

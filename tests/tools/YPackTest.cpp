@@ -150,6 +150,37 @@ TEST_F(YPackBuildTest, PayloadOpensAndYieldsEveryFileExactly)
     EXPECT_FALSE(main->FindSubItemWithAttribute("file", "op", "leave")->HasAttribute("filestart"));
 }
 
+TEST_F(YPackBuildTest, BothMethodsStoreEveryFileAndReportBothSizes)
+{
+    std::map<int, YPackSizes> sizes;
+    for (YPackMethod method : {YPackMethod::BZip2, YPackMethod::ZLib}) {
+        const bool bzip2 = method == YPackMethod::BZip2;
+        SCOPED_TRACE(bzip2 ? "bzip2" : "zlib");
+        const YPackSizes built = YPackBuild(Path(definition), Path(source), Path(output), method);
+        sizes[int(method)] = built;
+        EXPECT_EQ(built.payload, int64_t(fs::file_size(output)));
+        EXPECT_EQ(LittleEndian(ReadFile(output), fs::file_size(output) - 4, 4), bzip2 ? 7u : 3u);
+        YLargeResourceLibrary library;
+        YStdFileStream file(Path(output), Y_FILE_READ);
+        library.Open(&file);
+        EXPECT_EQ(library.IsBZip2(), bzip2);
+        std::vector<Entry> entries = EntriesOf(library);
+        ASSERT_EQ(entries.size(), contents.size());
+        for (const Entry& entry : entries) {
+            auto stream = library.OpenEntry(entry.element, false);
+            EXPECT_EQ(ReadAll(*stream, 1 << 20), contents[entry.source]) << entry.source;
+        }
+        // The entries end where the index begins.
+        EXPECT_EQ(library.GetEntriesEnd(), bzip2 ? built.bzip2Entries : built.zlibEntries);
+    }
+    // Each build counts the other method as the other build stores it.
+    const YPackSizes& b = sizes[int(YPackMethod::BZip2)];
+    const YPackSizes& z = sizes[int(YPackMethod::ZLib)];
+    EXPECT_EQ(b.bzip2Entries, z.bzip2Entries);
+    EXPECT_EQ(b.zlibEntries, z.zlibEntries);
+    EXPECT_NE(b.bzip2Entries, b.zlibEntries);
+}
+
 TEST_F(YPackBuildTest, EntriesDecodeWithTheSystemBzip2)
 {
     Build();
@@ -308,12 +339,18 @@ TEST_F(YPackBuildTest, CommandLine)
         {"build --source a --source b", 2, "ypack: '--source' given twice"},
         {"build --definition", 2, "ypack: '--definition' needs a value"},
         {"build --destination x", 2, "ypack: unknown argument '--destination'"},
+        {"build --definition " + Quoted(definition) + " --source " + Quoted(source) + " --out "
+             + Quoted(built) + " --method lzma",
+         2, "ypack: unknown method 'lzma' (bzip2 or zlib)"},
+        {"build --definition " + Quoted(definition) + " --source " + Quoted(source) + " --out "
+             + Quoted(built) + " --method zlib",
+         0, "payload: "},
         {"md5", 2, "ypack: md5 takes one file"},
         {"md5 /nonexistent/setup.dat", 1,
          "ypack: File \"/nonexistent/setup.dat\" could not be open. Make sure it exists.\n"},
         {"build --definition " + Quoted(definition) + " --source " + Quoted(source)
              + " --out=" + Quoted(built),
-         0, ""},
+         0, "payload: "},
         {"md5 " + Quoted(built), 0, ""},
         {"sfx --stub " + Quoted(definition) + " --payload " + Quoted(built) + " --out "
              + Quoted(built + ".run"),

@@ -38,6 +38,15 @@ private:
     YStream& m_target;
 };
 
+// Counts what is written and keeps none of it.
+class DiscardingStream : public YStream {
+public:
+    void Write(const void*, int count) override { written += count > 0 ? count : 0; }
+    void Flush() override {}
+
+    int64_t written = 0;
+};
+
 // Compresses what is written into another stream, zlib or bzip2 alike.
 class Encoder {
 public:
@@ -224,7 +233,8 @@ void YWriteLibraryIndex(YStream& target, YXMLItem& index, uint32_t flags)
 
 // ---------------------------------------------------------------- the tool's commands
 
-void YPackBuild(const YString& definitionPath, const YString& sourceDir, const YString& output)
+YPackSizes YPackBuild(const YString& definitionPath, const YString& sourceDir,
+                      const YString& output, YPackMethod method)
 {
     YXMLItem definition;
     LoadDefinition(definition, definitionPath);
@@ -236,19 +246,31 @@ void YPackBuild(const YString& definitionPath, const YString& sourceDir, const Y
         if (!YFileExists(entry.source) || YDirectoryExists(entry.source))
             Fail("Source file \"{0}\" not found.", entry.source);
 
+    const bool bzip2 = method == YPackMethod::BZip2;
+    const uint32_t flags = bzip2 ? kYPayloadFlags : kYPayloadFlags & ~uint32_t(Y_LIBRARY_BZIP2);
+    YPackSizes sizes;
     YStdFileStream out(output, Y_FILE_WRITE | Y_FILE_CREATE);
     try {
-        YPayloadWriter writer(out);
+        YPayloadWriter writer(out, flags);
+        DiscardingStream other;
         for (const PendingEntry& entry : entries) {
             YStdFileStream source(entry.source, Y_FILE_READ);
             writer.AddEntry(*entry.element, source);
+            source.Seek(0, Y_SEEK_BEGIN);
+            Encoder encoder(other, !bzip2);
+            Pump(source, encoder.Stream());
+            encoder.Finish();
         }
+        (bzip2 ? sizes.bzip2Entries : sizes.zlibEntries) = writer.GetOffset();
+        (bzip2 ? sizes.zlibEntries : sizes.bzip2Entries) = other.written;
         writer.Finish(definition);
+        sizes.payload = writer.GetOffset();
         out.Close();
     } catch (...) {
         RemoveQuietly(out, output);
         throw;
     }
+    return sizes;
 }
 
 YString YPackWriteMD5(const YString& path)

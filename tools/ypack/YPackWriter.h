@@ -41,10 +41,22 @@ private:
 // throws.
 void YWriteLibraryIndex(YStream& target, YXMLItem& index, uint32_t flags);
 
+// How ypack build compresses: bzip2 (flags 7) packs tighter, zlib (flags 3) unpacks far faster.
+enum class YPackMethod { BZip2, ZLib };
+
+// What a build stored: the payload's size, and its entries' stored bytes with each method (the
+// other one compressed only to be counted), so that the person packing can choose.
+struct YPackSizes {
+    int64_t payload = 0;
+    int64_t bzip2Entries = 0;
+    int64_t zlibEntries = 0;
+};
+
 // ypack build: stores every payload entry of the definition ("file" elements with op "create" or
 // "update", "licence", "topimage", "leftimage") from its source file under sourceDir, and writes
-// the library with flags 7 to output. A failed build leaves no output file.
-void YPackBuild(const YString& definitionPath, const YString& sourceDir, const YString& output);
+// the library compressed by method to output. A failed build leaves no output file.
+YPackSizes YPackBuild(const YString& definitionPath, const YString& sourceDir,
+                      const YString& output, YPackMethod method = YPackMethod::BZip2);
 
 // ypack md5: writes path + ".md5": the file's MD5 as 32 upper-case digits and a line feed.
 // Returns the digits.

@@ -17,9 +17,10 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "Usage:\n"
-    "  ypack build --definition FILE --source DIR --out FILE\n"
+    "  ypack build --definition FILE --source DIR --out FILE [--method bzip2|zlib]\n"
     "      Stores every payload entry of the setup definition FILE, found under DIR, and writes\n"
-    "      the payload with the definition as its index.\n"
+    "      the payload with the definition as its index. bzip2 (the default) packs tighter,\n"
+    "      zlib installs faster; the sizes of both are printed at the end.\n"
     "  ypack md5 FILE\n"
     "      Writes FILE.md5: the MD5 of FILE as 32 upper-case digits and a line feed.\n"
     "  ypack sfx --stub PROGRAM --payload FILE --out FILE\n"
@@ -43,9 +44,11 @@ std::string Bytes(const YString& text)
     return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
 }
 
-// "--name value" or "--name=value" for each of the allowed names, each exactly once.
+// "--name value" or "--name=value" for each of the required names, each exactly once, and for
+// each of the optional names at most once.
 std::map<std::string, std::string> ParseOptions(const std::vector<std::string>& args,
-                                                const std::vector<std::string>& names)
+                                                const std::vector<std::string>& names,
+                                                const std::vector<std::string>& optional = {})
 {
     std::map<std::string, std::string> options;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -58,6 +61,8 @@ std::map<std::string, std::string> ParseOptions(const std::vector<std::string>& 
         }
         bool known = false;
         for (const std::string& allowed : names)
+            known = known || name == "--" + allowed;
+        for (const std::string& allowed : optional)
             known = known || name == "--" + allowed;
         if (!known)
             throw UsageError{"unknown argument '" + args[i] + "'"};
@@ -82,8 +87,21 @@ int Run(const std::vector<std::string>& args)
     const std::string& command = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "build") {
-        auto options = ParseOptions(rest, {"definition", "source", "out"});
-        YPackBuild(Text(options["definition"]), Text(options["source"]), Text(options["out"]));
+        auto options = ParseOptions(rest, {"definition", "source", "out"}, {"method"});
+        YPackMethod method = YPackMethod::BZip2;
+        if (options.count("method") && options["method"] == "zlib")
+            method = YPackMethod::ZLib;
+        else if (options.count("method") && options["method"] != "bzip2")
+            throw UsageError{"unknown method '" + options["method"] + "' (bzip2 or zlib)"};
+        const YPackSizes sizes = YPackBuild(Text(options["definition"]), Text(options["source"]),
+                                            Text(options["out"]), method);
+        std::printf("payload: %lld bytes (%s)\n"
+                    "entries stored with bzip2: %lld bytes\n"
+                    "entries stored with zlib: %lld bytes\n",
+                    static_cast<long long>(sizes.payload),
+                    method == YPackMethod::BZip2 ? "bzip2" : "zlib",
+                    static_cast<long long>(sizes.bzip2Entries),
+                    static_cast<long long>(sizes.zlibEntries));
     } else if (command == "md5") {
         if (rest.size() != 1)
             throw UsageError{"md5 takes one file"};

@@ -53,7 +53,8 @@ public:
     // update counts as newer.
     void LoadInstalledState();
 
-    // The root of the state; changed and saved by the installation of updates and packages.
+    // The root of the state. An installed update or package replaces its contents: pointers to its
+    // elements do not survive one.
     YXMLItem& GetInstalledState() noexcept { return m_state; }
     const YString& GetStatePath() const noexcept { return m_statePath; }
     const YString& GetMainPath() const noexcept { return m_mainPath; }

@@ -45,6 +45,14 @@ public:
     YRecordingProgress m_operationBar{"opbar", m_log};
 };
 
+// An element written as a document of its own.
+std::string SerializedCopy(const YXMLItem& element)
+{
+    YXMLItem copy;
+    copy.Assign(element);
+    return Serialized(copy);
+}
+
 // Every file below folder with its bytes (a link as "-> target").
 std::map<std::string, std::string> Snapshot(const std::string& folder)
 {
@@ -183,7 +191,7 @@ TEST_F(YUpdateInstallTest, PackagesAreRecordedWholeWithoutChangingTheTime)
         YXMLItem* record = saved->GetChild(saved->GetChildCount() - 1);
         auto expected = ParseXML(offer);
         expected->name = "package";
-        EXPECT_EQ(Serialized(*record), Serialized(*expected));
+        EXPECT_EQ(SerializedCopy(*record), Serialized(*expected));
     }
 }
 
@@ -196,7 +204,7 @@ TEST_F(YUpdateInstallTest, OnlyPairedComponentsAreProcessed)
     ASSERT_EQ(components.GetCount(), 2);
     YXMLItem* presetsComponent = components[1];
     presetsComponent->SetAttribute("rewritable", "1");
-    const std::string presetsElement = Serialized(*presetsComponent);
+    const std::string presetsElement = SerializedCopy(*presetsComponent);
     const auto presetsFolder = Snapshot(m_shared + "/Presets");
 
     auto fewer = Package(R"(<install name="Fewer"><files name="Program" path="program">
@@ -204,8 +212,10 @@ TEST_F(YUpdateInstallTest, OnlyPairedComponentsAreProcessed)
                          {{"program/a.txt", Noise(400000, 5)}});
     EXPECT_FALSE(Install(R"(<update name="Fewer" time="2999-01-01 00:00:00"/>)", *fewer));
     EXPECT_TRUE(Snapshot(m_shared + "/Presets") == presetsFolder);
-    EXPECT_EQ(Serialized(*presetsComponent), presetsElement);
-    EXPECT_EQ(Utf8(presetsComponent->parent->name), "install");
+    components.DeleteAll();
+    m_context.GetInstalledState().CollectSubItems("files", components);
+    ASSERT_EQ(components.GetCount(), 2);
+    EXPECT_EQ(SerializedCopy(*components[1]), presetsElement);
     EXPECT_TRUE(fs::exists(m_main + "/a.txt"));
 
     auto more = Package(R"(<install name="More">

@@ -217,10 +217,11 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
 void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sfx)
 {
     YXMLItem& package = *definition.GetOrCreateSubItem("updateinformation");
+    const YString name = definition.GetRequiredAttribute("name");
+    const YString keyName = definition.GetAttribute("installationname", name);
     YString folder;
     try {
-        const YString name = definition.GetRequiredAttribute("name");
-        folder = FindInstalledFolder(definition.GetAttribute("installationname", name));
+        folder = FindInstalledFolder(keyName);
     } catch (const YException&) {
         YGetSetupDialogs().ShowError(
             YTranslate("No installation has been found on this computer. You either didn't install "

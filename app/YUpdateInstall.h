@@ -31,6 +31,7 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream);
 // the installed copy through its uninstall entry, makes its folder the current directory and runs
 // the update window over the package; once the window reports the package installed, replaces the
 // installed copy's "setup.exe" by this executable without its payload. Without an entry it shows
-// "No installation has been found on this computer. ..." and does nothing else. Runs on the GUI
-// thread.
+// "No installation has been found on this computer. ..." and does nothing else; a definition
+// without "name" throws "Could not find required attribute (name).". The window's YException
+// passes to the caller. Runs on the GUI thread.
 void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sfx);

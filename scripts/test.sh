@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what the build needs, then builds and runs every test,
-# first in a normal build, then under AddressSanitizer and UndefinedBehaviorSanitizer;
-# last the core and control-framework tests (locks, events, threads) under ThreadSanitizer.
+# first in a normal build, then built by clang, then under AddressSanitizer and
+# UndefinedBehaviorSanitizer; last the core, io, app and control-framework tests under
+# ThreadSanitizer. Every build treats warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -16,23 +17,30 @@ run() {
 }
 
 run "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The second compiler warns about other things; the benchmarks are built by the first.
+CXX=clang++ run "$root/build-clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DY_BUILD_BENCHMARKS=OFF
 # Benchmarks are left out of the sanitizer build: they are measured in the normal one.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF
 
-# Only the core and control-framework tests run under ThreadSanitizer: they hold the code that
-# threads share (locks, events, threads; the window lock and the GUI singleton's wake-ups).
+# The tests of the libraries whose code runs on several threads (locks and events in core,
+# the loopback server and downloads in io, the installation threads in app, the window lock and
+# the GUI singleton's wake-ups in ui) run under ThreadSanitizer; the other libraries are not
+# built there.
 # Address randomisation is turned off where possible: the sanitizer's runtime of g++ 12 cannot
 # map its shadow memory under the wider randomisation of recent kernels.
 tsan="$root/build-tsan"
+tsan_tests=(core io app ui)
 cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
   -DY_SANITIZE_THREAD=ON -DY_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan" -j "$jobs" --target test_core test_ui
+cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]/#/test_}"
 no_aslr=()
 setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
-# Tests of allocation failure ask for impossible sizes: the allocator must return null for them.
-for suite in core/test_core ui/test_ui; do
+for name in "${tsan_tests[@]}"; do
+  # Tests of allocation failure ask for impossible sizes: the allocator must return null for them.
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
-    "${no_aslr[@]}" "$tsan/tests/$suite"
+    "${no_aslr[@]}" "$tsan/tests/$name/test_$name"
 done
+# Headers nearly every control includes stay within their size limits.
+"$root/scripts/header-sizes.sh" core drawer > /dev/null
 echo "All tests passed."

@@ -1,0 +1,37 @@
+#pragma once
+// The installation of updates and packages into an installed copy, and the update-package mode of
+// the main routine. An update or a package is one large resource library whose index is a setup
+// definition holding only the files to replace or add: its i-th "files" element belongs to the
+// i-th "files" element (component) of the installed state.
+//
+// Packages are not authenticated. The library's index digest and the checks of the update
+// protocol find damage, not tampering: whoever can change the traffic or the update server can
+// install files and run a program in the installed product. A program an offer asks to run
+// ("execute") must be a regular file inside the product's main path, and it runs with the rights
+// of the user running the update manager.
+#include "io/xml/YXMLFwd.h"
+
+class YSfx;
+class YStream;
+class YUpdateContext;
+
+// Installs the offer (an "update" element of the update index, or a package's
+// "updateinformation") from stream, read from its start, into the context's installed copy, saves
+// "setup.state", then shows the offer's "showinfo" and runs its "execute". Runs on the update
+// window's processing thread. True when the offer asks the update installer to exit ("restart").
+// Throws YException: "This update is already installed." for an update not newer than the
+// installed copy, "The update has not been downloaded correctly. Please try again." for a stream
+// that is not a library, the file processor's failures, the state file's write failure,
+// "Could not execute file \"{0}\"." (after the state was saved). Until the state is saved, a
+// failure changes nothing, in memory or on disk.
+bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream);
+
+// The update-package mode: definition is the root of the running executable's payload index, with
+// an "updateinformation" element, read from definitionStream; sfx is the running executable. Finds
+// the installed copy through its uninstall entry, makes its folder the current directory and runs
+// the update window over the package; once the window reports the package installed, replaces the
+// installed copy's "setup.exe" by this executable without its payload. Without an entry it shows
+// "No installation has been found on this computer. ..." and does nothing else; a definition
+// without "name" throws "Could not find required attribute (name).". The window's YException
+// passes to the caller. Runs on the GUI thread.
+void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sfx);

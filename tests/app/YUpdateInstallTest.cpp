@@ -1,0 +1,461 @@
+// Updates and packages installed into a product installed for real by the fixture; then the
+// update-package mode's lookup of the installed copy and its replacement of "setup.exe".
+#include "app/YRegistryKey.h"
+#include "app/YUpdateContext.h"
+#include "app/YUpdateInstall.h"
+#include "io/files/YFileSystem.h"
+#include "platform/YPlatformRegistry.h"
+#include "tests/app/YInstallFixture.h"
+#include "tests/app/YRecordingSetupUI.h"
+#include "tests/support/YTestException.h"
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAlreadyInstalled = "This update is already installed.";
+constexpr const char* kRestartMessage =
+    "The update requires the installer to exit. Please run the update installer again later.";
+constexpr const char* kNotFound =
+    "No installation has been found on this computer. You either didn't install the software or a "
+    "buggy antivirus/registry cleaner removed important components. Please reinstall the "
+    "software.";
+
+// The update window: recording controls in one log.
+class YFakeUpdateWindow : public YUpdateWindowContext {
+public:
+    YStatusDisplay& GetMainStatus() override { return m_main; }
+    YStatusDisplay& GetOperationStatus() override { return m_operation; }
+    YProgressDisplay& GetTotalProgress() override { return m_total; }
+    YProgressDisplay& GetOperationProgress() override { return m_operationBar; }
+    bool IsPackageTicked(int) override { return false; }
+    void RefreshLists() override {}
+    void Close(int) override {}
+    YObject* GetDialogOwner() override { return &m_owner; }
+
+    YDisplayLog m_log;
+    YObject m_owner;
+    YRecordingStatus m_main{"main", m_log};
+    YRecordingStatus m_operation{"op", m_log};
+    YRecordingProgress m_total{"total", m_log};
+    YRecordingProgress m_operationBar{"opbar", m_log};
+};
+
+// An element written as a document of its own.
+std::string SerializedCopy(const YXMLItem& element)
+{
+    YXMLItem copy;
+    copy.Assign(element);
+    return Serialized(copy);
+}
+
+// Every file below folder with its bytes (a link as "-> target").
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            files[relative] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[relative] = ReadFile(entry.path().string());
+        else
+            files[relative + "/"] = "";
+    }
+    return files;
+}
+
+class YUpdateInstallTest : public YInstallFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(YInstallFixture::Install(), "");
+        m_main = Root("opt/Sample Product");
+        m_shared = Root("var/lib/Sample Product");
+        m_oldDirectory = fs::current_path();
+        fs::current_path(m_main);
+        m_context.LoadInstalledState();
+        // The processing thread does not rely on the current directory.
+        fs::current_path(m_box.Path(""));
+    }
+    void TearDown() override { fs::current_path(m_oldDirectory); }
+
+    // A package built by ypack from a definition and its files (relative to the source folder),
+    // held in memory.
+    std::unique_ptr<YMemoryStream>
+    Package(const std::string& definition,
+            const std::vector<std::pair<std::string, std::string>>& files = {})
+    {
+        const std::string folder = "package" + std::to_string(++m_packages) + "/";
+        m_box.WriteFile(folder + "def.xml", definition);
+        fs::create_directories(m_box.Path(folder + "src"));
+        for (const auto& [path, bytes] : files)
+            m_box.WriteFile(folder + "src/" + path, bytes);
+        YPackBuild(Y(folder + "def.xml"), Y(folder + "src"), Y(folder + "package.dat"));
+        return InMemory(ReadFile(m_box.Path(folder + "package.dat")));
+    }
+    static std::unique_ptr<YMemoryStream> InMemory(const std::string& bytes)
+    {
+        auto stream = std::make_unique<YMemoryStream>();
+        stream->Write(bytes.data(), int(bytes.size()));
+        return stream;
+    }
+
+    bool Install(const std::string& offerXml, YStream& package)
+    {
+        m_offer = ParseXML(offerXml);
+        return YInstallUpdate(m_context, *m_offer, package);
+    }
+    std::unique_ptr<YXMLItem> SavedState() { return ParseXML(ReadFile(m_main + "/setup.state")); }
+
+    std::string m_main, m_shared;
+    fs::path m_oldDirectory;
+    YSetupUIFakes m_ui;
+    YFakeUpdateWindow m_window;
+    YUpdateContext m_context{m_window};
+    std::unique_ptr<YXMLItem> m_offer;
+    int m_packages = 0;
+};
+
+const std::string kNewSample = Noise(70000, 21);
+
+// Replaces the program, adds a file and deletes the readme.
+const std::string kUpdateDefinition = R"(<install name="Update">
+    <files name="Program" path="program">
+        <file name="sample.bin" op="update"/>
+        <file name="new.txt" op="create"/>
+        <dir name="docs" op="create"><file name="readme.txt" op="delete"/></dir>
+    </files></install>)";
+
+TEST_F(YUpdateInstallTest, UpdateWritesFilesRecordsItsTimeAndIsNotInstalledTwice)
+{
+    auto package = Package(kUpdateDefinition, {{"program/sample.bin", kNewSample},
+                                               {"program/new.txt", "new file\n"}});
+    const std::string presets = ReadFile(m_shared + "/Presets/factory.presets.xml");
+    EXPECT_FALSE(Install(R"(<update name="Fix &amp; more" time="2999-01-02 03:04:05"/>)", *package));
+
+    EXPECT_TRUE(ReadFile(m_main + "/sample.bin") == kNewSample);
+    EXPECT_TRUE(ReadFile(m_shared + "/Plugins/sample.plugin") == kNewSample) << "the copy too";
+    EXPECT_EQ(ReadFile(m_main + "/new.txt"), "new file\n");
+    EXPECT_FALSE(fs::exists(m_main + "/docs/readme.txt"));
+    EXPECT_TRUE(ReadFile(m_shared + "/Presets/factory.presets.xml") == presets);
+    EXPECT_FALSE(fs::exists(m_box.Path("setup.state"))) << "saved where it was read";
+    auto saved = SavedState();
+    EXPECT_EQ(Utf8(saved->GetAttribute("time", "")), "2999-01-02 03:04:05");
+    EXPECT_TRUE(Serialized(*saved) == Serialized(m_context.GetInstalledState()));
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{}) << "no boxes";
+
+    // The status texts in order, the total bar moved once after the files.
+    std::vector<std::string> steps;
+    for (const std::string& line : m_window.m_log)
+        if (line.rfind("main:", 0) == 0 || line.rfind("op: Installing", 0) == 0
+            || line.rfind("op: Updating", 0) == 0 || line == "total += 1")
+            steps.push_back(line);
+    EXPECT_EQ(steps, (std::vector<std::string>{"main: <b>Installing <i>Fix & more</i>...",
+                                               "op: Installing Fix & more...",
+                                               "op: Updating installation state...",
+                                               "total += 1"}));
+    EXPECT_EQ(m_window.m_log.back(), "total += 1");
+
+    // The next update manager reads the new time.
+    fs::current_path(m_main);
+    YUpdateContext again(m_window);
+    again.LoadInstalledState();
+    fs::current_path(m_box.Path(""));
+    const auto before = Snapshot(m_box.Path("root"));
+    m_offer = ParseXML(R"(<update name="Fix" time="2999-01-02 03:04:05"/>)");
+    EXPECT_YEXCEPTION(YInstallUpdate(again, *m_offer, *package), kAlreadyInstalled, 0);
+    EXPECT_TRUE(Snapshot(m_box.Path("root")) == before);
+}
+
+TEST_F(YUpdateInstallTest, PackagesAreRecordedWholeWithoutChangingTheTime)
+{
+    for (const char* kind : {"1", "256", "4294967296"}) {
+        SCOPED_TRACE(kind);
+        const std::string time = Utf8(SavedState()->GetAttribute("time", ""));
+        auto package = Package(R"(<install name="Extra"><files name="Program" path="program">
+            <file name="extra.txt" op="create"/></files></install>)",
+                               {{"program/extra.txt", kind}});
+        const std::string offer = std::string(R"(<update package=")") + kind
+                                  + R"(" name="Extra" time="1990-01-01 00:00:00" size="9">About <i a="1">it</i></update>)";
+        EXPECT_FALSE(Install(offer, *package));
+
+        EXPECT_EQ(ReadFile(m_main + "/extra.txt"), kind);
+        EXPECT_TRUE(fs::exists(m_main + "/sample.bin")) << "files the package does not name stay";
+        auto saved = SavedState();
+        EXPECT_EQ(Utf8(saved->GetAttribute("time", "")), time);
+        YXMLItem* record = saved->GetChild(saved->GetChildCount() - 1);
+        auto expected = ParseXML(offer);
+        expected->name = "package";
+        EXPECT_EQ(SerializedCopy(*record), Serialized(*expected));
+    }
+}
+
+TEST_F(YUpdateInstallTest, OnlyPairedComponentsAreProcessed)
+{
+    // Writable presets: were the unpaired component processed, its file would be rewritten from
+    // an entry of the original payload read out of this package.
+    YList<YXMLItem*> components;
+    m_context.GetInstalledState().CollectSubItems("files", components);
+    ASSERT_EQ(components.GetCount(), 2);
+    YXMLItem* presetsComponent = components[1];
+    presetsComponent->SetAttribute("rewritable", "1");
+    const std::string presetsElement = SerializedCopy(*presetsComponent);
+    const auto presetsFolder = Snapshot(m_shared + "/Presets");
+
+    auto fewer = Package(R"(<install name="Fewer"><files name="Program" path="program">
+        <file name="a.txt" op="create"/></files></install>)",
+                         {{"program/a.txt", Noise(400000, 5)}});
+    EXPECT_FALSE(Install(R"(<update name="Fewer" time="2999-01-01 00:00:00"/>)", *fewer));
+    EXPECT_TRUE(Snapshot(m_shared + "/Presets") == presetsFolder);
+    components.DeleteAll();
+    m_context.GetInstalledState().CollectSubItems("files", components);
+    ASSERT_EQ(components.GetCount(), 2);
+    EXPECT_EQ(SerializedCopy(*components[1]), presetsElement);
+    EXPECT_TRUE(fs::exists(m_main + "/a.txt"));
+
+    auto more = Package(R"(<install name="More">
+        <files name="Program" path="program"><file name="b.txt" op="create"/></files>
+        <files name="Presets" path="presets"><file name="c.txt" op="create"/></files>
+        <files name="Third" path="third"><file name="d.txt" op="create"/></files>
+        </install>)",
+                        {{"program/b.txt", "b"}, {"presets/c.txt", "c"}, {"third/d.txt", "d"}});
+    EXPECT_FALSE(Install(R"(<update name="More" package="1"/>)", *more));
+    EXPECT_EQ(ReadFile(m_main + "/b.txt"), "b");
+    EXPECT_EQ(ReadFile(m_shared + "/Presets/c.txt"), "c");
+    for (const auto& [path, bytes] : Snapshot(m_box.Path("root")))
+        EXPECT_EQ(path.find("d.txt"), std::string::npos) << path;
+    YList<YXMLItem*> saved;
+    SavedState()->CollectSubItems("files", saved);
+    EXPECT_EQ(saved.GetCount(), 2);
+}
+
+TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinations)
+{
+    struct Case {
+        const char* enabled;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1", "prog/x.exe", "prog"},
+        {"1", "prog/folder", "prog/folder"},
+        {"0", "prog/x.exe", "prog/x.exe"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.path + std::string(" enabled ") + row.enabled);
+        YXMLItem* component = m_context.GetInstalledState().FindSubItem("files");
+        const std::string base = m_box.Path("dest");
+        component->SetAttribute("enabled", row.enabled);
+        component->SetAttribute("currentpath", YFromSystemText(base + "/" + row.path));
+        YXMLItem* copy = component->FindSubItem("copy");
+        copy->SetAttribute("enabled", row.enabled);
+        copy->SetAttribute("currentpath", YFromSystemText(base + "/copy/" + row.path));
+
+        auto package = Package(R"(<install name="Fix"><files removelastfilefrompath="1"/></install>)");
+        EXPECT_FALSE(Install(R"(<update name="Fix" package="1"/>)", *package));
+        auto state = SavedState();
+        YXMLItem* saved = state->FindSubItem("files");
+        EXPECT_EQ(Utf8(saved->GetAttribute("currentpath", "")), base + "/" + row.expected);
+        EXPECT_EQ(Utf8(saved->FindSubItem("copy")->GetAttribute("currentpath", "")),
+                  base + "/copy/" + row.expected);
+    }
+}
+
+TEST_F(YUpdateInstallTest, FailuresChangeNothing)
+{
+    const std::string state = ReadFile(m_main + "/setup.state");
+    const std::string memory = Serialized(m_context.GetInstalledState());
+    const auto before = Snapshot(m_box.Path(""));
+    auto garbage = InMemory("this is not a library, just some bytes of text");
+    EXPECT_YEXCEPTION(Install(R"(<update name="U" time="2999-01-01 00:00:00"/>)", *garbage),
+                      "The update has not been downloaded correctly. Please try again.", 0);
+    EXPECT_TRUE(Snapshot(m_box.Path("")) == before);
+
+    // A file where the package needs a folder.
+    WriteFile(m_main + "/blocker", "a file");
+    auto blocked = Package(R"(<install name="B"><files name="Program" path="program">
+        <file name="first.txt" op="create"/>
+        <dir name="blocker" op="create"><file name="n.txt" op="create"/></dir></files></install>)",
+                           {{"program/first.txt", "1"}, {"program/blocker/n.txt", "n"}});
+    EXPECT_NE(Failure([&] { Install(R"(<update name="B" package="1"/>)", *blocked); }), "");
+    EXPECT_EQ(ReadFile(m_main + "/setup.state"), state);
+    EXPECT_EQ(Serialized(m_context.GetInstalledState()), memory) << "nothing half merged";
+
+    // A hostile entry name, in a library written by hand.
+    YMemoryStream hostile;
+    {
+        YPayloadWriter writer(hostile);
+        auto index = ParseXML(R"(<install name="H"><files name="Program">
+            <file name="../../escape" op="create"/></files></install>)");
+        YMemoryStream contents;
+        contents.Write("escaped", 7);
+        contents.Seek(0, Y_SEEK_BEGIN);
+        writer.AddEntry(*index->FindSubItem("files")->FindSubItem("file"), contents);
+        writer.Finish(*index);
+    }
+    const auto beforeHostile = Snapshot(m_box.Path(""));
+    EXPECT_YEXCEPTION(Install(R"(<update name="H" package="1"/>)", hostile),
+                      "Invalid file contents.", 256);
+    EXPECT_TRUE(Snapshot(m_box.Path("")) == beforeHostile);
+    EXPECT_EQ(ReadFile(m_main + "/setup.state"), state);
+}
+
+TEST_F(YUpdateInstallTest, ShowInfoAndRestart)
+{
+    auto package = Package(R"(<install name="P"><files name="Program" path="program"/></install>)");
+    EXPECT_FALSE(Install(R"(<update name="P" package="1" showinfo="&lt;b&gt;Done&lt;/b&gt;"/>)",
+                         *package));
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"information: <b>Done</b> (stml)"});
+    EXPECT_EQ(m_ui.dialogs.owners, std::vector<YObject*>{&m_window.m_owner});
+
+    m_ui.log.Clear();
+    EXPECT_TRUE(Install(R"(<update name="P" package="2" restart="1"/>)", *package));
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{std::string("information: ") + kRestartMessage});
+
+    m_ui.log.Clear();
+    YXMLItem local;
+    m_context.SetLocalPackage(&local, package.get());
+    EXPECT_TRUE(Install(R"(<update name="P" package="3" restart="1"/>)", *package));
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{}) << "the package mode ends anyway";
+}
+
+TEST_F(YUpdateInstallTest, ExecuteRunsAProgramOfTheProductInItsFolder)
+{
+    // Waits (at most ten seconds) for "go", then leaves a marker in its working directory.
+    WriteFile(m_main + "/tools.sh",
+              "#!/bin/sh\ni=0\nwhile [ ! -f go ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); "
+              "done\necho ran > marker\n");
+    fs::permissions(m_main + "/tools.sh", fs::perms(0755));
+    auto package = Package(R"(<install name="P"><files name="Program" path="program"/></install>)");
+
+    WriteFile(m_main + "/go", "");
+    EXPECT_FALSE(Install(R"(<update name="P" package="1" execute="tools.sh"/>)", *package));
+    EXPECT_EQ(ReadFile(m_main + "/marker"), "ran\n") << "waited for";
+
+    fs::remove(m_main + "/go");
+    fs::remove(m_main + "/marker");
+    EXPECT_TRUE(Install(R"(<update name="P" package="2" execute="tools.sh" restart="1"/>)", *package));
+    EXPECT_FALSE(fs::exists(m_main + "/marker")) << "not waited for";
+    WriteFile(m_main + "/go", "");
+    for (int i = 0; i < 200 && !fs::exists(m_main + "/marker"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(m_main + "/marker"));
+}
+
+TEST_F(YUpdateInstallTest, ExecuteRefusesProgramsOutsideTheProduct)
+{
+    WriteFile(m_box.Path("outside.sh"), "#!/bin/sh\necho ran > \"$HOME/../ran\"\n");
+    fs::permissions(m_box.Path("outside.sh"), fs::perms(0755));
+    fs::create_symlink(m_box.Path("outside.sh"), m_main + "/link.sh");
+    auto package = Package(R"(<install name="P"><files name="Program" path="program"/></install>)");
+    int serial = 0;
+    for (const char* value : {"../x", "/bin/sh", "a/../../x", "..\\outside.sh", "link.sh", "docs",
+                              "missing.sh", "C:/x"}) {
+        SCOPED_TRACE(value);
+        const std::string kind = std::to_string(++serial);
+        m_offer = ParseXML("<update name=\"P\" package=\"" + kind + "\"/>");
+        m_offer->SetAttribute("execute", YFromSystemText(value));
+        EXPECT_YEXCEPTION(YInstallUpdate(m_context, *m_offer, *package),
+                          std::string("Could not execute file \"") + value + "\".", 0);
+        auto state = SavedState();
+        YXMLItem* record = state->GetChild(state->GetChildCount() - 1);
+        EXPECT_EQ(Utf8(record->GetAttribute("package", "")), kind) << "saved first";
+    }
+    EXPECT_FALSE(fs::exists(m_box.Path("ran")));
+}
+
+// The update-package mode.
+class YRunUpdatePackageTest : public YUpdateInstallTest {
+protected:
+    void SetUp() override
+    {
+        YUpdateInstallTest::SetUp();
+        WriteFile(m_main + "/setup.exe", "the old copy");
+        m_definition = ParseXML(kDefinition);
+        m_definition->AddSubItem("updateinformation")->SetAttribute("name", "Pack");
+    }
+
+    void Run()
+    {
+        YSfx sfx;
+        YRunUpdatePackage(*m_definition, m_source, sfx);
+    }
+    static void SetValue(const YString& key, const YString& name, const YString& value)
+    {
+        YRegistryKey holder;
+        holder.Create(Y_HKEY_LOCAL_MACHINE, YString(kYUninstallListPath) + key);
+        holder.SetString(name, value);
+    }
+
+    std::unique_ptr<YXMLItem> m_definition;
+    YMemoryStream m_source;
+};
+
+TEST_F(YRunUpdatePackageTest, RunsInTheInstalledFolderAndReplacesTheExecutable)
+{
+    struct Case {
+        const char* uninstallString;  // null: as the installation wrote it
+        const char* directory;        // relative to the sandbox
+    };
+    for (const Case& row : {Case{nullptr, ""}, Case{"Sample Product\\setup.exe", "root/opt"},
+                            Case{"../opt/Sample Product/setup.exe", "root/usr"}}) {
+        SCOPED_TRACE(row.uninstallString ? row.uninstallString : "installed");
+        if (row.uninstallString)
+            SetValue("\\SampleProduct", "UninstallString", YFromSystemText(row.uninstallString));
+        fs::create_directories(m_box.Path(row.directory));
+        fs::current_path(m_box.Path(row.directory));
+        WriteFile(m_main + "/setup.exe", "the old copy");
+        m_ui.runners.directories.clear();
+        m_ui.log.Clear();
+
+        Run();
+        EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
+        EXPECT_EQ(m_ui.runners.directories, std::vector<std::string>{m_main});
+        EXPECT_EQ(m_ui.runners.lastPackage, m_definition->FindSubItem("updateinformation"));
+        EXPECT_EQ(m_ui.runners.lastSource, &m_source);
+        EXPECT_TRUE(ReadFile(m_main + "/setup.exe") == kStub);
+        EXPECT_EQ(fs::status(m_main + "/setup.exe").permissions() & fs::perms::all, fs::perms(0755));
+        EXPECT_EQ(Tree(m_main).count("setup.exe.ysetup-partial"), 0u);
+    }
+}
+
+TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
+{
+    // Keys a lookup by these names could reach: the list itself and a nested key.
+    const std::string installed = m_main + "/setup.exe";
+    SetValue("", "UninstallString", YFromSystemText(installed));
+    SetValue("\\Vendor\\Product", "UninstallString", YFromSystemText(installed));
+    struct Case {
+        const char* name;
+        bool installationName;
+    };
+    for (const Case& row : {Case{"", true}, Case{"Vendor\\Product", true}, Case{"Nothing", true},
+                            Case{"Vendor\\Product", false}}) {
+        SCOPED_TRACE(row.name);
+        m_definition = ParseXML(kDefinition);
+        m_definition->AddSubItem("updateinformation");
+        if (row.installationName)
+            m_definition->SetAttribute("installationname", row.name);
+        else
+            m_definition = ParseXML(R"(<install name="Vendor\Product"><updateinformation/></install>)");
+        m_ui.log.Clear();
+        Run();
+        EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{std::string("error: ") + kNotFound});
+        EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+    }
+
+    m_definition = ParseXML(kDefinition);
+    m_definition->AddSubItem("updateinformation");
+    m_ui.log.Clear();
+    m_ui.runners.packageInstalled = false;
+    Run();
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
+    EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+}
+
+} // namespace

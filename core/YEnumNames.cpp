@@ -1,16 +1,11 @@
 #include "core/YEnumNames.h"
 
-#include "core/YEnumNameTable.h"
-#include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/YEnumNamesImpl.h"
 #include "core/YLocale.h"
 #include "core/YThread.h"
 
 const char* const YEnumNames<YThread::Priority>::kNames[7] = {
     "Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
-const char* const YEnumNames<YEnvelopePointType>::kNames[9] = {
-    "Mode 1", "Mode 2", "Mode 3", "Free 1", "Double 1", "Smooth 1", "Smooth 2", "Stairs", "Pulses"};
-const char* const YEnumNames<YEnvelopeSmoothingType>::kNames[2] = {"Mode 1", "Mode 2"};
 const char* const YEnumNames<YHorizontalObjectLayout>::kNames[3] = {"Left", "Center", "Right"};
 const char* const YEnumNames<YVerticalObjectLayout>::kNames[3] = {"Top", "Center", "Bottom"};
 const char* const YEnumNames<YBitmapFill>::kNames[4] = {
@@ -19,7 +14,6 @@ const char* const YEnumNames<YColorOp>::kNames[17] = {
     "None", "Alphablend", "Modulate", "Copy", "Overlay", "Color", "Invert", "Add", "Subtract",
     "Lighten", "Darken", "Difference", "IncContrast", "DecContrast", "LightenByContrast",
     "DarkenByContrast", "AddAndOverflow"};
-const char* const YEnumNames<YSignalGeneratorMode>::kNames[2] = {"Normal", "Harmonics"};
 const char* const YEnumNames<YControlType>::kNames[22] = {
     "empty", "nobackground", "window", "panel", "control", "static", "button", "captionbutton",
     "checkbox", "tracker", "rotator", "knob", "hscrollbar", "vscrollbar", "edit", "switcher",
@@ -58,50 +52,11 @@ const char* const YEnumNames<YStdIcon>::kNames[53] = {
 const char* const YCornerLayoutTargetNames[8] = {
     "corner0", "corner1", "corner2", "corner3", "left", "top", "right", "bottom"};
 
-namespace {
-
-// What the empty text and a text naming nothing give; a message means the latter throws.
-template <class E> struct ParseRules {
-    static constexpr int kEmpty = 0;
-    static constexpr const char* kInvalid = nullptr;
-};
-template <> struct ParseRules<YBitmapFill> {
-    static constexpr int kEmpty = 0;
-    static constexpr const char* kInvalid = "Invalid YBitmapFill identifier to parse ({0}).";
-};
-template <> struct ParseRules<YColorOp> {
-    static constexpr int kEmpty = 1;  // Alphablend
-    static constexpr const char* kInvalid = "Invalid YColorOp identifier to parse ({0}).";
-};
-template <> struct ParseRules<YAlignment> {
-    static constexpr int kEmpty = 0;
-    static constexpr const char* kInvalid = "Invalid YAlignment identifier to parse ({0}).";
-};
-
-} // namespace
-
-template <class E> E YParseIdentifier(const YString& text)
-{
-    if (text.IsEmpty())
-        return static_cast<E>(ParseRules<E>::kEmpty);
-    // One table per enumeration, made at the first lookup that needs it.
-    static YEnumNameTable<YEnumNames<E>::kCount> table(YEnumNames<E>::kNames);
-    int value = table.IndexOf(text);
-    if (value >= 0)
-        return static_cast<E>(value);
-    if constexpr (ParseRules<E>::kInvalid != nullptr)
-        throw YException(YFormatter(ParseRules<E>::kInvalid).Arg(text).GetText());
-    return static_cast<E>(0);
-}
-
 template YThread::Priority YParseIdentifier<YThread::Priority>(const YString&);
-template YEnvelopePointType YParseIdentifier<YEnvelopePointType>(const YString&);
-template YEnvelopeSmoothingType YParseIdentifier<YEnvelopeSmoothingType>(const YString&);
 template YHorizontalObjectLayout YParseIdentifier<YHorizontalObjectLayout>(const YString&);
 template YVerticalObjectLayout YParseIdentifier<YVerticalObjectLayout>(const YString&);
 template YBitmapFill YParseIdentifier<YBitmapFill>(const YString&);
 template YColorOp YParseIdentifier<YColorOp>(const YString&);
-template YSignalGeneratorMode YParseIdentifier<YSignalGeneratorMode>(const YString&);
 template YControlType YParseIdentifier<YControlType>(const YString&);
 template YCaptionType YParseIdentifier<YCaptionType>(const YString&);
 template YAlignment YParseIdentifier<YAlignment>(const YString&);

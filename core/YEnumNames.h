@@ -3,7 +3,8 @@
 // in value order (YEnumNames<E>), and the conversions YParseIdentifier (name -> value, through a
 // YEnumNameTable built at the first lookup) and YIdentifierName (value -> name).
 // Interim home: control and caption types, check-box states, cursors and modal values move to
-// ui/, signal-generator and envelope kinds to editors/, once those folders exist.
+// ui/ once that folder exists. A library that keeps its own enumerations declares their names with
+// Y_DECLARE_ENUM_NAMES and instantiates the parser through core/YEnumNamesImpl.h.
 #include "core/YString.h"
 
 #include <cstdint>
@@ -11,14 +12,9 @@
 // Defined with the pixel operations of the graphics library; only its names live here.
 enum class YColorOp : int32_t;
 
-enum class YEnvelopePointType : int32_t {
-    Mode1, Mode2, Mode3, Free1, Double1, Smooth1, Smooth2, Stairs, Pulses
-};
-enum class YEnvelopeSmoothingType : int32_t { Mode1, Mode2 };
 enum class YHorizontalObjectLayout : int32_t { Left, Center, Right };
 enum class YVerticalObjectLayout : int32_t { Top, Center, Bottom };
 enum class YBitmapFill : int32_t { Stretch, HPattern, VPattern, Pattern };
-enum class YSignalGeneratorMode : int32_t { Normal, Harmonics };
 enum class YControlType : int32_t {
     Empty, NoBackground, Window, Panel, Control, Static, Button, CaptionButton, CheckBox, Tracker,
     Rotator, Knob, HScrollBar, VScrollBar, Edit, Switcher, ProgressBar, ListBox, TreeControl,
@@ -65,13 +61,10 @@ template <class E> struct YEnumNames;
         static constexpr int kCount = N;                                                          \
         static const char* const kNames[N];                                                       \
     }
-Y_DECLARE_ENUM_NAMES(YEnvelopePointType, 9);
-Y_DECLARE_ENUM_NAMES(YEnvelopeSmoothingType, 2);
 Y_DECLARE_ENUM_NAMES(YHorizontalObjectLayout, 3);
 Y_DECLARE_ENUM_NAMES(YVerticalObjectLayout, 3);
 Y_DECLARE_ENUM_NAMES(YBitmapFill, 4);
 Y_DECLARE_ENUM_NAMES(YColorOp, 17);
-Y_DECLARE_ENUM_NAMES(YSignalGeneratorMode, 2);
 Y_DECLARE_ENUM_NAMES(YControlType, 22);
 Y_DECLARE_ENUM_NAMES(YCaptionType, 4);
 Y_DECLARE_ENUM_NAMES(YAlignment, 11);

@@ -89,14 +89,75 @@ void YRealFFT::ComplexTransform(bool inverse) const
     const float sign = inverse ? 1.0f : -1.0f;
     const float* wc = m_setup->stageCos.get();
     const float* ws = m_setup->stageSin.get();
-    for (int h = 1; h < m; wc += h, ws += h, h *= 2) {
+    int h = 1;
+    if (m >= 4) {
+        // The first two stages at once: their twiddles are 1 and -i (i for the inverse).
+        for (int k = 0; k < m; k += 4) {
+            float* r = re + k;
+            float* q = im + k;
+            float a0r = r[0] + r[1], a0i = q[0] + q[1], a1r = r[0] - r[1], a1i = q[0] - q[1];
+            float a2r = r[2] + r[3], a2i = q[2] + q[3], a3r = r[2] - r[3], a3i = q[2] - q[3];
+            // w a3 with w = -i forward, i inverse
+            float tr = inverse ? -a3i : a3i, ti = inverse ? a3r : -a3r;
+            r[0] = a0r + a2r;
+            q[0] = a0i + a2i;
+            r[2] = a0r - a2r;
+            q[2] = a0i - a2i;
+            r[1] = a1r + tr;
+            q[1] = a1i + ti;
+            r[3] = a1r - tr;
+            q[3] = a1i - ti;
+        }
+        wc += 3;
+        ws += 3;
+        h = 4;
+    }
+    // Two stages per pass from here on while two remain: half the trips through memory.
+    const V::F4 s = V::Splat(sign);
+    auto butterfly = [](V::F4& yr, V::F4& yi, V::F4& xr, V::F4& xi, V::F4 c, V::F4 sn) {
+        V::F4 tr = V::Sub(V::Mul(xr, c), V::Mul(xi, sn));
+        V::F4 ti = V::Add(V::Mul(xr, sn), V::Mul(xi, c));
+        xr = V::Sub(yr, tr);
+        xi = V::Sub(yi, ti);
+        yr = V::Add(yr, tr);
+        yi = V::Add(yi, ti);
+    };
+    for (; h >= 4 && 2 * h < m; wc += 3 * h, ws += 3 * h, h *= 4) {
+        const float* wc2 = wc + h;
+        const float* ws2 = ws + h;
+        for (int k = 0; k < m; k += 4 * h) {
+            float* r = re + k;
+            float* q = im + k;
+            for (int j = 0; j < h; j += 4) {
+                V::F4 r0 = V::LoadU(r + j), r1 = V::LoadU(r + j + h), r2 = V::LoadU(r + j + 2 * h),
+                      r3 = V::LoadU(r + j + 3 * h);
+                V::F4 q0 = V::LoadU(q + j), q1 = V::LoadU(q + j + h), q2 = V::LoadU(q + j + 2 * h),
+                      q3 = V::LoadU(q + j + 3 * h);
+                V::F4 c = V::LoadU(wc + j), sn = V::Mul(V::LoadU(ws + j), s);
+                butterfly(r0, q0, r1, q1, c, sn);
+                butterfly(r2, q2, r3, q3, c, sn);
+                V::F4 c0 = V::LoadU(wc2 + j), s0 = V::Mul(V::LoadU(ws2 + j), s);
+                V::F4 c1 = V::LoadU(wc2 + j + h), s1 = V::Mul(V::LoadU(ws2 + j + h), s);
+                butterfly(r0, q0, r2, q2, c0, s0);
+                butterfly(r1, q1, r3, q3, c1, s1);
+                V::StoreU(r + j, r0);
+                V::StoreU(r + j + h, r1);
+                V::StoreU(r + j + 2 * h, r2);
+                V::StoreU(r + j + 3 * h, r3);
+                V::StoreU(q + j, q0);
+                V::StoreU(q + j + h, q1);
+                V::StoreU(q + j + 2 * h, q2);
+                V::StoreU(q + j + 3 * h, q3);
+            }
+        }
+    }
+    for (; h < m; wc += h, ws += h, h *= 2) {
         for (int k = 0; k < m; k += 2 * h) {
             float* ar = re + k;
             float* ai = im + k;
             float* br = ar + h;
             float* bi = ai + h;
             if (h >= 4) {
-                V::F4 s = V::Splat(sign);
                 for (int j = 0; j < h; j += 4) {
                     V::F4 c = V::LoadU(wc + j), sn = V::Mul(V::LoadU(ws + j), s);
                     V::F4 xr = V::LoadU(br + j), xi = V::LoadU(bi + j);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if Y_HAVE_SSE
 #include <pmmintrin.h>
@@ -31,9 +32,10 @@ void Drive(const float* lead, int n, Single&& single, Blocks&& blocks)
 // Blocks of Block floats from i, then (Quads) blocks of 4; returns the index reached.
 template <int Block, bool Quads, class Vec> int Blocks(int i, int n, Vec&& vec)
 {
+    // The vectors of a block written out one after the other, so they overlap in the pipeline.
+    auto block = [&]<int... K>(std::integer_sequence<int, K...>) { (vec(i + 4 * K), ...); };
     for (; n - i >= Block; i += Block)
-        for (int k = 0; k < Block; k += 4)
-            vec(i + k);
+        block(std::make_integer_sequence<int, Block / 4>{});
     if constexpr (Quads)
         for (; n - i >= 4; i += 4)
             vec(i);
@@ -97,10 +99,14 @@ template <class Op> float Combine(F4 acc, Op op)
     return op(op(V::Lane(acc, 0), V::Lane(acc, 2)), op(V::Lane(acc, 1), V::Lane(acc, 3)));
 }
 
-// The scalar forms of the vector operations, NaN handled as the vector ones do.
-float MinOf(float a, float b) { return a < b ? a : b; }
-float MaxOf(float a, float b) { return a > b ? a : b; }
-float Plus(float a, float b) { return a + b; }
+// The scalar forms of the vector operations, NaN handled as the vector ones do. Function
+// objects rather than functions, so the reductions' inner loops inline them.
+constexpr auto MinOf = [](float a, float b) { return a < b ? a : b; };
+constexpr auto MaxOf = [](float a, float b) { return a > b ? a : b; };
+constexpr auto Plus = [](float a, float b) { return a + b; };
+constexpr auto VecMin = [](F4 a, F4 b) { return V::Min(a, b); };
+constexpr auto VecMax = [](F4 a, F4 b) { return V::Max(a, b); };
+constexpr auto VecAdd = [](F4 a, F4 b) { return V::Add(a, b); };
 
 // A reduction over src: acc starts at init (a vector), each element x contributes term(x), and
 // op folds. With fewer than four elements the terms are folded one by one from the first.
@@ -125,10 +131,10 @@ template <class Term, class Op> float SmallReduce(const float* src, int n, Term 
     return r;
 }
 
-float Same(float x) { return x; }
-F4 SameV(F4 x) { return x; }
-float AbsOf(float x) { return std::fabs(x); }
-F4 AbsV(F4 x) { return V::Abs(x); }
+constexpr auto Same = [](float x) { return x; };
+constexpr auto SameV = [](F4 x) { return x; };
+constexpr auto AbsOf = [](float x) { return std::fabs(x); };
+constexpr auto AbsV = [](F4 x) { return V::Abs(x); };
 
 // round(x) in the current rounding mode; NaN and values beyond the 32-bit range give INT32_MIN,
 // as the processor's conversion does.
@@ -215,13 +221,13 @@ namespace YSSEKernels {
 void Max(const float* src, int n, float* result)
 {
     *result = n < 4 ? SmallReduce(src, n, Same, MaxOf)
-                    : Reduce(src, n, V::LoadU(src), Same, SameV, MaxOf, V::Max);
+                    : Reduce(src, n, V::LoadU(src), Same, SameV, MaxOf, VecMax);
 }
 
 void Min(const float* src, int n, float* result)
 {
     *result = n < 4 ? SmallReduce(src, n, Same, MinOf)
-                    : Reduce(src, n, V::LoadU(src), Same, SameV, MinOf, V::Min);
+                    : Reduce(src, n, V::LoadU(src), Same, SameV, MinOf, VecMin);
 }
 
 void MinMax(const float* src, int n, float* minimum, float* maximum)
@@ -251,24 +257,24 @@ void MinMax(const float* src, int n, float* minimum, float* maximum)
 void MaxAbs(const float* src, int n, float* result)
 {
     *result = n < 4 ? SmallReduce(src, n, AbsOf, MaxOf)
-                    : Reduce(src, n, V::Abs(V::LoadU(src)), AbsOf, AbsV, MaxOf, V::Max);
+                    : Reduce(src, n, V::Abs(V::LoadU(src)), AbsOf, AbsV, MaxOf, VecMax);
 }
 
 void Sum(const float* src, int n, float* result)
 {
-    *result = Reduce(src, n, V::Zero(), Same, SameV, Plus, V::Add);
+    *result = Reduce(src, n, V::Zero(), Same, SameV, Plus, VecAdd);
 }
 
 void SumAbs(const float* src, int n, float* result)
 {
-    *result = Reduce(src, n, V::Zero(), AbsOf, AbsV, Plus, V::Add);
+    *result = Reduce(src, n, V::Zero(), AbsOf, AbsV, Plus, VecAdd);
 }
 
 void SumSquares(const float* src, int n, float* result)
 {
     *result = Reduce(
         src, n, V::Zero(), [](float x) { return x * x; }, [](F4 x) { return V::Mul(x, x); },
-        Plus, V::Add);
+        Plus, VecAdd);
 }
 
 void Dot(const float* a, const float* b, int n, float* result)

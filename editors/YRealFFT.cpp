@@ -79,108 +79,182 @@ void YRealFFT::Release()
     m_inverseSize = 1.0f;
 }
 
-// Radix-2 butterflies over the work buffer (already in bit-reversed order); the inverse turns
-// the twiddles the other way.
+namespace {
+
+// t = x w, then (y, x) = (y + t, y - t): the butterfly of decimation in time.
+inline void TimeButterfly(V::F4& yr, V::F4& yi, V::F4& xr, V::F4& xi, V::F4 c, V::F4 sn)
+{
+    V::F4 tr = V::Sub(V::Mul(xr, c), V::Mul(xi, sn));
+    V::F4 ti = V::Add(V::Mul(xr, sn), V::Mul(xi, c));
+    xr = V::Sub(yr, tr);
+    xi = V::Sub(yi, ti);
+    yr = V::Add(yr, tr);
+    yi = V::Add(yi, ti);
+}
+
+// (y, x) = (y + x, (y - x) w): the butterfly of decimation in frequency.
+inline void FrequencyButterfly(V::F4& yr, V::F4& yi, V::F4& xr, V::F4& xi, V::F4 c, V::F4 sn)
+{
+    V::F4 dr = V::Sub(yr, xr), di = V::Sub(yi, xi);
+    yr = V::Add(yr, xr);
+    yi = V::Add(yi, xi);
+    xr = V::Sub(V::Mul(dr, c), V::Mul(di, sn));
+    xi = V::Add(V::Mul(dr, sn), V::Mul(di, c));
+}
+
+// The four points of one group at r, q (real and imaginary parts) through the two stages of
+// half-width 1 and 2, whose twiddles are 1 and sign i. Decimation in time does the stage of
+// width 1 first, decimation in frequency last.
+template <bool InTime> void Radix4(float* r, float* q, float sign)
+{
+    auto twiddle = [sign](float& xr, float& xi) {  // times sign i
+        float t = xr;
+        xr = -sign * xi;
+        xi = sign * t;
+    };
+    if (InTime) {
+        float a0r = r[0] + r[1], a0i = q[0] + q[1], a1r = r[0] - r[1], a1i = q[0] - q[1];
+        float a2r = r[2] + r[3], a2i = q[2] + q[3], a3r = r[2] - r[3], a3i = q[2] - q[3];
+        twiddle(a3r, a3i);
+        r[0] = a0r + a2r;
+        q[0] = a0i + a2i;
+        r[2] = a0r - a2r;
+        q[2] = a0i - a2i;
+        r[1] = a1r + a3r;
+        q[1] = a1i + a3i;
+        r[3] = a1r - a3r;
+        q[3] = a1i - a3i;
+    } else {
+        float a0r = r[0] + r[2], a0i = q[0] + q[2], a2r = r[0] - r[2], a2i = q[0] - q[2];
+        float a1r = r[1] + r[3], a1i = q[1] + q[3], a3r = r[1] - r[3], a3i = q[1] - q[3];
+        twiddle(a3r, a3i);
+        r[0] = a0r + a1r;
+        q[0] = a0i + a1i;
+        r[1] = a0r - a1r;
+        q[1] = a0i - a1i;
+        r[2] = a2r + a3r;
+        q[2] = a2i + a3i;
+        r[3] = a2r - a3r;
+        q[3] = a2i - a3i;
+    }
+}
+
+// One stage of half-width h (at least 4) over m points, its twiddles at wc, ws.
+template <bool InTime>
+void Stage(float* re, float* im, int m, int h, const float* wc, const float* ws, V::F4 s)
+{
+    for (int k = 0; k < m; k += 2 * h) {
+        float* r = re + k;
+        float* q = im + k;
+        for (int j = 0; j < h; j += 4) {
+            V::F4 r0 = V::LoadU(r + j), r1 = V::LoadU(r + j + h);
+            V::F4 q0 = V::LoadU(q + j), q1 = V::LoadU(q + j + h);
+            V::F4 c = V::LoadU(wc + j), sn = V::Mul(V::LoadU(ws + j), s);
+            if (InTime)
+                TimeButterfly(r0, q0, r1, q1, c, sn);
+            else
+                FrequencyButterfly(r0, q0, r1, q1, c, sn);
+            V::StoreU(r + j, r0);
+            V::StoreU(r + j + h, r1);
+            V::StoreU(q + j, q0);
+            V::StoreU(q + j + h, q1);
+        }
+    }
+}
+
+// The stages of half-widths h and 2h in one pass (h at least 4): half the trips through memory.
+// Decimation in time does h first, decimation in frequency 2h first.
+template <bool InTime>
+void TwoStages(float* re, float* im, int m, int h, const float* stageCos, const float* stageSin,
+               V::F4 s)
+{
+    const float* wc = stageCos + (h - 1);
+    const float* ws = stageSin + (h - 1);
+    const float* wc2 = stageCos + (2 * h - 1);
+    const float* ws2 = stageSin + (2 * h - 1);
+    for (int k = 0; k < m; k += 4 * h) {
+        float* r = re + k;
+        float* q = im + k;
+        for (int j = 0; j < h; j += 4) {
+            V::F4 r0 = V::LoadU(r + j), r1 = V::LoadU(r + j + h), r2 = V::LoadU(r + j + 2 * h),
+                  r3 = V::LoadU(r + j + 3 * h);
+            V::F4 q0 = V::LoadU(q + j), q1 = V::LoadU(q + j + h), q2 = V::LoadU(q + j + 2 * h),
+                  q3 = V::LoadU(q + j + 3 * h);
+            V::F4 c = V::LoadU(wc + j), sn = V::Mul(V::LoadU(ws + j), s);
+            V::F4 c0 = V::LoadU(wc2 + j), s0 = V::Mul(V::LoadU(ws2 + j), s);
+            V::F4 c1 = V::LoadU(wc2 + j + h), s1 = V::Mul(V::LoadU(ws2 + j + h), s);
+            if (InTime) {
+                TimeButterfly(r0, q0, r1, q1, c, sn);
+                TimeButterfly(r2, q2, r3, q3, c, sn);
+                TimeButterfly(r0, q0, r2, q2, c0, s0);
+                TimeButterfly(r1, q1, r3, q3, c1, s1);
+            } else {
+                FrequencyButterfly(r0, q0, r2, q2, c0, s0);
+                FrequencyButterfly(r1, q1, r3, q3, c1, s1);
+                FrequencyButterfly(r0, q0, r1, q1, c, sn);
+                FrequencyButterfly(r2, q2, r3, q3, c, sn);
+            }
+            V::StoreU(r + j, r0);
+            V::StoreU(r + j + h, r1);
+            V::StoreU(r + j + 2 * h, r2);
+            V::StoreU(r + j + 3 * h, r3);
+            V::StoreU(q + j, q0);
+            V::StoreU(q + j + h, q1);
+            V::StoreU(q + j + 2 * h, q2);
+            V::StoreU(q + j + 3 * h, q3);
+        }
+    }
+}
+
+// The stage of half-width 1 alone (m = 2).
+void FirstStage(float* re, float* im)
+{
+    float r = re[0] - re[1], q = im[0] - im[1];
+    re[0] += re[1];
+    im[0] += im[1];
+    re[1] = r;
+    im[1] = q;
+}
+
+} // namespace
+
+// The m-point complex transform over the work buffer. The forward one decimates in frequency
+// (natural order in, bit-reversed order out), the inverse one in time (bit-reversed in, natural
+// out), so neither moves points into bit-reversed places: those scattered writes cost more than
+// all the butterflies at these sizes.
 void YRealFFT::ComplexTransform(bool inverse) const
 {
     const int m = m_setup->m;
     float* re = m_work.get();
     float* im = re + m;
     const float sign = inverse ? 1.0f : -1.0f;
+    const V::F4 s = V::Splat(sign);
     const float* wc = m_setup->stageCos.get();
     const float* ws = m_setup->stageSin.get();
-    int h = 1;
-    if (m >= 4) {
-        // The first two stages at once: their twiddles are 1 and -i (i for the inverse).
-        for (int k = 0; k < m; k += 4) {
-            float* r = re + k;
-            float* q = im + k;
-            float a0r = r[0] + r[1], a0i = q[0] + q[1], a1r = r[0] - r[1], a1i = q[0] - q[1];
-            float a2r = r[2] + r[3], a2i = q[2] + q[3], a3r = r[2] - r[3], a3i = q[2] - q[3];
-            // w a3 with w = -i forward, i inverse
-            float tr = inverse ? -a3i : a3i, ti = inverse ? a3r : -a3r;
-            r[0] = a0r + a2r;
-            q[0] = a0i + a2i;
-            r[2] = a0r - a2r;
-            q[2] = a0i - a2i;
-            r[1] = a1r + tr;
-            q[1] = a1i + ti;
-            r[3] = a1r - tr;
-            q[3] = a1i - ti;
-        }
-        wc += 3;
-        ws += 3;
-        h = 4;
+    if (m == 2) {
+        FirstStage(re, im);
+        return;
     }
-    // Two stages per pass from here on while two remain: half the trips through memory.
-    const V::F4 s = V::Splat(sign);
-    auto butterfly = [](V::F4& yr, V::F4& yi, V::F4& xr, V::F4& xi, V::F4 c, V::F4 sn) {
-        V::F4 tr = V::Sub(V::Mul(xr, c), V::Mul(xi, sn));
-        V::F4 ti = V::Add(V::Mul(xr, sn), V::Mul(xi, c));
-        xr = V::Sub(yr, tr);
-        xi = V::Sub(yi, ti);
-        yr = V::Add(yr, tr);
-        yi = V::Add(yi, ti);
-    };
-    for (; h >= 4 && 2 * h < m; wc += 3 * h, ws += 3 * h, h *= 4) {
-        const float* wc2 = wc + h;
-        const float* ws2 = ws + h;
-        for (int k = 0; k < m; k += 4 * h) {
-            float* r = re + k;
-            float* q = im + k;
-            for (int j = 0; j < h; j += 4) {
-                V::F4 r0 = V::LoadU(r + j), r1 = V::LoadU(r + j + h), r2 = V::LoadU(r + j + 2 * h),
-                      r3 = V::LoadU(r + j + 3 * h);
-                V::F4 q0 = V::LoadU(q + j), q1 = V::LoadU(q + j + h), q2 = V::LoadU(q + j + 2 * h),
-                      q3 = V::LoadU(q + j + 3 * h);
-                V::F4 c = V::LoadU(wc + j), sn = V::Mul(V::LoadU(ws + j), s);
-                butterfly(r0, q0, r1, q1, c, sn);
-                butterfly(r2, q2, r3, q3, c, sn);
-                V::F4 c0 = V::LoadU(wc2 + j), s0 = V::Mul(V::LoadU(ws2 + j), s);
-                V::F4 c1 = V::LoadU(wc2 + j + h), s1 = V::Mul(V::LoadU(ws2 + j + h), s);
-                butterfly(r0, q0, r2, q2, c0, s0);
-                butterfly(r1, q1, r3, q3, c1, s1);
-                V::StoreU(r + j, r0);
-                V::StoreU(r + j + h, r1);
-                V::StoreU(r + j + 2 * h, r2);
-                V::StoreU(r + j + 3 * h, r3);
-                V::StoreU(q + j, q0);
-                V::StoreU(q + j + h, q1);
-                V::StoreU(q + j + 2 * h, q2);
-                V::StoreU(q + j + 3 * h, q3);
-            }
+    if (m < 4)
+        return;
+    if (inverse) {
+        for (int k = 0; k < m; k += 4)
+            Radix4<true>(re + k, im + k, sign);
+        int h = 4;
+        for (; 2 * h < m; h *= 4)
+            TwoStages<true>(re, im, m, h, wc, ws, s);
+        if (h < m)
+            Stage<true>(re, im, m, h, wc + (h - 1), ws + (h - 1), s);
+    } else {
+        int h = m / 2;
+        for (; h >= 8; h /= 4)
+            TwoStages<false>(re, im, m, h / 2, wc, ws, s);
+        if (h >= 4) {
+            Stage<false>(re, im, m, h, wc + (h - 1), ws + (h - 1), s);
+            h /= 2;
         }
-    }
-    for (; h < m; wc += h, ws += h, h *= 2) {
-        for (int k = 0; k < m; k += 2 * h) {
-            float* ar = re + k;
-            float* ai = im + k;
-            float* br = ar + h;
-            float* bi = ai + h;
-            if (h >= 4) {
-                for (int j = 0; j < h; j += 4) {
-                    V::F4 c = V::LoadU(wc + j), sn = V::Mul(V::LoadU(ws + j), s);
-                    V::F4 xr = V::LoadU(br + j), xi = V::LoadU(bi + j);
-                    V::F4 tr = V::Sub(V::Mul(xr, c), V::Mul(xi, sn));
-                    V::F4 ti = V::Add(V::Mul(xr, sn), V::Mul(xi, c));
-                    V::F4 yr = V::LoadU(ar + j), yi = V::LoadU(ai + j);
-                    V::StoreU(br + j, V::Sub(yr, tr));
-                    V::StoreU(bi + j, V::Sub(yi, ti));
-                    V::StoreU(ar + j, V::Add(yr, tr));
-                    V::StoreU(ai + j, V::Add(yi, ti));
-                }
-            } else {
-                for (int j = 0; j < h; ++j) {
-                    float c = wc[j], sn = sign * ws[j];
-                    float tr = br[j] * c - bi[j] * sn;
-                    float ti = br[j] * sn + bi[j] * c;
-                    br[j] = ar[j] - tr;
-                    bi[j] = ai[j] - ti;
-                    ar[j] += tr;
-                    ai[j] += ti;
-                }
-            }
-        }
+        for (int k = 0; k < m; k += 4)
+            Radix4<false>(re + k, im + k, sign);
     }
 }
 
@@ -194,17 +268,19 @@ void YRealFFT::ForwardTransform(float* data) const
     const uint32_t* rev = m_setup->bitReversed.get();
     // The even samples as real parts, the odd ones as imaginary parts of m complex points.
     for (int k = 0; k < m; ++k) {
-        re[rev[k]] = data[2 * k];
-        im[rev[k]] = data[2 * k + 1];
+        re[k] = data[2 * k];
+        im[k] = data[2 * k + 1];
     }
     ComplexTransform(false);
-    // X[k] = E[k] + W^k O[k], with E and O the spectra of the even and odd samples.
+    // X[k] = E[k] + W^k O[k], with E and O the spectra of the even and odd samples; Z[k] lies
+    // at the bit-reversed place of k.
     data[0] = re[0] + im[0];
     data[1] = re[0] - im[0];
     const float* c = m_setup->splitCos.get();
     const float* s = m_setup->splitSin.get();
     for (int k = 1; k < m; ++k) {
-        float zr = re[k], zi = im[k], yr = re[m - k], yi = -im[m - k];
+        uint32_t a = rev[k], b = rev[m - k];
+        float zr = re[a], zi = im[a], yr = re[b], yi = -im[b];
         float er = 0.5f * (zr + yr), ei = 0.5f * (zi + yi);
         // O = (Z - conj Z') / 2i
         float or_ = 0.5f * (zi - yi), oi = -0.5f * (zr - yr);
@@ -223,8 +299,10 @@ void YRealFFT::InverseTransform(float* data) const
         const uint32_t* rev = m_setup->bitReversed.get();
         const float* c = m_setup->splitCos.get();
         const float* s = m_setup->splitSin.get();
-        // Z[k] = E[k] + i O[k], twice over, which with the unscaled inverse gives size x.
-        for (int k = 0; k < m; ++k) {
+        // Z[k] = E[k] + i O[k], twice over, which with the unscaled inverse gives size x; Z[k]
+        // goes to the bit-reversed place p of k (and k is the bit-reversed place of p).
+        for (int p = 0; p < m; ++p) {
+            int k = int(rev[p]);
             float xr, xi, yr, yi;
             if (k == 0) {
                 xr = data[0];
@@ -242,8 +320,8 @@ void YRealFFT::InverseTransform(float* data) const
             // O = (X - conj X') W^-k, W^-k = cos + i sin
             float or_ = dr * c[k] - di * s[k];
             float oi = dr * s[k] + di * c[k];
-            re[rev[k]] = er - oi;
-            im[rev[k]] = ei + or_;
+            re[p] = er - oi;
+            im[p] = ei + or_;
         }
         ComplexTransform(true);
         for (int k = 0; k < m; ++k) {

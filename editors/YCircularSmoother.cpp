@@ -2,6 +2,7 @@
 
 #include "editors/YVectorOps.h"
 
+#include <algorithm>
 #include <cmath>
 
 YCircularSmoother::YCircularSmoother()
@@ -21,6 +22,8 @@ void YCircularSmoother::SetWidth(double w)
 {
     if (!(w > 0.0) || !std::isfinite(w))
         w = 0.001;
+    // Beyond this the radius would not fit the counts (the generator stays at 256).
+    w = std::min(w, double(kMaxRadius));
     if (w == double(m_radius))
         return;
     int n = int(std::ceil(w));

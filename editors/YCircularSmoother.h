@@ -11,7 +11,7 @@ public:
     YCircularSmoother();
 
     // Radius ceil(w), taps exp(-(2k/w)^2) normalised to sum 1. A width that is not positive
-    // or not finite acts as 0.001 (radius 1, the identity).
+    // or not finite acts as 0.001 (radius 1, the identity); widths above kMaxRadius act as it.
     void SetWidth(double w);
     // Readies the buffers (and on the FFT path the kernel spectrum) for n samples; returns the
     // work length: n + 2 radius, rounded up to a power of two on the FFT path.
@@ -27,6 +27,7 @@ public:
 
     // Above this radius Apply goes through the FFT.
     static constexpr int kDirectRadiusLimit = 30;
+    static constexpr int kMaxRadius = 1 << 20;
 
 private:
     static void Grow(std::vector<float>& array, size_t count);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__)
 #define Y_HAVE_SSE 1
 #include <emmintrin.h>
 #else

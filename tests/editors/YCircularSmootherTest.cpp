@@ -145,6 +145,14 @@ TEST(YCircularSmoother, BothKernelPathsRunWithEitherVectorPath)
         ASSERT_NEAR(bySSE[size_t(i)], byLoops[size_t(i)], 1e-6);
 }
 
+TEST(YCircularSmoother, HugeWidthsStopAtTheLargestRadius)
+{
+    YCircularSmoother s;
+    s.SetWidth(1e12);
+    EXPECT_EQ(s.GetRadius(), YCircularSmoother::kMaxRadius);
+    EXPECT_NEAR(s.GetKernel()[0] / s.GetKernel()[YCircularSmoother::kMaxRadius], std::exp(-4.0), 1e-6);
+}
+
 TEST(YCircularSmoother, NothingForAnEmptySignal)
 {
     YCircularSmoother s;

@@ -1,7 +1,8 @@
 #include "editors/YEditorEnumNames.h"
 
-#include "core/YEnumNamesImpl.h"
-#include "io/values/YValueEnumImpl.h"
+#include "core/YEnumNameParse.h"
+#include "editors/YEditorEnumValues.h"
+#include "io/values/YValueEnumBody.h"
 
 const char* const YEnumNames<YEnvelopePointType>::kNames[9] = {
     "Mode 1", "Mode 2", "Mode 3", "Free 1", "Double 1", "Smooth 1", "Smooth 2", "Stairs", "Pulses"};

@@ -1,5 +1,6 @@
 #pragma once
-// The enumerations of the signal generator and the envelopes that settings store by name.
+// The enumerations of the envelopes and the signal generator that settings and presets store by
+// name: envelope point and smoothing types, and the generator's mode.
 #include "core/YEnumNames.h"
 
 #include <cstdint>

@@ -1,10 +1,9 @@
-#include "io/values/YValueEnumImpl.h"
+#include "io/values/YValueEnumBody.h"
 
 #include "core/YThread.h"
 
 template class YValueEnum<YStdIcon>;
 template class YValueEnum<YStdBitmap>;
-template class YValueEnum<YStdCursor>;
 template class YValueEnum<YStdFont>;
 template class YValueEnum<YStdColor>;
 template class YValueEnum<YHorizontalObjectLayout>;
@@ -12,7 +11,3 @@ template class YValueEnum<YVerticalObjectLayout>;
 template class YValueEnum<YLocale::Language>;
 template class YValueEnum<YLocale::Country>;
 template class YValueEnum<YThread::Priority>;
-template class YValueEnum<YControlType>;
-template class YValueEnum<YCaptionType>;
-template class YValueEnum<YModalValue>;
-template class YValueEnum<YCheckBoxState>;

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YLocale.h"
 #include "core/YThread.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,8 @@ const std::vector<Enumeration>& AllEnumerations()
         Describe<YVerticalObjectLayout>("YVerticalObjectLayout", 2),
         Describe<YBitmapFill>("YBitmapFill", 0),
         Describe<YColorOp>("YColorOp", 8),
-        Describe<YControlType>("YControlType", 1),
-        Describe<YCaptionType>("YCaptionType", 0),
         Describe<YAlignment>("YAlignment", 8),
-        Describe<YModalValue>("YModalValue", 2),
-        Describe<YCheckBoxState>("YCheckBoxState", 1),
         Describe<YStdMetric>("YStdMetric", 0),
-        Describe<YStdCursor>("YStdCursor", 0),
         Describe<YStdFont>("YStdFont", 0),
         Describe<YStdBitmap>("YStdBitmap", 2),
         Describe<YStdColor>("YStdColor", 0),
@@ -103,17 +99,6 @@ std::string Mixed(std::string text)
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = i % 2 ? Lower(std::string(1, text[i]))[0] : Upper(std::string(1, text[i]))[0];
     return text;
-}
-
-std::u16string ThrownMessage(int (*parse)(const YString&), const char* text)
-{
-    try {
-        parse(text);
-    } catch (const YException& e) {
-        EXPECT_EQ(e.code, 0);
-        return U16(e.message);
-    }
-    return u"(nothing thrown)";
 }
 
 } // namespace
@@ -181,8 +166,8 @@ TEST(YParseIdentifier, EmptyAndUnknownTexts)
     EXPECT_EQ(YParseIdentifier<YAlignment>(""), YAlignment::CenterCenter);
     EXPECT_EQ(YParseIdentifier<YStdIcon>("nosuchicon"), YStdIcon::Left);
     EXPECT_EQ(YParseIdentifier<YStdIcon>("www"), YStdIcon::Www);
-    EXPECT_EQ(YParseIdentifier<YControlType>(""), YControlType::Empty);
-    EXPECT_EQ(YParseIdentifier<YControlType>("list box"), YControlType::Empty);
+    EXPECT_EQ(YParseIdentifier<YStdMetric>(""), YStdMetric::DefLayoutSpace);
+    EXPECT_EQ(YParseIdentifier<YStdMetric>("alpha enabled"), YStdMetric::DefLayoutSpace);
     EXPECT_EQ(YParseIdentifier<YAlignment>("left,top"), YAlignment::LeftTop);
     EXPECT_EQ(int(YParseIdentifier<YAlignment>("xxx")), 7);
     EXPECT_EQ(int(YParseIdentifier<YAlignment>("YYY")), 3);
@@ -190,22 +175,23 @@ TEST(YParseIdentifier, EmptyAndUnknownTexts)
 
 TEST(YParseIdentifier, ThreeEnumerationsThrowOnUnknownNames)
 {
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YColorOp>, "Blend"),
-              u"Invalid YColorOp identifier to parse (Blend).");
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YBitmapFill>, "Tile"),
-              u"Invalid YBitmapFill identifier to parse (Tile).");
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YAlignment>, "left, top"),
-              u"Invalid YAlignment identifier to parse (left, top).");
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YAlignment>, "Alphablend"),
-              u"Invalid YAlignment identifier to parse (Alphablend).");
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YColorOp>, "Alphablen"),
-              u"Invalid YColorOp identifier to parse (Alphablen).") << "a prefix is no name";
+    EXPECT_YEXCEPTION(YParseIdentifier<YColorOp>("Blend"),
+                      u"Invalid YColorOp identifier to parse (Blend).", 0);
+    EXPECT_YEXCEPTION(YParseIdentifier<YBitmapFill>("Tile"),
+                      u"Invalid YBitmapFill identifier to parse (Tile).", 0);
+    EXPECT_YEXCEPTION(YParseIdentifier<YAlignment>("left, top"),
+                      u"Invalid YAlignment identifier to parse (left, top).", 0);
+    EXPECT_YEXCEPTION(YParseIdentifier<YAlignment>("Alphablend"),
+                      u"Invalid YAlignment identifier to parse (Alphablend).", 0);
+    EXPECT_YEXCEPTION(YParseIdentifier<YColorOp>("Alphablen"),
+                      u"Invalid YColorOp identifier to parse (Alphablen).", 0)
+        << "a prefix is no name";
 }
 
 TEST(YIdentifierName, ViewsTheConstantName)
 {
-    EXPECT_EQ(U16(YIdentifierName(YControlType::ListBox)), u"listbox");
-    EXPECT_EQ(int(YControlType::ListBox), 17);
+    EXPECT_EQ(U16(YIdentifierName(YStdIcon::ClipboardCopy)), u"clipboardcopy");
+    EXPECT_EQ(int(YStdIcon::ClipboardCopy), 36);
     EXPECT_EQ(U16(YIdentifierName(YStdFont::Large4)), u"large4");
     EXPECT_EQ(U16(YIdentifierName(YThread::Critical)), u"Critical");
     YString name = YIdentifierName(YLocale::Country::Germany);

@@ -1,5 +1,5 @@
-#include "core/YException.h"
 #include "editors/YRealFFT.h"
+#include "tests/support/YTestException.h"
 
 #include <atomic>
 #include <cmath>
@@ -180,15 +180,7 @@ TEST(YRealFFT, SizesThatAreNoPowerOfTwoAreRefused)
     for (int n : {-8, 0, 3, 12, 8191}) {
         YRealFFT fft;
         fft.SetSize(64);
-        bool thrown = false;
-        try {
-            fft.SetSize(n);
-        } catch (const YException& e) {
-            thrown = true;
-            EXPECT_EQ(e.message, YString("Invalid FFT size.")) << n;
-            EXPECT_EQ(e.code, 0);
-        }
-        EXPECT_TRUE(thrown) << n;
+        EXPECT_YEXCEPTION(fft.SetSize(n), "Invalid FFT size.", 0) << n;
         EXPECT_EQ(fft.GetSize(), 64) << "the set-up is kept";
     }
 }

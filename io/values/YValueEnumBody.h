@@ -1,5 +1,6 @@
 #pragma once
-// The bodies of YValueEnum<E>, for the libraries that instantiate it for their own enumerations.
+// The bodies of YValueEnum, for the library that declares an enumeration: it instantiates the
+// value for it beside its names.
 #include "io/values/YValueEnum.h"
 #include "io/xml/YXMLItem.h"
 

@@ -6,9 +6,6 @@
 
 const char* const YEnumNames<YThread::Priority>::kNames[7] = {
     "Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
-const char* const YEnumNames<YEnvelopePointType>::kNames[9] = {
-    "Mode 1", "Mode 2", "Mode 3", "Free 1", "Double 1", "Smooth 1", "Smooth 2", "Stairs", "Pulses"};
-const char* const YEnumNames<YEnvelopeSmoothingType>::kNames[2] = {"Mode 1", "Mode 2"};
 const char* const YEnumNames<YHorizontalObjectLayout>::kNames[3] = {"Left", "Center", "Right"};
 const char* const YEnumNames<YVerticalObjectLayout>::kNames[3] = {"Top", "Center", "Bottom"};
 const char* const YEnumNames<YBitmapFill>::kNames[4] = {
@@ -17,7 +14,6 @@ const char* const YEnumNames<YColorOp>::kNames[17] = {
     "None", "Alphablend", "Modulate", "Copy", "Overlay", "Color", "Invert", "Add", "Subtract",
     "Lighten", "Darken", "Difference", "IncContrast", "DecContrast", "LightenByContrast",
     "DarkenByContrast", "AddAndOverflow"};
-const char* const YEnumNames<YSignalGeneratorMode>::kNames[2] = {"Normal", "Harmonics"};
 const char* const YEnumNames<YAlignment>::kNames[11] = {
     "center,center", "left,center", "right,center", "yyy", "center,top", "left,top", "right,top",
     "xxx", "center,bottom", "left,bottom", "right,bottom"};
@@ -61,13 +57,10 @@ template <> struct YEnumParseRules<YAlignment> {
 };
 
 template YThread::Priority YParseIdentifier<YThread::Priority>(const YString&);
-template YEnvelopePointType YParseIdentifier<YEnvelopePointType>(const YString&);
-template YEnvelopeSmoothingType YParseIdentifier<YEnvelopeSmoothingType>(const YString&);
 template YHorizontalObjectLayout YParseIdentifier<YHorizontalObjectLayout>(const YString&);
 template YVerticalObjectLayout YParseIdentifier<YVerticalObjectLayout>(const YString&);
 template YBitmapFill YParseIdentifier<YBitmapFill>(const YString&);
 template YColorOp YParseIdentifier<YColorOp>(const YString&);
-template YSignalGeneratorMode YParseIdentifier<YSignalGeneratorMode>(const YString&);
 template YAlignment YParseIdentifier<YAlignment>(const YString&);
 template YStdMetric YParseIdentifier<YStdMetric>(const YString&);
 template YStdFont YParseIdentifier<YStdFont>(const YString&);

@@ -2,7 +2,6 @@
 // The enumerations that settings, styles and window descriptions store by name, their name arrays
 // in value order (YEnumNames<E>), and the conversions YParseIdentifier (name -> value, through a
 // YEnumNameTable built at the first lookup) and YIdentifierName (value -> name).
-// Interim home: signal-generator and envelope kinds move to editors/ once that folder exists.
 #include "core/YString.h"
 
 #include <cstdint>
@@ -10,14 +9,9 @@
 // Defined with the pixel operations of the graphics library; only its names live here.
 enum class YColorOp : int32_t;
 
-enum class YEnvelopePointType : int32_t {
-    Mode1, Mode2, Mode3, Free1, Double1, Smooth1, Smooth2, Stairs, Pulses
-};
-enum class YEnvelopeSmoothingType : int32_t { Mode1, Mode2 };
 enum class YHorizontalObjectLayout : int32_t { Left, Center, Right };
 enum class YVerticalObjectLayout : int32_t { Top, Center, Bottom };
 enum class YBitmapFill : int32_t { Stretch, HPattern, VPattern, Pattern };
-enum class YSignalGeneratorMode : int32_t { Normal, Harmonics };
 // Codes h + 4 v: h 0 centre, 1 left, 2 right; v 0 centre, 1 top, 2 bottom. The codes 3 and 7
 // combine nothing but have names ("yyy", "xxx") all the same.
 enum class YAlignment : int32_t {
@@ -52,13 +46,10 @@ template <class E> struct YEnumNames;
         static constexpr int kCount = N;                                                          \
         static const char* const kNames[N];                                                       \
     }
-Y_DECLARE_ENUM_NAMES(YEnvelopePointType, 9);
-Y_DECLARE_ENUM_NAMES(YEnvelopeSmoothingType, 2);
 Y_DECLARE_ENUM_NAMES(YHorizontalObjectLayout, 3);
 Y_DECLARE_ENUM_NAMES(YVerticalObjectLayout, 3);
 Y_DECLARE_ENUM_NAMES(YBitmapFill, 4);
 Y_DECLARE_ENUM_NAMES(YColorOp, 17);
-Y_DECLARE_ENUM_NAMES(YSignalGeneratorMode, 2);
 Y_DECLARE_ENUM_NAMES(YAlignment, 11);
 Y_DECLARE_ENUM_NAMES(YStdMetric, 27);
 Y_DECLARE_ENUM_NAMES(YStdFont, 8);

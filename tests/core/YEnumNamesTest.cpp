@@ -37,13 +37,10 @@ const std::vector<Enumeration>& AllEnumerations()
 {
     static const std::vector<Enumeration> all = {
         Describe<YThread::Priority>("YThread::Priority", 1),
-        Describe<YEnvelopePointType>("YEnvelopePointType", 0),
-        Describe<YEnvelopeSmoothingType>("YEnvelopeSmoothingType", 0),
         Describe<YHorizontalObjectLayout>("YHorizontalObjectLayout", 1),
         Describe<YVerticalObjectLayout>("YVerticalObjectLayout", 2),
         Describe<YBitmapFill>("YBitmapFill", 0),
         Describe<YColorOp>("YColorOp", 8),
-        Describe<YSignalGeneratorMode>("YSignalGeneratorMode", 0),
         Describe<YAlignment>("YAlignment", 8),
         Describe<YStdMetric>("YStdMetric", 0),
         Describe<YStdFont>("YStdFont", 0),
@@ -174,7 +171,6 @@ TEST(YParseIdentifier, EmptyAndUnknownTexts)
     EXPECT_EQ(YParseIdentifier<YAlignment>("left,top"), YAlignment::LeftTop);
     EXPECT_EQ(int(YParseIdentifier<YAlignment>("xxx")), 7);
     EXPECT_EQ(int(YParseIdentifier<YAlignment>("YYY")), 3);
-    EXPECT_EQ(YParseIdentifier<YEnvelopePointType>("smooth 2"), YEnvelopePointType::Smooth2);
 }
 
 TEST(YParseIdentifier, ThreeEnumerationsThrowOnUnknownNames)

@@ -304,7 +304,8 @@ template <class T, class C, int IsInt, int IsLog>
 int YValueNumber<T, C, IsInt, IsLog>::GetCount()
 {
     if constexpr (IsInt != 0) {
-        return int(int64_t(maximum) - int64_t(minimum) + 1);  // the low 32 bits
+        // The low 32 bits; unsigned, so a range wider than 63 bits wraps instead of overflowing.
+        return int(uint32_t(uint64_t(int64_t(maximum)) - uint64_t(int64_t(minimum)) + 1));
     } else {
         double count = std::floor(double(maximum)) - std::ceil(double(minimum)) + 1;
         if (!(count > std::numeric_limits<int>::min()))

@@ -189,7 +189,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
 
     // Every name is checked before the first folder is made.
     ForEachDestination(*root, uninstall,
-                       [this](YXMLItem* component, const YString&, YStringListPair& options, bool) {
+                       [](YXMLItem* component, const YString&, YStringListPair& options, bool) {
                            CheckNames(component, options);
                        });
 

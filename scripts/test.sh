@@ -31,4 +31,7 @@ no_aslr=()
 setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
 # Tests of allocation failure ask for impossible sizes: the allocator must return null for them.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" "${no_aslr[@]}" "$tsan/tests/core/test_core"
+# Fuzz targets (tests/fuzz): built with clang, each run for 20 s from its seed corpus.
+"$root/scripts/fuzz.sh" all 20
+
 echo "All tests passed."

@@ -246,7 +246,7 @@ TEST(YXMLWriter, LoneSurrogatesRoundTrip)
         state.LoadFromFile(YString(path.c_str()));
         fs::remove(path);
         ASSERT_NE(state.FindSubItem("b"), nullptr);
-        EXPECT_EQ(Utf8(state.FindSubItem("b")->GetAttribute("x")).find('\xEF') != std::string::npos, true);
+        EXPECT_EQ(Utf8(state.FindSubItem("b")->GetAttribute("x", "")).find('\xEF') != std::string::npos, true);
     }
 }
 
@@ -258,10 +258,10 @@ TEST(YXMLWriter, DuplicateAttributesAnswerTheSameOverCycles)
     ASSERT_TRUE(item.Load(*stream));
     const std::string written = Written(item, true);
     for (int cycle = 0; cycle < 3; ++cycle) {
-        EXPECT_EQ(Utf8(item.GetAttribute("k")), "1") << cycle;
+        EXPECT_EQ(Utf8(item.GetAttribute("k", "")), "1") << cycle;
         YXMLItem copy;
         copy.Assign(item);
-        EXPECT_EQ(Utf8(copy.GetAttribute("K")), "1") << cycle;
+        EXPECT_EQ(Utf8(copy.GetAttribute("K", "")), "1") << cycle;
         YXMLItem loaded;
         auto again = Memory(Written(copy, cycle % 2 == 0));
         ASSERT_TRUE(loaded.Load(*again));
@@ -269,7 +269,7 @@ TEST(YXMLWriter, DuplicateAttributesAnswerTheSameOverCycles)
         item.Assign(loaded);
     }
     item.SetAttribute("k", "9");
-    EXPECT_EQ(Utf8(item.GetAttribute("k")), "9") << "setting changes the one that answers";
+    EXPECT_EQ(Utf8(item.GetAttribute("k", "")), "9") << "setting changes the one that answers";
 }
 
 TEST(YXMLWriter, NestingIsBoundedAtTheLimit)

@@ -24,9 +24,12 @@ template <class T> T Narrow(double v)
     return T(v);
 }
 
-// A real count or offset as a wide integer; far beyond every integer type it saturates.
+// A real count or offset as a wide integer; far beyond every integer type it saturates, and a
+// position that is not a number counts as 0 (casting it would be undefined).
 __int128 WideInteger(double v)
 {
+    if (std::isnan(v))
+        return 0;
     constexpr double kLimit = 1e30;
     return __int128(std::clamp(v, -kLimit, kLimit));
 }

@@ -625,7 +625,7 @@ TEST_F(YFileProcessorTest, NoAcceptedNameReachesOutsideItsFolder)
                 const std::string system = Utf8(Units(name));
                 const fs::path resolved = (fs::path(folder) / system).lexically_normal();
                 const std::string relative = resolved.lexically_relative(folder).string();
-                const bool outside = relative.empty() || relative.rfind("..", 0) == 0;
+                const bool outside = relative.empty() || relative == ".." || relative.rfind("../", 0) == 0;
                 if (outside) {
                     fs::create_directories(resolved.parent_path());
                     std::ofstream(resolved) << "canary";

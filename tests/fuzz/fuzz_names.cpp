@@ -19,7 +19,8 @@ bool Inside(const YString& name)
         c = c == '\\' ? '/' : c;
     const fs::path resolved = (fs::path(kFolder) / system).lexically_normal();
     const std::string relative = resolved.lexically_relative(kFolder).string();
-    return !relative.empty() && relative.rfind("..", 0) != 0 && system.find('\0') == std::string::npos;
+    const bool climbs = relative == ".." || relative.rfind("../", 0) == 0;
+    return !relative.empty() && !climbs && system.find('\0') == std::string::npos;
 }
 
 } // namespace

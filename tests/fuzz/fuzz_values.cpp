@@ -16,12 +16,12 @@ std::vector<std::unique_ptr<YValue>> AllValues()
 {
     std::vector<std::unique_ptr<YValue>> values;
     const auto own = YValueBinding<double>::Own(0);
-    values.push_back(std::make_unique<YValueDouble>());
+    values.push_back(std::make_unique<YValueDouble>(own, 0, 100));
     values.push_back(std::make_unique<YValueLogDouble>(own, 1, 100));
     values.push_back(std::make_unique<YValueInt32>());
-    values.push_back(std::make_unique<YValueInt64>());
-    values.push_back(std::make_unique<YValueInt16>());
-    values.push_back(std::make_unique<YValueFloat>());
+    values.push_back(std::make_unique<YValueInt64>(YValueBinding<long long>::Own(0), 0, 100));
+    values.push_back(std::make_unique<YValueInt16>(YValueBinding<short>::Own(0), 0, 100));
+    values.push_back(std::make_unique<YValueFloat>(YValueBinding<float>::Own(0), 0, 100));
     values.push_back(std::make_unique<YValueStepDouble>());
     values.push_back(std::make_unique<YValueStepPercents>());
     values.push_back(std::make_unique<YValuePercents>(own, 0, 1));
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             value.GetTextForIndex(count - 1);
             value.SetIndex(steps % count);
         }
-        for (double at : {0.0, 0.5, 1.0, -1.0, 2.0, NAN, INFINITY, 1e300})
+        for (double at : {0.0, 0.5, 1.0, -1.0, 2.0, double(NAN), double(INFINITY), 1e300})
             value.GetTextAt(at);
         YXMLItem saved;
         value.Save(saved);

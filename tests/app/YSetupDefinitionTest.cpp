@@ -1,6 +1,6 @@
 #include "app/YSetupDefinition.h"
 #include "tests/app/YAppTestSupport.h"
-#include "tests/io/YTempDir.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <filesystem>
@@ -299,7 +299,7 @@ std::string FileBytes(const std::string& path)
 
 TEST(YSetupState, RunTimeAttributesAndUnknownContentSurviveASaveAndLoad)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     const std::string path = dir.Path("setup.state");
     auto root = ParseXML(R"(<install name="Product" tooldate="2011-02-03" os="win32">
         <macfiles destination="/Applications"><file name="x" op="create" hash="abc"/></macfiles>
@@ -345,7 +345,7 @@ TEST(YSetupState, RunTimeAttributesAndUnknownContentSurviveASaveAndLoad)
 
 TEST(YSetupState, AccentedTextsRoundTripInUtf8)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     const std::string path = dir.Path("setup.state");
     auto root = ParseXML("<install name=\"Caf\xC3\xA9 \xC3\x9C" "ber\">"
                          "<directory id=\"main\" name=\"Dossier \xC3\xA9t\xC3\xA9\" "
@@ -371,7 +371,7 @@ TEST(YSetupState, AccentedTextsRoundTripInUtf8)
 
 TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     const std::string path = dir.Path("setup.state");
     auto first = ParseXML(R"(<install name="First"/>)");
     YSaveSetupState(*first, YFromSystemText(path));

@@ -3,7 +3,7 @@
 #include "io/resources/YLargeResourceLibrary.h"
 #include "platform/YPlatformProcess.h"
 #include "tests/app/YAppTestSupport.h"
-#include "tests/io/YTempDir.h"
+#include "tests/support/YTestSandbox.h"
 #include "tools/ypack/YPackWriter.h"
 
 #include <cstdint>
@@ -42,7 +42,7 @@ protected:
         YPlatformSetExecutablePath(m_dir.Path("setup.exe"));
     }
 
-    YTempDir m_dir;
+    YTestSandbox m_dir;
 };
 
 } // namespace

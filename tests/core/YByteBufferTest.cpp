@@ -2,6 +2,7 @@
 #include "core/YException.h"
 #include "core/YTextConversion.h"
 #include "core/YUTF8.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestLocale.h"
 #include "tests/support/YTestText.h"
 
@@ -344,13 +345,9 @@ TEST(YHexDigitValue, DigitsOfBothCasesAndFailure)
     for (int i = 0; i < 22; ++i)
         EXPECT_EQ(YHexDigitValue(digits[i]), values[i]) << char(digits[i]);
     for (YChar bad : {u'g', u'G', u' ', u'/', u':', u'@', u'`', YChar(0), YChar(0xFF10), YChar(0x130)}) {
-        try {
-            YHexDigitValue(bad);
-            ADD_FAILURE() << "no exception for U+" << std::hex << int(bad);
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), u"Invalid character to be converted to a number.");
-            EXPECT_EQ(e.code, Y_ERROR_GENERAL);
-        }
+        EXPECT_YEXCEPTION(YHexDigitValue(bad), u"Invalid character to be converted to a number.",
+                          Y_ERROR_GENERAL)
+            << "U+" << std::hex << int(bad);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
 #include "platform/YPlatformTime.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -151,13 +152,8 @@ TEST(YDateTime, ParseReadsTheSortableForm)
 TEST(YDateTime, ParseWithoutASpaceThrows)
 {
     for (const char* text : {"2024-05-17", "", "   ", "2024-05-17\t09:05:07"}) {
-        try {
-            YDateTime::Parse(text);
-            ADD_FAILURE() << "'" << text << "' did not throw";
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), u"Invalid datetime format.");
-            EXPECT_EQ(e.code, 0);
-        }
+        EXPECT_YEXCEPTION(YDateTime::Parse(text), u"Invalid datetime format.", 0)
+            << "'" << text << "'";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "core/YSynchronizationObject.h"
 #include "platform/YPlatformClock.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSync.h"
 #include "tests/support/YTestText.h"
 
@@ -174,13 +175,8 @@ TEST(YSynchronizationGuard, HoldsTheModeForTheBlockAndAcceptsNoObject)
         YSynchronizationGuard exclusive(&lock, X);
         YSynchronizationGuard nested(&lock, S);
         other.Run([&] {
-            try {
-                YSynchronizationGuard blocked(&lock, S, 0);
-                ADD_FAILURE() << "no exception";
-            } catch (const YException& e) {
-                EXPECT_EQ(U16(e.message), u"Could not acquire emulated synchronization object.");
-                EXPECT_EQ(e.code, 0);
-            }
+            EXPECT_YEXCEPTION(YSynchronizationGuard blocked(&lock, S, 0),
+                              u"Could not acquire emulated synchronization object.", 0);
         });
     }
     other.Run([&] {

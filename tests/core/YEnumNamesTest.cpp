@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YLocale.h"
 #include "core/YThread.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -108,17 +109,6 @@ std::string Mixed(std::string text)
     return text;
 }
 
-std::u16string ThrownMessage(int (*parse)(const YString&), const char* text)
-{
-    try {
-        parse(text);
-    } catch (const YException& e) {
-        EXPECT_EQ(e.code, 0);
-        return U16(e.message);
-    }
-    return u"(nothing thrown)";
-}
-
 } // namespace
 
 TEST(YEnumNameTable, ChoosesThePrefixLengths)
@@ -194,16 +184,17 @@ TEST(YParseIdentifier, EmptyAndUnknownTexts)
 
 TEST(YParseIdentifier, ThreeEnumerationsThrowOnUnknownNames)
 {
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YColorOp>, "Blend"),
-              u"Invalid YColorOp identifier to parse (Blend).");
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YBitmapFill>, "Tile"),
-              u"Invalid YBitmapFill identifier to parse (Tile).");
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YAlignment>, "left, top"),
-              u"Invalid YAlignment identifier to parse (left, top).");
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YAlignment>, "Alphablend"),
-              u"Invalid YAlignment identifier to parse (Alphablend).");
-    EXPECT_EQ(ThrownMessage(&ParseAsInt<YColorOp>, "Alphablen"),
-              u"Invalid YColorOp identifier to parse (Alphablen).") << "a prefix is no name";
+    EXPECT_YEXCEPTION(YParseIdentifier<YColorOp>("Blend"),
+                      u"Invalid YColorOp identifier to parse (Blend).", 0);
+    EXPECT_YEXCEPTION(YParseIdentifier<YBitmapFill>("Tile"),
+                      u"Invalid YBitmapFill identifier to parse (Tile).", 0);
+    EXPECT_YEXCEPTION(YParseIdentifier<YAlignment>("left, top"),
+                      u"Invalid YAlignment identifier to parse (left, top).", 0);
+    EXPECT_YEXCEPTION(YParseIdentifier<YAlignment>("Alphablend"),
+                      u"Invalid YAlignment identifier to parse (Alphablend).", 0);
+    EXPECT_YEXCEPTION(YParseIdentifier<YColorOp>("Alphablen"),
+                      u"Invalid YColorOp identifier to parse (Alphablen).", 0)
+        << "a prefix is no name";
 }
 
 TEST(YIdentifierName, ViewsTheConstantName)

@@ -1,5 +1,6 @@
 #include "core/YEvent.h"
 #include "core/YException.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSync.h"
 #include "tests/support/YTestText.h"
 
@@ -208,13 +209,7 @@ TEST_F(YEventTest, DeliverWithNothingQueuedIsAnIndexError)
     TextEvent event;
     Recorder target(log, "T");
     event.Connect(&target, &Recorder::OnText);
-    try {
-        event.Deliver();
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Index out of range.");
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_YEXCEPTION(event.Deliver(), u"Index out of range.", 0);
 }
 
 // A delivery calls the records present when it starts, skipping those removed meanwhile; an

@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YFormatScanner.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -130,13 +131,9 @@ TEST(YFormatScanner, CopiesShareTheCursor)
 TEST(YFormatScanner, UnterminatedPlaceholderThrows)
 {
     for (const char* format : {"{0", "{0:02", "5 {1x"}) {
-        try {
-            YFormatScanner scanner(format, "5 5");
-            ADD_FAILURE() << format << " did not throw";
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), u"Formatting string ends in an argument specification.");
-            EXPECT_EQ(e.code, 0);
-        }
+        EXPECT_YEXCEPTION(YFormatScanner scanner(format, "5 5"),
+                          u"Formatting string ends in an argument specification.", 0)
+            << format;
     }
     // Matching stops at a mismatch before it reaches the placeholder.
     EXPECT_EQ(YFormatScanner("a{0", "b").GetCount(), 0);

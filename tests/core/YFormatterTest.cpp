@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestLocale.h"
 #include "tests/support/YTestText.h"
 
@@ -161,15 +162,9 @@ TEST(YFormatter, TextMayBeReadBeforeAllArgumentsAreSupplied)
 TEST(YFormatter, ATemplateEndingInsideAPlaceholderThrows)
 {
     for (const char* format : {"{0", "abc{", "{", "{0;+", "{0 ", "{100", "x{{{1"}) {
-        try {
-            YFormatter formatter(format);
-            ADD_FAILURE() << "no exception for \"" << format << '"';
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), u"Formatting string ends in an argument specification.")
-                << format;
-            EXPECT_EQ(e.code, Y_ERROR_GENERAL);
-            EXPECT_TRUE(e.context.IsEmpty());
-        }
+        EXPECT_YEXCEPTION(YFormatter formatter(format),
+                          u"Formatting string ends in an argument specification.", Y_ERROR_GENERAL)
+            << format;
     }
 }
 

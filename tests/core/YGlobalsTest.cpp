@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YGlobals.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -84,12 +85,7 @@ TEST(YGlobalSequence, AFailedBuildCleansUpWhatWasBuiltAndPassesTheFailureOn)
     AddStep(sequence, log, "b");
     AddStep(sequence, log, "c", true);
     AddStep(sequence, log, "d");
-    try {
-        sequence.Start();
-        FAIL() << "the failed build was not passed on";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"build failed");
-    }
+    EXPECT_YEXCEPTION(sequence.Start(), u"build failed", 0) << "the failed build is passed on";
     EXPECT_EQ(log, (Log{"build a", "built a", "build b", "built b", "build c", "turn of b",
                         "clean b", "turn of a", "clean a"}));
     log.clear();

@@ -1,4 +1,5 @@
 #include "core/YList.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +47,6 @@ YList<int> Numbers(int count)
     return list;
 }
 
-void ExpectIndexOutOfRange(const std::function<void()>& action)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Index out of range.");
-        EXPECT_EQ(e.code, 0);
-    }
-}
-
 } // namespace
 
 TEST(YList, CapacityFollowsTheRuleAsItGrowsAndShrinks)
@@ -94,8 +84,8 @@ TEST(YList, InsertClampsAndRemoveChecksTheIndex)
     EXPECT_EQ(Values(list), (std::vector<int>{10, 0, 30, 1, 2, 20}));
 
     for (int bad : {-1, 6}) {
-        ExpectIndexOutOfRange([&] { list.Remove(bad); });
-        ExpectIndexOutOfRange([&] { (void)list[bad]; });
+        EXPECT_YEXCEPTION(list.Remove(bad), u"Index out of range.", 0) << bad;
+        EXPECT_YEXCEPTION((void)list[bad], u"Index out of range.", 0) << bad;
     }
     EXPECT_EQ(Values(list), (std::vector<int>{10, 0, 30, 1, 2, 20})) << "unchanged";
     list.Remove(2);
@@ -153,7 +143,7 @@ TEST(YList, PointerListsOwnTheirObjectsUnlessTold)
         delete kept;
         list.Delete(0);
         EXPECT_EQ(Tracked::alive, 2);
-        ExpectIndexOutOfRange([&] { list.Delete(2); });
+        EXPECT_YEXCEPTION(list.Delete(2), u"Index out of range.", 0);
 
         YList<Tracked, 2> copy;
         copy.Assign(list);
@@ -179,15 +169,10 @@ TEST(YList, PointerListsDeleteTheObjectTheyCouldNotTake)
     list.Add(new Tracked(1));  // full: the next one needs new storage
     for (bool insert : {false, true}) {
         t_refuseStorage = true;
-        try {
-            if (insert)
-                list.Insert(0, new Tracked(2));
-            else
-                list.Add(new Tracked(2));
-            ADD_FAILURE() << "no exception";
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), u"Out of memory.");
-        }
+        if (insert)
+            EXPECT_YEXCEPTION(list.Insert(0, new Tracked(2)), u"Out of memory.", 0);
+        else
+            EXPECT_YEXCEPTION(list.Add(new Tracked(2)), u"Out of memory.", 0);
         t_refuseStorage = false;
         EXPECT_EQ(Tracked::alive, 2) << (insert ? "Insert" : "Add");
         EXPECT_EQ(list.GetCount(), 2);

@@ -1,10 +1,10 @@
 #include "core/YMemory.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -16,19 +16,6 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 namespace {
 
 constexpr size_t kTooLarge = std::numeric_limits<size_t>::max() / 2;
-
-YString MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const YException& e) {
-        EXPECT_EQ(e.code, 0);
-        EXPECT_TRUE(e.context.IsEmpty());
-        return e.message;
-    }
-    ADD_FAILURE() << "no exception";
-    return YString();
-}
 
 } // namespace
 
@@ -55,14 +42,14 @@ TEST(YMemory, FailuresThrowAndOnlyOutOfMemoryIsTranslated)
     table->Add("NULL cannot be released.", "", "NULL kann nicht freigegeben werden.");
     YInstallTranslationTable(std::move(table));
 
-    EXPECT_EQ(U16(MessageOf([] { YReleaseMemory(nullptr); })), u"NULL cannot be released.");
-    EXPECT_EQ(U16(MessageOf([] { YAllocateMemory(kTooLarge); })), u"Kein Speicher.");
+    EXPECT_YEXCEPTION(YReleaseMemory(nullptr), u"NULL cannot be released.", 0);
+    EXPECT_YEXCEPTION(YAllocateMemory(kTooLarge), u"Kein Speicher.", 0);
     void* block = YAllocateMemory(32);
-    EXPECT_EQ(U16(MessageOf([&] { YReallocateMemory(block, kTooLarge); })), u"Kein Speicher.");
+    EXPECT_YEXCEPTION(YReallocateMemory(block, kTooLarge), u"Kein Speicher.", 0);
     YReleaseMemory(block);  // a failed resize leaves the block as it was
 
     YRemoveTranslationTable();
-    EXPECT_EQ(U16(MessageOf([] { YAllocateMemory(kTooLarge); })), u"Out of memory.");
+    EXPECT_YEXCEPTION(YAllocateMemory(kTooLarge), u"Out of memory.", 0);
 }
 
 TEST(YMemory, TheTableHandsOutTheFunctionsInOrder)

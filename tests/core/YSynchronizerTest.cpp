@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YLock.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSync.h"
 #include "tests/support/YTestText.h"
 
@@ -107,13 +108,7 @@ TEST(YSynchronizerGuard, HoldsForTheBlockAndThrowsWhenItCannotAcquire)
         other.Run([&] { EXPECT_EQ(lock.Acquire(0), 0); });
     }  // released early: the guard lets go of nothing more
 
-    try {
-        YSynchronizerGuard blocked(&lock, 0);
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Could not acquire mutex.");
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_YEXCEPTION(YSynchronizerGuard blocked(&lock, 0), u"Could not acquire mutex.", 0);
     other.Run([&] { lock.Release(); });
 
     YSynchronizerGuard nothing(static_cast<YSynchronizer*>(nullptr), 0);

@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YThread.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSync.h"
 #include "tests/support/YTestText.h"
 
@@ -156,12 +157,8 @@ TEST(YThread, PrioritySetBeforeStartAppliesToTheThreadThatRuns)
     EXPECT_TRUE(thread.WaitForEnd(Y_WAIT_FOREVER));
     EXPECT_EQ(probe.runs, 1);
 
-    try {
-        thread.SetPriority(YThread::Priority(7));
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Could not set thread priority.");
-    }
+    EXPECT_YEXCEPTION(thread.SetPriority(YThread::Priority(7)), u"Could not set thread priority.",
+                      0);
 }
 
 TEST(YThread, WakeUpsAreCountedAndConsumed)

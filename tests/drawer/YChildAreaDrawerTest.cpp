@@ -1,6 +1,7 @@
 #include "core/YList.h"
 #include "drawer/YDrawer.h"
 #include "tests/drawer/YRecordingDrawer.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <functional>
@@ -155,16 +156,8 @@ TEST(YChildAreaDrawer, WithoutAnInnerDrawerForwardingIsNotImplemented)
         {[&] { bare.PolyLine(YPointList(), kColour, Op::Copy); },
          u"Service \"YDrawer::PolyLine\" is not implemented."},
     };
-    for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no exception; expected one with " << int(std::u16string(c.message).size())
-                          << " characters";
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), c.message);
-            EXPECT_EQ(e.code, Y_ERROR_NOT_IMPLEMENTED);
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_YEXCEPTION(c.call(), c.message, Y_ERROR_NOT_IMPLEMENTED);
     // A size of its own needs no inner drawer.
     EXPECT_EQ(YDrawer(nullptr, 0, 0, 30, 40).GetWidth(), 30);
 }

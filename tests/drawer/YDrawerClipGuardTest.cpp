@@ -30,12 +30,13 @@ TEST(YDrawerClipGuard, SetsOrIntersectsAndRestoresAlsoOnAnException)
         YBitmap bitmap(100, 100, false);
         YDrawerToYBitmap drawer(&bitmap);
         drawer.SetClipRect({10, 10, 49, 49});
-        try {
-            YDrawerClipGuard guard(drawer, c.clip, c.intersect);
-            EXPECT_EQ(drawer.GetClipRect(), c.inside);
-            throw YException("drawing failed");
-        } catch (const YException&) {
-        }
+        EXPECT_THROW(
+            {
+                YDrawerClipGuard guard(drawer, c.clip, c.intersect);
+                EXPECT_EQ(drawer.GetClipRect(), c.inside);
+                throw YException("drawing failed");
+            },
+            YException);
         EXPECT_EQ(drawer.GetClipRect(), (YRect{10, 10, 49, 49}));
     }
 }

@@ -4,6 +4,7 @@
 #include "core/YList.h"
 #include "drawer/YDrawer.h"
 #include "tests/drawer/YRecordingDrawer.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <climits>
@@ -184,12 +185,10 @@ TEST(YDrawerComposites, DrawBitmapWithFillPicksTheOperationOfTheFill)
         EXPECT_EQ(d.Take(), Calls{}) << int(c.fill);
     }
     for (int fill : {4, -1}) {
-        try {
-            d.DrawBitmapWithFill(to, &d.bitmap, from, YBitmapFill(fill), 9, Op::Overlay);
-            ADD_FAILURE() << "no exception for fill " << fill;
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), u"Invalid bitmap layout flags specified for processing.");
-        }
+        EXPECT_YEXCEPTION(
+            d.DrawBitmapWithFill(to, &d.bitmap, from, YBitmapFill(fill), 9, Op::Overlay),
+            u"Invalid bitmap layout flags specified for processing.", 0)
+            << "fill " << fill;
     }
     EXPECT_EQ(d.Take(), Calls{});
 }

@@ -4,6 +4,7 @@
 #include "graphics/YGDIObject.h"
 #include "io/streams/YMemoryStream.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestGdi.h"
 #include "tests/support/YTestText.h"
 
@@ -63,12 +64,7 @@ public:
     {
         YMemoryStream stream;
         stream.AttachBuffer(m_bytes.data(), int(m_bytes.size()));
-        try {
-            mask.Load(stream);
-        } catch (const YException& e) {
-            return e;
-        }
-        return YException(YString(), -1);
+        return Thrown([&] { mask.Load(stream); });
     }
 
 private:
@@ -124,14 +120,12 @@ TEST(YAlphaMask, CreateLeavesUnaddressableSizesEmpty)
                           Case{1, YAlphaMask::kMaxSide + 1, true}, Case{40000, 40000, true}}) {
         YAlphaMask mask;
         mask.Create(3, 3);
-        bool threw = false;
-        try {
+        if (c.throws) {
+            EXPECT_YEXCEPTION(mask.Create(c.width, c.height), u"Out of memory.", 0)
+                << c.width << " x " << c.height;
+        } else {
             mask.Create(c.width, c.height);
-        } catch (const YException& e) {
-            threw = true;
-            EXPECT_EQ(U16(e.message), u"Out of memory.");
         }
-        EXPECT_EQ(threw, c.throws) << c.width << " x " << c.height;
         EXPECT_EQ(mask.GetWidth(), 0);
         EXPECT_EQ(mask.GetHeight(), 0);
         EXPECT_EQ(mask.GetSectors(), nullptr);
@@ -265,13 +259,8 @@ TEST(YAlphaMask, CreateRegionHoldsThePixelsAtOrAboveTheThreshold)
     EXPECT_TRUE(rects.empty());
 
     YGdi::FailCall("CombineRgn");
-    try {
-        mask.CreateRegion(region, 100);
-        ADD_FAILURE() << "a failing combination is reported";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"GDI operation error.");
-        EXPECT_EQ(e.code, 768);
-    }
+    EXPECT_YEXCEPTION(mask.CreateRegion(region, 100), u"GDI operation error.", 768)
+        << "a failing combination is reported";
 }
 
 TEST(YAlphaMask, LoadReadsSectorsRowByRow)

@@ -1,7 +1,8 @@
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
-#include "tests/support/YTestText.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
+#include "tests/support/YTestException.h"
+#include "tests/support/YTestText.h"
 
 #include <array>
 #include <climits>
@@ -121,27 +122,20 @@ TEST(YBitmap, HugeSizesAreRefused)
     for (YSize size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         YBitmap plain(2, 2, false);
-        try {
-            plain.Create(size, false);
-            ADD_FAILURE() << "plain bitmap made";
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), u"Out of memory.");
-        }
+        EXPECT_YEXCEPTION(plain.Create(size, false), u"Out of memory.", 0) << "plain bitmap";
         ExpectEmpty(plain);
 
         auto palette = TestPalette();
         for (bool paletted : {false, true}) {
             YBitmap direct(2, 2, true);
-            try {
+            const auto create = [&] {
                 if (paletted)
                     direct.CreatePaletted(size, palette.data());
                 else
                     direct.Create(size, true);
-                ADD_FAILURE() << "direct bitmap made";
-            } catch (const YException& e) {
-                EXPECT_EQ(U16(e.message), u"Could not create system bitmap with direct access.");
-                EXPECT_EQ(e.code, 0);
-            }
+            };
+            EXPECT_YEXCEPTION(create(), u"Could not create system bitmap with direct access.", 0)
+                << (paletted ? "paletted" : "direct") << " bitmap";
             ExpectEmpty(direct);
         }
 
@@ -315,13 +309,9 @@ TEST(YBitmap, ChangesDropTheAlphaSystemBitmap)
     EXPECT_EQ(b.GetAlphaSysBitmap(), nullptr);
 
     YBitmap empty;
-    try {
-        empty.CreateAlphaSysBitmap();
-        ADD_FAILURE() << "alpha system bitmap of an empty bitmap";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Could not create system bitmap with alpha.");
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_YEXCEPTION(empty.CreateAlphaSysBitmap(), u"Could not create system bitmap with alpha.",
+                      0)
+        << "alpha system bitmap of an empty bitmap";
     EXPECT_EQ(empty.GetAlphaSysBitmap(), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "graphics/YCursor.h"
 #include "graphics/YSysBitmap.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestGdi.h"
 #include "tests/support/YTestText.h"
 
@@ -93,13 +94,8 @@ TEST(YWin32Cursor, FailureLeavesNothingBehind)
     {
         YGdiLogScope log;
         YGdi::FailCall("CreateIconIndirect");
-        try {
-            YWin32Cursor win(*cursor);
-            ADD_FAILURE() << "a refused cursor is reported";
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), u"Could not create system cursor.");
-            EXPECT_EQ(e.code, 0);
-        }
+        EXPECT_YEXCEPTION(YWin32Cursor win(*cursor), u"Could not create system cursor.", 0)
+            << "a refused cursor is reported";
     }
     // A cursor without an image cannot be made either.
     EXPECT_THROW(YWin32Cursor{YCursor()}, YException);

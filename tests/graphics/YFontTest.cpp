@@ -6,6 +6,7 @@
 #include "graphics/YFont.h"
 #include "graphics/YFontEngine.h"
 #include "core/YSystemText.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
@@ -180,22 +181,17 @@ TEST_F(YFontTest, FilesThatAreNoFontsFailToLoad)
     struct Case {
         const char* what;
         std::function<void()> load;
-        std::string failure;
+        const char* message;
     } cases[] = {
         {"text file", [&] { font.LoadFile(text); },
-         "Invalid file contents. Unknown font file format./256"},
+         "Invalid file contents. Unknown font file format."},
         {"missing file", [&] { font.LoadFile(missing); },
-         "Invalid file contents. Invalid font file format./256"},
+         "Invalid file contents. Invalid font file format."},
         {"text in memory", [&] { font.LoadFromMemory(garbage.data(), int64_t(garbage.size())); },
-         "Invalid file contents. Unknown font file format./256"},
+         "Invalid file contents. Unknown font file format."},
     };
     for (const Case& c : cases) {
-        try {
-            c.load();
-            ADD_FAILURE() << c.what << " loaded";
-        } catch (const YException& e) {
-            EXPECT_EQ(Message(e), c.failure) << c.what;
-        }
+        EXPECT_YEXCEPTION(c.load(), c.message, Y_ERROR_STREAM) << c.what;
         EXPECT_FALSE(font.IsLoaded()) << c.what;
     }
 }
@@ -270,23 +266,21 @@ TEST_F(YFontTest, PixelAndPointSizes)
 TEST_F(YFontTest, SizesThatCannotBeTaken)
 {
     YFont unloaded;
-    try {
-        unloaded.SetSize(-12, 0);
-        ADD_FAILURE() << "sized without a face";
-    } catch (const YException& e) {
-        EXPECT_EQ(Message(e), "Unable to accept required font size./0");
-    }
+    EXPECT_YEXCEPTION(unloaded.SetSize(-12, 0), "Unable to accept required font size.", 0)
+        << "sized without a face";
     EXPECT_EQ(unloaded.GetHeight(), 0);
-    // Sizes from a style file out of every range do not crash.
+    // Sizes from a style file out of every range do not crash: each is taken, giving lines of some
+    // height, or refused the usual way.
     YFont font;
     font.SelectFace("DejaVu Sans", false, false, false);
-    for (auto [height, width] : {std::pair{-1e300, 0.0}, {1e300, 1e300}, {-5.0, 7.0},
-                                 {std::nan(""), 0.0}}) {
-        try {
-            font.SetSize(height, width);
-        } catch (const YException& e) {
+    struct Size { double height, width; };
+    for (Size size : {Size{-1e300, 0.0}, {1e300, 1e300}, {-5.0, 7.0}, {std::nan(""), 0.0}}) {
+        SCOPED_TRACE(testing::Message() << size.height << " x " << size.width);
+        const YException e = Thrown([&] { font.SetSize(size.height, size.width); });
+        if (e.code == -1)
+            EXPECT_GT(font.GetLineHeight(), 0);
+        else
             EXPECT_EQ(Message(e), "Unable to accept required font size./0");
-        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "graphics/YSysBitmap.h"
 #include "graphics/YWin32DC.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestGdi.h"
 #include "tests/support/YTestText.h"
 
@@ -16,17 +17,6 @@
 namespace {
 
 std::vector<int64_t> Args(std::initializer_list<int64_t> args) { return args; }
-
-// Runs body and returns the YException it throws (code -1 and no text when it throws none).
-YException Thrown(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException(YString(), -1);
-}
 
 } // namespace
 

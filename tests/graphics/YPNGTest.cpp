@@ -6,7 +6,8 @@
 #include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
-#include "tests/io/YTempDir.h"
+#include "tests/support/YTestException.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <png.h>
@@ -252,11 +253,6 @@ public:
     void Flush() override {}
 };
 
-std::string Message(const YException& e)
-{
-    return YToSystemText(e.message) + "/" + std::to_string(e.code);
-}
-
 } // namespace
 
 class YPNGLoad : public testing::TestWithParam<PNGCase> {};
@@ -316,12 +312,8 @@ TEST(YPNG, DamagedFilesFailToLoad)
     for (const Case& c : cases) {
         YMemoryStream stream;
         YBitmap bitmap;
-        try {
-            bitmap.LoadPNG(Fill(stream, c.bytes));
-            ADD_FAILURE() << c.what << " loaded";
-        } catch (const YException& e) {
-            EXPECT_EQ(Message(e), "Error loading a PNG file./0") << c.what;
-        }
+        EXPECT_YEXCEPTION(bitmap.LoadPNG(Fill(stream, c.bytes)), "Error loading a PNG file.", 0)
+            << c.what;
     }
 }
 
@@ -360,60 +352,38 @@ TEST(YPNG, HugeSizesClaimedByATinyFileAreInvalidContents)
     for (auto [width, height] : sizes) {
         YMemoryStream stream;
         YBitmap bitmap;
-        try {
-            bitmap.LoadPNG(Fill(stream, ClaimingPNG(width, height)));
-            ADD_FAILURE() << width << " x " << height << " loaded";
-        } catch (const YException& e) {
-            EXPECT_EQ(Message(e), "Invalid file contents./256") << width << " x " << height;
-        }
+        EXPECT_YEXCEPTION(bitmap.LoadPNG(Fill(stream, ClaimingPNG(width, height))),
+                          "Invalid file contents.", 256)
+            << width << " x " << height;
         EXPECT_TRUE(bitmap.IsEmpty());
     }
     // At the cap the header is accepted; the missing rows are what fails then.
     YMemoryStream stream;
     YBitmap bitmap;
-    try {
-        bitmap.LoadPNG(Fill(stream, ClaimingPNG(16384, 16)));
-        ADD_FAILURE() << "loaded";
-    } catch (const YException& e) {
-        EXPECT_EQ(Message(e), "Error loading a PNG file./0");
-    }
+    EXPECT_YEXCEPTION(bitmap.LoadPNG(Fill(stream, ClaimingPNG(16384, 16))),
+                      "Error loading a PNG file.", 0);
 }
 
 TEST(YPNG, StreamFailuresPassThrough)
 {
     FailingStream failing;
     YBitmap bitmap;
-    try {
-        bitmap.LoadPNG(failing);
-        ADD_FAILURE() << "loaded";
-    } catch (const YException& e) {
-        EXPECT_EQ(Message(e), "read refused/256");
-    }
+    EXPECT_YEXCEPTION(bitmap.LoadPNG(failing), "read refused", 256);
     YBitmap image(2, 2, false);
-    try {
-        image.SavePNG(failing);
-        ADD_FAILURE() << "saved";
-    } catch (const YException& e) {
-        EXPECT_EQ(Message(e), "write refused/256");
-    }
+    EXPECT_YEXCEPTION(image.SavePNG(failing), "write refused", 256);
 }
 
 TEST(YPNG, AnEmptyBitmapIsNotSaved)
 {
     YBitmap empty;
     YMemoryStream stream;
-    try {
-        empty.SavePNG(stream);
-        ADD_FAILURE() << "saved";
-    } catch (const YException& e) {
-        EXPECT_EQ(Message(e), "Empty image cannot be saved to PNG./0");
-    }
+    EXPECT_YEXCEPTION(empty.SavePNG(stream), "Empty image cannot be saved to PNG.", 0);
     EXPECT_EQ(stream.GetSize(), 0);
 }
 
 TEST(YPNG, SavedImagesPassPngcheckAndLoadBack)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     auto direct = MakeBitmap(13, 5, [](int x, int y) { return RGB(x * 19, y * 50, x * y, x * 20); });
     YBitmap opaque;
     YBitmap translucent;
@@ -478,19 +448,11 @@ TEST(YPNG, SavedRGBAKeepsTheColourChannelsApart)
 
 TEST(YPNG, FileWrappersReportFilesThatCannotBeOpened)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     YBitmap b;
-    try {
-        b.LoadPNGFile(YFromSystemText(dir.Path("missing.png")));
-        ADD_FAILURE() << "loaded";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.code, 257);
-    }
+    const YString missing = YFromSystemText(dir.Path("missing.png"));
+    EXPECT_EQ(Thrown([&] { b.LoadPNGFile(missing); }).code, 257);
     YBitmap image(1, 1, false);
-    try {
-        image.SavePNGFile(YFromSystemText(dir.Path("no/such/folder.png")));
-        ADD_FAILURE() << "saved";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.code, 257);
-    }
+    const YString unreachable = YFromSystemText(dir.Path("no/such/folder.png"));
+    EXPECT_EQ(Thrown([&] { image.SavePNGFile(unreachable); }).code, 257);
 }

@@ -2,6 +2,7 @@
 #include "io/crypto/YBigInteger.h"
 #include "io/streams/YMemoryStream.h"
 #include "tests/io/ByteVectorStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -302,25 +303,16 @@ TEST(YBigInteger, WordsOnAStream)
     EXPECT_EQ(copy.Compare(value), 0);
 
     ByteVectorStream shortStream("\x01\x02\x03\x04\x05\x06\x07");
-    try {
-        copy.ReadWords(shortStream);
-        FAIL() << "a short stream was accepted";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Could not read required data from stream.");
-        EXPECT_EQ(e.code, 256);
-    }
+    EXPECT_YEXCEPTION(copy.ReadWords(shortStream), u"Could not read required data from stream.",
+                      256)
+        << "a short stream";
 }
 
 TEST(YBigInteger, GeneratePrime)
 {
     YBigInteger empty;
-    try {
-        empty.GeneratePrime(10);
-        FAIL() << "an empty integer made a prime";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Big integer object has not been initialized.");
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_YEXCEPTION(empty.GeneratePrime(10), u"Big integer object has not been initialized.", 0)
+        << "an empty integer";
 
     YBigInteger first, second;
     for (YBigInteger* prime : {&first, &second}) {

@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/crypto/YBlowfishStream.h"
 #include "tests/io/ByteVectorStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <algorithm>
@@ -234,11 +235,6 @@ TEST(YBlowfishStream, KeyLengthIsFixed)
 {
     ByteVectorStream inner;
     YBlowfishStream stream(&inner);
-    try {
-        stream.SetKeyLength(128);
-        FAIL() << "the key length changed";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Service \"set crypto key length\" is not implemented.");
-        EXPECT_EQ(e.code, 1);
-    }
+    EXPECT_YEXCEPTION(stream.SetKeyLength(128),
+                      u"Service \"set crypto key length\" is not implemented.", 1);
 }

@@ -1,10 +1,10 @@
 #include "core/YException.h"
 #include "io/streams/YBufferingStream.h"
 #include "tests/io/ByteVectorStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,17 +49,6 @@ public:
 private:
     int* m_inits;
 };
-
-void ExpectNotInitialized(const std::function<void()>& operation)
-{
-    try {
-        operation();
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Buffering stream has not been initialized.");
-        EXPECT_EQ(e.code, 258);
-    }
-}
 
 } // namespace
 
@@ -136,8 +125,8 @@ TEST(YBufferingStream, UnusableBeforeBlockSizesAreSet)
     ByteVectorStream inner;
     TwiceStream stream(&inner, 4, 4, false);
     char buffer[4];
-    ExpectNotInitialized([&] { stream.Write("abc", 3); });
-    ExpectNotInitialized([&] { stream.Read(buffer, 4); });
+    EXPECT_YEXCEPTION(stream.Write("abc", 3), u"Buffering stream has not been initialized.", 258);
+    EXPECT_YEXCEPTION(stream.Read(buffer, 4), u"Buffering stream has not been initialized.", 258);
 }
 
 TEST(YBufferingStream, DestructionDoesNotFlush)

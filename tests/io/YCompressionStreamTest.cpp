@@ -2,6 +2,7 @@
 #include "io/streams/YBZIPStream.h"
 #include "io/streams/YZLibStream.h"
 #include "tests/io/ByteVectorStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -88,13 +89,9 @@ std::string Decompress(const std::string& compressed, int piece = 4096, int base
 template <class S>
 void ExpectInvalidContent(const std::string& compressed, int code, const std::string& what)
 {
-    try {
-        std::string data = Decompress<S>(compressed);
-        ADD_FAILURE() << what << ": no exception, " << data.size() << " bytes";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), U16("Source compressed stream has invalid content.")) << what;
-        EXPECT_EQ(e.code, code) << what;
-    }
+    EXPECT_YEXCEPTION(Decompress<S>(compressed), "Source compressed stream has invalid content.",
+                      code)
+        << what;
 }
 
 template <class S>
@@ -254,19 +251,11 @@ TYPED_TEST(CompressionStream, PositionAndForwardSeek)
     EXPECT_EQ(stream.GetPosition(), 12000);
     ASSERT_EQ(stream.Read(buffer.data(), 10), 10);
     EXPECT_EQ(std::string(buffer.data(), 10), data.substr(12000, 10));
-    try {
-        stream.Seek(0, Y_SEEK_BEGIN);
-        ADD_FAILURE() << "seeked backwards";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.code, Y_ERROR_NOT_IMPLEMENTED);
-        EXPECT_EQ(U16(e.message), U16("Service \"backward seek in a stream\" is not implemented."));
-    }
-    try {
-        stream.GetSize();
-        ADD_FAILURE() << "has a size";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), U16("Service \"stream size detection\" is not implemented."));
-    }
+    EXPECT_YEXCEPTION(stream.Seek(0, Y_SEEK_BEGIN),
+                      "Service \"backward seek in a stream\" is not implemented.",
+                      Y_ERROR_NOT_IMPLEMENTED);
+    EXPECT_YEXCEPTION(stream.GetSize(), "Service \"stream size detection\" is not implemented.",
+                      Y_ERROR_NOT_IMPLEMENTED);
     EXPECT_EQ(stream.GetSubstream(), &source);
 }
 
@@ -276,13 +265,8 @@ TYPED_TEST(CompressionStream, CloseOfAnUnterminatedWriterThrowsAndKeepsTheStream
     TypeParam stream(&target, 1, 100);
     stream.Write("hello", 5);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            stream.Close();
-            ADD_FAILURE() << "closed";
-        } catch (const YException& e) {
-            EXPECT_EQ(U16(e.message), U16(CodecTraits<TypeParam>::kUnterminated));
-            EXPECT_EQ(e.code, Y_ERROR_STREAM);
-        }
+        EXPECT_YEXCEPTION(stream.Close(), CodecTraits<TypeParam>::kUnterminated, Y_ERROR_STREAM)
+            << "attempt " << attempt;
     }
     // Still usable: the data goes on and ends properly.
     stream.Write(" world", 6);
@@ -316,14 +300,9 @@ TYPED_TEST(CompressionStream, UnopenedAndWrongWayStreamsRefuseWithoutHarm)
     unopened.Flush();
     char buffer[4];
     const auto expectRefused = [](auto call, const char* service) {
-        try {
-            call();
-            ADD_FAILURE() << service << ": accepted";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.code, Y_ERROR_NOT_IMPLEMENTED) << service;
-            EXPECT_EQ(U16(e.message), U16(YString("Service \"") + YString(service) +
-                                          YString("\" is not implemented.")));
-        }
+        EXPECT_YEXCEPTION(call(), "Service \"" + std::string(service) + "\" is not implemented.",
+                          Y_ERROR_NOT_IMPLEMENTED)
+            << service;
     };
     expectRefused([&] { unopened.Read(buffer, 4); }, "read from stream");
     expectRefused([&] { unopened.Write("x", 1); }, "write to stream");

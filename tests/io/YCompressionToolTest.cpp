@@ -3,6 +3,7 @@
 #include "io/streams/YBZIPStream.h"
 #include "io/streams/YZLibStream.h"
 #include "tests/io/ByteVectorStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -126,13 +127,9 @@ std::string Encode(const std::string& data, int quality = 100)
 template <class S>
 void ExpectRejected(const std::string& compressed, const char* what)
 {
-    try {
-        Decode<S>(compressed);
-        ADD_FAILURE() << what << ": accepted";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), U16("Source compressed stream has invalid content.")) << what;
-        EXPECT_EQ(e.code, Y_ERROR_STREAM) << what;
-    }
+    EXPECT_YEXCEPTION(Decode<S>(compressed), "Source compressed stream has invalid content.",
+                      Y_ERROR_STREAM)
+        << what;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "io/text/YCodePages.h"
 #include "io/text/YEncoding.h"
 #include "io/streams/YStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -88,18 +89,6 @@ std::vector<std::u16string> ReadAll(YBufferedReader& reader, int limit = 20)
     return lines;
 }
 
-template <class F> void ExpectFailure(F&& f, const char16_t* message, int code)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), message);
-        EXPECT_EQ(e.code, code);
-        EXPECT_TRUE(e.context.IsEmpty());
-    }
-}
-
 } // namespace
 
 TEST(YEncoding, FindCodecByName)
@@ -140,12 +129,12 @@ TEST(YEncoding, EveryCodePageNameFindsItsTableCodec)
 TEST(YEncoding, UnknownNamesThrow)
 {
     for (const char* name : {"ascii", "utf-32", "ISO-8859-15", "latin"}) {
-        ExpectFailure([&] { FindCodec(name); },
-                      (u"No codec found for encoding " + U16(YString(name)) + u".").c_str(), 0);
+        EXPECT_YEXCEPTION(FindCodec(name),
+                          u"No codec found for encoding " + U16(YString(name)) + u".", 0);
     }
     ByteStream stream;
-    ExpectFailure([&] { YBufferedWriter writer(&stream, "ascii"); },
-                  u"No codec found for encoding ascii.", 0);
+    EXPECT_YEXCEPTION(YBufferedWriter writer(&stream, "ascii"),
+                      u"No codec found for encoding ascii.", 0);
     EXPECT_TRUE(stream.written.empty());
 }
 
@@ -289,10 +278,10 @@ TEST(YEncoding, WriterFailures)
     YBufferedWriter writer(&stream, "utf8");
     writer.GetCodec()->Write(writer.GetBuffer(), "x");
     stream.failWrites = true;
-    ExpectFailure([&] { writer.Detach(); }, u"target failed", Y_ERROR_STREAM);
-    ExpectFailure([&] {
-        writer.GetCodec()->Write(writer.GetBuffer(), YString::FromBytes(std::string(1024, 'y').c_str()));
-    }, u"target failed", Y_ERROR_STREAM);
+    EXPECT_YEXCEPTION(writer.Detach(), u"target failed", Y_ERROR_STREAM);
+    const YString kilobyte = YString::FromBytes(std::string(1024, 'y').c_str());
+    EXPECT_YEXCEPTION(writer.GetCodec()->Write(writer.GetBuffer(), kilobyte), u"target failed",
+                      Y_ERROR_STREAM);
 
     // The destructor cannot report the failure; it must not end the program either.
     ByteStream failing;
@@ -323,7 +312,7 @@ TEST(YEncoding, ReaderChecksTheByteOrderMark)
     };
     for (const Case& c : cases) {
         ByteStream stream(c.bytes);
-        ExpectFailure([&] { YBufferedReader failing(&stream, "utf16", 1024); }, c.message, c.code);
+        EXPECT_YEXCEPTION(YBufferedReader failing(&stream, "utf16", 1024), c.message, c.code);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "io/files/YPath.h"
 #include "core/YSystemText.h"
 #include "platform/YPlatformFiles.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
@@ -36,30 +37,8 @@ protected:
         return names;
     }
 
-    static std::string MessageOf(void (*operation)(const YString&), const YString& path)
-    {
-        try {
-            operation(path);
-        } catch (const YException& e) {
-            EXPECT_EQ(e.code, 0);
-            EXPECT_TRUE(e.context.IsEmpty());
-            return YToSystemText(e.message);
-        }
-        return "(no exception)";
-    }
-
     YTestSandbox box;
 };
-
-template <class Body> std::string Failure(Body body)
-{
-    try {
-        body();
-    } catch (const YException& e) {
-        return YToSystemText(e.message);
-    }
-    return "(no exception)";
-}
 
 std::set<std::string> Listing(const YString& path, bool directories, bool files,
                               const YFileFilterList* filters = nullptr)
@@ -131,10 +110,10 @@ TEST_F(FileSystem, SystemFoldersFallBackOrFail)
 
     YTestSandbox::Unset("HOME");
     for (int kind : {Y_PATH_USER, Y_PATH_USERDATA, Y_PATH_USERSTARTMENU, Y_PATH_DOCUMENTS})
-        EXPECT_EQ(Failure([&] { YGetSystemPath(kind); }),
+        EXPECT_EQ(ThrownMessage([&] { YGetSystemPath(kind); }),
                   "Could not retrieve system path. No such file or directory")
             << "kind " << kind;
-    EXPECT_EQ(Failure([] { YGetSystemPath(16); }),
+    EXPECT_EQ(ThrownMessage([] { YGetSystemPath(16); }),
               "Could not retrieve system path. Invalid argument");
     EXPECT_EQ(YToSystemText(YGetSystemPath(Y_PATH_DATA)), box.Path("root") + "/var/lib");
 }
@@ -186,9 +165,9 @@ TEST_F(FileSystem, DrivesAreTheRootAndMappedLetters)
     YPlatformMapDrive('T', "");
     EXPECT_FALSE(YVolumeDirectoryExists("T:/"));
     EXPECT_FALSE(YFileExists("T:/inside.txt"));
-    EXPECT_EQ(Failure([] { YFileEnumerator e("T:/", true, true, nullptr); }),
+    EXPECT_EQ(ThrownMessage([] { YFileEnumerator e("T:/", true, true, nullptr); }),
               "Could not access path \"T:/\" to get file list.");
-    EXPECT_EQ(Failure([] { YCreatePath("T:/new/dir"); }),
+    EXPECT_EQ(ThrownMessage([] { YCreatePath("T:/new/dir"); }),
               "Could not create path \"T:/new\". No such file or directory");
 }
 
@@ -202,8 +181,8 @@ TEST_F(FileSystem, EnumeratorListsDotNamesButNeverDotAndDotDot)
     EXPECT_EQ(Listing(P("d"), true, true), (std::set<std::string>{".a", "..b", "sub/"}));
     EXPECT_EQ(Listing(P("d"), false, true), (std::set<std::string>{".a", "..b"}));
     EXPECT_EQ(Listing(P("d"), true, false), (std::set<std::string>{"sub/"}));
-    EXPECT_EQ(Failure([&] { YFileEnumerator e(P("nothing"), true, true, nullptr); }),
-              "Could not access path \"" + box.Path("nothing") + "\" to get file list.");
+    EXPECT_EQ(ThrownMessage([&] { YFileEnumerator e(P("nothing"), true, true, nullptr); }),
+              "Could not access path \"" + P("nothing") + "\" to get file list.");
 }
 
 TEST_F(FileSystem, FiltersMatchExtensionsWithoutCaseOrAccents)
@@ -286,10 +265,10 @@ TEST_F(FileSystem, CreatePathMakesEveryLevelAndNamesTheOneThatFailed)
     YCreateDirectory(P("a"));
 
     box.WriteFile("a/file", "x");
-    EXPECT_EQ(Failure([&] { YCreatePath(P("a/file/c/d")); }),
-              "Could not create path \"" + box.Path("a/file") + "\". File exists");
-    EXPECT_EQ(Failure([&] { YCreateDirectory(P("x/y")); }),
-              "Could not create path \"" + box.Path("x/y") + "\". No such file or directory");
+    EXPECT_EQ(ThrownMessage([&] { YCreatePath(P("a/file/c/d")); }),
+              "Could not create path \"" + P("a/file") + "\". File exists");
+    EXPECT_EQ(ThrownMessage([&] { YCreateDirectory(P("x/y")); }),
+              "Could not create path \"" + P("x/y") + "\". No such file or directory");
     EXPECT_FALSE(box.Exists("a/file/c"));
 }
 
@@ -309,28 +288,28 @@ TEST_F(FileSystem, RenameNeverReplacesAndSkipsOnlyIdenticalNames)
     EXPECT_FALSE(box.Exists("cafe"));
     EXPECT_EQ(box.ReadFile("café"), "c");
 
-    EXPECT_EQ(Failure([&] { YRenameFile(P("X.txt"), P("other")); }),
-              "Could not rename file \"" + box.Path("X.txt") + "\" to \"" + box.Path("other") +
+    EXPECT_EQ(ThrownMessage([&] { YRenameFile(P("X.txt"), P("other")); }),
+              "Could not rename file \"" + P("X.txt") + "\" to \"" + P("other") +
                   "\". File exists");
     EXPECT_EQ(box.ReadFile("X.txt"), "x");
     EXPECT_EQ(box.ReadFile("other"), "o");
 
     box.MakeDirectory("d1");
     box.MakeDirectory("d2");
-    EXPECT_NE(Failure([&] { YRenameFile(P("d1"), P("d2")); }), "(no exception)");
+    EXPECT_THROW(YRenameFile(P("d1"), P("d2")), YException);
     EXPECT_TRUE(fs::is_directory(box.Path("d1")));
 }
 
 TEST_F(FileSystem, DeletingFilesAndDirectories)
 {
     box.WriteFile("d/f", "x");
-    EXPECT_EQ(MessageOf(YRemoveDirectory, P("d")),
-              "Could not remove directory \"" + box.Path("d") + "\". Directory not empty");
-    EXPECT_EQ(MessageOf(YDeleteFile, P("d")),
-              "Could not delete file \"" + box.Path("d") + "\". Is a directory");
+    EXPECT_YEXCEPTION(YRemoveDirectory(P("d")),
+                      "Could not remove directory \"" + P("d") + "\". Directory not empty", 0);
+    EXPECT_YEXCEPTION(YDeleteFile(P("d")),
+                      "Could not delete file \"" + P("d") + "\". Is a directory", 0);
     YDeleteFile(P("d/f"));
-    EXPECT_EQ(MessageOf(YDeleteFile, P("d/f")),
-              "Could not delete file \"" + box.Path("d/f") + "\". No such file or directory");
+    EXPECT_YEXCEPTION(YDeleteFile(P("d/f")),
+                      "Could not delete file \"" + P("d/f") + "\". No such file or directory", 0);
     YRemoveDirectory(P("d"));
     EXPECT_FALSE(box.Exists("d"));
 }
@@ -418,15 +397,11 @@ TEST_F(FileSystem, TreeOperationsHandleLinksAsLinks)
     EXPECT_EQ(box.ReadFile("copy/own"), "mine");
 
     box.MakeDirectory("taken");
-    try {
-        YCopyDirectory(P("tree/relative"), P("taken"));
-        ADD_FAILURE() << "a link copied over a directory";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.code, 257);
-        EXPECT_EQ(YToSystemText(e.message),
-                  "File \"" + box.Path("taken") + "\" could not be created. Make sure there is no "
-                  "write-protected file already existing. File exists");
-    }
+    EXPECT_YEXCEPTION(YCopyDirectory(P("tree/relative"), P("taken")),
+                      "File \"" + P("taken") + "\" could not be created. Make sure there is no "
+                      "write-protected file already existing. File exists",
+                      257)
+        << "a link copied over a directory";
 
     YDeleteTree(P("tree"), false);
     YDeleteTree(P("copy"), false);
@@ -445,7 +420,7 @@ TEST_F(FileSystem, DeleteTreeOfTheEmptyPathDeletesNoDrive)
 {
     box.WriteFile("t/precious", "keep");
     YPlatformMapDrive('T', box.Path("t"));
-    EXPECT_EQ(Failure([] { YDeleteTree("", false); }),
+    EXPECT_EQ(ThrownMessage([] { YDeleteTree("", false); }),
               "Could not delete file \"\". No such file or directory");
     EXPECT_EQ(box.ReadFile("t/precious"), "keep");
 }
@@ -467,8 +442,8 @@ TEST_F(FileSystem, CopyFileCopiesBytesAndExecutePermission)
     EXPECT_NE(fs::status(box.Path("tool2")).permissions() & fs::perms::owner_exec,
               fs::perms::none);
 
-    EXPECT_EQ(Failure([&] { YCopyFile(P("none"), P("dst")); }),
-              "File \"" + box.Path("none") + "\" could not be open. Make sure it exists.");
+    EXPECT_EQ(ThrownMessage([&] { YCopyFile(P("none"), P("dst")); }),
+              "File \"" + P("none") + "\" could not be open. Make sure it exists.");
 }
 
 TEST_F(FileSystem, CopyFileOntoItselfKeepsTheFile)
@@ -539,10 +514,9 @@ TEST_F(FileSystem, ExecuteOpensDocumentsAndAddressesAndReportsWhatCannotRun)
     EXPECT_EQ(box.ReadFile("home/opened"),
               box.Path("readme.txt") + "\nhttps://example.invalid/page\n");
 
-    EXPECT_EQ(Failure([&] { YExecuteFile(P("missing"), nullptr, "", true); }),
-              "Could not execute file \"" + box.Path("missing") + "\". No such file or directory");
+    EXPECT_EQ(ThrownMessage([&] { YExecuteFile(P("missing"), nullptr, "", true); }),
+              "Could not execute file \"" + P("missing") + "\". No such file or directory");
     YTestSandbox::Set("PATH", box.Path("nothing"));
-    EXPECT_EQ(Failure([&] { YExecuteFile(P("readme.txt"), nullptr, "", false); }),
-              "Could not execute file \"" + box.Path("readme.txt") +
-                  "\". No such file or directory");
+    EXPECT_EQ(ThrownMessage([&] { YExecuteFile(P("readme.txt"), nullptr, "", false); }),
+              "Could not execute file \"" + P("readme.txt") + "\". No such file or directory");
 }

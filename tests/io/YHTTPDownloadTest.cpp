@@ -2,7 +2,7 @@
 #include "core/YException.h"
 #include "io/net/YHTTPStream.h"
 #include "io/hash/YMD5Stream.h"
-#include "tests/io/YTempDir.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <fcntl.h>
@@ -109,7 +109,7 @@ YString URL(uint16_t port, const std::string& path)
 
 TEST(YHTTPDownloadTest, DownloadsFromPythonServer)
 {
-    YTempDir folder;
+    YTestSandbox folder;
     constexpr int64_t kSize = 50 * 1024 * 1024;
     YMD5Stream written;
     {
@@ -129,10 +129,10 @@ TEST(YHTTPDownloadTest, DownloadsFromPythonServer)
         }
         written.Finalize();
     }
-    std::filesystem::create_directory(folder.Path() / "sub");
+    std::filesystem::create_directory(folder.Path("sub"));
     std::ofstream(folder.Path("sub/index.html"), std::ios::binary) << "hello";
 
-    PythonHTTPServer server(folder.Path().string());
+    PythonHTTPServer server(folder.Path());
     ASSERT_EQ(server.Error(), "");  // fails, not skips, without python3
 
     YHTTPStream stream;

@@ -3,6 +3,7 @@
 #include "io/net/YSendFeedback.h"
 #include "io/net/YTCPClient.h"
 #include "tests/io/YTestHTTPServer.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <functional>
@@ -57,17 +58,6 @@ protected:
 
     FakeResolver resolver;
 };
-
-// Runs call and returns the exception it throws (code -1 when it throws none).
-YException Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException("no exception", -1);
-}
 
 // The body from the current position until Read gives nothing more.
 std::string Body(YStream& stream)

@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/hash/YMD5Stream.h"
 #include "io/hash/YRIPEMDStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,8 @@ TEST(YHashStream, WriteOnlyAndNeedsABlockSize)
 {
     YMD5Stream md5;
     char buffer[4];
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    struct Case { const char* service; std::function<void()> call; };
+    const Case cases[] = {
         {"read from stream", [&] { md5.Read(buffer, 4); }},
         {"get stream position", [&] { md5.GetPosition(); }},
         {"flush stream", [&] { md5.Flush(); }},
@@ -152,22 +154,14 @@ TEST(YHashStream, WriteOnlyAndNeedsABlockSize)
         {"stream size detection", [&] { md5.GetSize(); }},
         {"truncate stream", [&] { md5.Truncate(); }},
     };
-    for (const auto& [service, call] : cases) {
-        try {
-            call();
-            ADD_FAILURE() << service;
-        } catch (const YException& e) {
-            EXPECT_EQ(e.code, Y_ERROR_NOT_IMPLEMENTED);
-            EXPECT_EQ(U16(e.message), U16(YString("Service \"") + YString(service) +
-                                          YString("\" is not implemented.")));
-        }
+    for (const Case& c : cases) {
+        EXPECT_YEXCEPTION(c.call(),
+                          "Service \"" + std::string(c.service) + "\" is not implemented.",
+                          Y_ERROR_NOT_IMPLEMENTED)
+            << c.service;
     }
     NoBlockHash bare;
-    try {
-        bare.Write("x", 1);
-        ADD_FAILURE() << "wrote without a block size";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), U16("Cryptographic hash stream has not been initialized."));
-        EXPECT_EQ(e.code, Y_ERROR_GENERAL);
-    }
+    EXPECT_YEXCEPTION(bare.Write("x", 1), "Cryptographic hash stream has not been initialized.",
+                      Y_ERROR_GENERAL)
+        << "wrote without a block size";
 }

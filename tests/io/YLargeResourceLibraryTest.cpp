@@ -5,8 +5,8 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YSizeStream.h"
 #include "io/streams/YStdFileStream.h"
-#include "tests/io/YTempDir.h"
 #include "tests/support/YPayloadTest.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 #include "tools/ypack/YPackWriter.h"
 
@@ -198,7 +198,7 @@ TEST(YLargeResourceLibrary, UnpackedIndexIsBounded)
 
 TEST(YLargeResourceLibrary, LibraryShorterThanItsFooter)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     for (size_t size : {0, 1, 27}) {
         SCOPED_TRACE("size " + std::to_string(size));
         std::string path = dir.Path("short" + std::to_string(size));
@@ -305,7 +305,7 @@ TEST(YLargeResourceLibrary, EntryYieldsItsSizeAndNotAByteLessOrMore)
 
 TEST(YLargeResourceLibrary, OpensInsideAWindowAtAnOffset)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     const std::string library = MakeLibrary(kPayloadFlags);
     const std::string program = Generated(5000, true, 9);
     std::string path = dir.Path("installer");
@@ -325,7 +325,7 @@ TEST(YLargeResourceLibrary, OpensInsideAWindowAtAnOffset)
 
 TEST(YLargeResourceLibrary, DuplicatedEntriesReadSideBySide)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     std::string path = dir.Path("setup.dat");
     WriteFile(path, MakeLibrary(kPayloadFlags));
     YLargeResourceLibrary library;

@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "tests/io/YRecordingStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <cstring>
@@ -111,13 +112,7 @@ TEST(YMemoryStream, SeekClampsToTheData)
         EXPECT_EQ(stream.GetPosition(), c.position) << c.offset << " from " << c.origin;
     }
     YMemoryStream stream;
-    try {
-        stream.Seek(0, 3);
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Invalid seek origin.");
-        EXPECT_EQ(e.code, Y_ERROR_SEEK_ORIGIN);
-    }
+    EXPECT_YEXCEPTION(stream.Seek(0, 3), u"Invalid seek origin.", Y_ERROR_SEEK_ORIGIN);
 }
 
 TEST(YMemoryStream, SharedBlocksAreCopiedBeforeAWrite)

@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/crypto/YRSAStream.h"
 #include "tests/io/ByteVectorStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -130,13 +131,9 @@ TEST_F(YRSAStreamTest, KeysTravelThroughStreams)
     EXPECT_EQ(KeyBytes(copy, false).substr(0, 64), s_private.substr(0, 64));
 
     ByteVectorStream shortKey(s_public.substr(0, 100));
-    try {
-        copy.ReadKey(shortKey, false);
-        FAIL() << "a short key was accepted";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Could not read required data from stream.");
-        EXPECT_EQ(e.code, 256);
-    }
+    EXPECT_YEXCEPTION(copy.ReadKey(shortKey, false), u"Could not read required data from stream.",
+                      256)
+        << "a short key";
 }
 
 TEST(YRSAStream, RandomExponent)
@@ -181,25 +178,11 @@ TEST(YRSAStream, Failures)
 {
     ByteVectorStream inner;
     YRSAStream stream(&inner, 0);
-    try {
-        stream.Write("x", 1);
-        FAIL() << "wrote without a key length";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Buffering stream has not been initialized.");
-        EXPECT_EQ(e.code, 258);
-    }
-    try {
-        stream.GenerateKey(false);
-        FAIL() << "generated a key without a length";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Big integer object has not been initialized.");
-        EXPECT_EQ(e.code, 0);
-    }
-    try {
-        stream.SetKeyText(YString("key"), false);
-        FAIL() << "took a text key";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Service \"set crypto-stream key in text form\" is not implemented.");
-        EXPECT_EQ(e.code, 1);
-    }
+    EXPECT_YEXCEPTION(stream.Write("x", 1), u"Buffering stream has not been initialized.", 258)
+        << "wrote without a key length";
+    EXPECT_YEXCEPTION(stream.GenerateKey(false), u"Big integer object has not been initialized.", 0)
+        << "generated a key without a length";
+    EXPECT_YEXCEPTION(stream.SetKeyText(YString("key"), false),
+                      u"Service \"set crypto-stream key in text form\" is not implemented.", 1)
+        << "took a text key";
 }

@@ -2,8 +2,8 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YZLibStream.h"
-#include "tests/io/YTempDir.h"
 #include "tests/support/YPayloadTest.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -254,7 +254,7 @@ TEST(YResourceLibrary, MalformedLengthsAndPlaces)
 
 TEST(YResourceLibrary, LoadsFromAFile)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     YResourceLibrary original;
     BuildStyle(original);
     YMemoryStream saved;

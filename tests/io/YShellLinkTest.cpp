@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/files/YShellLink.h"
 #include "core/YSystemText.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 
 #include <cstdio>
@@ -35,16 +36,6 @@ protected:
 
     YTestSandbox box;
 };
-
-template <class Body> std::string Failure(Body body)
-{
-    try {
-        body();
-    } catch (const YException& e) {
-        return YToSystemText(e.message);
-    }
-    return "(no exception)";
-}
 
 } // namespace
 
@@ -103,20 +94,15 @@ TEST_F(ShellLink, DocumentsAndFoldersOpenThroughTheDesktop)
 TEST_F(ShellLink, FailuresWriteNothing)
 {
     box.MakeDirectory("menu");
-    EXPECT_EQ(Failure([&] { YCreateFileLink(P("opt/none.exe"), P("menu/None"), "", ""); }),
-              "Could not resolve path " + box.Path("opt/none.exe") + ".");
+    EXPECT_EQ(ThrownMessage([&] { YCreateFileLink(P("opt/none.exe"), P("menu/None"), "", ""); }),
+              "Could not resolve path " + P("opt/none.exe") + ".");
     EXPECT_FALSE(box.Exists("menu/None.desktop"));
 
     box.WriteScript("tool", "exit 0\n");
-    EXPECT_EQ(Failure([&] { YCreateFileLink(P("tool"), P("gone/Tool"), "", ""); }),
-              "Could not create file link at \"" + box.Path("gone/Tool.desktop") + "\" to \"" +
-                  box.Path("tool") + "\". No such file or directory");
-    try {
-        YCreateFileLink("http://a/b", P("gone/Site"), "", "");
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.code, 257);
-    }
+    EXPECT_EQ(ThrownMessage([&] { YCreateFileLink(P("tool"), P("gone/Tool"), "", ""); }),
+              "Could not create file link at \"" + P("gone/Tool.desktop") + "\" to \"" + P("tool") +
+                  "\". No such file or directory");
+    EXPECT_EQ(Thrown([&] { YCreateFileLink("http://a/b", P("gone/Site"), "", ""); }).code, 257);
 }
 
 TEST_F(ShellLink, DeletingRemovesWhatCreationWrote)
@@ -129,7 +115,6 @@ TEST_F(ShellLink, DeletingRemovesWhatCreationWrote)
     EXPECT_TRUE(box.Exists("Both.desktop")) << "only the .url goes when both are there";
     YDeleteFileLink(P("Both"));
     EXPECT_FALSE(box.Exists("Both.desktop"));
-    EXPECT_EQ(Failure([&] { YDeleteFileLink(P("Both")); }),
-              "Could not delete file \"" + box.Path("Both.desktop") +
-                  "\". No such file or directory");
+    EXPECT_EQ(ThrownMessage([&] { YDeleteFileLink(P("Both")); }),
+              "Could not delete file \"" + P("Both.desktop") + "\". No such file or directory");
 }

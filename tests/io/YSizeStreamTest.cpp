@@ -3,26 +3,16 @@
 #include "io/streams/YSizeStream.h"
 #include "io/streams/YStdFileStream.h"
 #include "tests/io/YRecordingStream.h"
-#include "tests/io/YTempDir.h"
+#include "tests/support/YTestException.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-YException Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException("no exception", -1);
-}
 
 std::string ReadBytes(YStream& stream, int count)
 {
@@ -54,7 +44,7 @@ protected:
         m_file.Close();
     }
 
-    YTempDir m_temp;
+    YTestSandbox m_temp;
     std::string m_path;
     YStdFileStream m_file;
 };

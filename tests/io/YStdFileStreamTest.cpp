@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/streams/YStdFileStream.h"
-#include "tests/io/YTempDir.h"
+#include "tests/support/YTestException.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
 #include <cstdio>
@@ -33,7 +34,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    YTempDir m_temp;
+    YTestSandbox m_temp;
 };
 
 std::string ReadBytes(YStream& stream, int count)
@@ -46,17 +47,6 @@ std::string ReadBytes(YStream& stream, int count)
 void Write(YStream& stream, const std::string& bytes)
 {
     stream.Write(bytes.data(), int(bytes.size()));
-}
-
-// Runs call and returns the exception it throws (code -1 when it throws none).
-YException Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException("no exception", -1);
 }
 
 } // namespace
@@ -74,7 +64,7 @@ TEST_F(YStdFileStreamTest, OpenFailuresNameTheFile)
         {Path("plain") + "/below", Y_FILE_WRITE | Y_FILE_CREATE, createText},  // a file where a folder must be
         {Path("plain"), 0, openText},             // no mode: the file is not tried
         {Path("plain"), Y_FILE_CREATE, createText},
-        {m_temp.Path().string(), Y_FILE_READ, openText},  // a directory is not a file
+        {m_temp.Path(), Y_FILE_READ, openText},  // a directory is not a file
     };
     for (const Case& c : cases) {
         YStdFileStream stream;
@@ -253,13 +243,13 @@ TEST_F(YStdFileStreamTest, OpenForAppendContinuesOrCreates)
 
 TEST_F(YStdFileStreamTest, PathsUseSlashesAndUTF8)
 {
-    fs::create_directory(m_temp.Path() / "sub");
+    fs::create_directory(m_temp.Path("sub"));
     Put("sub/inner", "in");
-    std::string backslashed = m_temp.Path().string() + "\\sub\\inner";
+    std::string backslashed = m_temp.Path() + "\\sub\\inner";
     YStdFileStream stream(YString::FromBytes(backslashed.c_str()), Y_FILE_READ);
     EXPECT_EQ(ReadBytes(stream, 10), "in");
 
-    YString accented = YPath("") + YString(u"caf\u00E9");
+    YString accented = YPath("") + YString(u"/caf\u00E9");
     YStdFileStream created(accented, Y_FILE_WRITE | Y_FILE_CREATE);
     created.Close();
     EXPECT_TRUE(fs::exists(Path("caf\xC3\xA9")));
@@ -312,7 +302,7 @@ TEST(YConsoleStream, WritesUTF8BytesToStandardOutput)
 
 TEST(YConsoleStream, ReadsLinesFromStandardInput)
 {
-    YTempDir temp;
+    YTestSandbox temp;
     std::string path = temp.Path("input");
     std::ofstream(path, std::ios::binary) << "abc\r\nlonger line\nx\ry\nrest";
     ASSERT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);

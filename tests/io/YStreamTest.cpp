@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "io/streams/YStream.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +78,9 @@ TEST(YStream, OperationsAClassDoesNotProvideNameThemselves)
         {"stream size detection", [&] { stream.GetSize(); }},
     };
     for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << c.name << ": no exception";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.code, Y_ERROR_NOT_IMPLEMENTED);
-            EXPECT_EQ(U16(e.message), U16(YString("Service \"") + YString(c.name) + YString("\" is not implemented.")));
-        }
+        EXPECT_YEXCEPTION(c.call(), "Service \"" + std::string(c.name) + "\" is not implemented.",
+                          Y_ERROR_NOT_IMPLEMENTED)
+            << c.name;
     }
     EXPECT_TRUE(stream.IsOpen());
 }
@@ -132,13 +129,9 @@ TEST(YStream, TextLinesOfAnyLength)
     RecordingStream lines("\n\xE9\n");
     EXPECT_TRUE(lines.ReadTextLine(line)) << "an empty line ended by a line feed";
     EXPECT_EQ(U16(lines.ReadRequiredLine()), u"\u00E9") << "bytes widen";
-    try {
-        lines.ReadRequiredLine();
-        ADD_FAILURE() << "no exception at the end";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Could not load a line from stream.");
-        EXPECT_EQ(e.code, Y_ERROR_STREAM);
-    }
+    EXPECT_YEXCEPTION(lines.ReadRequiredLine(), u"Could not load a line from stream.",
+                      Y_ERROR_STREAM)
+        << "at the end";
 }
 
 TEST(YStream, DefaultSeekMovesForwardByReading)
@@ -157,13 +150,7 @@ TEST(YStream, DefaultSeekMovesForwardByReading)
     struct Case { int64_t offset; int origin; int code; const char16_t* message; };
     for (Case c : {Case{0, Y_SEEK_BEGIN, 1, u"Service \"backward seek in a stream\" is not implemented."},
                    {0, 3, 2, u"Invalid seek origin."}}) {
-        try {
-            stream.Seek(c.offset, c.origin);
-            ADD_FAILURE() << "no exception";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.code, c.code);
-            EXPECT_EQ(U16(e.message), c.message);
-        }
+        EXPECT_YEXCEPTION(stream.Seek(c.offset, c.origin), c.message, c.code);
     }
 }
 
@@ -219,10 +206,5 @@ TEST(YStream, WritingTexts)
 
 TEST(YStream, ReadErrorHelper)
 {
-    try {
-        YThrowReadError();
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Could not read required data from stream.");
-        EXPECT_EQ(e.code, 256);
-    }
+    EXPECT_YEXCEPTION(YThrowReadError(), u"Could not read required data from stream.", 256);
 }

@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/xml/YXMLArchive.h"
 #include "io/xml/YXMLItem.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -59,12 +60,8 @@ TEST(YXMLArchive, ChildWithoutValueThrowsAfterTheEntriesBefore)
     item.SetAttribute("Y2", "3");
     float values[3] = {7, 7, 7};
     YXMLArchive archive{false, &item};
-    try {
-        archive.SerializeFloats(values, 3, "Y", 0);
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Could not find required attribute (value).");
-    }
+    EXPECT_YEXCEPTION(archive.SerializeFloats(values, 3, "Y", 0),
+                      u"Could not find required attribute (value).", 0);
     EXPECT_EQ(values[0], 1.0f);
     EXPECT_EQ(values[1], 7.0f);
     EXPECT_EQ(values[2], 7.0f);

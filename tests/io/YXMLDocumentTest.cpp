@@ -4,11 +4,11 @@
 #include "io/xml/YXMLItem.h"
 #include "io/streams/YZLibStream.h"
 #include "tests/io/YXMLTestTree.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -53,17 +53,6 @@ std::string Loaded(const std::string& bytes)
         return (result ? "" : "false:") + Describe(item);
     } catch (const YException& e) {
         return "!" + Utf8(e.message) + "/" + std::to_string(e.code);
-    }
-}
-
-void ExpectFailure(const std::function<void()>& action, const std::string& message, int code)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(Utf8(e.message), message);
-        EXPECT_EQ(e.code, code);
     }
 }
 
@@ -173,14 +162,14 @@ TEST(YXMLWriter, FailuresNameTheCause)
     auto root = SmallTree();
     root->GetChild(1)->name = "";
     YMemoryStream stream;
-    ExpectFailure([&] { root->WriteDocument(stream, true, "utf-8"); },
-                  "XML entity cannot have empty name.", 0);
+    EXPECT_YEXCEPTION(root->WriteDocument(stream, true, "utf-8"),
+                      "XML entity cannot have empty name.", 0);
     EXPECT_EQ(Bytes(stream), kDeclaration + "<root><a><g/></a>\n")
         << "what came before stays in the stream";
 
     YMemoryStream untouched;
-    ExpectFailure([&] { SmallTree()->WriteDocument(untouched, false, "bogus"); },
-                  "No codec found for encoding bogus.", 0);
+    EXPECT_YEXCEPTION(SmallTree()->WriteDocument(untouched, false, "bogus"),
+                      "No codec found for encoding bogus.", 0);
     EXPECT_EQ(untouched.GetSize(), 0);
 }
 
@@ -295,8 +284,8 @@ TEST(YXMLWriter, NestingIsBoundedAtTheLimit)
     Chain(tooDeep, kYXMLMaxDepth);
     for (bool compact : {true, false}) {
         YMemoryStream stream;
-        ExpectFailure([&] { tooDeep.WriteDocument(stream, compact, "utf-8"); },
-                      "Invalid file contents.", 256);
+        EXPECT_YEXCEPTION(tooDeep.WriteDocument(stream, compact, "utf-8"), "Invalid file contents.",
+                          256);
     }
 }
 
@@ -349,7 +338,7 @@ TEST(YXMLDocument, LoadOfEmptyOrElementlessData)
 
     for (const char* bytes : {"<?xml version=\"1.0\"?>\n", "<!-- only -->", "<>"}) {
         auto stream = Memory(bytes);
-        ExpectFailure([&] { item.Load(*stream); }, "The XML does not contain any elements.", 0);
+        EXPECT_YEXCEPTION(item.Load(*stream), "The XML does not contain any elements.", 0);
     }
     EXPECT_EQ(Loaded("text only"), "!Text outside of any element./0");
     EXPECT_EQ(Loaded("<a></b>"), "!Invalid file contents. Invalid closing element name./256");
@@ -397,12 +386,7 @@ TEST(YXMLDocument, CompressedLoadFallsBackToPlainFromWhereTheStreamStood)
         zlib.Close();
     }
     packed.Seek(0, Y_SEEK_BEGIN);
-    try {
-        item.LoadCompressed(packed);
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(Utf8(e.message), "Text outside of any element.");
-    }
+    EXPECT_YEXCEPTION(item.LoadCompressed(packed), "Text outside of any element.", 0);
 
     YMemoryStream saved;
     auto root = SmallTree();
@@ -438,8 +422,8 @@ TEST(YXMLBinary, PlainHexadecimalText)
     EXPECT_EQ(Bytes(odd), "\x41") << "a last unpaired digit is ignored";
     item.text = "41G0";
     YMemoryStream bad;
-    ExpectFailure([&] { item.ReadBinary(bad, false); },
-                  "Invalid character to be converted to a number.", 0);
+    EXPECT_YEXCEPTION(item.ReadBinary(bad, false), "Invalid character to be converted to a number.",
+                      0);
 
     unsigned char buffer[4] = {9, 9, 9, 9};
     item.text = "0102";
@@ -475,8 +459,8 @@ TEST(YXMLBinary, CompressedHexadecimalText)
     auto source = Memory(bytes.substr(0, 8));
     source->Seek(5, Y_SEEK_BEGIN);
     item.WriteBinary(*source, true);
-    ExpectFailure([&] { item.GetBinaryData(buffer, 16, true); },
-                  "Value doesn't have correct format.", 0);
+    EXPECT_YEXCEPTION(item.GetBinaryData(buffer, 16, true), "Value doesn't have correct format.",
+                      0);
     item.GetBinaryData(buffer, 8, true);
     EXPECT_EQ(std::string(buffer, 8), bytes.substr(0, 8)) << "the source is read from its start";
 }

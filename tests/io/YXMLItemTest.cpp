@@ -2,27 +2,15 @@
 #include "core/YTranslationTable.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/io/YXMLTestTree.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-void ExpectFailure(const std::function<void()>& action, const std::u16string& message, int code = 0)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), message);
-        EXPECT_EQ(e.code, code);
-        EXPECT_TRUE(e.context.IsEmpty());
-    }
-}
 
 // A root with children of the given names.
 std::unique_ptr<YXMLItem> Parent(std::initializer_list<const char*> children)
@@ -87,7 +75,7 @@ TEST(YXMLItemAttributes, CacheHoldsTheLastHitAndForgetsItOnAMiss)
     item.SetAttribute("type", "dir");
     const std::u16string noCache = u"There is no attribute in the cache. Previous call to "
                                    u"HasAttribute probably did not succeed.";
-    ExpectFailure([&] { item.GetCachedAttribute(); }, noCache);
+    EXPECT_YEXCEPTION(item.GetCachedAttribute(), noCache, 0);
 
     ASSERT_TRUE(item.HasAttribute("TYPE"));
     EXPECT_EQ(U16(item.GetCachedAttribute()), u"dir");
@@ -98,7 +86,7 @@ TEST(YXMLItemAttributes, CacheHoldsTheLastHitAndForgetsItOnAMiss)
     EXPECT_EQ(U16(item.GetCachedAttribute()), u"dir") << "insertion moves only pointers";
 
     EXPECT_FALSE(item.HasAttribute("size"));
-    ExpectFailure([&] { item.GetCachedAttribute(); }, noCache);
+    EXPECT_YEXCEPTION(item.GetCachedAttribute(), noCache, 0);
 }
 
 TEST(YXMLItemAttributes, RequiredAttributeNamesTheMissingOneAfterTranslation)
@@ -106,13 +94,13 @@ TEST(YXMLItemAttributes, RequiredAttributeNamesTheMissingOneAfterTranslation)
     YXMLItem item;
     item.SetAttribute("id", "7");
     EXPECT_EQ(U16(item.GetRequiredAttribute("ID")), u"7");
-    ExpectFailure([&] { item.GetRequiredAttribute("filesize"); },
-                  u"Could not find required attribute (filesize).");
+    EXPECT_YEXCEPTION(item.GetRequiredAttribute("filesize"),
+                      u"Could not find required attribute (filesize).", 0);
 
     auto table = std::make_unique<YTranslationTable>();
     table->Add("Could not find required attribute ({0}).", "", "Attribut {0} fehlt.");
     YInstallTranslationTable(std::move(table));
-    ExpectFailure([&] { item.GetRequiredAttribute("{1}"); }, u"Attribut {1} fehlt.");
+    EXPECT_YEXCEPTION(item.GetRequiredAttribute("{1}"), u"Attribut {1} fehlt.", 0);
     YRemoveTranslationTable();
 }
 
@@ -125,15 +113,15 @@ TEST(YXMLItemChildren, LookupsTakeTheFirstChildOfTheName)
     EXPECT_EQ(root->FindSubItem("FILE"), first);
     EXPECT_EQ(root->FindSubItem("link"), nullptr);
     EXPECT_EQ(root->GetRequiredSubItem("Dir"), root->GetChild(1));
-    ExpectFailure([&] { root->GetRequiredSubItem("link"); },
-                  u"Could not find required subitem (link).");
+    EXPECT_YEXCEPTION(root->GetRequiredSubItem("link"), u"Could not find required subitem (link).",
+                      0);
 
     const std::u16string noCache = u"There is no subitem in the cache. Previous call to "
                                    u"HasSubItem probably did not succeed.";
     ASSERT_TRUE(root->HasSubItem("file"));
     EXPECT_EQ(root->GetCachedSubItem(), first);
     EXPECT_FALSE(root->HasSubItem("link"));
-    ExpectFailure([&] { root->GetCachedSubItem(); }, noCache);
+    EXPECT_YEXCEPTION(root->GetCachedSubItem(), noCache, 0);
 }
 
 TEST(YXMLItemChildren, GetOrCreateAppendsOneLevelDeeperAndLinked)
@@ -301,8 +289,8 @@ TEST(YXMLItemCopies, TreesNestedTooDeepAreRefusedUnchanged)
     YXMLItem target;
     target.name = "kept";
     target.AddSubItem("child");
-    ExpectFailure([&] { target.Assign(deep); }, u"Invalid file contents.", 256);
-    ExpectFailure([&] { target.CopyChildren(deep, nullptr, 0); }, u"Invalid file contents.", 256);
+    EXPECT_YEXCEPTION(target.Assign(deep), u"Invalid file contents.", 256);
+    EXPECT_YEXCEPTION(target.CopyChildren(deep, nullptr, 0), u"Invalid file contents.", 256);
     EXPECT_EQ(Describe(target), "kept(child)");
 
     YXMLItem limit;
@@ -333,7 +321,7 @@ TEST(YXMLItemIterator, VisitsChildrenOfOneNameOrPrefix)
         seen.push_back(item);
     }
     EXPECT_EQ(seen, (std::vector<YXMLItem*>{root->GetChild(0), root->GetChild(2)}));
-    ExpectFailure([&] { faces.Current(); }, u"XML item iterator has not been initialized.");
+    EXPECT_YEXCEPTION(faces.Current(), u"XML item iterator has not been initialized.", 0);
     EXPECT_EQ(faces.Next(), nullptr) << "stays at the end";
 
     auto library = Parent({"resource", "res", "resources", "RESOURCE1", "data"});
@@ -348,7 +336,7 @@ TEST(YXMLTreeWalker, VisitsDescendantsInPreOrder)
 {
     YXMLTreeWalker walker;
     EXPECT_EQ(walker.Next(), nullptr);
-    ExpectFailure([&] { walker.Current(); }, u"XML item iterator has not been initialized.");
+    EXPECT_YEXCEPTION(walker.Current(), u"XML item iterator has not been initialized.", 0);
 
     YXMLItem lonely;
     walker.Reset(&lonely);

@@ -3,6 +3,7 @@
 #include "io/xml/YXMLEntities.h"
 #include "io/xml/YXMLParser.h"
 #include "tests/io/YXMLTestTree.h"
+#include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -88,13 +89,7 @@ TEST(YTokenizer, DelimitedReadsFailWhenTheDataEnds)
                       +[](YTokenizer& t) { t.ReadUntilDelimiter(u'>', false); },
                       +[](YTokenizer& t) { t.ReadSection("-->"); }}) {
         YTokenizer tokenizer(YString("no end -- here"));
-        try {
-            read(tokenizer);
-            ADD_FAILURE() << "no exception";
-        } catch (const YException& e) {
-            EXPECT_EQ(Utf8(e.message), kPrefix + "No ending delimiter found.");
-            EXPECT_EQ(e.code, 256);
-        }
+        EXPECT_YEXCEPTION(read(tokenizer), kPrefix + "No ending delimiter found.", 256);
     }
 }
 
@@ -231,13 +226,8 @@ TEST(YXMLParser, NestingIsBoundedAtTheLimit)
     YXMLItem fits;
     EXPECT_TRUE(ParseInto(fits, nested(kYXMLMaxDepth)));
     YXMLItem tooDeep;
-    try {
-        ParseInto(tooDeep, nested(kYXMLMaxDepth + 1));
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(U16(e.message), u"Invalid file contents.");
-        EXPECT_EQ(e.code, 256);
-    }
+    EXPECT_YEXCEPTION(ParseInto(tooDeep, nested(kYXMLMaxDepth + 1)), u"Invalid file contents.",
+                      256);
     YXMLItem flat;
     std::u16string siblings = u"<r>";
     for (int i = 0; i < 5000; ++i)

@@ -1,9 +1,10 @@
 #pragma once
-// Test helpers for payloads and resource libraries: caught exceptions, byte strings in and out of
-// streams, generated contents and runs of the system's own tools.
+// Test helpers for payloads and resource libraries: failures as table values, byte strings in and
+// out of streams, generated contents and runs of the system's own tools.
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YStream.h"
+#include "tests/support/YTestException.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,16 +16,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-inline YException Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const YException& e) {
-        return e;
-    }
-    return YException("no exception", -1);
-}
 
 // Everything the stream yields from its position, read in pieces of piece bytes.
 inline std::string ReadAll(YStream& stream, int piece = 65536)

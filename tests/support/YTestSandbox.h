@@ -1,8 +1,9 @@
 #pragma once
-// Test helper: a fresh temporary folder with a system root ("root") and a home ("home") inside,
-// Y_SYSTEM_ROOT and HOME pointed at them, the XDG folder variables and TMPDIR unset, for the
-// lifetime of the object. The environment, the current directory and the drive map's letter T
-// are restored and the folder removed afterwards.
+// Test helper, the tests' one temporary folder: a fresh folder with a system root ("root") and a
+// home ("home") inside, Y_SYSTEM_ROOT and HOME pointed at them, the XDG folder variables and TMPDIR
+// unset, for the lifetime of the object, so that no test reaches the real user's files. The
+// environment, the current directory and the drive map's letter T are restored and the folder
+// removed afterwards.
 #include "platform/YPlatformFiles.h"
 
 #include <cstdlib>

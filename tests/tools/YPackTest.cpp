@@ -3,8 +3,8 @@
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/streams/YSizeStream.h"
 #include "io/streams/YStdFileStream.h"
-#include "tests/io/YTempDir.h"
 #include "tests/support/YPayloadTest.h"
+#include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 #include "tools/ypack/YPackWriter.h"
 
@@ -110,10 +110,10 @@ protected:
         return entries;
     }
 
-    YTempDir dir;
-    fs::path source = dir.Path() / "product";
-    fs::path definition = dir.Path() / "install.xml";
-    fs::path output = dir.Path() / "setup.dat";
+    YTestSandbox dir;
+    fs::path source = dir.Path("product");
+    fs::path definition = dir.Path("install.xml");
+    fs::path output = dir.Path("setup.dat");
     std::map<std::string, std::string> contents;
 };
 
@@ -228,7 +228,7 @@ TEST_F(YPackBuildTest, IndexAboveTwoMebibytesIsRefused)
 
 TEST(YPackMD5, WritesThirtyTwoUpperCaseDigitsAndALineFeed)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     struct Case {
         std::string contents, md5File;
     } cases[] = {
@@ -247,7 +247,7 @@ TEST(YPackMD5, WritesThirtyTwoUpperCaseDigitsAndALineFeed)
 
 TEST(YPackSfx, ProgramPayloadAndTrailer)
 {
-    YTempDir dir;
+    YTestSandbox dir;
     // A program that ends before the bytes appended to it.
     const std::string stub = "#!/bin/sh\nexit 3\n";
     const std::string payload = Generated(100000, true, 7);
@@ -273,9 +273,9 @@ TEST_F(YPackBuildTest, SelfExtractingInstallerCarriesTheLibrary)
 {
     Build();
     const std::string stub = Generated(7000, true, 8);
-    WriteFile(dir.Path() / "ysetup", stub);
-    fs::path installer = dir.Path() / "installer";
-    YPackWriteSfx(Path(dir.Path() / "ysetup"), Path(output), Path(installer));
+    WriteFile(dir.Path("ysetup"), stub);
+    fs::path installer = dir.Path("installer");
+    YPackWriteSfx(Path(dir.Path("ysetup")), Path(output), Path(installer));
 
     // Found the way the installer finds it: through the trailer.
     const std::string bytes = ReadFile(installer);
@@ -294,7 +294,7 @@ TEST_F(YPackBuildTest, SelfExtractingInstallerCarriesTheLibrary)
 TEST_F(YPackBuildTest, CommandLine)
 {
     const std::string ypack = Quoted(YPACK_PATH);
-    const std::string built = (dir.Path() / "cli.dat").string();
+    const std::string built = dir.Path("cli.dat");
     struct Case {
         std::string arguments;
         int exitCode;

@@ -349,12 +349,12 @@ TEST(YPNG, HugeSizesClaimedByATinyFileAreInvalidContents)
 {
     const std::pair<uint32_t, uint32_t> sizes[] = {
         {30000, 30000}, {16385, 1}, {1, 16385}, {8193, 8192}, {999999, 999999}};
-    for (auto [width, height] : sizes) {
+    for (const auto& size : sizes) {
         YMemoryStream stream;
         YBitmap bitmap;
-        EXPECT_YEXCEPTION(bitmap.LoadPNG(Fill(stream, ClaimingPNG(width, height))),
+        EXPECT_YEXCEPTION(bitmap.LoadPNG(Fill(stream, ClaimingPNG(size.first, size.second))),
                           "Invalid file contents.", 256)
-            << width << " x " << height;
+            << size.first << " x " << size.second;
         EXPECT_TRUE(bitmap.IsEmpty());
     }
     // At the cap the header is accepted; the missing rows are what fails then.

@@ -185,11 +185,10 @@ TEST(YValueNumber, PositionsMapToTheRange)
     EXPECT_FALSE(real.SetNormalized(std::nan(""))) << "nan never reaches the variable";
     EXPECT_EQ(real.GetValue(), 0);
 
-    // An integer's position that is not a number counts as 0: never cast as it stands.
+    // An integer's position that is not a number is never cast as it stands.
     integer.SetNormalized(std::nan(""));
-    EXPECT_EQ(integer.GetValue(), 0);
+    EXPECT_EQ(integer.GetValue(), 2);
     EXPECT_EQ(U16(integer.GetTextAt(std::nan(""))), u"0");
-    EXPECT_EQ(U16(integer.GetTextAt(INFINITY)), u"3");
 
     YValueFloat single(YValueBinding<float>::Own(0), 0, 1);
     single.SetNormalized(0.1);

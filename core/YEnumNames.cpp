@@ -1,8 +1,6 @@
 #include "core/YEnumNames.h"
 
-#include "core/YEnumNameTable.h"
-#include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/YEnumNameParse.h"
 #include "core/YLocale.h"
 #include "core/YThread.h"
 
@@ -20,16 +18,9 @@ const char* const YEnumNames<YColorOp>::kNames[17] = {
     "Lighten", "Darken", "Difference", "IncContrast", "DecContrast", "LightenByContrast",
     "DarkenByContrast", "AddAndOverflow"};
 const char* const YEnumNames<YSignalGeneratorMode>::kNames[2] = {"Normal", "Harmonics"};
-const char* const YEnumNames<YControlType>::kNames[22] = {
-    "empty", "nobackground", "window", "panel", "control", "static", "button", "captionbutton",
-    "checkbox", "tracker", "rotator", "knob", "hscrollbar", "vscrollbar", "edit", "switcher",
-    "progressbar", "listbox", "treecontrol", "tabset", "menu", "menubar"};
-const char* const YEnumNames<YCaptionType>::kNames[4] = {"none", "small", "normal", "large"};
 const char* const YEnumNames<YAlignment>::kNames[11] = {
     "center,center", "left,center", "right,center", "yyy", "center,top", "left,top", "right,top",
     "xxx", "center,bottom", "left,bottom", "right,bottom"};
-const char* const YEnumNames<YModalValue>::kNames[5] = {"none", "ok", "cancel", "yes", "no"};
-const char* const YEnumNames<YCheckBoxState>::kNames[3] = {"off", "on", "grayed"};
 const char* const YEnumNames<YStdMetric>::kNames[27] = {
     "deflayoutspace", "scrollerlayoutspace", "xspaceinycontent", "yspaceinycontent",
     "xborderinycontent", "yborderinycontent", "defaultlistboxitemheight",
@@ -38,9 +29,6 @@ const char* const YEnumNames<YStdMetric>::kNames[27] = {
     "menubarrightsize", "menubaroverlapsize", "checkboxiconsize", "maxstdiconsizex",
     "maxstdiconsizey", "maxstdbitmapsizex", "maxstdbitmapsizey", "hsplittersize", "vsplittersize",
     "windowbordersizex", "windowbordersizey"};
-const char* const YEnumNames<YStdCursor>::kNames[14] = {
-    "arrow", "wait", "cross", "ibeam", "link", "no", "pen", "eraser", "selection", "move", "size",
-    "arrowud", "arrowlr", "hollow"};
 const char* const YEnumNames<YStdFont>::kNames[8] = {
     "normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"};
 const char* const YEnumNames<YStdBitmap>::kNames[5] = {
@@ -58,41 +46,19 @@ const char* const YEnumNames<YStdIcon>::kNames[53] = {
 const char* const YCornerLayoutTargetNames[8] = {
     "corner0", "corner1", "corner2", "corner3", "left", "top", "right", "bottom"};
 
-namespace {
-
-// What the empty text and a text naming nothing give; a message means the latter throws.
-template <class E> struct ParseRules {
-    static constexpr int kEmpty = 0;
-    static constexpr const char* kInvalid = nullptr;
-};
-template <> struct ParseRules<YBitmapFill> {
+// The enumerations whose unknown names are errors, and the one whose empty name is not 0.
+template <> struct YEnumParseRules<YBitmapFill> {
     static constexpr int kEmpty = 0;
     static constexpr const char* kInvalid = "Invalid YBitmapFill identifier to parse ({0}).";
 };
-template <> struct ParseRules<YColorOp> {
+template <> struct YEnumParseRules<YColorOp> {
     static constexpr int kEmpty = 1;  // Alphablend
     static constexpr const char* kInvalid = "Invalid YColorOp identifier to parse ({0}).";
 };
-template <> struct ParseRules<YAlignment> {
+template <> struct YEnumParseRules<YAlignment> {
     static constexpr int kEmpty = 0;
     static constexpr const char* kInvalid = "Invalid YAlignment identifier to parse ({0}).";
 };
-
-} // namespace
-
-template <class E> E YParseIdentifier(const YString& text)
-{
-    if (text.IsEmpty())
-        return static_cast<E>(ParseRules<E>::kEmpty);
-    // One table per enumeration, made at the first lookup that needs it.
-    static YEnumNameTable<YEnumNames<E>::kCount> table(YEnumNames<E>::kNames);
-    int value = table.IndexOf(text);
-    if (value >= 0)
-        return static_cast<E>(value);
-    if constexpr (ParseRules<E>::kInvalid != nullptr)
-        throw YException(YFormatter(ParseRules<E>::kInvalid).Arg(text).GetText());
-    return static_cast<E>(0);
-}
 
 template YThread::Priority YParseIdentifier<YThread::Priority>(const YString&);
 template YEnvelopePointType YParseIdentifier<YEnvelopePointType>(const YString&);
@@ -102,13 +68,8 @@ template YVerticalObjectLayout YParseIdentifier<YVerticalObjectLayout>(const YSt
 template YBitmapFill YParseIdentifier<YBitmapFill>(const YString&);
 template YColorOp YParseIdentifier<YColorOp>(const YString&);
 template YSignalGeneratorMode YParseIdentifier<YSignalGeneratorMode>(const YString&);
-template YControlType YParseIdentifier<YControlType>(const YString&);
-template YCaptionType YParseIdentifier<YCaptionType>(const YString&);
 template YAlignment YParseIdentifier<YAlignment>(const YString&);
-template YModalValue YParseIdentifier<YModalValue>(const YString&);
-template YCheckBoxState YParseIdentifier<YCheckBoxState>(const YString&);
 template YStdMetric YParseIdentifier<YStdMetric>(const YString&);
-template YStdCursor YParseIdentifier<YStdCursor>(const YString&);
 template YStdFont YParseIdentifier<YStdFont>(const YString&);
 template YStdBitmap YParseIdentifier<YStdBitmap>(const YString&);
 template YStdColor YParseIdentifier<YStdColor>(const YString&);

@@ -2,8 +2,7 @@
 // The enumerations that settings, styles and window descriptions store by name, their name arrays
 // in value order (YEnumNames<E>), and the conversions YParseIdentifier (name -> value, through a
 // YEnumNameTable built at the first lookup) and YIdentifierName (value -> name).
-// Interim home: control and caption types, check-box states, cursors and modal values move to
-// ui/, signal-generator and envelope kinds to editors/, once those folders exist.
+// Interim home: signal-generator and envelope kinds move to editors/ once that folder exists.
 #include "core/YString.h"
 
 #include <cstdint>
@@ -19,12 +18,6 @@ enum class YHorizontalObjectLayout : int32_t { Left, Center, Right };
 enum class YVerticalObjectLayout : int32_t { Top, Center, Bottom };
 enum class YBitmapFill : int32_t { Stretch, HPattern, VPattern, Pattern };
 enum class YSignalGeneratorMode : int32_t { Normal, Harmonics };
-enum class YControlType : int32_t {
-    Empty, NoBackground, Window, Panel, Control, Static, Button, CaptionButton, CheckBox, Tracker,
-    Rotator, Knob, HScrollBar, VScrollBar, Edit, Switcher, ProgressBar, ListBox, TreeControl,
-    TabSet, Menu, MenuBar
-};
-enum class YCaptionType : int32_t { None, Small, Normal, Large };
 // Codes h + 4 v: h 0 centre, 1 left, 2 right; v 0 centre, 1 top, 2 bottom. The codes 3 and 7
 // combine nothing but have names ("yyy", "xxx") all the same.
 enum class YAlignment : int32_t {
@@ -32,8 +25,6 @@ enum class YAlignment : int32_t {
     CenterTop = 4, LeftTop = 5, RightTop = 6,
     CenterBottom = 8, LeftBottom = 9, RightBottom = 10
 };
-enum class YModalValue : int32_t { None, Ok, Cancel, Yes, No };
-enum class YCheckBoxState : int32_t { Off, On, Grayed };
 enum class YStdMetric : int32_t {
     DefLayoutSpace, ScrollerLayoutSpace, XSpaceInYContent, YSpaceInYContent, XBorderInYContent,
     YBorderInYContent, DefaultListBoxItemHeight, ListBoxItemCheckBoxSize, DefaultTreeItemHeight,
@@ -41,10 +32,6 @@ enum class YStdMetric : int32_t {
     TabSetOverlapSize, MenuBarLeftSize, MenuBarRightSize, MenuBarOverlapSize, CheckBoxIconSize,
     MaxStdIconSizeX, MaxStdIconSizeY, MaxStdBitmapSizeX, MaxStdBitmapSizeY, HSplitterSize,
     VSplitterSize, WindowBorderSizeX, WindowBorderSizeY
-};
-enum class YStdCursor : int32_t {
-    Arrow, Wait, Cross, IBeam, Link, No, Pen, Eraser, Selection, Move, Size, ArrowUD, ArrowLR,
-    Hollow
 };
 enum class YStdFont : int32_t { Normal, Bold, Italic, Small, Large1, Large2, Large3, Large4 };
 enum class YStdBitmap : int32_t { Yes, No, Notice, Question, Exclamation };
@@ -72,13 +59,8 @@ Y_DECLARE_ENUM_NAMES(YVerticalObjectLayout, 3);
 Y_DECLARE_ENUM_NAMES(YBitmapFill, 4);
 Y_DECLARE_ENUM_NAMES(YColorOp, 17);
 Y_DECLARE_ENUM_NAMES(YSignalGeneratorMode, 2);
-Y_DECLARE_ENUM_NAMES(YControlType, 22);
-Y_DECLARE_ENUM_NAMES(YCaptionType, 4);
 Y_DECLARE_ENUM_NAMES(YAlignment, 11);
-Y_DECLARE_ENUM_NAMES(YModalValue, 5);
-Y_DECLARE_ENUM_NAMES(YCheckBoxState, 3);
 Y_DECLARE_ENUM_NAMES(YStdMetric, 27);
-Y_DECLARE_ENUM_NAMES(YStdCursor, 14);
 Y_DECLARE_ENUM_NAMES(YStdFont, 8);
 Y_DECLARE_ENUM_NAMES(YStdBitmap, 5);
 Y_DECLARE_ENUM_NAMES(YStdColor, 8);

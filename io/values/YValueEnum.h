@@ -55,14 +55,9 @@ private:
 
 extern template class YValueEnum<YStdIcon>;
 extern template class YValueEnum<YStdBitmap>;
-extern template class YValueEnum<YStdCursor>;
 extern template class YValueEnum<YStdFont>;
 extern template class YValueEnum<YStdColor>;
 extern template class YValueEnum<YHorizontalObjectLayout>;
 extern template class YValueEnum<YVerticalObjectLayout>;
 extern template class YValueEnum<YLocale::Language>;
 extern template class YValueEnum<YLocale::Country>;
-extern template class YValueEnum<YControlType>;
-extern template class YValueEnum<YCaptionType>;
-extern template class YValueEnum<YModalValue>;
-extern template class YValueEnum<YCheckBoxState>;

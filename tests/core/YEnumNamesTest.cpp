@@ -44,13 +44,8 @@ const std::vector<Enumeration>& AllEnumerations()
         Describe<YBitmapFill>("YBitmapFill", 0),
         Describe<YColorOp>("YColorOp", 8),
         Describe<YSignalGeneratorMode>("YSignalGeneratorMode", 0),
-        Describe<YControlType>("YControlType", 1),
-        Describe<YCaptionType>("YCaptionType", 0),
         Describe<YAlignment>("YAlignment", 8),
-        Describe<YModalValue>("YModalValue", 2),
-        Describe<YCheckBoxState>("YCheckBoxState", 1),
         Describe<YStdMetric>("YStdMetric", 0),
-        Describe<YStdCursor>("YStdCursor", 0),
         Describe<YStdFont>("YStdFont", 0),
         Describe<YStdBitmap>("YStdBitmap", 2),
         Describe<YStdColor>("YStdColor", 0),
@@ -174,8 +169,8 @@ TEST(YParseIdentifier, EmptyAndUnknownTexts)
     EXPECT_EQ(YParseIdentifier<YAlignment>(""), YAlignment::CenterCenter);
     EXPECT_EQ(YParseIdentifier<YStdIcon>("nosuchicon"), YStdIcon::Left);
     EXPECT_EQ(YParseIdentifier<YStdIcon>("www"), YStdIcon::Www);
-    EXPECT_EQ(YParseIdentifier<YControlType>(""), YControlType::Empty);
-    EXPECT_EQ(YParseIdentifier<YControlType>("list box"), YControlType::Empty);
+    EXPECT_EQ(YParseIdentifier<YStdMetric>(""), YStdMetric::DefLayoutSpace);
+    EXPECT_EQ(YParseIdentifier<YStdMetric>("alpha enabled"), YStdMetric::DefLayoutSpace);
     EXPECT_EQ(YParseIdentifier<YAlignment>("left,top"), YAlignment::LeftTop);
     EXPECT_EQ(int(YParseIdentifier<YAlignment>("xxx")), 7);
     EXPECT_EQ(int(YParseIdentifier<YAlignment>("YYY")), 3);
@@ -199,8 +194,8 @@ TEST(YParseIdentifier, ThreeEnumerationsThrowOnUnknownNames)
 
 TEST(YIdentifierName, ViewsTheConstantName)
 {
-    EXPECT_EQ(U16(YIdentifierName(YControlType::ListBox)), u"listbox");
-    EXPECT_EQ(int(YControlType::ListBox), 17);
+    EXPECT_EQ(U16(YIdentifierName(YStdIcon::ClipboardCopy)), u"clipboardcopy");
+    EXPECT_EQ(int(YStdIcon::ClipboardCopy), 36);
     EXPECT_EQ(U16(YIdentifierName(YStdFont::Large4)), u"large4");
     EXPECT_EQ(U16(YIdentifierName(YThread::Critical)), u"Critical");
     YString name = YIdentifierName(YLocale::Country::Germany);

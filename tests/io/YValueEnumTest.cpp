@@ -17,11 +17,11 @@ template <class E> YValueEnum<E> Own(int32_t start)
 
 TEST(YValueEnum, ConstructionLimitsToTheNamesAndIsAlwaysChanged)
 {
-    YValueEnum<YControlType> value = Own<YControlType>(30);
-    EXPECT_EQ(value.GetValue(), 21);
-    EXPECT_EQ(U16(value.GetDisplayText()), u"menubar");
+    YValueEnum<YStdIcon> value = Own<YStdIcon>(60);
+    EXPECT_EQ(value.GetValue(), 52);
+    EXPECT_EQ(U16(value.GetDisplayText()), u"phone");
     EXPECT_TRUE(value.changed);
-    EXPECT_EQ(value.defaultValue, 21);
+    EXPECT_EQ(value.defaultValue, 52);
 
     int32_t variable = -4;
     YValueEnum<YStdFont> bound(YValueBinding<int32_t>::To(variable));
@@ -33,14 +33,14 @@ TEST(YValueEnum, ConstructionLimitsToTheNamesAndIsAlwaysChanged)
 
 TEST(YValueEnum, StepsMoveOneNameAtATime)
 {
-    YValueEnum<YControlType> value = Own<YControlType>(0);
+    YValueEnum<YStdIcon> value = Own<YStdIcon>(0);
     EXPECT_FALSE(value.Step(-1));
     EXPECT_EQ(value.GetValue(), 0);
-    value.SetIndex(20);
+    value.SetIndex(51);
     EXPECT_TRUE(value.Step(5));
-    EXPECT_EQ(value.GetValue(), 21);
+    EXPECT_EQ(value.GetValue(), 52);
     EXPECT_TRUE(value.StepAccelerated(-3, 10)) << "the level does not matter";
-    EXPECT_EQ(value.GetValue(), 18);
+    EXPECT_EQ(value.GetValue(), 49);
     EXPECT_TRUE(value.StepAccelerated(INT_MIN, 0)) << "no overflow on the way to the first name";
     EXPECT_EQ(value.GetValue(), 0);
 }
@@ -50,34 +50,34 @@ TEST(YValueEnum, PositionsSpreadOverTheNames)
     YValueEnum<YStdIcon> icon = Own<YStdIcon>(26);
     EXPECT_DOUBLE_EQ(icon.GetNormalized(), 0.5);
 
-    YValueEnum<YCaptionType> caption = Own<YCaptionType>(0);
-    EXPECT_TRUE(caption.SetNormalized(0.5));
-    EXPECT_EQ(caption.GetValue(), 2) << "1.5 + 0.5 truncated";
-    EXPECT_TRUE(caption.SetNormalized(7)) << "set form: 21 differed from 2";
-    EXPECT_EQ(caption.GetValue(), 3);
-    EXPECT_FALSE(caption.SetNormalized(std::nan("")));
-    EXPECT_EQ(caption.GetValue(), 3);
+    YValueEnum<YStdFont> font = Own<YStdFont>(0);
+    EXPECT_TRUE(font.SetNormalized(0.5));
+    EXPECT_EQ(font.GetValue(), 4) << "3.5 + 0.5 truncated";
+    EXPECT_TRUE(font.SetNormalized(7)) << "set form: 49 differed from 4";
+    EXPECT_EQ(font.GetValue(), 7);
+    EXPECT_FALSE(font.SetNormalized(std::nan("")));
+    EXPECT_EQ(font.GetValue(), 7);
 
-    EXPECT_EQ(U16(caption.GetTextAt(1.0 / 3)), u"small");
-    EXPECT_EQ(U16(caption.GetTextForIndex(2)), u"normal");
-    EXPECT_EQ(caption.GetColumnCount(), 0);
+    EXPECT_EQ(U16(font.GetTextAt(1.0 / 3)), u"italic") << "2.83 truncated";
+    EXPECT_EQ(U16(font.GetTextForIndex(3)), u"small");
+    EXPECT_EQ(font.GetColumnCount(), 0);
 }
 
 TEST(YValueEnum, TypedNamesInAnyCase)
 {
-    YValueEnum<YControlType> value = Own<YControlType>(5);
+    YValueEnum<YStdIcon> value = Own<YStdIcon>(5);
     value.changed = false;
-    EXPECT_TRUE(value.SetDisplayText("ListBox"));
-    EXPECT_EQ(value.GetValue(), 17);
+    EXPECT_TRUE(value.SetDisplayText("ClipboardCopy"));
+    EXPECT_EQ(value.GetValue(), 36);
     EXPECT_TRUE(value.changed);
-    EXPECT_FALSE(value.ParseText("LISTBOX"));
-    EXPECT_TRUE(value.ParseText("no such control"));
+    EXPECT_FALSE(value.ParseText("CLIPBOARDCOPY"));
+    EXPECT_TRUE(value.ParseText("no such icon"));
     EXPECT_EQ(value.GetValue(), 0) << "a text naming nothing gives the first name";
 }
 
 TEST(YValueEnum, SetIndexIsNotClampedButNeverReadsBeyondTheNames)
 {
-    YValueEnum<YCheckBoxState> value = Own<YCheckBoxState>(0);
+    YValueEnum<YHorizontalObjectLayout> value = Own<YHorizontalObjectLayout>(0);
     EXPECT_TRUE(value.SetIndex(7));
     EXPECT_EQ(value.GetValue(), 7);
     EXPECT_EQ(U16(value.GetDisplayText()), u"") << "no name beyond the table";
@@ -99,8 +99,8 @@ TEST(YValueEnum, SaveAndLoadTheName)
     EXPECT_EQ(U16(item.GetAttribute("font", "")), u"custom");
 
     struct Case { const char* attribute; int32_t loaded; };
-    for (Case c : {Case{"listbox", 17}, {"nothing", 0}, {nullptr, 4}}) {
-        YValueEnum<YControlType> value = Own<YControlType>(4);  // default 4
+    for (Case c : {Case{"clipboardcopy", 36}, {"nothing", 0}, {nullptr, 4}}) {
+        YValueEnum<YStdIcon> value = Own<YStdIcon>(4);  // default 4
         value.SetIndex(9);
         YXMLItem element;
         if (c.attribute)

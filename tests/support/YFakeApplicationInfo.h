@@ -1,0 +1,24 @@
+#pragma once
+// Test helper: the application of the GUI singleton, living in a temporary folder.
+#include "tests/support/YTestSandbox.h"
+#include "ui/YApplicationInfo.h"
+
+#include <filesystem>
+
+class YFakeApplicationInfo : public YApplicationInfo {
+public:
+    YString GetModuleName() override { return "ytest"; }
+    YString GetModuleFileName() override
+    {
+        return YString::FromBytes(m_sandbox.Path("ytest").c_str());
+    }
+    YString GetDataDirectory() override
+    {
+        std::filesystem::create_directories(m_sandbox.Path("data"));
+        return YString::FromBytes(m_sandbox.Path("data").c_str());
+    }
+    YResourceLibrary* GetBuiltInResources() override { return nullptr; }
+
+private:
+    YTestSandbox m_sandbox;
+};

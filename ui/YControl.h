@@ -1,0 +1,359 @@
+#pragma once
+// YControl: the base of every control and of every top-level window. A window is a control without
+// a parent; the controls inside it form a tree whose root is that window. Every operation takes
+// the window's reader/writer lock (shared to read, exclusive to change); a window without a lock
+// yet (before its native window is made) runs unguarded.
+#include "core/YCallback.h"
+#include "core/YColor.h"
+#include "core/YEvent.h"
+#include "core/YKeyboardShortcut.h"
+#include "core/YList.h"
+#include "core/YPoint.h"
+#include "core/YRect.h"
+#include "core/YSize.h"
+#include "core/YString.h"
+#include "core/YSynchronizationObject.h"
+#include "core/YTaggedSlots.h"
+#include "ui/YControlEnums.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class YCaptionButton;
+class YDrawer;
+class YLayout;
+class YStyle;
+class YWindowSystem;
+class YWindows;
+class YXMLItem;
+struct YSystemEvent;
+
+// Parameters of the click events: the control and the mouse position in window coordinates.
+struct YOnClickParams {
+    YEventProcessor* processor = nullptr;
+    YControl* control = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The flag bits of a control, numbered as they are stored (bit n of flag byte n / 8). Bits not
+// named here are reserved and stay 0.
+enum class YControlFlag : uint8_t {
+    Collapsed = 0, Collapsable, LayoutManaged, AbsoluteInLayout, WindowCreated, LayoutSaveRatio,
+    Transparent, Hot,
+    InvertedContent = 8,  // decided by the style: the content is drawn inverted
+    Visible, F1Help, UseParentHelp, LeftPressed, MiddlePressed, RightPressed, Enabled,
+    TabStop = 16, Hovered, Dragging, ShownByOwner, Shown, CloseOnEscape, ResizableH, ResizableV,
+    Movable = 24, Embedded, DragOnAreasOnly, Moving, WindowActive,
+    MouseWhileInactive = 29,  // a menu window: moves, releases and wheel turns while inactive
+    PositionRestored = 30,    // the saved state gave the window its position
+    AutoDetectMinimalSize = 31,
+    SizeFromStyle = 32, NativeWindow, FollowsParentEnable, OverlayControl, Plastic,
+    AdaptSize = 38, AdaptivePassDone,
+    PlasticAdaptSize = 40, MoveToScreenCenter, AutoSaveState, StateLoaded, SaveWindowPos,
+    EnableSaveState, MinimalSizeKnown, ClickThrough,
+    ChildWindow = 48, StyleData,
+    SaveSubControlState = 52, Frozen, PressedLook,
+    LayoutOption1 = 55,  // two options of the layout pass, set from the start
+    SaveStateOnlyWhenAccepted = 56, Container,
+    LayoutOption2 = 58,
+    HasHeader = 59,
+    HelpOption1 = 60,  // two options of the documentation, set from the start
+    CloseWhenDeactivated = 61, Link, ConfirmClose,
+    Arranged = 64,
+    PassesEnable = 66, AcceptsDroppedFiles,
+    AcceptsInput = 70, InvertedFrame,
+    HelpOption2 = 72,
+    NoCaptureOnPress = 73, TextShadow, TimerActive, Modeless,
+    SaveWindowSize = 78, DefaultControl,
+};
+
+class YControl : public YEventTarget {
+public:
+    static constexpr int kFlagBytes = 11;
+    // Standard caption buttons.
+    static constexpr uint8_t kCaptionClose = 1, kCaptionMaximize = 2, kCaptionMinimize = 4,
+                             kCaptionHelp = 8;
+    // Draw-state bits.
+    static constexpr int kDrawEnabled = 1, kDrawFocused = 2, kDrawHighlighted = 4,
+                         kDrawClicked = 8;
+    // Stretch bits of GetLayoutFlags.
+    static constexpr int kStretchH = 1, kStretchV = 2;
+
+    // An empty name takes the next value of a program-wide counter as decimal text. A control with
+    // a parent is appended to its children.
+    YControl(YControl* parent, const YString& name);
+    // Deletes the whole subtree and leaves no pointer to the control behind in its window, its
+    // parent, its owner or the window list.
+    ~YControl() override;
+
+    YControl(const YControl&) = delete;
+    YControl& operator=(const YControl&) = delete;
+
+    // ---- virtual operations, in slot order ----
+    virtual void LoadFromXml(YXMLItem& item);
+    virtual void GetMinimalClientSize(int& width, int& height);
+    virtual void GetMinimalSize(int& width, int& height);
+    virtual void GetLayoutFlags(int& bits);
+    virtual void AdaptSize();
+    // Plastic controls answer the height for a width (axis 0) or the width for a height (axis 1).
+    virtual int ComputePlasticSize(int axis, int extent);
+    virtual void AdjustClientRect(YRect& contentRect, YRect& clientRect);
+    virtual void OnSizeChanged();
+    virtual void OnWindowResized(const YSize& oldSize, const YSize& newSize);
+    virtual YColor& GetColor(YColor& colour, int index);
+    virtual void GetDrawState(int& bits);
+    virtual void DrawFrame(YDrawer& drawer);
+    virtual void Paint(YDrawer& drawer);
+    virtual void Refresh();
+    virtual void WriteHelp(YXMLItem& item);
+    virtual bool HasHelpContent();
+    virtual void ShowHelp();
+    // Raises the notify event through the GUI singleton; the handlers run on the GUI thread.
+    virtual void FireNotify();
+    virtual void FireNotifyNow();
+    virtual bool PreFilterEvent(YControl* child, YSystemEvent& event);
+    virtual bool HandleWindowDrag(YSystemEvent& event);
+    virtual bool ProcessEvent(YSystemEvent& event);
+    virtual bool QueryClose();
+    virtual void OnCollapsedChanged();
+    virtual void OnCaptureLost();
+    virtual void OnMouseEnter();
+    virtual void OnMouseLeave();
+    virtual void GetCursor(int x, int y, int& cursor);
+    // Calls the closed event's handlers at once.
+    virtual void FireCallback();
+    virtual int ShowModal(YControl* owner);
+    virtual void ShowModeless(YControl* owner);
+    virtual void BeginResize(int x, int y, int edges);
+    virtual void BeginMove(int x, int y);
+    virtual void SetSize(int width, int height);
+    virtual void GetResizeBorders(int& edges, int x, int y);
+    // Dropped files go up the chain to the first control that takes them.
+    virtual bool OnFilesDropped(const YList<YString>& files);
+    virtual void OnTimer();
+    virtual void SaveState(YXMLItem& item);
+    virtual void LoadState(YXMLItem& item);
+
+    // ---- tree and lookup ----
+    YString GetName() const;
+    YString GetCaption() const;
+    YString GetHelp() const;
+    void SetHelp(const YString& text);
+    YControl* GetParent() const noexcept { return m_parent; }
+    YControl* GetTopWindow() const noexcept { return m_topWindow; }
+    bool IsTopWindow() const noexcept { return m_topWindow == this; }
+    // Children in creation order.
+    const YList<YControl*>& GetChildren() const noexcept { return m_children; }
+    // The first visible child (creation order) that the point (window coordinates) hits.
+    YControl* ChildAt(int x, int y);
+    // ChildAt repeated down the tree; the control itself when no child is hit.
+    YControl* DeepestChildAt(int x, int y);
+    // Asks the style with the point made relative to the control.
+    bool HitTest(int x, int y);
+    // Links the subtree in pre-order into a ring through the tab links.
+    void BuildTabRing();
+    YControl* GetNextInTabRing() const noexcept { return m_nextTab; }
+    YControl* GetPreviousInTabRing() const noexcept { return m_previousTab; }
+    void SetOverlayControl(YControl* child);
+    YControl* GetOverlayControl() const noexcept { return m_overlayControl; }
+    // Adds this control to its top window's window handlers.
+    void RegisterWindowHandler();
+    const YList<YControl*>& GetWindowHandlers() const noexcept { return m_windowHandlers; }
+    // Takes ownership of the button.
+    void AddCaptionButton(YCaptionButton* button);
+    void SetFont(int font);
+    int GetFont() const;
+    void SetControlType(YControlType type);
+    YControlType GetControlType() const;
+    YCaptionType GetCaptionType() const;
+    // The top window's style, else the default style of the GUI singleton; null without either.
+    YStyle* GetStyle() const;
+    YStyle* GetOwnStyle() const noexcept { return m_style; }
+    void SetOwnStyle(YStyle* style);
+
+    // ---- timers ----
+    void StartTimer(int interval);
+    void StopTimer();
+
+    // ---- focus, hover and capture bookkeeping ----
+    YControl* GetFocusedControl() const noexcept { return m_focusedControl; }
+    void SetFocusedControl(YControl* control);
+    YControl* GetFocusPathChild() const noexcept { return m_focusPathChild; }
+    void SetFocusPathChild(YControl* child);
+    YControl* GetHoverChild() const noexcept { return m_hoverChild; }
+    void SetHoverChild(YControl* child);
+    YControl* GetCaptureChild() const noexcept { return m_captureChild; }
+    void SetCaptureChild(YControl* child);
+    YControl* GetLinkedControl() const noexcept { return m_linkedControl; }
+    void SetLinkedControl(YControl* control);
+
+    // ---- owner and owned windows ----
+    YControl* GetOwner() const noexcept { return m_owner; }
+    // Makes owner (a top window or null) this window's owner.
+    void SetOwner(YControl* owner);
+    const YList<YControl*>& GetOwnedWindows() const noexcept { return m_ownedWindows; }
+
+    // ---- closing ----
+    // The user closes the window: owned windows first, then Close(cancel) for a window shown by
+    // its owner, CloseModeless for any other.
+    void CloseRequest();
+    void Close(int result);
+    void CloseModeless();
+    int GetModalResult() const;
+    void SetModalResult(int result);
+
+    // ---- window state forwarded to the window system ----
+    bool IsWindowVisible();
+    void Hide();
+    void Activate();
+    // Runs the window system's message pump.
+    void ProcessPendingMessages();
+
+    // ---- mouse position ----
+    YPoint GetScreenMousePos();
+    YPoint GetWindowMousePos();
+    YPoint GetMousePos();
+    void SetCursorPos(int x, int y);
+
+    // ---- repaint, layout and cursor hooks the control framework fills in ----
+    void Invalidate();
+    void UpdateWindow();
+    void OnStyleChanged();
+    void UpdateCursor();
+
+    // ---- flags ----
+    bool GetFlag(YControlFlag flag) const noexcept
+    {
+        int bit = int(flag);
+        return (m_flags[bit >> 3] >> (bit & 7)) & 1;
+    }
+    void SetFlag(YControlFlag flag, bool on) noexcept
+    {
+        int bit = int(flag);
+        uint8_t mask = uint8_t(1u << (bit & 7));
+        m_flags[bit >> 3] = on ? uint8_t(m_flags[bit >> 3] | mask) : uint8_t(m_flags[bit >> 3] & ~mask);
+    }
+    const std::array<uint8_t, kFlagBytes>& GetFlagBytes() const noexcept { return m_flags; }
+    // Enabled, and so is every ancestor that passes its state on.
+    bool IsEnabled() const;
+
+    // ---- geometry fields (the geometry operations live with the layout pass) ----
+    YPoint GetPosition() const;
+    void SetPosition(const YPoint& position);
+    YSize GetSize() const;
+    YSize GetMinimalSizeField() const { return m_minimalSize; }
+    YSize GetMaximalSize() const { return m_maximalSize; }
+    YPoint GetLayoutRatio() const { return m_layoutRatio; }
+    YPoint GetOrigin() const { return m_origin; }
+    void SetOrigin(const YPoint& origin);
+    YRect GetContentRect() const { return m_contentRect; }
+    YRect GetVisibleRect() const { return m_visibleRect; }
+    void SetVisibleRect(const YRect& rect);
+    int GetLayoutPlacement() const { return m_layoutPlacement; }
+    uint8_t GetCaptionButtonsShown() const { return m_captionButtonsShown; }
+    uint8_t GetGripWidth() const { return m_gripWidth; }
+    YLayout* GetOwningLayout() const noexcept { return m_owningLayout; }
+    void SetOwningLayout(YLayout* layout) noexcept { m_owningLayout = layout; }
+    void SetLayoutBorder(int x, int y);
+    YPoint GetLayoutBorder() const { return m_layoutBorder; }
+    void SetLayoutExtra(int32_t extra);
+    int32_t GetLayoutExtra() const { return m_layoutExtra; }
+    // Appends a layout; the control owns it.
+    void AddLayout(YLayout* layout);
+    int GetLayoutCount() const { return m_layouts.GetCount(); }
+
+    // ---- events ----
+    enum ClickKind { Click, RightClick, MiddleClick, Press, DoubleClick, RightDoubleClick,
+                     MiddleDoubleClick, kClickKinds };
+    YEvent<YOnClickParams>& GetClickEvent(ClickKind kind) { return m_clickEvents[kind]; }
+    YEvent<YOnNotifyParams>& GetNotifyEvent() { return m_notifyEvent; }
+    YCallback<YOnNotifyParams>& GetNotifyCallback() { return m_notifyCallback; }
+    YEvent<YOnNotifyParams>& GetClosedEvent() { return m_closedEvent; }
+    YCallback<YOnNotifyParams>& GetPaintedCallback() { return m_paintedCallback; }
+    YOnKeyboardShortcut& GetKeyboardShortcuts() { return m_keyboardShortcuts; }
+
+    // ---- per-control data of other subsystems, by four-character tag ----
+    YTaggedSlots<16>& GetTaggedSlots() noexcept { return m_taggedSlots; }
+
+    // ---- the window lock ----
+    YERWLock* GetLock() const noexcept { return m_topWindow->m_lock.get(); }
+    // Gives a top window its lock (the first step of making its native window).
+    void CreateWindowLock();
+
+protected:
+    // The guards every operation takes on the top window's lock.
+    YSynchronizationGuard ReadLock() const { return YSynchronizationGuard(GetLock(), YERWLock::Shared); }
+    YSynchronizationGuard WriteLock() const
+    {
+        return YSynchronizationGuard(GetLock(), YERWLock::Exclusive);
+    }
+    static YWindows* Windows();
+    static YWindowSystem* WindowSystem();
+
+private:
+    // Clears every pointer to this control that its parent and its top window hold.
+    void ForgetInWindow();
+    void DestroyContents();
+
+    std::array<uint8_t, kFlagBytes> m_flags{};
+    YTaggedSlots<16> m_taggedSlots;
+    YString m_name;
+    YStyle* m_style = nullptr;  // a top window's own style; not owned
+    YList<YControl*> m_children;
+    YControl* m_topWindow;
+    YList<YControl*> m_windowHandlers;
+    YControl* m_parent;
+    YControl* m_nextTab = nullptr;
+    YControl* m_previousTab = nullptr;
+    YPoint m_position;
+    YSize m_size;
+    YSize m_minimalSize;
+    YSize m_maximalSize{INT32_MAX, INT32_MAX};
+    YSize m_minimalClientSize;
+    YSize m_collapsedSize;
+    YPoint m_scrollOffset;
+    YPoint m_origin;
+    YRect m_contentRect;
+    YRect m_freeClientRect;
+    YRect m_layoutRect;
+    YRect m_visibleRect;
+    int32_t m_layoutExtra = 0;
+    YPoint m_layoutRatio{100, 100};
+    YPoint m_layoutBorder;
+    YControl* m_overlayControl = nullptr;
+    YList<YLayout*> m_layouts;  // owned
+    YLayout* m_owningLayout = nullptr;
+    uint8_t m_layoutPlacement = 1;  // left, center
+    YRect m_pendingPaintRect;
+    YRect m_paintRect;
+    uint8_t m_dirty = 0;
+    uint8_t m_paintNow = 0;
+    YString m_caption;
+    std::unique_ptr<YObject> m_captionCache;  // built by the style from the caption
+    YCaptionType m_captionType = YCaptionType::None;
+    YControlType m_controlType = YControlType::Control;
+    int32_t m_font = 0;
+    uint8_t m_captionButtonsShown = kCaptionClose | kCaptionMaximize | kCaptionMinimize | kCaptionHelp;
+    YList<YCaptionButton*> m_captionButtons;  // owned
+    YString m_help;
+    YEvent<YOnClickParams> m_clickEvents[kClickKinds];
+    YEvent<YOnNotifyParams> m_notifyEvent;
+    YCallback<YOnNotifyParams> m_notifyCallback;
+    YEvent<YOnNotifyParams> m_closedEvent;
+    YCallback<YOnNotifyParams> m_paintedCallback;
+    YOnKeyboardShortcut m_keyboardShortcuts;
+    YControl* m_focusedControl = nullptr;
+    YControl* m_focusPathChild = nullptr;
+    YControl* m_linkedControl = nullptr;
+    YControl* m_hoverChild = nullptr;
+    YControl* m_captureChild = nullptr;
+    int32_t m_modalResult = 0;
+    YControl* m_owner = nullptr;
+    YList<YControl*> m_ownedWindows;
+    uint8_t m_gripWidth = 6;
+    uint8_t m_resizeEdges = 0;
+    YRect m_dragRect{0, 0, 0, 0};  // x, y, width, height of a move or resize drag
+    std::unique_ptr<YERWLock> m_lock;  // top window only
+};

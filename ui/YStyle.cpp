@@ -1,0 +1,54 @@
+#include "ui/YStyle.h"
+
+#include "drawer/YRenderer.h"
+
+YStyle::YStyle() = default;
+
+YStyle::~YStyle() = default;
+
+YString YStyle::GetStylesDirectory()
+{
+    // The search of the style folders arrives with the style files.
+    return m_stylesDirectoryOverride;
+}
+
+void YStyle::LoadSettings(YXMLItem&) {}
+
+void YStyle::SaveSettings(YXMLItem&) {}
+
+void YStyle::Initialize(YWindows* windows)
+{
+    m_windows = windows;
+}
+
+bool YStyle::ShowConfiguration(YControl*)
+{
+    return false;
+}
+
+uint8_t YStyle::GetTextShadowAlpha(YControl*)
+{
+    return 255;
+}
+
+int YStyle::ScaleX(int value)
+{
+    return value;
+}
+
+int YStyle::ScaleY(int value)
+{
+    return value;
+}
+
+YRenderer* YStyle::GetRenderer()
+{
+    return m_renderer.get();
+}
+
+void YStyle::Notify(int, int) {}
+
+void YStyle::SetRenderer(std::unique_ptr<YRenderer> renderer)
+{
+    m_renderer = std::move(renderer);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// YWindows: the GUI singleton. It holds the window system, the default style and the list of
+// top-level windows, and delivers on the GUI thread the events other threads raise through it.
+// Its force-execute thread turns a wake-up request from any thread into a wake-up of the GUI
+// thread's loop within about 10 ms.
+#include "core/YEvent.h"
+#include "core/YList.h"
+#include "core/YThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class YApplicationInfo;
+class YControl;
+class YStyle;
+class YWindowSystem;
+
+class YWindows : public YEventProcessor {
+public:
+    // How long hiding a window keeps mouse presses away from the windows below.
+    static constexpr int64_t kInputBlockMilliseconds = 100;
+
+    class YForceExecuteEventsThread : public YThread {
+    public:
+        explicit YForceExecuteEventsThread(YWindows* owner) : m_owner(owner) {}
+        ~YForceExecuteEventsThread() override;
+
+        void Request() noexcept { m_requested.store(true); }
+        bool IsRequested() const noexcept { return m_requested.load(); }
+
+    protected:
+        int Run() override;
+
+    private:
+        YWindows* m_owner;
+        std::atomic<bool> m_requested{false};
+    };
+
+    // Takes ownership of style and window system (null: made by the registered factories), sets
+    // up the window system, initialises the style and starts the force-execute thread. On failure
+    // whatever was built or given is deleted again.
+    YWindows(YApplicationInfo* application, YStyle* style, YWindowSystem* windowSystem);
+    // Stops the thread, then deletes the style and the window system.
+    ~YWindows() override;
+
+    // A wake-up request from any thread: the force-execute thread passes it on.
+    void WakeUp() override;
+    void RequestEventExecution() { WakeUp(); }
+    // Delivers every pending raise, those raised meanwhile included; GUI thread only. A handler's
+    // exception leaves; the rest stays queued.
+    void ExecutePendingEvents() { ProcessEvents(); }
+
+    // Replaces (and deletes) the window system; null makes one through the registered factory.
+    // Returns what attaching it answered.
+    int SetWindowSystem(YWindowSystem* windowSystem);
+    YWindowSystem* GetWindowSystem() const noexcept { return m_windowSystem.get(); }
+    YStyle* GetDefaultStyle() const noexcept { return m_defaultStyle.get(); }
+    YApplicationInfo* GetApplication() const noexcept { return m_application; }
+
+    // The top-level windows that own a native window.
+    const YList<YControl*>& GetWindowList() const noexcept { return m_windows; }
+    bool Contains(const YControl* window) const;
+    void AddWindow(YControl* window);
+    void RemoveWindow(YControl* window);
+
+    // Input block: mouse presses, releases and wheel turns are swallowed until the deadline
+    // (milliseconds on the program clock; 0 = none).
+    void BlockInput();
+    // True when no block is set or it has passed (the block is then cleared).
+    bool InputAllowed();
+    int64_t GetInputBlockDeadline() const noexcept { return m_inputBlockDeadline.load(); }
+
+    // Lays out again every window drawn with style (null: the default style).
+    void PropagateStyleChange(YStyle* style);
+
+    // A standard cursor shown everywhere while not -1.
+    int32_t GetCursorOverride() const noexcept { return m_cursorOverride; }
+    void SetCursorOverride(int32_t cursor) noexcept { m_cursorOverride = cursor; }
+    // Sets the override to -1 and refreshes the cursor of the program's active window.
+    void ClearCursorOverride();
+    // Clears the override for a scope (a message box); restores it and refreshes the cursor after.
+    class CursorOverrideScope {
+    public:
+        explicit CursorOverrideScope(YWindows& windows);
+        CursorOverrideScope(const CursorOverrideScope&) = delete;
+        CursorOverrideScope& operator=(const CursorOverrideScope&) = delete;
+        ~CursorOverrideScope();
+
+    private:
+        YWindows& m_windows;
+        int32_t m_saved;
+    };
+
+    YForceExecuteEventsThread& GetForceExecuteThread() noexcept { return m_forceExecute; }
+
+private:
+    void RefreshForegroundCursor();
+    void WakeWindowSystem();
+
+    YApplicationInfo* m_application;  // not owned
+    std::unique_ptr<YStyle> m_defaultStyle;
+    std::unique_ptr<YWindowSystem> m_windowSystem;
+    std::mutex m_windowSystemLock;  // the force-execute thread uses the window system too
+    YList<YControl*> m_windows;
+    int32_t m_cursorOverride = -1;
+    std::atomic<int64_t> m_inputBlockDeadline{0};
+    YForceExecuteEventsThread m_forceExecute;
+};

@@ -3,7 +3,6 @@
 #include "io/xml/YTokenizer.h"
 #include "io/xml/YXMLEntities.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,26 +64,7 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                         break;
                 }
             } else {
-                // A document type declaration: its bracketed internal subset and quoted
-                // strings may hold '>'.
-                YChar quote = 0;
-                int depth = 0;
-                for (YChar ch = kind;; ch = tokenizer.NextNonBlank()) {
-                    if (ch == 0)
-                        YThrowInvalidFileContents("No ending delimiter found.");
-                    if (quote != 0) {
-                        if (ch == quote)
-                            quote = 0;
-                    } else if (ch == u'"' || ch == u'\'') {
-                        quote = ch;
-                    } else if (ch == u'[') {
-                        ++depth;
-                    } else if (ch == u']' && depth > 0) {
-                        --depth;
-                    } else if (ch == u'>' && depth == 0) {
-                        break;
-                    }
-                }
+                tokenizer.ReadUntilDelimiter(u'>', true);  // a document type declaration
             }
             ++constructs;
             continue;
@@ -104,8 +84,7 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
             if (c == u'/') {
                 if (tokenizer.NextSpecial() != u'>')
                     YThrowInvalidFileContents("Invalid element finishing sequence.");
-                // "<?x/>" is a processing instruction too, never an element.
-                if (name[0] != u'?' && OnElement(name, attributes, false))
+                if (OnElement(name, attributes, false))
                     return true;
                 closing = true;
                 break;
@@ -128,14 +107,7 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                                 : tokenizer.NextToken();
             auto attribute = std::make_unique<Attribute>(
                 Attribute{std::move(attributeName), entities.Decode(value)});
-            // After its equals: repeated names keep the order they were written in.
-            const Attribute* const* first = attributes.GetData();
-            const int at = int(std::partition_point(first, first + attributes.GetCount(),
-                                                    [&](const Attribute* a) {
-                                                        return byName(a, attribute.get()) <= 0;
-                                                    }) -
-                               first);
-            attributes.Insert(at, attribute.release());
+            attributes.InsertSorted(attribute.release(), byName);
         }
 
         if (name[0] == u'?') {

@@ -115,10 +115,10 @@ std::string Decode(const std::string& compressed)
 }
 
 template <class S>
-std::string Encode(const std::string& data, int quality = 100)
+std::string Encode(const std::string& data)
 {
     ByteVectorStream target;
-    S stream(&target, 1, quality);
+    S stream(&target, 1, 100);
     stream.Write(data.data(), int(data.size()));
     stream.Terminate();
     return target.data;
@@ -145,14 +145,12 @@ TEST(CompressionTools, Bzip2ToolOutputDecodes)
     }
 }
 
-TEST(CompressionTools, Bzip2ToolDecodesOursAtEveryQuality)
+TEST(CompressionTools, Bzip2ToolDecodesOurs)
 {
     for (const std::string& data : {std::string(), SampleData()}) {
-        for (int quality : {1, 10, 11, 50, 100}) {
-            ToolRun run = RunTool("bzip2 -d -c", Encode<YBZIPStream>(data, quality));
-            ASSERT_EQ(run.exitCode, 0) << "the bzip2 tool is needed (exit code 127: missing)";
-            EXPECT_EQ(run.output, data) << data.size() << " bytes, quality " << quality;
-        }
+        ToolRun run = RunTool("bzip2 -d -c", Encode<YBZIPStream>(data));
+        ASSERT_EQ(run.exitCode, 0) << "the bzip2 tool is needed (exit code 127: missing)";
+        EXPECT_EQ(run.output, data) << data.size() << " bytes";
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// Defined with the pixel operations of the graphics library; only its names live here.
+// Defined in graphics/YColorOp.h; only its names live here.
 enum class YColorOp : int32_t;
 
 enum class YHorizontalObjectLayout : int32_t { Left, Center, Right };

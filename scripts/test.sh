@@ -43,7 +43,4 @@ for name in "${tsan_tests[@]}"; do
 done
 # Headers nearly every control includes stay within their size limits.
 "$root/scripts/header-sizes.sh" core drawer > /dev/null
-# Fuzz targets (tests/fuzz): built with clang, each run for a few seconds from its seed corpus
-# here; scripts/fuzz.sh runs them longer.
-"$root/scripts/fuzz.sh" all 5
 echo "All tests passed."

@@ -25,6 +25,8 @@ void DeleteUninstallEntry(const YString& name)
 {
     YRegistryKey list;
     list.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+    if (!YIsExactSystemText(name))
+        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
     if (name.IsEmpty() || name.Find(u'\\') >= 0)
         throw YException("Cannot delete registry key " + name + ".", 0);
     const std::string native = YToSystemText(name);

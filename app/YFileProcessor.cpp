@@ -34,10 +34,13 @@ bool IsOp(const YString& op, const char* name) { return YString::CompareNoCase(o
 bool IsLetter(YChar unit) { return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z'); }
 
 // Whether a name from a definition, joined to a folder, names something inside that folder: it is
-// not absolute, has no drive and no ".." part. A file's name must also end in a name of its own,
+// not absolute, has no drive, no ".." part and nothing the conversion to system text would alter. A file's name must also end in a name of its own,
 // or the file would be the folder itself (and its temporary would lie beside the folder).
 bool NamesInside(const YString& name, bool file)
 {
+    // The checks below must see the text the file system will get.
+    if (!YIsExactSystemText(name))
+        return false;
     YString path = name;
     path.ReplaceChar(u'\\', "/");
     if (!path.IsEmpty() && path[0] == u'/')
@@ -80,6 +83,15 @@ bool PassesLink(const YString& folder, const YString& name, bool whole)
             return true;
     }
     return false;
+}
+
+// Installing never writes through a folder link below the destination: one planted there would
+// carry the payload's files anywhere. A link at a file's own name is replaced, not followed.
+void RefuseLinkedFolder(const YString& folder, const YString& name,
+                        const YStringListPair& options, bool whole)
+{
+    if (!options.uninstall && PassesLink(folder, name, whole))
+        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
 }
 
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
@@ -363,6 +375,7 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
                 ++m_failures;  // left alone: what the link leads to is not ours
                 continue;
             }
+            RefuseLinkedFolder(path, name, options, false);
             if (rewritable && YFileExists(target)) {
                 try {
                     YDeleteFile(target);
@@ -372,6 +385,7 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
             }
         } else if (IsOp(op, "create") || IsOp(op, "update")) {
             ShowFileText("creating file {0} ({1} of {2})", target);
+            RefuseLinkedFolder(path, name, options, false);
             YCreatePath(YGetDirectoryPart(target));
             if (!rewritable && YFileExists(target)) {
                 // A kept file is not counted as done; a kept preset file gets the new presets.
@@ -408,6 +422,7 @@ void YFileProcessor::ProcessDir(const YString& path, const YString& name, YXMLIt
         }
         options.ignoreSubdirs = 0;
     }
+    RefuseLinkedFolder(path, name, options, true);
     if (!options.uninstall && IsOp(op, "create")) {
         ShowFileText("creating directory {0} ({1} of {2})", target);
         YCreatePath(target);

@@ -5,6 +5,8 @@
 #include "core/YList.h"
 #include "io/xml/YXMLItem.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* kPreset = "preset";
@@ -94,6 +96,32 @@ YXMLItem& AppendCopy(YXMLItem& target, const YXMLItem& source)
     return *copy;
 }
 
+// Folders of one name inside a folder that arrived whole become one, as the next merge sees them:
+// each later one merges into the first and goes. Left apart, the next merge would find only the
+// first and add the others' presets to it.
+void JoinSameNamedFolders(YXMLItem& folder, int32_t index)
+{
+    FolderMap seen;
+    std::vector<YXMLItem*> joined;
+    for (YXMLItem* child : folder.GetChildren()) {
+        if (!IsNamed(*child, kFolder))
+            continue;
+        const YString name = child->GetRequiredAttribute("Name");
+        if (YXMLItem* first = seen.Find(name)) {
+            YMergePresets(*first, *child, index);
+            joined.push_back(child);
+        } else {
+            seen.Add(name, child);
+        }
+    }
+    for (YXMLItem* child : joined)
+        child->Remove();
+    for (YXMLItem* child : folder.GetChildren()) {
+        if (IsNamed(*child, kFolder))
+            JoinSameNamedFolders(*child, index);
+    }
+}
+
 } // namespace
 
 int32_t YMergePresets(YXMLItem& target, const YXMLItem& source, int32_t index)
@@ -122,10 +150,17 @@ int32_t YMergePresets(YXMLItem& target, const YXMLItem& source, int32_t index)
     for (YXMLItem* child : source.GetChildren()) {
         if (!IsNamed(*child, kFolder))
             continue;
-        if (YXMLItem* existing = folders.Find(child->GetRequiredAttribute("Name")))
+        const YString name = child->GetRequiredAttribute("Name");
+        if (YXMLItem* existing = folders.Find(name)) {
             added += YMergePresets(*existing, *child, index);
-        else
-            added += YStampExchangeIndex(AppendCopy(target, *child), 1, indexText);
+        } else {
+            // A later arriving folder of this name merges into this one: appended twice, the
+            // next merge would find the first and add the second's presets again.
+            YXMLItem& copy = AppendCopy(target, *child);
+            JoinSameNamedFolders(copy, index);
+            folders.Add(name, &copy);
+            added += YStampExchangeIndex(copy, 1, indexText);
+        }
     }
     return added;
 }

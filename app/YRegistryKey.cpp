@@ -2,6 +2,7 @@
 
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
+#include "core/YTranslationTable.h"
 #include "core/YSystemText.h"
 
 #ifndef Y_MAKER_WEB_ADDRESS
@@ -92,6 +93,9 @@ void YWriteUninstallEntry(YRegistryKey& key, const YSetupDefinition& definition,
                           const YString& installedCopy)
 {
     const YString name = definition.GetInstallationName();
+    // The guard must see the key name the store gets.
+    if (!YIsExactSystemText(name))
+        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
     if (name.IsEmpty() || name.Find(u'\\') >= 0)
         Fail("Cannot create registry key ", name);
     const YString displayName = definition.GetName();

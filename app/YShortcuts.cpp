@@ -3,6 +3,7 @@
 #include "app/YPathMacros.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
+#include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
@@ -11,10 +12,10 @@
 namespace {
 
 // Names come from the payload or from "setup.state": one that is absolute or climbs out with ".."
-// would place or delete a link anywhere.
+// would place or delete a link anywhere, and so would one the file system gets altered.
 YString ContainedName(const YString& name)
 {
-    bool outside = name.IsEmpty() || name[0] == u'/' || name[0] == u'\\' ||
+    bool outside = !YIsExactSystemText(name) || name.IsEmpty() || name[0] == u'/' || name[0] == u'\\' ||
                    (name.GetLength() >= 2 && name[1] == u':');
     for (int start = 0; !outside && start <= name.GetLength();) {
         int end = start;

@@ -5,4 +5,7 @@
 #include <string>
 
 std::string YToSystemText(const YString& text);
+// Whether text reaches the system as it stands: it holds no U+0000 (which would end it there) and
+// no unpaired surrogate (which is written as U+FFFD). Names checked for containment must be.
+bool YIsExactSystemText(const YString& text);
 YString YFromSystemText(const std::string& text);

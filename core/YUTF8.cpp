@@ -41,7 +41,9 @@ YString YDecodeUTF8(const uint8_t* bytes, int size)
         value = value * 64 + (b & 0x3F);
         if (--pending > 0)
             continue;
-        if (value > 0xFFFF) {
+        if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+            sink.Put(YChar(0xFFFD));
+        } else if (value > 0xFFFF) {
             sink.Put(YChar((0xD800 + ((value - 0x10000) >> 10)) & 0xFFFF));
             sink.Put(YChar((0xDC00 + ((value - 0x10000) & 0x3FF)) & 0xFFFF));
         } else if (value != 0xFEFF) {

@@ -182,9 +182,14 @@ void YAlphaMask::Load(YStream& stream)
     SkipBytes(stream, 2);
     SkipBytes(stream, 4);
     SkipBytes(stream, 4);
-    // Sizes from a file are checked before anything is allocated.
+    // Sizes from a file are checked before anything is allocated: at most kMaxSide per side (what
+    // the sector counts address), the pixels of a loaded image, and no more sectors than the
+    // stream still holds (each takes at least its 4-byte state).
+    const uint64_t sectors = (uint64_t(width) + 15) / 16 * ((uint64_t(height) + 15) / 16);
+    const int64_t remaining = YRemainingStreamBytes(stream);
     if (width > uint32_t(kMaxSide) || height > uint32_t(kMaxSide) ||
-        uint64_t(width) * height >= uint64_t(1) << 30)
+        uint64_t(width) * height > uint64_t(kYMaxLoadedPixels) ||
+        (remaining >= 0 && sectors * 4 > uint64_t(remaining)))
         throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
     Create(int32_t(width), int32_t(height));
     size_t count = size_t(m_sectorsPerRow) * size_t(m_sectorRows);

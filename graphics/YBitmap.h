@@ -18,6 +18,19 @@ class YAlphaMask;
 class YStream;
 class YString;
 
+// Images read from files (bitmaps and alpha masks) are at most this large: a header of a few bytes
+// must not make the loader allocate gigabytes. Real pictures stay far below.
+inline constexpr int32_t kYMaxLoadedSide = 16384;
+inline constexpr int64_t kYMaxLoadedPixels = int64_t(1) << 26;
+inline bool YIsLoadableImageSize(int64_t width, int64_t height)
+{
+    return width <= kYMaxLoadedSide && height <= kYMaxLoadedSide &&
+           width * height <= kYMaxLoadedPixels;
+}
+
+// What a stream can still deliver, or -1 when it cannot tell (a compressed stream, a socket).
+int64_t YRemainingStreamBytes(YStream& stream);
+
 class YBitmap : public YBaseBitmap {
 public:
     YBitmap() noexcept;

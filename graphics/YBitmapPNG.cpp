@@ -131,7 +131,7 @@ struct PNGWriter {
     PNGWriter& operator=(const PNGWriter&) = delete;
 };
 
-enum class ReadResult { Loaded, LibraryError, PaletteError };
+enum class ReadResult { Loaded, LibraryError, PaletteError, TooLarge };
 
 // Sets libpng's transformations so that every row arrives in the bitmap's own layout: one index
 // byte per pixel for a paletted result, else B, G, R, A bytes. Returns whether the result is
@@ -187,10 +187,15 @@ ReadResult ReadImage(png_structp png, png_infop info, PNGJob* job, YBitmap& bitm
     if (setjmp(png_jmpbuf(png)))
         return ReadResult::LibraryError;
     png_set_read_fn(png, job, YPNGReadCallback);
+    // Sides are checked below, after the header, to fail as invalid contents; libpng's own
+    // limit on the memory of ancillary chunks bounds the rest.
+    png_set_chunk_malloc_max(png, 8 << 20);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+    if (!YIsLoadableImageSize(width, height))
+        return ReadResult::TooLarge;
 
     bool paletted = SetTransformations(png, info, depth, colorType);
     YColor palette[256];
@@ -268,6 +273,8 @@ void YBitmap::LoadPNG(YStream& stream)
     ReadResult result = ReadImage(reader.png, reader.info, &job, *this);
     if (job.streamFailure)
         std::rethrow_exception(job.streamFailure);
+    if (result == ReadResult::TooLarge)
+        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
     if (result == ReadResult::PaletteError)
         Fail("Error loading PNG palette.");
     if (result == ReadResult::LibraryError)

@@ -92,6 +92,15 @@ void ReadTrueColour(YStream& stream, YColor* pixels, int64_t count, int depth, b
 
 } // namespace
 
+int64_t YRemainingStreamBytes(YStream& stream)
+{
+    try {
+        return stream.GetSize() - stream.GetPosition();
+    } catch (const YException&) {
+        return -1;
+    }
+}
+
 void YBitmap::LoadTGA(YStream& stream, bool direct)
 {
     Free();
@@ -118,6 +127,14 @@ void YBitmap::LoadTGA(YStream& stream, bool direct)
         ThrowInvalidTGA("Invalid TGA header.");
 
     int64_t count = int64_t(width) * height;
+    if (!YIsLoadableImageSize(width, height))
+        ThrowInvalidTGA("Invalid TGA header.");
+    // Raw pixels must all be there before room is made for them.
+    const int64_t remaining = YRemainingStreamBytes(stream);
+    if (!rle && remaining >= 0 &&
+        count * (colourMapped ? 1 : depth / 8) + (colourMapped ? mapLength * (entryBits / 8) : 0) >
+            remaining)
+        YThrowReadError();
     if (colourMapped) {
         YColor palette[256];
         std::fill_n(palette, 256, YColor{0, 0, 0, 255});

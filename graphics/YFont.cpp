@@ -149,15 +149,17 @@ void YFont::Unload()
     if (m_face)
         FT_Done_Face(m_face);
     m_face = nullptr;
+    m_library.reset();  // after the face: the last face may end FreeType
 }
 
-void YFont::TakeFace(int error, FT_FaceRec_* face)
+void YFont::TakeFace(int error, FT_FaceRec_* face, std::shared_ptr<FT_LibraryRec_> library)
 {
     if (error == kUnknownFileFormat)
         ThrowInvalidFont("Unknown font file format.");
     if (error != 0 || !face)
         ThrowInvalidFont("Invalid font file format.");
     m_face = face;
+    m_library = std::move(library);
     SetFromFace(face);
     m_ascent = m_descent = m_lineHeight = 0;
 }
@@ -167,8 +169,9 @@ void YFont::LoadFile(const YFontDescriptor& descriptor)
     YString filePath = descriptor.path;  // the descriptor may be this font
     Unload();
     FT_Face face = nullptr;
-    int error = FT_New_Face(YGetFontEngine().GetLibrary(), SystemPath(filePath).c_str(), 0, &face);
-    TakeFace(error, face);
+    std::shared_ptr<FT_LibraryRec_> library = YGetFontEngine().ShareLibrary();
+    int error = FT_New_Face(library.get(), SystemPath(filePath).c_str(), 0, &face);
+    TakeFace(error, face, std::move(library));
     path = filePath;
 }
 
@@ -176,9 +179,10 @@ void YFont::LoadFromMemory(const void* data, int64_t size)
 {
     Unload();
     FT_Face face = nullptr;
-    int error = FT_New_Memory_Face(YGetFontEngine().GetLibrary(),
-                                   static_cast<const FT_Byte*>(data), FT_Long(size), 0, &face);
-    TakeFace(error, face);
+    std::shared_ptr<FT_LibraryRec_> library = YGetFontEngine().ShareLibrary();
+    int error = FT_New_Memory_Face(library.get(), static_cast<const FT_Byte*>(data),
+                                   FT_Long(size), 0, &face);
+    TakeFace(error, face, std::move(library));
 }
 
 void YFont::SelectFace(const YString& name, bool bold, bool italic, bool accept)

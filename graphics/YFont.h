@@ -12,6 +12,7 @@
 
 class YAlphaMask;
 struct FT_FaceRec_;
+struct FT_LibraryRec_;
 
 class YFontDescriptor : public YObject {
 public:
@@ -133,11 +134,13 @@ private:
     static constexpr int kBuckets = 64;
 
     // The face opened (or not) by FT_New_Face or FT_New_Memory_Face: takes it or throws.
-    void TakeFace(int error, FT_FaceRec_* face);
+    void TakeFace(int error, FT_FaceRec_* face, std::shared_ptr<FT_LibraryRec_> library);
     // advance x of c plus the character spacing.
     int32_t Advance(YChar c) { return GetGlyph(c)->advanceX + m_charSpacing; }
 
     FT_FaceRec_* m_face = nullptr;
+    // The FreeType library the face was opened with, kept alive for as long as the face is.
+    std::shared_ptr<FT_LibraryRec_> m_library;
     double m_height = 0;
     double m_width = 0;
     YList<GlyphEntry> m_glyphs[kBuckets];

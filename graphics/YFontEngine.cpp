@@ -12,19 +12,23 @@ bool YFontEngine::Start() noexcept
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
         return false;
-    m_library = library;
+    m_library.reset(library, [](FT_Library ending) { FT_Done_FreeType(ending); });
     return true;
 }
 
 void YFontEngine::Stop() noexcept
 {
     ClearSystemFonts();
-    if (m_library)
-        FT_Done_FreeType(m_library);
-    m_library = nullptr;
+    m_library.reset();
 }
 
 FT_LibraryRec_* YFontEngine::GetLibrary() noexcept
+{
+    Start();
+    return m_library.get();
+}
+
+std::shared_ptr<FT_LibraryRec_> YFontEngine::ShareLibrary() noexcept
 {
     Start();
     return m_library;

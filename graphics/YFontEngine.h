@@ -6,6 +6,8 @@
 #include "core/YGlobals.h"
 #include "core/YList.h"
 
+#include <memory>
+
 class YFontDescriptor;
 struct FT_LibraryRec_;
 
@@ -18,12 +20,14 @@ public:
 
     // Starts FreeType; nothing when it runs. False when FreeType cannot start.
     bool Start() noexcept;
-    // Deletes the system fonts and ends FreeType. Every face opened with it goes too, so every
-    // YFont must be unloaded or destroyed first.
+    // Deletes the system fonts and lets go of FreeType. A face still open keeps it alive until
+    // it is released, so teardown order (a static font outliving the engine) does not matter.
     void Stop() noexcept;
     bool IsStarted() const noexcept { return m_library != nullptr; }
     // The library handle, starting FreeType when it does not run yet; null when it cannot start.
     FT_LibraryRec_* GetLibrary() noexcept;
+    // The same, shared: a face holds this for as long as it is open.
+    std::shared_ptr<FT_LibraryRec_> ShareLibrary() noexcept;
 
     // The system-font list; it owns its descriptors, and holds nothing else.
     static YList<YObject, 2>& GetSystemFonts() noexcept { return YGetSystemFontList(); }
@@ -34,7 +38,7 @@ public:
     void ClearSystemFonts() noexcept;
 
 private:
-    FT_LibraryRec_* m_library = nullptr;
+    std::shared_ptr<FT_LibraryRec_> m_library;
     bool m_scanned = false;
 };
 

@@ -124,6 +124,11 @@ void YCreateFileLink(const YString& target, const YString& name, const YString& 
                      const YString& description)
 {
     if (target.FindNoCase("://") >= 0) {
+        // The file is written as lines and has no escapes: a line break in the address would
+        // add lines of its own.
+        if (target.Find(u'\n') >= 0 || target.Find(u'\r') >= 0)
+            throw YFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", 0,
+                                   {name + ".url", target});
         YStdFileStream file(name + ".url", Y_FILE_WRITE | Y_FILE_CREATE);
         file.WriteLine("[InternetShortcut]");
         file.WriteLine(YString("URL=").Append(target));

@@ -243,6 +243,11 @@ void YHTTPStream::ReadReplyHeader()
         name.Trim();
         value.Trim();
         OnHeader(name, value);
+        // The body is read as it arrives: a chunked or otherwise coded one would hand its
+        // framing over as data.
+        if (YString::CompareNoCase(name, "Transfer-Encoding") == 0
+            && YString::CompareNoCase(value, "identity") != 0)
+            ThrowHTTP("Unsupported HTTP transfer coding.");
         if (YString::CompareNoCase(name, "Content-length") == 0) {
             int used = 0;
             m_contentLength = value.ToInt64(10, &used);

@@ -4,6 +4,7 @@
 #include "core/YTranslationTable.h"
 #include "io/streams/YZLibStream.h"
 
+#include <algorithm>
 #include <bzlib.h>
 
 struct YBZIPStream::State {
@@ -48,7 +49,9 @@ void YBZIPStream::Open(YStream* base, int8_t mode, int quality)
     auto state = std::make_unique<State>();
     if (mode != 0) {
         // The level is the block size in units of 100,000 bytes; the library refuses 0.
-        if (BZ2_bzCompressInit(&state->bz, YCompressionLevel(quality), 0, 30) != BZ_OK)
+        // The level is bzip2's block size, which starts at 1: low qualities take the smallest.
+        const int blockSize = std::max(YCompressionLevel(quality), 1);
+        if (BZ2_bzCompressInit(&state->bz, blockSize, 0, 30) != BZ_OK)
             throw YException(YTranslate("Could not initialize deflating."), Y_ERROR_OPEN);
     } else {
         if (BZ2_bzDecompressInit(&state->bz, 0, 0) != BZ_OK)

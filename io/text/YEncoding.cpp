@@ -284,6 +284,10 @@ bool UTF8Codec::ReadLine(YBufferedReader::Buffer& buffer, YString& line) const
             value = value * 64 + (b & 0x3F);
             if (--pending > 0)
                 continue;
+            if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+                units[0] = 0xFFFD;
+                return 1;
+            }
             if (value > 0xFFFF) {
                 units[0] = YChar((0xD800 + ((value - 0x10000) >> 10)) & 0xFFFF);
                 units[1] = YChar((0xDC00 + ((value - 0x10000) & 0x3FF)) & 0xFFFF);

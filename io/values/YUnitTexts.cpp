@@ -8,11 +8,27 @@
 
 namespace {
 
-// floor(x), plus 1 when the rest is at least a half.
+// floor(x), plus 1 when the rest is at least a half; only for x well inside 64 bits.
 int64_t RoundHalfUp(double x)
 {
     double whole = std::floor(x);
     return int64_t(whole) + (x - whole >= 0.5 ? 1 : 0);
+}
+
+// A whole number as text. One beyond 64 bits, or not a number, is written from the double: a
+// cast would be undefined.
+YString WholeText(double whole)
+{
+    if (std::fabs(whole) < 0x1p63)
+        return YString::FromInt64(int64_t(whole));
+    return YString::FromDouble(whole, 0);
+}
+
+// RoundHalfUp for any value, as text.
+YString RoundedText(double x)
+{
+    double whole = std::floor(x);
+    return WholeText(whole + (x - whole >= 0.5 ? 1 : 0));
 }
 
 YString Format(const char* format, double value)
@@ -61,8 +77,8 @@ YString YFormatPan(double position)
     if (std::fabs(position) < 1e-50)
         return "center";
     if (position < 0)
-        return YFormatter("{0}% left").Arg(int64_t(-100 * position)).GetText();
-    return YFormatter("{0}% right").Arg(int64_t(100 * position)).GetText();
+        return YFormatter("{0}% left").Arg(WholeText(std::trunc(-100 * position))).GetText();
+    return YFormatter("{0}% right").Arg(WholeText(std::trunc(100 * position))).GetText();
 }
 
 YString YFormatDegrees(double fraction)
@@ -71,7 +87,7 @@ YString YFormatDegrees(double fraction)
     if (std::fabs(fraction) < 1e-50)
         return YFormatter("0{0} (0%)").Arg(degree).GetText();
     return YFormatter("{0}{1} ({2.1}%)")
-        .Arg(RoundHalfUp(fraction * 360))
+        .Arg(RoundedText(fraction * 360))
         .Arg(degree)
         .Arg(fraction * 100)
         .GetText();
@@ -91,7 +107,7 @@ YString YFormatMilliseconds(double seconds)
     else if (a < 0.01)
         text = YString::FromDouble(milliseconds, 1);
     else
-        text = YString::FromInt64(RoundHalfUp(milliseconds));
+        text = RoundedText(milliseconds);
     return text.Append(" ms");
 }
 

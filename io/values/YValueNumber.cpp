@@ -24,9 +24,12 @@ template <class T> T Narrow(double v)
     return T(v);
 }
 
-// A real count or offset as a wide integer; far beyond every integer type it saturates.
+// A real count or offset as a wide integer; far beyond every integer type it saturates, and a
+// position that is not a number counts as 0 (casting it would be undefined).
 __int128 WideInteger(double v)
 {
+    if (std::isnan(v))
+        return 0;
     constexpr double kLimit = 1e30;
     return __int128(std::clamp(v, -kLimit, kLimit));
 }
@@ -304,7 +307,8 @@ template <class T, class C, int IsInt, int IsLog>
 int YValueNumber<T, C, IsInt, IsLog>::GetCount()
 {
     if constexpr (IsInt != 0) {
-        return int(int64_t(maximum) - int64_t(minimum) + 1);  // the low 32 bits
+        // The low 32 bits; unsigned, so a range wider than 63 bits wraps instead of overflowing.
+        return int(uint32_t(uint64_t(int64_t(maximum)) - uint64_t(int64_t(minimum)) + 1));
     } else {
         double count = std::floor(double(maximum)) - std::ceil(double(minimum)) + 1;
         if (!(count > std::numeric_limits<int>::min()))

@@ -3,6 +3,7 @@
 #include "io/xml/YTokenizer.h"
 #include "io/xml/YXMLEntities.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -64,7 +65,26 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                         break;
                 }
             } else {
-                tokenizer.ReadUntilDelimiter(u'>', true);  // a document type declaration
+                // A document type declaration: its bracketed internal subset and quoted
+                // strings may hold '>'.
+                YChar quote = 0;
+                int depth = 0;
+                for (YChar ch = kind;; ch = tokenizer.NextNonBlank()) {
+                    if (ch == 0)
+                        YThrowInvalidFileContents("No ending delimiter found.");
+                    if (quote != 0) {
+                        if (ch == quote)
+                            quote = 0;
+                    } else if (ch == u'"' || ch == u'\'') {
+                        quote = ch;
+                    } else if (ch == u'[') {
+                        ++depth;
+                    } else if (ch == u']' && depth > 0) {
+                        --depth;
+                    } else if (ch == u'>' && depth == 0) {
+                        break;
+                    }
+                }
             }
             ++constructs;
             continue;
@@ -84,7 +104,8 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
             if (c == u'/') {
                 if (tokenizer.NextSpecial() != u'>')
                     YThrowInvalidFileContents("Invalid element finishing sequence.");
-                if (OnElement(name, attributes, false))
+                // "<?x/>" is a processing instruction too, never an element.
+                if (name[0] != u'?' && OnElement(name, attributes, false))
                     return true;
                 closing = true;
                 break;
@@ -107,7 +128,14 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                                 : tokenizer.NextToken();
             auto attribute = std::make_unique<Attribute>(
                 Attribute{std::move(attributeName), entities.Decode(value)});
-            attributes.InsertSorted(attribute.release(), byName);
+            // After its equals: repeated names keep the order they were written in.
+            const Attribute* const* first = attributes.GetData();
+            const int at = int(std::partition_point(first, first + attributes.GetCount(),
+                                                    [&](const Attribute* a) {
+                                                        return byName(a, attribute.get()) <= 0;
+                                                    }) -
+                               first);
+            attributes.Insert(at, attribute.release());
         }
 
         if (name[0] == u'?') {

@@ -76,7 +76,11 @@ YXMLItem::~YXMLItem()
 
 int YXMLItem::FindAttribute(const YString& name) const
 {
-    return m_attributes.BinarySearch(0, m_attributes.GetCount() - 1, name, YAttributeOrder());
+    // Of equal names the first answers, so the answer survives saving, loading and copying.
+    int index = m_attributes.BinarySearch(0, m_attributes.GetCount() - 1, name, YAttributeOrder());
+    while (index > 0 && YAttributeOrder()(m_attributes[index - 1], name) == 0)
+        --index;
+    return index;
 }
 
 YAttribute* YXMLItem::FindAttributeEntry(const YString& name) const

@@ -200,6 +200,21 @@ TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
          [](UninstallThreadTest& t) {
              EXPECT_EQ(t.m_box.ReadFile("outside/sample.bin"), "not the product's");
          }},
+        {"an installation name whose surrogate the store would drop: another entry stays", 1,
+         [](UninstallThreadTest& t) {
+             YRegistryKey list;
+             list.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+             YRegistryKey::DeleteKey(list.GetHandle(), "SampleProduct");
+             YRegistryKey other;
+             other.Create(list.GetHandle(), "Other");
+             t.EditState("installationname=\"SampleProduct\"", "installationname=\"Other\xED\xB0\x80\"");
+         },
+         1, "",
+         [](UninstallThreadTest&) {
+             YRegistryKey list;
+             list.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+             EXPECT_EQ(Failure([&] { list.Open(list.GetHandle(), "Other"); }), "");
+         }},
         {"a state without \"adminrights\": nothing is removed", 1,
          [](UninstallThreadTest& t) { t.EditState(" adminrights=\"1\"", ""); }, 0,
          "Could not find required attribute (adminrights).",

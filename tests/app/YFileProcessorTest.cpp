@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -509,4 +510,145 @@ TEST_F(YFileProcessorTest, AReplacedFileKeepsItsPermissions)
     ASSERT_EQ(Install(), "");
     EXPECT_EQ(m_box.ReadFile("app/tool"), "new");
     EXPECT_EQ(fs::status(m_box.Path("app/tool")).permissions(), fs::perms(0750));
+}
+
+TEST_F(YFileProcessorTest, InstallingNeverWritesThroughAFolderLinkPlantedInTheDestination)
+{
+    const std::string cases[] = {
+        R"(<dir name="linkdir" op="create"><file name="through.txt" op="create" data="x"/></dir>)",
+        R"(<file name="linkdir/through.txt" op="create" data="x"/>)",
+        R"(<dir name="linkdir" op="create"><file name="victim.txt" op="delete"/></dir>)",
+        R"(<file name="linkdir/victim.txt" op="delete"/>)",
+        R"(<dir name="linkdir" op="delete"/>)",
+        R"(<dir name="real/inner" op="create"><file name="through.txt" op="create" data="x"/></dir>)",
+    };
+    m_box.WriteFile("outside/victim.txt", "someone else's");
+    m_box.WriteFile("dest/app/real/keep", "");
+    fs::create_directory_symlink(m_box.Path("outside"), m_box.Path("dest/app/linkdir"));
+    fs::create_directory_symlink(m_box.Path("outside"), m_box.Path("dest/app/real/inner"));
+    for (const std::string& entries : cases) {
+        SCOPED_TRACE(entries);
+        m_library.GetFileStream().Close();
+        Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">)" + entries
+              + "</files></install>");
+        EXPECT_EQ(Install(), "Invalid file contents./256");
+        EXPECT_EQ(ListTree(m_box.Path("outside")), Tree{"victim.txt"});
+        EXPECT_EQ(m_box.ReadFile("outside/victim.txt"), "someone else's");
+    }
+}
+
+TEST_F(YFileProcessorTest, ALinkedDestinationIsUsedAndAFileLinkInItIsReplaced)
+{
+    // The destination itself may be a link: the user chose it.
+    m_box.WriteFile("outside/victim.txt", "someone else's");
+    fs::create_directory(m_box.Path("real"));
+    fs::create_directory_symlink(m_box.Path("real"), m_box.Path("app"));
+    fs::create_symlink(m_box.Path("outside/victim.txt"), m_box.Path("real/f.txt"));
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+               <file name="f.txt" op="create" data="new"/>
+               <dir name="sub" op="create"><file name="g.txt" op="create" data="g"/></dir>
+             </files></install>)");
+    ASSERT_EQ(Install(), "");
+    EXPECT_EQ(m_box.ReadFile("outside/victim.txt"), "someone else's");
+    EXPECT_FALSE(fs::is_symlink(m_box.Path("real/f.txt")));
+    EXPECT_EQ(m_box.ReadFile("real/f.txt"), "new");
+    EXPECT_EQ(m_box.ReadFile("real/sub/g.txt"), "g");
+}
+
+namespace {
+
+YString Units(const std::u16string& text) { return YString::FromUnits(text.data(), int(text.size())); }
+
+} // namespace
+
+// A name holding a lone surrogate is checked as it stands, but the conversion for the file system
+// used to drop the surrogate (and the unit after a high one), turning ".<surrogate>." into "..".
+TEST_F(YFileProcessorTest, NamesTheFileSystemWouldGetAlteredAreRefusedInEveryMode)
+{
+    const std::u16string names[] = {
+        u".\xDC00./outside/victim",
+        u".\xD800../outside/victim",
+        u"..\xD800/outside/victim",
+        u"sub/.\xDC00./../outside/victim",
+        u"victim" + std::u16string(1, 0) + u"/../../outside/victim",
+    };
+    for (const std::u16string& name : names) {
+        for (const char* mode : {"uninstall", "delete", "create"}) {
+            SCOPED_TRACE(Utf8(Units(name)) + " in " + mode);
+            fs::remove_all(m_box.Path("dest"));
+            m_box.WriteFile("dest/outside/victim", "someone else's");
+            m_box.WriteFile("dest/app/mine", "installed");
+            m_library.GetFileStream().Close();
+            const std::string op = std::string(mode) == "delete" ? "delete" : "create";
+            Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">
+                       <file name="mine" op="create" data="m"/>
+                       <file name="placeholder" op=")" + op + R"(" data="evil"/>
+                     </files></install>)");
+            const Tree before = ListTree(m_box.Path());
+            if (std::string(mode) == "uninstall") {
+                std::unique_ptr<YXMLItem> state = ParseXML(Serialized(m_library));
+                state->FindSubItem("files")
+                    ->FindSubItemWithAttribute("file", "name", "placeholder")
+                    ->SetAttribute("name", Units(name));
+                YFileProcessor uninstaller;
+                EXPECT_EQ(Failure([&] {
+                              uninstaller.CheckAndCopyFiles(state.get(), nullptr, nullptr, nullptr,
+                                                            nullptr, &m_totalBar, 1);
+                          }),
+                          "Invalid file contents./256");
+            } else {
+                m_library.FindSubItem("files")
+                    ->FindSubItemWithAttribute("file", "name", "placeholder")
+                    ->SetAttribute("name", Units(name));
+                EXPECT_EQ(Install(), "Invalid file contents./256");
+            }
+            EXPECT_EQ(ListTree(m_box.Path()), before);
+            EXPECT_EQ(m_box.ReadFile("dest/outside/victim"), "someone else's");
+        }
+    }
+}
+
+// Every name the processor accepts, as the text the file system gets, stays inside its folder:
+// names of up to three parts from pieces with dots and surrogates in every position.
+TEST_F(YFileProcessorTest, NoAcceptedNameReachesOutsideItsFolder)
+{
+    const std::u16string pieces[] = {u".",        u"..",      u"a",         u"\xDC00",
+                                     u".\xDC00.", u"\xD800.", u".\xD800..", u"\xD800\xDC00",
+                                     u"..\xDC00", u""};
+    const std::string folder = m_box.Path("a/b/c/in");
+    fs::create_directories(folder);
+    int accepted = 0;
+    for (const auto& p1 : pieces) {
+        for (const auto& p2 : pieces) {
+            for (const auto& p3 : pieces) {
+                const std::u16string name = p1 + u"/" + p2 + u"/" + p3;
+                const std::string system = Utf8(Units(name));
+                const fs::path resolved = (fs::path(folder) / system).lexically_normal();
+                const std::string relative = resolved.lexically_relative(folder).string();
+                const bool outside = relative.empty() || relative == ".." || relative.rfind("../", 0) == 0;
+                if (outside) {
+                    fs::create_directories(resolved.parent_path());
+                    std::ofstream(resolved) << "canary";
+                }
+                YXMLItem element;
+                element.name = "files";
+                YXMLItem* file = element.AddSubItem("file");
+                file->SetAttribute("name", Units(name));
+                file->SetAttribute("op", "delete");
+                YStringListPair options;
+                options.uninstall = 1;
+                YFileProcessor processor;
+                const std::string failure = Failure(
+                    [&] { processor.ExecuteFileOperations(Y(folder), &element, 1, options); });
+                if (failure.empty())
+                    ++accepted;
+                if (outside) {
+                    EXPECT_TRUE(fs::exists(resolved)) << system << " reached " << resolved;
+                    std::error_code ignored;
+                    fs::remove(resolved, ignored);
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0);
 }

@@ -67,6 +67,41 @@ TEST(YPresetMergeTest, AddsWhatIsNewByNameAndChangesNothingThatExists)
     }
 }
 
+// An update merges the same arriving file again and again: only the first merge may add.
+TEST(YPresetMergeTest, MergingTheSameFileTwiceChangesNothingTheSecondTime)
+{
+    const std::string targets[] = {
+        R"(<presets/>)",
+        R"(<presets><preset name="Mine"/><Directory Name="leads"><preset name="Old"/></Directory></presets>)",
+    };
+    const char* sources[] = {
+        R"(<presets><Directory Name="Leads"><preset name="Saw"/></Directory>
+             <Directory Name="LEADS"><preset name="Square"/><preset name="Saw"/></Directory></presets>)",
+        R"(<presets><Directory Name="Pads"><Directory Name="Soft"><preset name="A"/></Directory>
+             <Directory Name="soft"><preset name="B"/><Directory Name="X"/></Directory>
+             <Directory Name="SOFT"><Directory Name="x"><preset name="C"/></Directory></Directory>
+             </Directory></presets>)",
+        R"(<presets><preset name=""/><preset name=""/><Directory Name=""><preset name=""/></Directory>
+             <Directory Name=""><preset name="n"/></Directory></presets>)",
+        R"(<presets><preset name="A" name="B"/><preset name="b" name="a"/></presets>)",
+    };
+    for (const std::string& targetText : targets) {
+        for (const char* sourceText : sources) {
+            SCOPED_TRACE(targetText + " + " + sourceText);
+            std::unique_ptr<YXMLItem> target = ParseXML(targetText);
+            std::unique_ptr<YXMLItem> source = ParseXML(sourceText);
+            EXPECT_GT(YMergePresets(*target, *source, 1), 0);
+            const std::string once = Serialized(*target);
+            EXPECT_EQ(YMergePresets(*target, *source, 2), 0);
+            EXPECT_EQ(Serialized(*target), once);
+            // Saved and loaded, as the update does between merges.
+            std::unique_ptr<YXMLItem> reloaded = ParseXML(once);
+            EXPECT_EQ(YMergePresets(*reloaded, *source, 3), 0);
+            EXPECT_EQ(Serialized(*reloaded), once);
+        }
+    }
+}
+
 TEST(YPresetMergeTest, APresetOrFolderWithoutItsNameFails)
 {
     struct Case {

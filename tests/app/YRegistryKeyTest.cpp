@@ -107,6 +107,25 @@ TEST_F(YRegistryKeyTest, TheEntryIsNamedByTheInstallationNameAndNeverByAnEmptyOn
     }
 }
 
+// A name the store would get altered (a lone surrogate, or U+0000) could name the list itself or
+// another product's entry.
+TEST_F(YRegistryKeyTest, AnInstallationNameTheStoreWouldAlterIsRefused)
+{
+    const std::u16string names[] = {u"\xDC00", u"Other\xDC00", u"\xD800" u"A", u"Other" + std::u16string(1, 0)};
+    for (const std::u16string& name : names) {
+        YTestSandbox box;
+        auto root = ParseXML(R"(<install name="Name"/>)");
+        root->SetAttribute("installationname",
+                           YString::FromUnits(name.data(), int(name.size())));
+        EXPECT_EQ(Failure([&] {
+                      YRegistryKey key;
+                      YWriteUninstallEntry(key, YSetupDefinition(*root), "/opt/p/setup.exe");
+                  }),
+                  "Invalid file contents./256");
+        EXPECT_FALSE(box.Exists("root/var")) << "nothing written";
+    }
+}
+
 TEST_F(YRegistryKeyTest, ValuesReadAsTextByTheirType)
 {
     YRegistryKey key;

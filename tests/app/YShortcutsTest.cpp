@@ -150,3 +150,62 @@ TEST_F(YShortcutsTest, BrokenElementsEndTheWalkAndBrokenLinksAreDropped)
             << c.xml;
     }
 }
+
+// A .url is plain lines without escapes: a line break in its address is a broken shortcut, dropped
+// while the walk goes on. A desktop entry escapes its values, so no field adds a line of its own.
+TEST_F(YShortcutsTest, LineBreaksInAShortcutNeverAddLinesToItsFile)
+{
+    auto root = ParseXML(R"(<install>
+        <shortcut name="Evil" destination="http://example.org/&#10;[Desktop Entry]&#10;Exec=evil"/>
+        <shortcut name="Evil CR" destination="http://example.org/"/>
+        <shortcut name="Doc" destination="{main}/readme.txt">Read&#10;[Desktop Entry]&#10;Exec=evil</shortcut>
+        <shortcut name="Tool" destination="{main}/setup.exe" arguments="a&#10;Exec=evil">x&#10;Exec=evil</shortcut>
+        <shortcut name="Good" destination="http://example.org/"/>
+        </install>)");
+    // A carriage return never comes through the markup (lines are read without it); a definition
+    // built in memory can hold one.
+    root->FindSubItemWithAttribute("shortcut", "name", "Evil CR")
+        ->SetAttribute("destination", "http://example.org/\rExec=evil");
+    const YString menu = YFromSystemText(m_box.Path("menu"));
+    YCreatePath(menu);
+    ASSERT_EQ(Failure([&] { YCreateShortcuts(Settings(1), menu, root.get()); }), "");
+    EXPECT_EQ(Tree(m_box.Path("menu")),
+              (std::set<std::string>{"Doc.desktop", "Tool.desktop", "Good.url"}));
+    for (const char* file : {"menu/Doc.desktop", "menu/Tool.desktop"}) {
+        const std::string entry = m_box.ReadFile(file);
+        EXPECT_EQ(entry.find("\nExec=evil"), std::string::npos) << entry;
+        EXPECT_EQ(entry.find('\r'), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("\n[Desktop Entry]"), std::string::npos) << entry;
+    }
+}
+
+// Names from a definition or a state file that hold a lone surrogate used to pass the ".." check
+// and lose the surrogate on their way to the file system.
+TEST_F(YShortcutsTest, NamesTheFileSystemWouldGetAlteredReachNothingOutsideTheMenu)
+{
+    const std::u16string names[] = {u".\xDC00./victim", u".\xD800../victim", u"..\xDC00/victim"};
+    m_box.WriteFile("menu/victim.desktop", "someone else's");
+    m_box.WriteFile("menu/victim.url", "someone else's");
+    std::filesystem::create_directories(m_box.Path("menu/victim"));
+    const YString programs = YFromSystemText(m_box.Path("menu/programs"));
+    YCreatePath(programs);
+    const std::set<std::string> before = Tree(m_box.Path("menu"));
+    for (const std::u16string& name : names) {
+        const YString unit = YString::FromUnits(name.data(), int(name.size()));
+        SCOPED_TRACE(Utf8(unit));
+        auto root = ParseXML(R"(<install><shortcut name="a" destination="{main}/readme.txt"/>
+            <shortcut name="b" destination="http://example.org/"/></install>)");
+        root->FindSubItemWithAttribute("shortcut", "name", "a")->SetAttribute("name", unit);
+        root->FindSubItemWithAttribute("shortcut", "name", "b")->SetAttribute("name", unit);
+        Failure([&] { YCreateShortcuts(Settings(1), programs, root.get()); });
+        EXPECT_EQ(Tree(m_box.Path("menu")), before);
+        Failure([&] { YRemoveShortcuts(Settings(1), programs, root.get()); });
+        EXPECT_EQ(Tree(m_box.Path("menu")), before);
+
+        auto folders = ParseXML(R"(<install><shortcutdirectory name="d"/></install>)");
+        folders->FindSubItem("shortcutdirectory")->SetAttribute("name", unit);
+        EXPECT_EQ(Failure([&] { YRemoveShortcuts(Settings(1), programs, folders.get()); }),
+                  "Invalid file contents./256");
+        EXPECT_EQ(Tree(m_box.Path("menu")), before);
+    }
+}

@@ -218,10 +218,13 @@ TEST(YStringToBytes, UTF8AndSurrogates)
          {0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
         {u"\xD83D\xDE00\x0041", false, {0xF0, 0x9F, 0x98, 0x80, 0x41}},
         {u"\xDBFF\xDFFF", false, {0xF4, 0x8F, 0xBF, 0xBF}},
-        {u"\xD800\x0041", false, {}},  // the unit after a lone high surrogate goes with it
-        {u"\xDC00", false, {}},
-        {u"a\xD800", true, {0x61, 0}},
-        {u"\xD800\xD800\xDC00", false, {}},
+        // An unpaired surrogate is U+FFFD; the unit after it is kept.
+        {u"\xD800\x0041", false, {0xEF, 0xBF, 0xBD, 0x41}},
+        {u"\xD800\x0022/>", false, {0xEF, 0xBF, 0xBD, '"', '/', '>'}},
+        {u"\xDC00", false, {0xEF, 0xBF, 0xBD}},
+        {u"a\xD800", true, {0x61, 0xEF, 0xBF, 0xBD, 0}},
+        {u"\xD800\xD800\xDC00", false, {0xEF, 0xBF, 0xBD, 0xF0, 0x90, 0x80, 0x80}},
+        {u"\xDC00\xD800", false, {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}},
         {u"", true, {0}},
     };
     for (const Case& c : cases) {
@@ -294,7 +297,11 @@ TEST(YDecodeUTF8, MalformedInputNeverFails)
         {{0x41, 0xE2, 0x82}, u"A"},                  // an unfinished last sequence is dropped
         {{0xE2, 0x28, 0xA1, 0x41}, u"\x0001\x0041"},
         {{0xC0, 0x80}, std::u16string_view(u"\0", 1)},  // overlong forms are taken as they stand
-        {{0xED, 0xA0, 0x80}, u"\xD800"},
+        // encoded surrogates and values above U+10FFFF are U+FFFD
+        {{0xED, 0xA0, 0x80, 0x41}, u"\xFFFD\x0041"},
+        {{0xED, 0xB0, 0x80}, u"\xFFFD"},
+        {{0xF4, 0x90, 0x80, 0x80}, u"\xFFFD"},
+        {{0xF4, 0x8F, 0xBF, 0xBF}, u"\xDBFF\xDFFF"},
         {{0xC3, 0xA9, 0xE2, 0x82, 0xAC}, u"\u00E9\u20AC"},
     };
     for (const Case& c : cases)

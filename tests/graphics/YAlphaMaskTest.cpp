@@ -320,6 +320,10 @@ TEST(YAlphaMask, LoadRejectsBrokenFiles)
          0},
         {"too many pixels", MaskFile().Header(40000, 40000).Terminator(), u"Invalid file contents.",
          0},
+        {"more sectors than the file holds", MaskFile().Header(16385, 16).Terminator(),
+         u"Invalid file contents.", 0},
+        {"more than 2^26 pixels", MaskFile().Header(8193, 8192).Terminator(),
+         u"Invalid file contents.", 0},
     };
     for (Case& c : cases) {
         YAlphaMask mask;

@@ -11,6 +11,7 @@
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -441,4 +442,24 @@ TEST_F(YFontTest, WrapAndFitPositions)
         EXPECT_EQ(font.GetWrapPosition("a\tb", 1000), 3);
         EXPECT_EQ(font.GetWrapPosition("ab", 1000, nullptr), 2);
     }
+}
+
+// A font in a static outlives the engine, which the program stops at exit: its face keeps
+// FreeType alive until it goes, and rendering through it still works after the stop.
+TEST_F(YFontTest, AFontOutlivingTheEngineStaysUsableAndIsReleasedSafely)
+{
+    auto font = std::make_unique<YFont>();
+    Select(*font, "DejaVu Sans", false, false, 16);
+    const int32_t width = font->GetTextWidth("Outlived");
+    YGetFontEngine().Stop();
+    EXPECT_FALSE(YGetFontEngine().IsStarted());
+    EXPECT_TRUE(font->IsLoaded());
+    EXPECT_NE(font->GetGlyph(u'Q'), nullptr);
+    EXPECT_EQ(font->GetTextWidth("Outlived"), width);
+    font.reset();  // the last face ends FreeType
+
+    // Started again, the engine serves new faces.
+    YFont again;
+    Select(again, "DejaVu Sans", false, false, 16);
+    EXPECT_EQ(again.GetTextWidth("Outlived"), width);
 }

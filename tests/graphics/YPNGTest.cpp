@@ -11,6 +11,7 @@
 #include "tests/support/YTestText.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -314,6 +315,53 @@ TEST(YPNG, DamagedFilesFailToLoad)
         EXPECT_YEXCEPTION(bitmap.LoadPNG(Fill(stream, c.bytes)), "Error loading a PNG file.", 0)
             << c.what;
     }
+}
+
+namespace {
+
+// A chunk with its length and CRC.
+std::string Chunk(const char* type, const std::string& data)
+{
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    std::string typed = type + data;
+    return be32(uint32_t(data.size())) + typed +
+           be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+// A file of a few dozen bytes whose header claims width x height RGB pixels.
+std::string ClaimingPNG(uint32_t width, uint32_t height)
+{
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::string header = be32(width) + be32(height) + std::string("\x08\x02\0\0\0", 5);
+    const std::string idat("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", idat) +
+           Chunk("IEND", "");
+}
+
+} // namespace
+
+// The header is checked before the bitmap is made: a tiny file must not allocate gigabytes.
+TEST(YPNG, HugeSizesClaimedByATinyFileAreInvalidContents)
+{
+    const std::pair<uint32_t, uint32_t> sizes[] = {
+        {30000, 30000}, {16385, 1}, {1, 16385}, {8193, 8192}, {999999, 999999}};
+    for (const auto& size : sizes) {
+        YMemoryStream stream;
+        YBitmap bitmap;
+        EXPECT_YEXCEPTION(bitmap.LoadPNG(Fill(stream, ClaimingPNG(size.first, size.second))),
+                          "Invalid file contents.", 256)
+            << size.first << " x " << size.second;
+        EXPECT_TRUE(bitmap.IsEmpty());
+    }
+    // At the cap the header is accepted; the missing rows are what fails then.
+    YMemoryStream stream;
+    YBitmap bitmap;
+    EXPECT_YEXCEPTION(bitmap.LoadPNG(Fill(stream, ClaimingPNG(16384, 16))),
+                      "Error loading a PNG file.", 0);
 }
 
 TEST(YPNG, StreamFailuresPassThrough)

@@ -279,6 +279,40 @@ TEST(YTGA, DataEndingEarlyIsAReadError)
         EXPECT_EQ(Outcome(c.bytes), kReadError) << c.what;
 }
 
+// The header is checked before the bitmap is made: 18 bytes must not allocate gigabytes.
+TEST(YTGA, HugeSizesAreRefusedBeforeAnythingIsAllocated)
+{
+    auto header = [](int width, int height, int type, int depth) {
+        TGAHeader h;
+        h.width = width;
+        h.height = height;
+        h.imageType = type;
+        h.depth = depth;
+        return h.Bytes();
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string outcome;
+    } cases[] = {
+        {"32767 x 32767 raw", header(32767, 32767, 2, 24), kInvalidHeader},
+        {"32767 x 32767 run-length", header(32767, 32767, 10, 32), kInvalidHeader},
+        {"a side above 16384", header(16385, 1, 10, 24) + Bytes({0xFF, 1, 2, 3}), kInvalidHeader},
+        {"more than 2^26 pixels", header(8193, 8192, 10, 8) + Bytes({0xFF, 1}), kInvalidHeader},
+        {"raw pixels the stream does not hold", header(16384, 4096, 2, 32) + "abcd", kReadError},
+        {"raw indices the stream does not hold",
+         [] {
+             TGAHeader h = ColourMapped(1, 24);
+             h.width = h.height = 8000;
+             return h.Bytes() + "abc";
+         }(),
+         kReadError},
+        {"at the cap", header(16384, 1, 10, 8) + std::string(256, char(0xFF)), "loaded"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Outcome(c.bytes), c.outcome) << c.what;
+}
+
 TEST(YTGA, LoadsFromStoredAndCompressedResources)
 {
     TGAHeader h;

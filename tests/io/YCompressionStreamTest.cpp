@@ -125,20 +125,16 @@ TEST(YZLibStream, HeaderShowsTheLevelOfTheQuality)
     EXPECT_EQ(Compress<YZLibStream>("hello", 11).find("hello"), std::string::npos);
 }
 
-TEST(YBZIPStream, HeaderShowsTheBlockSizeAndLowQualitiesCannotOpen)
+// Qualities of 10 and less take the smallest block size, which bzip2 starts at 1.
+TEST(YBZIPStream, HeaderShowsTheBlockSizeOfTheQuality)
 {
-    const std::pair<int, const char*> cases[] = {
-        {100, "BZh9"}, {91, "BZh9"}, {90, "BZh8"}, {50, "BZh4"}, {11, "BZh1"}};
+    const std::pair<int, const char*> cases[] = {{100, "BZh9"}, {91, "BZh9"}, {90, "BZh8"},
+                                                 {50, "BZh4"},  {11, "BZh1"}, {10, "BZh1"},
+                                                 {5, "BZh1"},   {1, "BZh1"},  {-1, "BZh1"}};
     for (auto [quality, header] : cases) {
         std::string compressed = Compress<YBZIPStream>("hello", quality);
         EXPECT_EQ(compressed.substr(0, 4), header) << quality;
         EXPECT_EQ(Decompress<YBZIPStream>(compressed), "hello") << quality;
-    }
-    for (int quality : {10, 5, 1, -1}) {
-        ByteVectorStream target;
-        EXPECT_YEXCEPTION(YBZIPStream stream(&target, 1, quality),
-                          "Could not initialize deflating.", Y_ERROR_OPEN)
-            << quality;
     }
 }
 

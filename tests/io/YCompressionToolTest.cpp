@@ -115,10 +115,10 @@ std::string Decode(const std::string& compressed)
 }
 
 template <class S>
-std::string Encode(const std::string& data)
+std::string Encode(const std::string& data, int quality = 100)
 {
     ByteVectorStream target;
-    S stream(&target, 1, 100);
+    S stream(&target, 1, quality);
     stream.Write(data.data(), int(data.size()));
     stream.Terminate();
     return target.data;
@@ -145,12 +145,14 @@ TEST(CompressionTools, Bzip2ToolOutputDecodes)
     }
 }
 
-TEST(CompressionTools, Bzip2ToolDecodesOurs)
+TEST(CompressionTools, Bzip2ToolDecodesOursAtEveryQuality)
 {
     for (const std::string& data : {std::string(), SampleData()}) {
-        ToolRun run = RunTool("bzip2 -d -c", Encode<YBZIPStream>(data));
-        ASSERT_EQ(run.exitCode, 0) << "the bzip2 tool is needed (exit code 127: missing)";
-        EXPECT_EQ(run.output, data) << data.size() << " bytes";
+        for (int quality : {1, 10, 11, 50, 100}) {
+            ToolRun run = RunTool("bzip2 -d -c", Encode<YBZIPStream>(data, quality));
+            ASSERT_EQ(run.exitCode, 0) << "the bzip2 tool is needed (exit code 127: missing)";
+            EXPECT_EQ(run.output, data) << data.size() << " bytes, quality " << quality;
+        }
     }
 }
 

@@ -189,9 +189,9 @@ TEST(YEncoding, DecodeWholeBuffers)
         {"utf8", std::string("A\0B", 3), u"A"},
         {"utf8", "A\xE2\x82", u"A"},
         {"utf8", "\xC1\x81", u"A"},
-        {"utf8", "\xED\xA0\x80", u"\xD800"},
+        {"utf8", "\xED\xA0\x80", u"\xFFFD"},
         {"utf8", "x\xEF\xBB\xBFy", u"xy"},
-        {"utf8", "\xF7\xBF\xBF\xBF", u"\xDFBF\xDFFF"},
+        {"utf8", "\xF7\xBF\xBF\xBF", u"\xFFFD"},
         // UTF-16: a mark is an ordinary unit here, an odd last byte is ignored
         {"utf16", std::string("\xFF\xFE" "A\0", 4), u"\xFEFF" u"A"},
         {"utf16", std::string("A\0\x10\x04" "B", 5), u"A\u0410"},
@@ -213,9 +213,9 @@ TEST(YEncoding, EncodeWholeTexts)
     struct Case { const char* codec; YString text; bool terminate; std::string bytes; };
     const Case cases[] = {
         {"utf8", Text(u"\xD83D\xDE00" u"A"), false, "\xF0\x9F\x98\x80" "A"},
-        {"utf8", Text(u"\xD800" u"A"), false, ""},
-        {"utf8", Text(u"\xDC00"), false, ""},
-        {"utf8", Text(u"A\xD800"), false, "A"},
+        {"utf8", Text(u"\xD800" u"A"), false, "\xEF\xBF\xBD" "A"},
+        {"utf8", Text(u"\xDC00"), false, "\xEF\xBF\xBD"},
+        {"utf8", Text(u"A\xD800"), false, "A\xEF\xBF\xBD"},
         {"utf8", Text(u"\u00E9\u0800"), false, "\xC3\xA9\xE0\xA0\x80"},
         {"utf8", YString("\xE9"), true, std::string("\xC3\xA9\0", 3)},  // a literal's bytes widen
         {"utf16", YString("A"), true, std::string("A\0\0\0", 4)},

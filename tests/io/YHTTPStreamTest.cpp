@@ -348,6 +348,7 @@ TEST_F(NetworkTest, ReplyHeaders)
         {"HTTP/1.0 404   Not  Found \nX-Empty:\n  Spaced-Name  :   a  b:c \n\n", false, 404,
          "Not  Found", 0, {{"x-empty", ""}, {"spaced-name", "a  b:c"}}},
         {"HTTP/1.0 204 No Content\nContent-Length: nothing\n\n", true, 204, "No Content", 0, {}},
+        {"HTTP/1.0 200 OK\nTransfer-Encoding: Identity\n\n", true, 200, "OK", 0, {}},
     };
     for (const Case& c : cases) {
         TestHTTPServer server({{c.reply}});
@@ -375,6 +376,11 @@ TEST_F(NetworkTest, MalformedReplies)
         {"HTTP/1.0 200 OK\nA: b\n", u"YHTTPStream reading HTTP reply header."},
         {"HTTP/1.0 200 OK\nA: " + std::string(70000, 'a') + "\n\n",
          u"The HTTP reply header is too long."},
+        // a coded body would be handed over with its framing as data
+        {"HTTP/1.0 200 OK\nTransfer-Encoding: chunked\n\n5\r\nhello\r\n0\r\n\r\n",
+         u"Unsupported HTTP transfer coding."},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\ntransfer-encoding: gzip, chunked\r\n\r\nhello",
+         u"Unsupported HTTP transfer coding."},
     };
     for (const Case& c : cases) {
         TestHTTPServer server({{c.reply}});

@@ -2,6 +2,7 @@
 #include "io/values/YUnitTexts.h"
 #include "tests/support/YTestText.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,7 +50,8 @@ TEST(YUnitTexts, Pan)
 {
     ExpectTexts(&YFormatPan,
                 {{-1, u"100% left"}, {0, u"center"}, {0.29, u"28% right"}, {1, u"100% right"},
-                 {-0.005, u"0% left"}},
+                 {-0.005, u"0% left"}, {6.7e26, u"66999999999999991269539446784% right"},
+                 {-1e17, u"10000000000000000000% left"}, {INFINITY, u"inf% right"}},
                 "YFormatPan");
 }
 
@@ -57,7 +59,8 @@ TEST(YUnitTexts, Degrees)
 {
     ExpectTexts(&YFormatDegrees,
                 {{0, u"0\u00b0 (0%)"}, {0.5, u"180\u00b0 (50.0%)"}, {0.25, u"90\u00b0 (25.0%)"},
-                 {1, u"360\u00b0 (100.0%)"}},
+                 {1, u"360\u00b0 (100.0%)"}, 
+                 {1e30, u"360000000000000040935462147194880\u00b0 (100000000000000005366162204393472.0%)"}},
                 "YFormatDegrees");
 }
 
@@ -66,7 +69,8 @@ TEST(YUnitTexts, Milliseconds)
     ExpectTexts(&YFormatMilliseconds,
                 {{0, u"0 ms"}, {0.00005, u"0.050 ms"}, {0.0099, u"9.9 ms"}, {0.01, u"10 ms"},
                  {0.5, u"500 ms"}, {0.0005, u"0.50 ms"}, {0.005, u"5.0 ms"},
-                 {0.0125, u"13 ms"}},
+                 {0.0125, u"13 ms"}, {-2.5e3, u"-2500000 ms"}, {1e16, u"10000000000000000000 ms"},
+                 {-INFINITY, u"-inf ms"}, {NAN, u"nan ms"}},
                 "YFormatMilliseconds");
 }
 

@@ -185,6 +185,11 @@ TEST(YValueNumber, PositionsMapToTheRange)
     EXPECT_FALSE(real.SetNormalized(std::nan(""))) << "nan never reaches the variable";
     EXPECT_EQ(real.GetValue(), 0);
 
+    // An integer's position that is not a number is never cast as it stands.
+    integer.SetNormalized(std::nan(""));
+    EXPECT_EQ(integer.GetValue(), 2);
+    EXPECT_EQ(U16(integer.GetTextAt(std::nan(""))), u"0");
+
     YValueFloat single(YValueBinding<float>::Own(0), 0, 1);
     single.SetNormalized(0.1);
     EXPECT_EQ(single.GetValue(), 0.1f) << "computed in 64 bits, rounded to 32";
@@ -202,6 +207,14 @@ TEST(YValueNumber, MenusOfferTheWholeNumbers)
 
     YValueInt64 huge(YValueBinding<long long>::Own(0), 0, 0x100000001LL);
     EXPECT_EQ(huge.GetCount(), 2) << "the low 32 bits";
+    // Ranges wider than 63 bits wrap in unsigned arithmetic (signed, they overflowed).
+    const std::pair<long long, long long> wide[] = {
+        {-1, INT64_MAX}, {INT64_MIN, INT64_MAX}, {INT64_MIN, 0}, {-2, INT64_MAX}};
+    const int wideCounts[] = {1, 0, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        YValueInt64 range(YValueBinding<long long>::Own(0), wide[i].first, wide[i].second);
+        EXPECT_EQ(range.GetCount(), wideCounts[i]) << wide[i].first << ".." << wide[i].second;
+    }
 
     YValueDouble tenths = Real(0, 0, 2);
     EXPECT_EQ(U16(tenths.GetTextForIndex(1)), u"1.0000");

@@ -211,6 +211,56 @@ TEST(YXMLWriter, BothFormsReadBackToAnEqualTree)
     }
 }
 
+// A lone surrogate is written as U+FFFD; the unit after it (here the closing quote) stays, so the
+// written document loads again, from memory and from a file.
+TEST(YXMLWriter, LoneSurrogatesRoundTrip)
+{
+    EXPECT_EQ(Loaded("<a><b x=\"\xED\xA0\x80\"/></a>"), "a(b{x=\xEF\xBF\xBD})");
+    const std::u16string values[] = {u"\xD800", u"\xDC00", u"x\xD800\"", u"\xD800\xD800\xDC00"};
+    for (const std::u16string& value : values) {
+        YXMLItem root;
+        root.name = "a";
+        root.AddSubItem("b")->SetAttribute("x", YString::FromUnits(value.data(), int(value.size())));
+        root.AddSubItem("c")->text = YString::FromUnits(value.data(), int(value.size()));
+        for (bool compact : {true, false}) {
+            const std::string first = Written(root, compact);
+            YXMLItem loaded;
+            auto stream = Memory(first);
+            ASSERT_TRUE(loaded.Load(*stream)) << first;
+            EXPECT_EQ(Written(loaded, compact), first) << "stable from the first write on";
+        }
+        const std::string path = (fs::temp_directory_path() / ("ysurrogate-" + std::to_string(getpid()))).string();
+        root.SaveToFile(YString(path.c_str()), true, "utf-8");
+        YXMLItem state;
+        state.LoadFromFile(YString(path.c_str()));
+        fs::remove(path);
+        ASSERT_NE(state.FindSubItem("b"), nullptr);
+        EXPECT_EQ(Utf8(state.FindSubItem("b")->GetAttribute("x", "")).find('\xEF') != std::string::npos, true);
+    }
+}
+
+// Equal names both stay; the first answers, and keeps answering over saves, loads and copies.
+TEST(YXMLWriter, DuplicateAttributesAnswerTheSameOverCycles)
+{
+    YXMLItem item;
+    auto stream = Memory(R"(<a k="1" b="0" K="2" k="3"/>)");
+    ASSERT_TRUE(item.Load(*stream));
+    const std::string written = Written(item, true);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        EXPECT_EQ(Utf8(item.GetAttribute("k", "")), "1") << cycle;
+        YXMLItem copy;
+        copy.Assign(item);
+        EXPECT_EQ(Utf8(copy.GetAttribute("K", "")), "1") << cycle;
+        YXMLItem loaded;
+        auto again = Memory(Written(copy, cycle % 2 == 0));
+        ASSERT_TRUE(loaded.Load(*again));
+        EXPECT_EQ(Written(loaded, true), written) << cycle;
+        item.Assign(loaded);
+    }
+    item.SetAttribute("k", "9");
+    EXPECT_EQ(Utf8(item.GetAttribute("k", "")), "9") << "setting changes the one that answers";
+}
+
 TEST(YXMLWriter, NestingIsBoundedAtTheLimit)
 {
     YXMLItem fits;

@@ -146,6 +146,14 @@ TEST(YXMLParser, TextIsCollapsedTrimmedAndJoinedAcrossChildren)
         {"<a><![cdata[ lower ]]><![OTHER[ dropped ]]></a>", "a'lower'"},
         {"<a><!-- a -- comment <b/> --><b/></a>", "a(b)"},
         {"<!DOCTYPE a SYSTEM \"a.dtd\"><a/>", "a"},
+        // an internal subset may hold '>' in declarations, strings and brackets of its own
+        {"<!DOCTYPE a [ <!ENTITY e \"x>y\"> <!ELEMENT a (#PCDATA)> ]><a/>", "a"},
+        {"<!DOCTYPE a SYSTEM \"a>.dtd\" [\n <!ENTITY e 'q]>' >\n <!ATTLIST a b CDATA \"]\">\n]>\n<a><b/></a>",
+         "a(b)"},
+        // a processing instruction closed by "/>" is no element, at the top or inside
+        {"<?x/><a/>", "a"},
+        {"<r><?x/><b/></r>", "r(b)"},
+        {"<r><?x y=\"1\"/></r>", "r"},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a/>", "a"},
     });
 }
@@ -157,7 +165,8 @@ TEST(YXMLParser, AttributesQuotedUnquotedAndDuplicated)
         {"<a x='1'/>", "a{x='1'}"},
         {"<a x=1/>", "a{x=1}"},
         {"<a\tx = \"v\" \n />", "a{x=v}"},
-        {"<a n=\"1\" N=\"2\"></a>", "a{N=2,n=1}"},
+        {"<a n=\"1\" N=\"2\"></a>", "a{n=1,N=2}"},  // equal names keep their order
+        {"<a k=\"1\" b=\"0\" k=\"2\" K=\"3\"/>", "a{b=0,k=1,k=2,K=3}"},
         {"<a x=\"\"/>", "a{x=}"},
     });
 }
@@ -192,6 +201,7 @@ TEST(YXMLParser, MalformedMarkupFailsWithItsMessage)
         {"<a><!-- open", p + "No ending delimiter found./256"},
         {"<a><![CDATA[ open", p + "No ending delimiter found./256"},
         {"<!DOCTYPE open", p + "No ending delimiter found./256"},
+        {"<!DOCTYPE a [ <!ENTITY e \"x\"> <a/>", p + "No ending delimiter found./256"},
         {"text", "!Text outside of any element./0"},
     });
 }

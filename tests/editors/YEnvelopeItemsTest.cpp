@@ -105,7 +105,8 @@ std::vector<ShapeCase> ShapeCases()
                              expected});
         }
     }
-    for (auto [s1, s2] : {std::pair{0.0, 0.0}, std::pair{2.5, -1.0}, std::pair{-3.0, 0.7}}) {
+    for (std::pair<double, double> slopes : {std::pair{0.0, 0.0}, std::pair{2.5, -1.0}, std::pair{-3.0, 0.7}}) {
+        double s1 = slopes.first, s2 = slopes.second;
         Computer::CubicCoefficients q;
         q.SetHermite(kL, s1, kR, s2);
         std::string name = "cubic " + std::to_string(s1) + " " + std::to_string(s2);

@@ -46,7 +46,8 @@ public:
         int32_t linear = 0;  // 1: A x^2 + B x + C; 0: A t^2 + B t + C with t solved from x
         double t0 = 0, D = 0, g = 0, invG = 0;
         // The quadratic Bezier from P0 over P1 to P2.
-        void SetControlPoints(const YVector2D& P0, const YVector2D& P1, const YVector2D& P2) noexcept;
+        void SetControlPoints(const YVector2D& P0, const YVector2D& P1,
+                              const YVector2D& P2) noexcept;
     };
     struct CubicCoefficients {
         double A = 0, B = 0, C = 0, D = 0;  // A x^3 + B x^2 + C x + D
@@ -210,7 +211,8 @@ public:
     // The control point lies cx and c of the way across the segment (-1 at L, 1 at R).
     ItemBezier(const YVector2D& L, const YVector2D& R, double cx, double c) noexcept;
     // Through explicit control points, ending at end.
-    ItemBezier(double end, const YVector2D& P0, const YVector2D& P1, const YVector2D& P2) noexcept;
+    ItemBezier(double end, const YVector2D& P0, const YVector2D& P1,
+               const YVector2D& P2) noexcept;
     std::unique_ptr<Item> Clone() const override;
     void FillFloats(float* out, double x0, double dx, int n) const override;
     void FillDoubles(double* out, double x0, double dx, int n) const override;

@@ -110,7 +110,9 @@ TEST_F(EnvelopeComputerTest, NoPointsOrOnePointGiveOneConstant)
 TEST_F(EnvelopeComputerTest, OutsideThePointsTheEndValuesHold)
 {
     OnBothPaths([&](bool) {
-        SetPoints(data, {{.x = 0.2, .y = 0.3, .type = 0, .c = 0.5}, {.x = 0.6, .y = 0.9, .type = 1, .c = -0.5}, {0.8, 0.1}});
+        SetPoints(data, {{.x = 0.2, .y = 0.3, .type = 0, .c = 0.5},
+                         {.x = 0.6, .y = 0.9, .type = 1, .c = -0.5},
+                         {0.8, 0.1}});
         Computer computer(data);
         ASSERT_EQ(computer.items.GetCount(), 4);
         EXPECT_EQ(computer.items[0]->end, 0.2);
@@ -128,7 +130,10 @@ TEST_F(EnvelopeComputerTest, OutsideThePointsTheEndValuesHold)
 TEST_F(EnvelopeComputerTest, AJumpAtEqualXTakesTheRightValue)
 {
     OnBothPaths([&](bool) {
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0}, {.x = 0.5, .y = 0.2, .type = 0}, {.x = 0.5, .y = 0.8, .type = 0}, {1, 1}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0},
+                         {.x = 0.5, .y = 0.2, .type = 0},
+                         {.x = 0.5, .y = 0.8, .type = 0},
+                         {1, 1}});
         Computer computer(data);
         EXPECT_EQ(computer.items.GetCount(), 5);
         EXPECT_NEAR(computer.GetValue(0.25), 0.1, 1e-15);
@@ -151,40 +156,62 @@ TEST_F(EnvelopeComputerTest, ShapeChoiceByTypeAndFlatRule)
         double rightY;
         std::function<bool(const Computer::Item*, bool sse)> expected;
     };
-    auto constant = [](const Computer::Item* item, bool) { return IsA<Computer::ItemConstant>(item); };
+    auto constant = [](const Computer::Item* item, bool) {
+        return IsA<Computer::ItemConstant>(item);
+    };
     const Case cases[] = {
-        {"quadratic", {.x = 0, .y = 0, .type = 0, .c = 0.5}, 1,
+        {"quadratic",
+         {.x = 0, .y = 0, .type = 0, .c = 0.5},
+         1,
          [](const Computer::Item* i, bool sse) {
              return sse ? IsA<Computer::ItemQuadraticSSE>(i) : IsA<Computer::ItemQuadratic>(i);
          }},
-        {"fourth order", {.x = 0, .y = 0, .type = 1, .c = 0.5}, 1,
+        {"fourth order",
+         {.x = 0, .y = 0, .type = 1, .c = 0.5},
+         1,
          [](const Computer::Item* i, bool sse) {
              return sse ? IsA<Computer::ItemFourthOrderSSE>(i) : IsA<Computer::ItemFourthOrder>(i);
          }},
-        {"power", {.x = 0, .y = 0, .type = 2, .c = 0.5}, 1,
+        {"power",
+         {.x = 0, .y = 0, .type = 2, .c = 0.5},
+         1,
          [](const Computer::Item* i, bool) { return IsA<Computer::ItemExponencial>(i); }},
-        {"Bezier", {.x = 0, .y = 0, .type = 3, .c = 0, .cx = 0.4}, 1,
+        {"Bezier",
+         {.x = 0, .y = 0, .type = 3, .c = 0, .cx = 0.4},
+         1,
          [](const Computer::Item* i, bool sse) {
              return sse ? IsA<Computer::ItemBezierSSE>(i) : IsA<Computer::ItemBezier>(i);
          }},
-        {"double", {.x = 0, .y = 0, .type = 4, .c = 0.5}, 1,
+        {"double",
+         {.x = 0, .y = 0, .type = 4, .c = 0.5},
+         1,
          [](const Computer::Item* i, bool) { return IsA<Computer::ItemDouble>(i); }},
-        {"straight quadratic is a line", {.x = 0, .y = 0, .type = 0, .c = 1e-21, .cx = 0.9}, 1,
+        {"straight quadratic is a line",
+         {.x = 0, .y = 0, .type = 0, .c = 1e-21, .cx = 0.9},
+         1,
          [](const Computer::Item* i, bool) { return IsA<Computer::ItemLinear>(i); }},
         {"flat quadratic", {.x = 0, .y = 0.5, .type = 0, .c = 0.5}, 0.5, constant},
         {"flat Bezier", {.x = 0, .y = 0.5, .type = 3, .c = 0.5, .cx = 0.5}, 0.5 + 1e-21, constant},
-        {"flat stairs keep the stairs", {.x = 0, .y = 0.5, .type = 7, .c = 0.5}, 0.5,
+        {"flat stairs keep the stairs",
+         {.x = 0, .y = 0.5, .type = 7, .c = 0.5},
+         0.5,
          [](const Computer::Item* i, bool) { return IsA<Computer::ItemStairs>(i); }},
-        {"flat pulses keep the pulses", {.x = 0, .y = 0.5, .type = 8, .c = 0.5}, 0.5,
+        {"flat pulses keep the pulses",
+         {.x = 0, .y = 0.5, .type = 8, .c = 0.5},
+         0.5,
          [](const Computer::Item* i, bool) { return IsA<Computer::ItemPulses>(i); }},
-        {"flat smooth segment is a cubic", {.x = 0, .y = 0.5, .type = 6}, 0.5,
+        {"flat smooth segment is a cubic",
+         {.x = 0, .y = 0.5, .type = 6},
+         0.5,
          [](const Computer::Item* i, bool sse) {
              return sse ? IsA<Computer::ItemCubicSSE>(i) : IsA<Computer::ItemCubic>(i);
          }},
         // 64 c^2 = 0.4096 rounds to 0 steps, 0.5001 to 1: one step is the left level.
         {"stairs below half a step", {.x = 0, .y = 0.2, .type = 7, .c = 0.08}, 1, constant},
         {"one stair", {.x = 0, .y = 0.2, .type = 7, .c = 0.0884}, 1, constant},
-        {"pulses at c = 0", {.x = 0, .y = 0.2, .type = 8, .c = 0}, 1,
+        {"pulses at c = 0",
+         {.x = 0, .y = 0.2, .type = 8, .c = 0},
+         1,
          [](const Computer::Item* i, bool) { return IsA<Computer::ItemPulses>(i); }},
     };
     OnBothPaths([&](bool sse) {
@@ -225,7 +252,10 @@ TEST_F(EnvelopeComputerTest, Smooth2SlopesFromTheNeighbouringPoints)
 {
     OnBothPaths([&](bool) {
         // A local minimum at x = 1 (flat), a rising point at x = 2 (mean slope 0.2), flat ends.
-        SetPoints(data, {{.x = 0, .y = 0.5, .type = 6}, {.x = 1, .y = 0.2, .type = 6}, {.x = 2, .y = 1, .type = 6}, {3, 0.6}});
+        SetPoints(data, {{.x = 0, .y = 0.5, .type = 6},
+                         {.x = 1, .y = 0.2, .type = 6},
+                         {.x = 2, .y = 1, .type = 6},
+                         {3, 0.6}});
         Computer computer(data);
         const struct {
             double x, want;
@@ -238,7 +268,10 @@ TEST_F(EnvelopeComputerTest, Smooth2SlopesFromTheNeighbouringPoints)
             EXPECT_NEAR(computer.GetValue(t.x), t.want, 1e-12) << t.x;
 
         // Between equal y a smooth segment bulges towards its neighbours' slopes.
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0}, {.x = 1, .y = 1, .type = 6}, {.x = 2, .y = 1, .type = 0}, {3, 0}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0},
+                         {.x = 1, .y = 1, .type = 6},
+                         {.x = 2, .y = 1, .type = 0},
+                         {3, 0}});
         Computer bulge(data);
         EXPECT_NEAR(bulge.GetValue(1.5), 1.125, 1e-12);
     });
@@ -247,7 +280,8 @@ TEST_F(EnvelopeComputerTest, Smooth2SlopesFromTheNeighbouringPoints)
 TEST_F(EnvelopeComputerTest, SmoothingAtTheFirstAndLastPoint)
 {
     OnBothPaths([&](bool sse) {
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0, .smooth1 = 0.5}, {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0, .smooth1 = 0.5},
+                         {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5}});
         Computer computer(data);
         // leading constant, transition, line, transition, trailing constant
         ASSERT_EQ(computer.items.GetCount(), 5);
@@ -271,27 +305,50 @@ TEST_F(EnvelopeComputerTest, SmoothingSkipsAndFallbacks)
 {
     OnBothPaths([&](bool sse) {
         // A neighbour within 1e-8 in x: no transition.
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0}, {.x = 0.5, .y = 0.5, .type = 0, .smooth1 = 0.5}, {.x = 0.5 + 5e-9, .y = 0.8, .type = 0}, {1, 1}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0},
+                         {.x = 0.5, .y = 0.5, .type = 0, .smooth1 = 0.5},
+                         {.x = 0.5 + 5e-9, .y = 0.8, .type = 0},
+                         {1, 1}});
         EXPECT_EQ(Computer(data).items.GetCount(), 5);
 
         // Parallel tangents (a point inside a straight line): a cubic, which is the line again.
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0}, {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5}, {2, 2}});
+        SetPoints(
+            data,
+            {{.x = 0, .y = 0, .type = 0}, {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5}, {2, 2}});
         Computer line(data);
         ASSERT_EQ(line.items.GetCount(), 5);
-        EXPECT_TRUE(sse ? IsA<Computer::ItemCubicSSE>(line.items[2]) : IsA<Computer::ItemCubic>(line.items[2]));
+        EXPECT_TRUE(sse ? IsA<Computer::ItemCubicSSE>(line.items[2])
+                        : IsA<Computer::ItemCubic>(line.items[2]));
         EXPECT_NEAR(line.GetValue(1.1), 1.1, 1e-12);
 
+        // Tangents meeting beyond the transition (chord slope 0.75 outside 0 .. 0.5): a cubic.
+        SetPoints(data, {{.x = 0, .y = 0, .type = 7, .c = 0.25},
+                         {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5},
+                         {2, 1.5}});
+        Computer outside(data);
+        ASSERT_EQ(outside.items.GetCount(), 5);
+        EXPECT_TRUE(sse ? IsA<Computer::ItemCubicSSE>(outside.items[2])
+                        : IsA<Computer::ItemCubic>(outside.items[2]));
+        EXPECT_NEAR(outside.GetValue(1), Hermite(0.75, 0.75, 0, 1.25, 1.125, 0.5, 1), 1e-6);
+
         // "Mode 2" always makes a cubic; an unknown smoothing type makes nothing.
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0}, {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5, .smoothing = 1}, {2, 0}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0},
+                         {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5, .smoothing = 1},
+                         {2, 0}});
         Computer cubic(data);
         ASSERT_EQ(cubic.items.GetCount(), 5);
-        EXPECT_TRUE(sse ? IsA<Computer::ItemCubicSSE>(cubic.items[2]) : IsA<Computer::ItemCubic>(cubic.items[2]));
+        EXPECT_TRUE(sse ? IsA<Computer::ItemCubicSSE>(cubic.items[2])
+                        : IsA<Computer::ItemCubic>(cubic.items[2]));
         EXPECT_NEAR(cubic.GetValue(1), Hermite(0.75, 0.75, 1, 1.25, 0.75, -1, 1), 1e-6);
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0}, {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5, .smoothing = 2}, {2, 0}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0},
+                         {.x = 1, .y = 1, .type = 0, .smooth1 = 0.5, .smoothing = 2},
+                         {2, 0}});
         EXPECT_EQ(Computer(data).items.GetCount(), 4);
 
         // Lengths beyond 0..1 are limited: 7 acts as 1 and -3 as 0.
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0}, {.x = 1, .y = 1, .type = 0, .smooth1 = 7, .smooth2 = -3, .flags = 8}, {2, 0}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0},
+                         {.x = 1, .y = 1, .type = 0, .smooth1 = 7, .smooth2 = -3, .flags = 8},
+                         {2, 0}});
         Computer limited(data);
         ASSERT_EQ(limited.items.GetCount(), 5);
         EXPECT_EQ(limited.items[1]->end, 0.5);
@@ -305,12 +362,18 @@ TEST_F(EnvelopeComputerTest, AnInvalidTypeThrowsAndLeavesAConstant)
     data.miny = 0.2;
     data.maxy = 0.6;
     for (int type : {9, -1, 1000}) {
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0, .c = 0.5}, {.x = 0.3, .y = 0.7, .type = 5}, {.x = 0.6, .y = 0.1, .type = type, .c = 0.5}, {1, 1}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0, .c = 0.5},
+                         {.x = 0.3, .y = 0.7, .type = 5},
+                         {.x = 0.6, .y = 0.1, .type = type, .c = 0.5},
+                         {1, 1}});
         EXPECT_YEXCEPTION(Computer{data}, "Invalid control point type.", 0);
         Computer computer;
         SetPoints(data, {{0, 0}, {1, 1}});
         computer.Build(data);
-        SetPoints(data, {{.x = 0, .y = 0, .type = 0, .c = 0.5}, {.x = 0.3, .y = 0.7, .type = 5}, {.x = 0.6, .y = 0.1, .type = type, .c = 0.5}, {1, 1}});
+        SetPoints(data, {{.x = 0, .y = 0, .type = 0, .c = 0.5},
+                         {.x = 0.3, .y = 0.7, .type = 5},
+                         {.x = 0.6, .y = 0.1, .type = type, .c = 0.5},
+                         {1, 1}});
         EXPECT_YEXCEPTION(computer.Build(data), "Invalid control point type.", 0);
         ASSERT_EQ(computer.items.GetCount(), 1);
         EXPECT_EQ(computer.GetValue(0.5), 0.4);
@@ -322,7 +385,9 @@ TEST_F(EnvelopeComputerTest, AnInvalidTypeThrowsAndLeavesAConstant)
         EXPECT_YEXCEPTION(data.ValueAt(0.5), "Invalid control point type.", 0);
     }
     // The last point's type shapes nothing; a jump reads no type.
-    SetPoints(data, {{.x = 0, .y = 0, .type = 9}, {.x = 0, .y = 1, .type = 1}, {.x = 1, .y = 0, .type = 9}});
+    SetPoints(
+        data,
+        {{.x = 0, .y = 0, .type = 9}, {.x = 0, .y = 1, .type = 1}, {.x = 1, .y = 0, .type = 9}});
     EXPECT_EQ(Computer(data).GetValue(0.5), 0.5);
 }
 
@@ -378,7 +443,7 @@ TEST_F(EnvelopeComputerTest, SeekBackAndDegenerateFills)
     Computer computer(data);
     EXPECT_NEAR(computer.GetValue(0.75), 0.5, 1e-15);
     EXPECT_EQ(computer.segmentIndex, 2);
-    computer.SeekBack(0.8);  // not below the last x: nothing moves
+    computer.SeekBack(0.8); // not below the last x: nothing moves
     EXPECT_EQ(computer.lastX, 0.75);
     computer.SeekBack(0.25);
     EXPECT_EQ(computer.lastX, 0.25);
@@ -412,14 +477,16 @@ TEST(YEnvelopeTypes, NamesCaptionsAndStepCounts)
     EXPECT_EQ(U16(YEnvelopeSmoothingTypeName(1)), u"Mode 2");
     EXPECT_EQ(U16(YEnvelopeSmoothingTypeName(-1)), u"");
     EXPECT_EQ(YEnvelopePointTypes[3].flags, 3);
-    EXPECT_STREQ(YEnvelopePointTypes[7].description, "Stairs-like image, curvature controls number of stairs.");
-    EXPECT_STREQ(YEnvelopeSmoothingTypes[0].description, "Slower, but usually gives less unnecessary curving.");
+    EXPECT_STREQ(YEnvelopePointTypes[7].description,
+                 "Stairs-like image, curvature controls number of stairs.");
+    EXPECT_STREQ(YEnvelopeSmoothingTypes[0].description,
+                 "Slower, but usually gives less unnecessary curving.");
 
     const struct {
         double c;
         int steps;
-    } counts[] = {{0, 1}, {0.08, 1}, {0.0884, 1}, {0.25, 4}, {-0.25, 4}, {0.5, 16}, {1, 64}, {-1, 64},
-                  {std::nan(""), 1}, {1e200, 1073741824}};
+    } counts[] = {{0, 1},    {0.08, 1}, {0.0884, 1}, {0.25, 4},         {-0.25, 4},
+                  {0.5, 16}, {1, 64},   {-1, 64},    {std::nan(""), 1}, {1e200, 1073741824}};
     for (const auto& t : counts)
         EXPECT_EQ(YEnvelopeStepCount(t.c), t.steps) << t.c;
 
@@ -510,9 +577,12 @@ TEST_F(EnvelopeComputerTest, HostileListsNeverWriteOutsideTheBuffer)
         data.Normalize();
         for (int i = 0; i < data.points.GetCount(); ++i) {
             const YEnvelopePoint& p = *data.points[i];
-            ASSERT_TRUE(p.x >= data.minx && p.x <= data.maxx && p.y >= data.miny && p.y <= data.maxy) << round;
+            ASSERT_TRUE(p.x >= data.minx && p.x <= data.maxx && p.y >= data.miny &&
+                        p.y <= data.maxy)
+                << round;
             ASSERT_TRUE(std::isfinite(p.c) && std::isfinite(p.cx) && std::isfinite(p.SmoothX1) &&
-                        std::isfinite(p.SmoothX2)) << round;
+                        std::isfinite(p.SmoothX2))
+                << round;
             if (i > 0) {
                 ASSERT_LE(data.points[i - 1]->x, p.x) << round;
             }

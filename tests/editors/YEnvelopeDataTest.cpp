@@ -78,26 +78,41 @@ TEST(YEnvelopeData, NormalizeKeepsFreePointsApart)
         std::vector<int> flags;
     };
     const Case cases[] = {
-        {"two free points at one x: the first yields", {{0, 0, kX}, {0.4, 0}, {0.4, 0}, {1, 0, kX}},
-         {0, 0.4 - e, 0.4, 1}, {kX, 0, 0, kX}},
-        {"past the right neighbour", {{0, 0, kX}, {0.6, 0}, {0.5, 0}, {1, 0, kX}},
-         {0, 0.5 - e, 0.5, 1}, {kX, 0, 0, kX}},
-        {"the free one moves off a fixed right neighbour", {{0, 0, kX}, {0.5, 0}, {0.5, 0, kX}, {1, 0, kX}},
-         {0, 0.5 - e, 0.5, 1}, {kX, 0, kX, kX}},
-        {"the free one moves off a fixed left neighbour", {{0, 0, kX}, {0.5, 0, kX}, {0.5, 0}, {1, 0, kX}},
-         {0, 0.5, 0.5 + e, 1}, {kX, kX, 0, kX}},
-        {"a locked point stays", {{0, 0, kX}, {0.5, 0}, {0.5, 0, kLock}, {1, 0, kX}},
-         {0, 0.5 - e, 0.5, 1}, {kX, 0, kLock, kX}},
+        {"two free points at one x: the first yields",
+         {{0, 0, kX}, {0.4, 0}, {0.4, 0}, {1, 0, kX}},
+         {0, 0.4 - e, 0.4, 1},
+         {kX, 0, 0, kX}},
+        {"past the right neighbour",
+         {{0, 0, kX}, {0.6, 0}, {0.5, 0}, {1, 0, kX}},
+         {0, 0.5 - e, 0.5, 1},
+         {kX, 0, 0, kX}},
+        {"the free one moves off a fixed right neighbour",
+         {{0, 0, kX}, {0.5, 0}, {0.5, 0, kX}, {1, 0, kX}},
+         {0, 0.5 - e, 0.5, 1},
+         {kX, 0, kX, kX}},
+        {"the free one moves off a fixed left neighbour",
+         {{0, 0, kX}, {0.5, 0, kX}, {0.5, 0}, {1, 0, kX}},
+         {0, 0.5, 0.5 + e, 1},
+         {kX, kX, 0, kX}},
+        {"a locked point stays",
+         {{0, 0, kX}, {0.5, 0}, {0.5, 0, kLock}, {1, 0, kX}},
+         {0, 0.5 - e, 0.5, 1},
+         {kX, 0, kLock, kX}},
         {"pushed beyond maxx disappears", {{0, 0, kX}, {1, 0, kX}, {3, 0}}, {0, 1}, {kX, kX}},
         {"pushed below minx disappears", {{-1, 0}, {0, 0, kX}, {1, 0, kX}}, {0, 1}, {kX, kX}},
         {"fixed points share an x, both-fixed first",
          {{0, 0, kX}, {0.7, 0, kX}, {0.5, 0, kX}, {0.5, 0, kX | kY}, {1, 0, kX}},
-         {0, 0.5, 0.5, 0.7, 1}, {kX, kX | kY, kX, kX, kX}},
-        {"clamped into the range, then sorted", {{1.5, 0, kX}, {-4, 0, kX}, {0.5, 0, kX | kY}},
-         {0, 0.5, 1}, {kX, kX | kY, kX}},
+         {0, 0.5, 0.5, 0.7, 1},
+         {kX, kX | kY, kX, kX, kX}},
+        {"clamped into the range, then sorted",
+         {{1.5, 0, kX}, {-4, 0, kX}, {0.5, 0, kX | kY}},
+         {0, 0.5, 1},
+         {kX, kX | kY, kX}},
         // The spacing pass runs before the sort: a free point behind a fixed one is pushed out.
-        {"a free point out of order behind a fixed one", {{1, 0, kX}, {0.2, 0}, {0, 0, kX}},
-         {0, 1}, {kX, kX}},
+        {"a free point out of order behind a fixed one",
+         {{1, 0, kX}, {0.2, 0}, {0, 0, kX}},
+         {0, 1},
+         {kX, kX}},
     };
     for (const Case& t : cases) {
         YEnvelopeData data;
@@ -164,11 +179,10 @@ TEST(YEnvelopeData, SmoothingAreasAndHandles)
         uint8_t flags;
         double l, r;
     } cases[] = {
-        {0, 0, 0.1, 0.3},      // the first point mirrors its right half
-        {1, 0, 0.3, 0.7},
-        {2, 0, 0.7, 1.3},      // the last point mirrors its left half
-        {0, kProp, 0.1, 0.3},  // one neighbour: symmetric, half the distance
-        {1, kProp, 0.3, 0.5},  // sized by the nearer neighbour
+        {0, 0, 0.1, 0.3},                       // the first point mirrors its right half
+        {1, 0, 0.3, 0.7},     {2, 0, 0.7, 1.3}, // the last point mirrors its left half
+        {0, kProp, 0.1, 0.3},                   // one neighbour: symmetric, half the distance
+        {1, kProp, 0.3, 0.5},                   // sized by the nearer neighbour
         {2, kProp, 0.7, 1.3},
     };
     for (const auto& t : cases) {
@@ -207,7 +221,11 @@ TEST(YEnvelopeData, SmoothingAreasAndHandles)
 TEST(YEnvelopeData, SelectionAndDeleteSelectedSparesFixedPoints)
 {
     YEnvelopeData data;
-    SetPoints(data, {{0, 0, kX | kSel}, {0.1, 0, kSel}, {0.2, 0}, {0.3, 0, kY | kSel}, {0.4, 0, kLock | kSel},
+    SetPoints(data, {{0, 0, kX | kSel},
+                     {0.1, 0, kSel},
+                     {0.2, 0},
+                     {0.3, 0, kY | kSel},
+                     {0.4, 0, kLock | kSel},
                      {0.5, 0, kSel | kProp}});
     EXPECT_EQ(data.CountSelected(), 5);
     data.DeleteSelected();
@@ -251,7 +269,7 @@ TEST(YEnvelopeData, CopiesAreDeep)
     source.points.Delete(0);
     EXPECT_EQ(Xs(copy), (std::vector<double>{0, 0.5}));
 
-    copy.CopyPoints(copy.points);  // onto itself: unchanged
+    copy.CopyPoints(copy.points); // onto itself: unchanged
     EXPECT_EQ(Xs(copy), (std::vector<double>{0, 0.5}));
     YEnvelopeData empty;
     copy.CopyPoints(empty.points);

@@ -43,7 +43,9 @@ double Hermite(const YVector2D& P1, double s1, const YVector2D& P2, double s2, d
 // y of the quadratic Bezier at the x given, t found by bisection on the monotone x(t).
 double BezierByBisection(const YVector2D& P0, const YVector2D& P1, const YVector2D& P2, double x)
 {
-    auto bx = [&](double t) { return (1 - t) * (1 - t) * P0.x + 2 * t * (1 - t) * P1.x + t * t * P2.x; };
+    auto bx = [&](double t) {
+        return (1 - t) * (1 - t) * P0.x + 2 * t * (1 - t) * P1.x + t * t * P2.x;
+    };
     double lo = 0, hi = 1;
     for (int i = 0; i < 200; ++i) {
         double mid = (lo + hi) / 2;
@@ -64,7 +66,7 @@ std::vector<double> InsideX(const YVector2D& L, const YVector2D& R)
 struct ShapeCase {
     std::string name;
     std::function<std::unique_ptr<Item>()> make;
-    std::function<double(double)> expected;  // of x
+    std::function<double(double)> expected; // of x
 };
 
 std::vector<ShapeCase> ShapeCases()
@@ -73,21 +75,38 @@ std::vector<ShapeCase> ShapeCases()
     const YVector2D down{0.7, 0.3};
     for (double c : {-1.0, -0.4, 0.0, 0.3, 1.0}) {
         std::string cs = std::to_string(c);
-        cases.push_back({"quadratic " + cs, [c] { return std::make_unique<Computer::ItemQuadratic>(kL, kR, c); },
-                         [c](double x) { return InT(kL, kR, x, [c](double t) { return (1 - c) * t + c * t * t; }); }});
-        cases.push_back({"quadratic SSE " + cs, [c] { return std::make_unique<Computer::ItemQuadraticSSE>(kL, kR, c); },
-                         [c](double x) { return InT(kL, kR, x, [c](double t) { return (1 - c) * t + c * t * t; }); }});
-        cases.push_back({"fourth order " + cs, [c] { return std::make_unique<Computer::ItemFourthOrder>(kL, kR, c); },
-                         [c](double x) { return InT(kL, kR, x, [c](double t) { return FourthShape(c, t); }); }});
-        cases.push_back({"fourth order SSE falling " + cs,
-                         [c, down] { return std::make_unique<Computer::ItemFourthOrderSSE>(kL, down, c); },
-                         [c, down](double x) { return InT(kL, down, x, [c](double t) { return FourthShape(c, t); }); }});
-        cases.push_back({"power " + cs, [c] { return std::make_unique<Computer::ItemExponencial>(kL, kR, c); },
+        cases.push_back({"quadratic " + cs,
+                         [c] { return std::make_unique<Computer::ItemQuadratic>(kL, kR, c); },
                          [c](double x) {
-                             double k = std::exp(3 * c);
-                             return InT(kL, kR, x, [k](double t) { return 1 - std::pow(1 - std::pow(t, k), 1 / k); });
+                             return InT(kL, kR, x,
+                                        [c](double t) { return (1 - c) * t + c * t * t; });
                          }});
-        cases.push_back({"double " + cs, [c] { return std::make_unique<Computer::ItemDouble>(kL, kR, c); },
+        cases.push_back({"quadratic SSE " + cs,
+                         [c] { return std::make_unique<Computer::ItemQuadraticSSE>(kL, kR, c); },
+                         [c](double x) {
+                             return InT(kL, kR, x,
+                                        [c](double t) { return (1 - c) * t + c * t * t; });
+                         }});
+        cases.push_back({"fourth order " + cs,
+                         [c] { return std::make_unique<Computer::ItemFourthOrder>(kL, kR, c); },
+                         [c](double x) {
+                             return InT(kL, kR, x, [c](double t) { return FourthShape(c, t); });
+                         }});
+        cases.push_back(
+            {"fourth order SSE falling " + cs,
+             [c, down] { return std::make_unique<Computer::ItemFourthOrderSSE>(kL, down, c); },
+             [c, down](double x) {
+                 return InT(kL, down, x, [c](double t) { return FourthShape(c, t); });
+             }});
+        cases.push_back(
+            {"power " + cs, [c] { return std::make_unique<Computer::ItemExponencial>(kL, kR, c); },
+             [c](double x) {
+                 double k = std::exp(3 * c);
+                 return InT(kL, kR, x,
+                            [k](double t) { return 1 - std::pow(1 - std::pow(t, k), 1 / k); });
+             }});
+        cases.push_back({"double " + cs,
+                         [c] { return std::make_unique<Computer::ItemDouble>(kL, kR, c); },
                          [c](double x) {
                              YVector2D M{(kL.x + kR.x) / 2, (kL.y + kR.y) / 2};
                              if (x < M.x)
@@ -97,30 +116,42 @@ std::vector<ShapeCase> ShapeCases()
         for (double cx : {-0.8, 0.5}) {
             std::string name = "Bezier " + std::to_string(cx) + " " + cs;
             auto expected = [cx, c](double x) {
-                YVector2D P1{kL.x + (kR.x - kL.x) * (cx + 1) / 2, kL.y + (kR.y - kL.y) * (c + 1) / 2};
+                YVector2D P1{kL.x + (kR.x - kL.x) * (cx + 1) / 2,
+                             kL.y + (kR.y - kL.y) * (c + 1) / 2};
                 return BezierByBisection(kL, P1, kR, x);
             };
-            cases.push_back({name, [cx, c] { return std::make_unique<Computer::ItemBezier>(kL, kR, cx, c); }, expected});
-            cases.push_back({name + " SSE", [cx, c] { return std::make_unique<Computer::ItemBezierSSE>(kL, kR, cx, c); },
-                             expected});
+            cases.push_back(
+                {name, [cx, c] { return std::make_unique<Computer::ItemBezier>(kL, kR, cx, c); },
+                 expected});
+            cases.push_back(
+                {name + " SSE",
+                 [cx, c] { return std::make_unique<Computer::ItemBezierSSE>(kL, kR, cx, c); },
+                 expected});
         }
     }
-    for (std::pair<double, double> slopes : {std::pair{0.0, 0.0}, std::pair{2.5, -1.0}, std::pair{-3.0, 0.7}}) {
+    for (std::pair<double, double> slopes :
+         {std::pair{0.0, 0.0}, std::pair{2.5, -1.0}, std::pair{-3.0, 0.7}}) {
         double s1 = slopes.first, s2 = slopes.second;
         Computer::CubicCoefficients q;
         q.SetHermite(kL, s1, kR, s2);
         std::string name = "cubic " + std::to_string(s1) + " " + std::to_string(s2);
         auto expected = [s1, s2](double x) { return Hermite(kL, s1, kR, s2, x); };
-        cases.push_back({name, [q] { return std::make_unique<Computer::ItemCubic>(kR.x, q); }, expected});
-        cases.push_back({name + " SSE", [q] { return std::make_unique<Computer::ItemCubicSSE>(kR.x, q); }, expected});
+        cases.push_back(
+            {name, [q] { return std::make_unique<Computer::ItemCubic>(kR.x, q); }, expected});
+        cases.push_back({name + " SSE",
+                         [q] { return std::make_unique<Computer::ItemCubicSSE>(kR.x, q); },
+                         expected});
     }
-    cases.push_back({"linear", [] { return std::make_unique<Computer::ItemLinear>(kL.x, kL.y, kR.x, kR.y); },
+    cases.push_back({"linear",
+                     [] { return std::make_unique<Computer::ItemLinear>(kL.x, kL.y, kR.x, kR.y); },
                      [](double x) { return InT(kL, kR, x, [](double t) { return t; }); }});
-    cases.push_back({"constant", [] { return std::make_unique<Computer::ItemConstant>(kR.x, 0.25); },
+    cases.push_back({"constant",
+                     [] { return std::make_unique<Computer::ItemConstant>(kR.x, 0.25); },
                      [](double) { return 0.25; }});
     // Four stairs over [0.2, 0.7): levels 0.1, 0.3, 0.5, 0.7.
-    cases.push_back({"stairs", [] { return std::make_unique<Computer::ItemStairs>(kL, kR, 0.25); },
-                     [](double x) { return InT(kL, kR, x, [](double t) { return std::floor(t * 4) / 4; }); }});
+    cases.push_back(
+        {"stairs", [] { return std::make_unique<Computer::ItemStairs>(kL, kR, 0.25); },
+         [](double x) { return InT(kL, kR, x, [](double t) { return std::floor(t * 4) / 4; }); }});
     cases.push_back({"pulses", [] { return std::make_unique<Computer::ItemPulses>(kL, kR, 0.25); },
                      [](double x) {
                          double t = (x - kL.x) / (kR.x - kL.x);
@@ -179,9 +210,11 @@ TEST(YEnvelopeItems, AnalyticSlopesMatchNumericOnes)
         for (double x : {0.23, 0.41, 0.52, 0.66}) {
             double numeric = (s.expected(x + h) - s.expected(x - h)) / (2 * h);
             // The numeric base rule with its 1e-10 step is good to about 1e-5.
-            EXPECT_NEAR(item->GetLeftDerivative(x), numeric, 2e-4 * std::max(1.0, std::fabs(numeric)))
+            EXPECT_NEAR(item->GetLeftDerivative(x), numeric,
+                        2e-4 * std::max(1.0, std::fabs(numeric)))
                 << s.name << " at " << x;
-            EXPECT_NEAR(item->GetRightDerivative(x), numeric, 2e-4 * std::max(1.0, std::fabs(numeric)))
+            EXPECT_NEAR(item->GetRightDerivative(x), numeric,
+                        2e-4 * std::max(1.0, std::fabs(numeric)))
                 << s.name << " at " << x;
         }
     }
@@ -194,7 +227,7 @@ TEST(YEnvelopeItems, AnalyticSlopesOfThePolynomialsAreExactFormulas)
     Computer::ItemFourthOrder f(kL, kR, -0.6);
     const auto& k = f.coef;
     EXPECT_NEAR(f.GetRightDerivative(0.4),
-                     4 * k.a4 * 0.064 + 3 * k.a3 * 0.16 + 2 * k.a2 * 0.4 + k.a1, 1e-12);
+                4 * k.a4 * 0.064 + 3 * k.a3 * 0.16 + 2 * k.a2 * 0.4 + k.a1, 1e-12);
     // The slope at the ends is the shape's: quadratic (1 + c) dy/dx at R.
     EXPECT_NEAR(q.GetLeftDerivative(kR.x), (1 + 0.6) * 0.8 / 0.5, 1e-12);
     Computer::CubicCoefficients c;
@@ -220,7 +253,8 @@ TEST(YEnvelopeItems, SSEVariantsAgreeWithTheScalarClasses)
         pairs.push_back({"fourth order", std::make_unique<Computer::ItemFourthOrder>(L, R, c),
                          std::make_unique<Computer::ItemFourthOrderSSE>(L, R, c)});
         for (double cx : {-0.7, 0.0, 0.9})
-            pairs.push_back({"Bezier " + std::to_string(cx), std::make_unique<Computer::ItemBezier>(L, R, cx, c),
+            pairs.push_back({"Bezier " + std::to_string(cx),
+                             std::make_unique<Computer::ItemBezier>(L, R, cx, c),
                              std::make_unique<Computer::ItemBezierSSE>(L, R, cx, c)});
         Computer::CubicCoefficients q;
         q.SetHermite(L, c * 3, R, -c);
@@ -230,7 +264,8 @@ TEST(YEnvelopeItems, SSEVariantsAgreeWithTheScalarClasses)
     const double dx = 0.75 / 97;
     for (const Pair& p : pairs) {
         for (double x : InsideX(L, R))
-            EXPECT_TRUE(NearRelative(p.sse->GetValue(x), p.scalar->GetValue(x), 1e-12)) << p.name << " at " << x;
+            EXPECT_TRUE(NearRelative(p.sse->GetValue(x), p.scalar->GetValue(x), 1e-12))
+                << p.name << " at " << x;
         std::vector<double> a(97), b(97);
         std::vector<float> fa(97), fb(97);
         p.scalar->FillDoubles(a.data(), L.x, dx, 97);
@@ -238,8 +273,10 @@ TEST(YEnvelopeItems, SSEVariantsAgreeWithTheScalarClasses)
         p.scalar->FillFloats(fa.data(), L.x, dx, 97);
         p.sse->FillFloats(fb.data(), L.x, dx, 97);
         for (int i = 0; i < 97; ++i) {
-            ASSERT_TRUE(NearRelative(b[size_t(i)], a[size_t(i)], 1e-12)) << p.name << " [" << i << "]";
-            ASSERT_TRUE(NearRelative(fb[size_t(i)], fa[size_t(i)], 1e-6)) << p.name << " [" << i << "]";
+            ASSERT_TRUE(NearRelative(b[size_t(i)], a[size_t(i)], 1e-12))
+                << p.name << " [" << i << "]";
+            ASSERT_TRUE(NearRelative(fb[size_t(i)], fa[size_t(i)], 1e-6))
+                << p.name << " [" << i << "]";
         }
     }
 }
@@ -259,7 +296,8 @@ TEST(YEnvelopeItems, FillsGiveTheValuesAtAccumulatedPositions)
         double x = x0;
         for (int i = 0; i < n; ++i, x += dx) {
             double want = item->GetValue(x);
-            ASSERT_TRUE(NearRelative(d[i], want, 1e-12)) << s.name << " [" << i << "] " << d[i] << " want " << want;
+            ASSERT_TRUE(NearRelative(d[i], want, 1e-12))
+                << s.name << " [" << i << "] " << d[i] << " want " << want;
             ASSERT_TRUE(NearRelative(f[i], want, 1e-6)) << s.name << " [" << i << "]";
         }
         // Nothing for no samples.
@@ -272,7 +310,7 @@ TEST(YEnvelopeItems, FillsGiveTheValuesAtAccumulatedPositions)
 TEST(YEnvelopeItems, StairsAndPulsesKeepTheOldLevelOnABoundarySample)
 {
     const YVector2D L{0, 0}, R{1, 1};
-    Computer::ItemStairs stairs(L, R, 0.25);  // four steps of 0.25
+    Computer::ItemStairs stairs(L, R, 0.25); // four steps of 0.25
     std::vector<double> d(8);
     stairs.FillDoubles(d.data(), 0, 0.125, 8);
     EXPECT_EQ(d, (std::vector<double>{0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75}));
@@ -282,7 +320,7 @@ TEST(YEnvelopeItems, StairsAndPulsesKeepTheOldLevelOnABoundarySample)
     struct PulseCase {
         double c;
         double first;
-        std::vector<float> fill;  // x = 0, 1/16, ...
+        std::vector<float> fill; // x = 0, 1/16, ...
     };
     const YVector2D pl{0, 0.25}, pr{1, 0.75};
     const PulseCase cases[] = {

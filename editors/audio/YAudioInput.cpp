@@ -20,16 +20,17 @@ void YCheckAudioFormat(int channels, int bits)
 
 void YCheckAudioData(YStream& stream, int64_t frames, int channels, int64_t dataBytes)
 {
-    if (frames * channels * 4 > YAudioSamples::kMaxSampleBytes)
-        YThrowAudioContents("Too many samples.");
-    int64_t left = -1;
+    bool sized = true;
+    int64_t left = 0;
     try {
         left = stream.GetSize() - stream.GetPosition();
     } catch (const YException&) {
-        return;  // a stream that cannot tell its size is read until it ends
+        sized = false;  // a stream that cannot tell its size is read until it ends
     }
-    if (dataBytes > left)
+    if (sized && dataBytes > left)
         YThrowAudioContents("Sample data longer than the file.");
+    if (frames * channels * 4 > YAudioSamples::kMaxSampleBytes)
+        YThrowAudioContents("Too many samples.");
 }
 
 void YReadRequired(YStream& stream, void* buffer, int count)

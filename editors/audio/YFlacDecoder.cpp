@@ -142,11 +142,13 @@ void YAudioSamples::LoadFLAC(YStream& stream)
         throw YException("Error initializing flac decoder.", Y_ERROR_GENERAL);
     const bool processed = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
     decoder.reset();
-    if (!processed || context.channels < 1)
+    const int newFrames = int(context.channelBuffers[0].GetSize() / 4);
+    // A stream that ends before the sample count its header gives was cut short: not a success.
+    if (!processed || context.channels < 1 ||
+        (context.totalSamples != 0 && uint32_t(newFrames) != context.totalSamples))
         throw YException("Could not load flac file.", Y_ERROR_GENERAL);
 
     bits = context.bitsPerSample;
-    const int newFrames = int(context.channelBuffers[0].GetSize() / 4);
     if (context.channels != channels || context.sampleRate != sampleRate || newFrames != frames ||
         !channelData[0]) {
         Free();

@@ -3,14 +3,21 @@
 #include "core/YException.h"
 #include "core/YMemory.h"
 #include "core/YTranslationTable.h"
+#include "editors/YCPUFeatures.h"
 #include "editors/YVectorOps.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 
 namespace {
+
+// The bulk paths read the PCM bytes in place.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr float kScale8 = 1.0f / 127.0f;
 constexpr float kScale16 = 1.0f / 32767.0f;
@@ -118,9 +125,24 @@ void YAudioSamples::ConvertFromPCM(const void* bytes, int64_t byteCount, int sou
     if (sourceBits == 16 && sourceChannels == 2) {
         float* left = channelData[0];
         float* right = channelData[1];
-        for (int i = 0; i < n; ++i) {
-            left[i] = float(double(Load16(source + 4 * i)) * kScale16);
-            right[i] = float(double(Load16(source + 4 * i + 2)) * kScale16);
+        // A 16-bit value times a float is exact in double, so single precision rounds the same
+        // way and lets the loop run four frames per instruction.
+        int i = 0;
+        if (YProcessorFeatures.sse2) {
+            const __m128 scale = _mm_set1_ps(kScale16);
+            for (; i + 4 <= n; i += 4) {
+                __m128i frames4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * size_t(i)));
+                __m128i l = _mm_srai_epi32(_mm_slli_epi32(frames4, 16), 16);
+                __m128i r = _mm_srai_epi32(frames4, 16);
+                _mm_storeu_ps(left + i, _mm_mul_ps(_mm_cvtepi32_ps(l), scale));
+                _mm_storeu_ps(right + i, _mm_mul_ps(_mm_cvtepi32_ps(r), scale));
+            }
+        }
+        for (; i < n; ++i) {
+            int16_t pair[2];
+            std::memcpy(pair, source + 4 * size_t(i), 4);
+            left[i] = float(pair[0]) * kScale16;
+            right[i] = float(pair[1]) * kScale16;
         }
         return;
     }

@@ -15,17 +15,16 @@ namespace {
 
 class ForcedSSE {
 public:
-    explicit ForcedSSE(bool on) : m_saved(YProcessorFeatures) { YProcessorFeatures.sse = on; }
+    explicit ForcedSSE(bool on) : m_saved(YProcessorFeatures)
+    {
+        YProcessorFeatures.sse = on;
+        YProcessorFeatures.sse2 = on;
+    }
     ~ForcedSSE() { YProcessorFeatures = m_saved; }
 
 private:
     YCPUFeatures m_saved;
 };
-
-std::vector<float> Channel(const YAudioSamples& samples, int c)
-{
-    return std::vector<float>(samples.channelData[c], samples.channelData[c] + samples.frames);
-}
 
 void ExpectGuards(const YAudioSamples& samples)
 {
@@ -106,6 +105,21 @@ TEST(YAudioSamples, ConvertsEveryDepthByTheTable)
     EXPECT_NEAR(samples.channelData[0][0], -1.0000001, 1e-7);
 }
 
+// Sample i, channel c of interleaved little-endian PCM by the table, in double precision.
+static float Reference(const std::string& bytes, int bits, int channels, bool isFloat, int i, int c)
+{
+    const unsigned char* p =
+        reinterpret_cast<const unsigned char*>(bytes.data()) + (size_t(i) * channels + c) * size_t(bits / 8);
+    if (bits == 16)
+        return float(double(int16_t(p[0] | p[1] << 8)) * (1.0f / 32767.0f));
+    int32_t v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    if (!isFloat)
+        return float(double(v) * 4.656613150633165e-10);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
 TEST(YAudioSamples, BulkPathsMatchThePerSamplePath)
 {
     std::mt19937 random(37);
@@ -126,6 +140,8 @@ TEST(YAudioSamples, BulkPathsMatchThePerSamplePath)
                         }
                         std::memcpy(bytes.data() + i, &v, std::min<size_t>(4, bytes.size() - i));
                     }
+                    // Aligned bytes take the bulk paths; misaligned ones the per-sample path,
+                    // except for 16-bit stereo, whose loop takes any placement.
                     std::vector<unsigned char> aligned(bytes.begin(), bytes.end());
                     Misaligned misaligned(bytes);
                     YAudioSamples bulk, single;
@@ -135,11 +151,15 @@ TEST(YAudioSamples, BulkPathsMatchThePerSamplePath)
                     ASSERT_EQ(bulk.frames, frames);
                     ASSERT_EQ(single.frames, frames);
                     for (int c = 0; c < channels; ++c) {
-                        std::vector<float> a = Channel(bulk, c), b = Channel(single, c);
                         for (int i = 0; i < frames; ++i) {
+                            const float expected = Reference(bytes, bits, channels, isFloat, i, c);
                             // Whole 32-bit integers pass through a float before the scale.
-                            float tolerance = bits == 32 && !isFloat ? 4e-7f * std::fabs(b[size_t(i)]) : 0;
-                            ASSERT_NEAR(a[size_t(i)], b[size_t(i)], tolerance)
+                            const float tolerance =
+                                bits == 32 && !isFloat ? 4e-7f * std::fabs(expected) : 0.0f;
+                            ASSERT_NEAR(bulk.channelData[c][i], expected, tolerance)
+                                << "sse " << sse << " channels " << channels << " bits " << bits
+                                << " float " << isFloat << " frame " << i << " channel " << c;
+                            ASSERT_EQ(single.channelData[c][i], expected)
                                 << "sse " << sse << " channels " << channels << " bits " << bits
                                 << " float " << isFloat << " frame " << i << " channel " << c;
                         }

@@ -1,7 +1,12 @@
 #pragma once
 // What the audio loaders share about untrusted input: the failure text and the bounds checked
 // before anything is allocated.
+#include "core/YMemory.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 class YStream;
 
@@ -18,3 +23,13 @@ void YCheckAudioData(YStream& stream, int64_t frames, int channels, int64_t data
 
 // Reads exactly count bytes or throws "Could not read required data from stream.".
 void YReadRequired(YStream& stream, void* buffer, int count);
+
+// An uninitialised array of count elements; "Out of memory." when there is none.
+template <class T> std::unique_ptr<T[]> YAllocateAudioArray(size_t count)
+{
+    try {
+        return std::unique_ptr<T[]>(new T[count]);
+    } catch (const std::bad_alloc&) {
+        YThrowOutOfMemory();
+    }
+}

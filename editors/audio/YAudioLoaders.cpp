@@ -112,9 +112,7 @@ void YAudioSamples::LoadAIFF(YStream& stream)
             if (offset > 0)
                 stream.Seek(offset, Y_SEEK_CURRENT);
             YCheckAudioData(stream, count / (sampleBytes * newChannels), newChannels, count);
-            std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size_t(std::max<int64_t>(count, 1))]);
-            if (!data)
-                YThrowOutOfMemory();
+            auto data = YAllocateAudioArray<uint8_t>(size_t(std::max<int64_t>(count, 1)));
             if (count > 0 && stream.Read(data.get(), int(count)) < count)
                 YThrowAudioContents("Could not load AIFF samples.");
             YSwapSampleBytes(data.get(), count, sampleBytes);

@@ -5,6 +5,7 @@
 #include "core/YTranslationTable.h"
 #include "editors/YCPUFeatures.h"
 #include "editors/YVectorOps.h"
+#include "editors/audio/YAudioInput.h"
 
 #include <emmintrin.h>
 
@@ -77,12 +78,15 @@ void YAudioSamples::Allocate(int newChannels, int newFrames)
         return;
     Free();
     for (int c = 0; c < newChannels; ++c) {
-        float* block = new (std::nothrow) float[size_t(newFrames) + 2];
-        if (!block) {
+        std::unique_ptr<float[]> allocated;
+        try {
+            allocated = YAllocateAudioArray<float>(size_t(newFrames) + 2);
+        } catch (...) {
             Free();
-            YThrowOutOfMemory();
+            throw;
         }
-        m_blocks[c].reset(block);
+        float* block = allocated.get();
+        m_blocks[c] = std::move(allocated);
         block[0] = 0.0f;
         block[size_t(newFrames) + 1] = 0.0f;
         channelData[c] = block + 1;

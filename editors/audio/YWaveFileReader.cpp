@@ -119,11 +119,9 @@ void YWaveFileReader::ReadSamples(YAudioSamples& samples)
         return;
     } else {
         if (m_bufferSize < count) {
-            m_buffer.reset(new (std::nothrow) uint8_t[size_t(count)]);
-            if (!m_buffer) {
-                m_bufferSize = 0;
-                YThrowOutOfMemory();
-            }
+            m_buffer.reset();
+            m_bufferSize = 0;
+            m_buffer = YAllocateAudioArray<uint8_t>(size_t(count));
             m_bufferSize = count;
         }
         ReadSampleBytes(*stream, m_buffer.get(), count);

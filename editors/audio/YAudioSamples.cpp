@@ -74,19 +74,12 @@ void YAudioSamples::Allocate(int newChannels, int newFrames)
     if (newFrames < 0 || int64_t(newFrames) * newChannels * 4 > kMaxSampleBytes)
         throw YException(YTranslate("Too many audio samples."), Y_ERROR_GENERAL);
     // Reuse needs the blocks themselves: after Free the counts may match with nothing behind them.
-    if (newChannels == channels && newFrames == frames && m_blocks[0])
+    if (newChannels == channels && newFrames == frames && m_blocks[newChannels - 1])
         return;
     Free();
     for (int c = 0; c < newChannels; ++c) {
-        std::unique_ptr<float[]> allocated;
-        try {
-            allocated = YAllocateAudioArray<float>(size_t(newFrames) + 2);
-        } catch (...) {
-            Free();
-            throw;
-        }
-        float* block = allocated.get();
-        m_blocks[c] = std::move(allocated);
+        m_blocks[c] = YAllocateAudioArray<float>(size_t(newFrames) + 2);
+        float* block = m_blocks[c].get();
         block[0] = 0.0f;
         block[size_t(newFrames) + 1] = 0.0f;
         channelData[c] = block + 1;

@@ -4,6 +4,7 @@
 #include "app/YFormatByteSize.h"
 #include "app/YUpdateContext.h"
 #include "io/hash/YMD5Stream.h"
+#include "io/net/YHTTPStream.h"
 #include "io/net/YNetEntity.h"
 #include "tests/app/YInstallFixture.h"
 #include "tests/app/YRecordingSetupUI.h"
@@ -91,6 +92,12 @@ public:
     }
 
     void SetIndex(const std::string& xml) { WriteFile(m_folder + "index.xml", xml); }
+    // Plain files below folder, served by their paths.
+    void SetFolder(const std::string& folder)
+    {
+        m_files = folder;
+        Save();
+    }
     // The package file served for a title.
     void SetUpdate(const std::string& title, const std::string& file)
     {
@@ -132,7 +139,10 @@ private:
     {
         std::ostringstream json;
         json << "{\"log\": " << JSONText(m_folder + "requests.log")
-             << ", \"index\": " << JSONText(m_folder + "index.xml") << ", \"updates\": {";
+             << ", \"index\": " << JSONText(m_folder + "index.xml");
+        if (!m_files.empty())
+            json << ", \"folder\": " << JSONText(m_files);
+        json << ", \"updates\": {";
         const char* separator = "";
         for (const auto& [title, file] : m_updates) {
             json << separator << JSONText(title) << ": " << JSONText(file);
@@ -151,6 +161,7 @@ private:
 
     std::string m_folder;
     std::string m_config;
+    std::string m_files;
     std::map<std::string, std::string> m_updates;
     std::map<std::string, std::string> m_faults;
     std::unique_ptr<PythonHTTPServer> m_server;
@@ -415,6 +426,30 @@ TEST_F(YUpdateServerTest, UnreachableAndStalledServers)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_YEXCEPTION(m_context->FetchUpdateIndex(), ConnectionMessage(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// The server also serves plain files with the same faults (the web downloader's mirrors).
+TEST_F(YUpdateServerTest, FixtureServesPlainFiles)
+{
+    m_box.WriteFile("mirror/dir/file one.bin", "mirrored bytes");
+    m_box.WriteFile("secret.txt", "outside");
+    m_server.SetFolder(m_box.Path("mirror"));
+    m_server.SetFault("/dir/file one.bin", R"({"redirects": 2})");
+    const auto fetch = [&](const std::string& path, std::string& body) {
+        YHTTPStream http;
+        http.SetTimeout(5000);
+        http.SetURL(YFromSystemText("http://" + m_server.Address(path)));
+        http.Execute(5);
+        body.assign(64, '\0');
+        body.resize(size_t(std::max(http.Read(body.data(), 64), 0)));
+        return http.GetStatus();
+    };
+    std::string body;
+    EXPECT_EQ(fetch("/dir/file%20one.bin", body), 200);
+    EXPECT_EQ(body, "mirrored bytes");
+    EXPECT_EQ(m_server.Requests().size(), 3u) << "two hops";
+    EXPECT_EQ(fetch("/missing.bin", body), 404);
+    EXPECT_EQ(fetch("/dir/../../secret.txt", body), 404);
 }
 
 TEST(YFormatByteSizeTest, Table)

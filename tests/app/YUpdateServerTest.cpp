@@ -397,6 +397,8 @@ TEST_F(YUpdateServerTest, IndexFailures)
         {"6 redirects", kOneUpdate, R"({"redirects": 6})", kDownloadFailed, {}, {}},
         {"closed without reply", kOneUpdate, R"({"close": true})", ConnectionMessage(), {}, {}},
         {"5 MiB", tooLarge, "{}", kDownloadFailed, {}, {}},
+        {"5 MiB without a length", tooLarge, R"({"no_length": true})", kDownloadFailed, {}, {}},
+        {"no length", kOneUpdate, R"({"no_length": true})", "", {"refresh"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,6 +667,7 @@ TEST_F(YUpdateProcessingTest, DamagedDownloadsAreRefusedBeforeInstalling)
     } cases[] = {
         {"size=\"" + std::to_string(package.size() + 1) + "\"", "{}", kBadDownload},
         {"size=\"" + std::to_string(package.size() - 1) + "\"", "{}", kBadDownload},
+        {"size=\"" + std::to_string(package.size() - 1) + "\"", R"({"no_length": true})", kBadDownload},
         {"size=\"0\"", "{}", kBadDownload},
         {"md5=\"00000000000000000000000000000000\"", "{}", kBadDownload},
         {"size=\"" + size + "\" md5=\"" + md5.substr(1) + "\"", "{}", kBadDownload},

@@ -14,6 +14,7 @@ again for every request:
                "status": n         reply n with a short text body instead
                "redirects": n      a chain of n "302" hops before the reply
                "extra_length": n   a "Content-length" n bytes above the body
+               "no_length": true   no "Content-length": the body ends with the connection
                "close": true       close the connection without any reply
                "stall": seconds    wait that long before replying
 """
@@ -95,7 +96,8 @@ def main():
                 body = b"fault\n"
             self.send_response(status)
             self.send_header("Content-type", "application/octet-stream")
-            self.send_header("Content-length", str(len(body) + fault.get("extra_length", 0)))
+            if not fault.get("no_length"):
+                self.send_header("Content-length", str(len(body) + fault.get("extra_length", 0)))
             self.end_headers()
             self.wfile.write(body)
 

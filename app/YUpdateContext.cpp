@@ -4,6 +4,22 @@
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YPath.h"
+#include "io/net/YSocketStream.h"
+
+#ifndef Y_UPDATE_SERVER
+#define Y_UPDATE_SERVER "update.korvanta.example"
+#endif
+
+const char* const kYUpdateServer = Y_UPDATE_SERVER;
+
+YUpdateContext::YUpdateContext(YUpdateWindowContext& window)
+    : m_window(window), m_defaultServer(YString::FromBytes(kYUpdateServer)),
+      m_timeoutMs(YSocketStream::kDefaultTimeoutMs)
+{
+}
+
+// The thread goes first (it is the last member); nothing else needs an order.
+YUpdateContext::~YUpdateContext() = default;
 
 void YUpdateContext::LoadInstalledState()
 {

@@ -1,18 +1,32 @@
 #pragma once
 // YUpdateContext: what the update manager's protocol and the installation of updates and packages
 // share about the installed copy they work on: its state ("setup.state"), main path and time, the
-// package of the update-package mode, the file processor and the error text of the processing
-// thread. The update window holds one and implements YUpdateWindowContext, through which the
-// engine reports to it; the engine itself runs without windows.
+// update server and its index, the offers chosen from it, the package of the update-package mode,
+// the file processor, the processing thread and its error text. The update window holds one and
+// implements YUpdateWindowContext, through which the engine reports to it; the engine itself runs
+// without windows.
+//
+// The update server is spoken to in plain HTTP/1.0, and nothing authenticates the index or the
+// packages: the length and MD5 checks of a download catch damage in transit, not a changed server
+// or a changed reply.
 #include "app/YFileProcessor.h"
 #include "core/YDateTime.h"
+#include "core/YList.h"
 #include "core/YString.h"
+#include "core/YThread.h"
 #include "io/xml/YXMLItem.h"
+
+#include <cstdint>
 
 class YObject;
 class YProgressDisplay;
 class YStatusDisplay;
 class YStream;
+class YUpdateContext;
+
+// The maker's default update server (the build setting Y_UPDATE_SERVER): a host, optionally
+// followed by ':' and a port.
+extern const char* const kYUpdateServer;
 
 // What the engine uses of the update window. The controls take the window's lock themselves, so
 // they may be called from the processing thread.
@@ -36,9 +50,29 @@ public:
     virtual YObject* GetDialogOwner() = 0;
 };
 
+// The update window's worker: runs the context's ProcessSelected once. Its stop flag is honoured
+// between offers only.
+class YUpdateProcessingThread : public YThread {
+public:
+    explicit YUpdateProcessingThread(YUpdateContext& context) noexcept : m_context(context) {}
+    // Waits for a run still going: it uses the context to the end.
+    ~YUpdateProcessingThread() override;
+
+    // ProcessSelected's result: 1 when an offer asked the program to exit, else 0.
+    int Run() override;
+
+private:
+    YUpdateContext& m_context;
+};
+
 class YUpdateContext {
 public:
-    explicit YUpdateContext(YUpdateWindowContext& window) : m_window(window) {}
+    // The longest index and package replies held in memory.
+    static constexpr int64_t kMaxIndexBytes = int64_t(4) << 20;
+    static constexpr int64_t kMaxPackageBytes = int64_t(512) << 20;
+
+    explicit YUpdateContext(YUpdateWindowContext& window);
+    ~YUpdateContext();
     YUpdateContext(const YUpdateContext&) = delete;
     YUpdateContext& operator=(const YUpdateContext&) = delete;
 
@@ -78,7 +112,69 @@ public:
     const YString& GetErrorText() const noexcept { return m_errorText; }
     void SetErrorText(const YString& text) { m_errorText = text; }
 
+    // --- the update server ---
+
+    // The server used when the installed state names none ("updateaddress"); kYUpdateServer
+    // unless replaced (tests, private builds).
+    void SetDefaultServer(const YString& server) { m_defaultServer = server; }
+    // The longest wait for the server in milliseconds, for every connect, send and receive.
+    void SetTimeout(int milliseconds) noexcept { m_timeoutMs = milliseconds; }
+    int GetTimeout() const noexcept { return m_timeoutMs; }
+
+    // Set by FetchUpdateIndex. The port is 0 when the address named one that is not a number
+    // from 1 to 65535: every request then fails like an unreachable server.
+    const YString& GetServerHost() const noexcept { return m_serverHost; }
+    uint16_t GetServerPort() const noexcept { return m_serverPort; }
+    // The path and query start every request's operation parameters are appended to.
+    const YString& GetRequestPrefix() const noexcept { return m_requestPrefix; }
+
+    // The index document; the lists point into it, in index order.
+    YXMLItem& GetIndex() noexcept { return m_index; }
+    // The updates newer than the installed copy (all of them are installed).
+    const YList<YXMLItem*>& GetUpdates() const noexcept { return m_updates; }
+    // The packages not installed yet; the user ticks the rows of those wanted.
+    const YList<YXMLItem*>& GetPackages() const noexcept { return m_packages; }
+    // The updates plus the ticked packages, kept by the window's summary.
+    void SetSelectedCount(int32_t count) noexcept { m_selectedCount = count; }
+    int32_t GetSelectedCount() const noexcept { return m_selectedCount; }
+
+    // Finds the server, requests the index and fills the two lists, then has the window refresh
+    // them. Without a server (no "updateaddress" and no "id") it shows "Sorry. This software does
+    // not support automatic updates."; with nothing to offer "No updates or packages are
+    // available at the moment."; both close the window with 1. Runs on the GUI thread, blocking
+    // it for at most the time-out per wait. Throws the download's failures, "Could not connect
+    // the server. Please try again later." for an index that is not XML, and "Could not find
+    // required attribute (time)." for an offer without a time.
+    void FetchUpdateIndex();
+
+    // One GET of the request prefix followed by query (already encoded) into output, from its
+    // position, moving progress (may be null) after each piece. A server that cannot be reached
+    // (or stalls before its reply) throws the connection message naming the maker's web address,
+    // a status other than 2xx after at most 5 redirects "Could not download a file from the update
+    // server.", a body longer than maxBytes tooLong (code 0) as soon as that shows. Returns the
+    // body's length. The description says what is downloaded; nothing shows it.
+    int64_t DownloadFromUpdateServer(const YString& query, const YString& description,
+                                     YStream& output, YProgressDisplay* progress,
+                                     int64_t maxBytes, const char* tooLong);
+
+    // Downloads the offer (an "update" element of the index) and installs it with YInstallUpdate.
+    // A body that does not match the offer's "size" or "md5" (each when given) throws "The update
+    // has not been downloaded correctly. Please try again." before anything is installed. True
+    // when the offer asks the program to exit.
+    bool DownloadAndInstall(YXMLItem& offer);
+
+    // The processing thread's work: the local package in the update-package mode; otherwise every
+    // update, then every ticked package, checking the thread's stop flag before each. Clears the
+    // error text; a YException ends the work and becomes it. 1 when an offer asked the program to
+    // exit (the rest is left), else 0.
+    int ProcessSelected();
+
+    YUpdateProcessingThread& GetProcessingThread() noexcept { return m_processingThread; }
+
 private:
+    // Host, port and request prefix from the installed state; throws when there is no server.
+    void FindServer();
+
     YUpdateWindowContext& m_window;
     YXMLItem m_state;
     YString m_statePath;
@@ -88,6 +184,17 @@ private:
     YStream* m_localPackageStream = nullptr;
     YFileProcessor m_fileProcessor;
     YString m_errorText;
+    YString m_defaultServer;
+    int m_timeoutMs;
+    YString m_serverHost;
+    uint16_t m_serverPort = 0;
+    YString m_requestPrefix;
+    YXMLItem m_index;
+    YList<YXMLItem*> m_updates;
+    YList<YXMLItem*> m_packages;
+    int32_t m_selectedCount = 0;
+    // Last: destroyed first, it waits for a run that still uses the rest.
+    YUpdateProcessingThread m_processingThread{*this};
 };
 
 // Whether an offer (an "update" element of the update index or a package's "updateinformation")

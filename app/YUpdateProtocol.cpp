@@ -1,0 +1,266 @@
+// The update manager's conversation with the update server: the index request, the downloads of
+// the chosen offers and the processing thread that installs them one after the other.
+#include "app/YFormatByteSize.h"
+#include "app/YProgressDisplay.h"
+#include "app/YRegistryKey.h"
+#include "app/YSetupUserInterface.h"
+#include "app/YUpdateContext.h"
+#include "app/YUpdateInstall.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YTranslationTable.h"
+#include "io/files/YPath.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/net/YHTTPStream.h"
+#include "io/streams/YMemoryStream.h"
+
+#include <climits>
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+constexpr int kPieceBytes = 1024;
+constexpr const char* kDownloadFailed = "Could not download a file from the update server.";
+constexpr const char* kBadDownload = "The update has not been downloaded correctly. Please try again.";
+
+YException ConnectionFailure()
+{
+    return YException(
+        YTranslate("Could not connect to the update server. The computer probably does not have "
+                   "internet access. Please check ")
+            + YString::FromBytes(kYMakerWebAddress) + YTranslate(" for potential updates."),
+        Y_ERROR_GENERAL);
+}
+
+// A decimal number made of digits only, or -1.
+int64_t DecimalOrMinusOne(const YString& text, int64_t maximum)
+{
+    if (text.IsEmpty() || text.GetLength() > 18)
+        return -1;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return -1;
+    const int64_t value = text.ToInt64(10);
+    return value <= maximum ? value : -1;
+}
+
+// Splits "host" or "host:port"; a port that is not a number from 1 to 65535 gives 0.
+void SplitHostAndPort(const YString& server, YString& host, uint16_t& port)
+{
+    const int colon = server.Find(u':');
+    if (colon < 0) {
+        host = server;
+        port = 80;
+        return;
+    }
+    host = server.Substring(0, colon);
+    const int64_t number = DecimalOrMinusOne(server.Substring(colon + 1, INT_MAX), 65535);
+    port = number >= 1 ? uint16_t(number) : 0;
+}
+
+} // namespace
+
+YString YFormatByteSize(int64_t bytes)
+{
+    if (bytes < 10240)
+        return YString::FromInt64(bytes) + " B";
+    if (bytes < 10485760)
+        return YString::FromInt64(bytes / 1024) + " kB";
+    if (bytes < int64_t(10737418240))
+        return YString::FromInt64(bytes / 1048576) + " MB";
+    return YString::FromInt64(bytes / 1073741824) + " GB";
+}
+
+YUpdateProcessingThread::~YUpdateProcessingThread() { WaitForEnd(-1); }
+
+int YUpdateProcessingThread::Run() { return m_context.ProcessSelected(); }
+
+void YUpdateContext::FindServer()
+{
+    YString server, prefix;
+    if (m_state.HasAttribute("updateaddress")) {
+        server = m_state.GetAttribute("updateaddress", "");
+        const int slash = server.Find(u'/');
+        if (slash >= 0) {
+            prefix = server.Substring(slash, INT_MAX);
+            server = server.Substring(0, slash);
+        }
+        if (prefix.IsEmpty() || prefix[prefix.GetLength() - 1] != u'/')
+            prefix.Append("/");
+        prefix.Append("?");
+    } else {
+        server = m_defaultServer;
+        // Encoded: a blank, '&' or '#' in the id would change the request.
+        prefix = YFormatter("/updates/?name={0}&")
+                     .Arg(YURLEncode(m_state.GetRequiredAttribute("id")))
+                     .GetText();
+    }
+    SplitHostAndPort(server, m_serverHost, m_serverPort);
+    m_requestPrefix = prefix;
+}
+
+int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YString& description,
+                                                 YStream& output, YProgressDisplay* progress,
+                                                 int64_t maxBytes, const char* tooLong)
+{
+    (void)description;
+    if (progress)
+        progress->SetRange(0, 100, 0);
+    YHTTPStream http;
+    http.SetTimeout(m_timeoutMs);
+    bool success = false;
+    try {
+        if (m_serverPort == 0)
+            throw ConnectionFailure();
+        http.Get(m_serverHost, m_requestPrefix + query, nullptr, m_serverPort);
+        // A server that accepts and then stalls or closes must end like one that cannot be
+        // reached, not freeze the window until the user gives up.
+        success = http.Execute(kMaxRedirects);
+    } catch (const YException&) {
+        throw ConnectionFailure();
+    }
+    if (!success)
+        throw YException(YTranslate(kDownloadFailed), Y_ERROR_GENERAL);
+
+    // Held in memory: a reply announcing more than the caller takes is refused before reading,
+    // one without a length as soon as it passes the bound.
+    const int64_t length = http.GetSize();
+    if (length > maxBytes)
+        throw YException(YTranslate(tooLong), Y_ERROR_GENERAL);
+    char piece[kPieceBytes];
+    int64_t received = 0;
+    for (;;) {
+        const int count = http.Read(piece, kPieceBytes);
+        if (count <= 0)
+            break;
+        received += count;
+        if (received > maxBytes)
+            throw YException(YTranslate(tooLong), Y_ERROR_GENERAL);
+        output.Write(piece, count);
+        if (progress)
+            progress->SetRange(0, double(length), double(received));
+    }
+    return received;
+}
+
+void YUpdateContext::FetchUpdateIndex()
+{
+    m_updates.DeleteAll();
+    m_packages.DeleteAll();
+    YUpdateWindowContext& window = m_window;
+    try {
+        FindServer();
+    } catch (const YException&) {
+        YGetSetupDialogs().ShowError(
+            YTranslate("Sorry. This software does not support automatic updates."),
+            window.GetDialogOwner(), YString());
+        window.Close(1);
+        return;
+    }
+
+    YMemoryStream reply;
+    DownloadFromUpdateServer("op=getindex", "update index", reply, nullptr, kMaxIndexBytes,
+                             kDownloadFailed);
+    reply.Seek(0, Y_SEEK_BEGIN);
+    bool loaded = false;
+    try {
+        loaded = m_index.Load(reply);
+    } catch (const YException&) {
+    }
+    if (!loaded) {
+        m_index.Assign(YXMLItem());
+        throw YException(YTranslate("Could not connect the server. Please try again later."),
+                         Y_ERROR_GENERAL);
+    }
+
+    const int64_t installed = m_installedTime.ToMicroseconds();
+    YXMLItemIterator offers(&m_index, "update");
+    while (YXMLItem* offer = offers.Next()) {
+        const YString timeText = offer->GetRequiredAttribute("time");
+        const YDateTime time = YDateTime::Parse(timeText);
+        if (YIsPackageOffer(*offer)) {
+            bool present = false;
+            YXMLItemIterator records(&m_state, "package");
+            while (YXMLItem* record = records.Next()) {
+                if (YString::CompareNoCase(record->GetRequiredAttribute("time"), timeText) == 0) {
+                    present = true;
+                    break;
+                }
+            }
+            if (!present)
+                m_packages.Add(offer);
+        } else if (installed < time.ToMicroseconds()) {
+            m_updates.Add(offer);
+        }
+    }
+
+    if (!m_updates.IsEmpty() || !m_packages.IsEmpty()) {
+        window.RefreshLists();
+        return;
+    }
+    YGetSetupDialogs().ShowInformation(
+        YTranslate("No updates or packages are available at the moment."),
+        window.GetDialogOwner(), false, YString());
+    window.Close(1);
+}
+
+bool YUpdateContext::DownloadAndInstall(YXMLItem& offer)
+{
+    const YString name = offer.GetRequiredAttribute("name");
+    m_window.GetMainStatus().SetText(
+        YFormatter(YTranslate("<b>Installing {0}...")).Arg(name).GetText());
+    m_window.GetOperationStatus().SetText(
+        YFormatter(YTranslate("Downloading {0}...")).Arg(name).GetText());
+    // Encoded: the title names a file of the server, and a blank, '&', '#' or a line break in it
+    // would change the request.
+    const YString query =
+        "op=getupdate&updatename=" + YURLEncode(YGetFileTitle(offer.GetRequiredAttribute("filename")));
+
+    int64_t size = -1;
+    if (offer.HasAttribute("size"))
+        size = DecimalOrMinusOne(offer.GetAttribute("size", ""), INT64_MAX);
+    const int64_t maxBytes = size >= 0 && size < kMaxPackageBytes ? size : kMaxPackageBytes;
+
+    YMemoryStream package;
+    const int64_t received = DownloadFromUpdateServer(query, offer.GetText(), package,
+                                                      &m_window.GetOperationProgress(), maxBytes,
+                                                      kBadDownload);
+    bool intact = size < 0 || received == size;
+    if (intact && offer.HasAttribute("md5")) {
+        YMD5Stream digest;
+        package.Seek(0, Y_SEEK_BEGIN);
+        package.CopyTo(digest);
+        digest.Finalize();
+        intact = YString::CompareNoCase(digest.GetDigestHex(), offer.GetAttribute("md5", "")) == 0;
+    }
+    if (!intact)
+        throw YException(YTranslate(kBadDownload), Y_ERROR_GENERAL);
+    return YInstallUpdate(*this, offer, package);
+}
+
+int YUpdateContext::ProcessSelected()
+{
+    m_errorText.Clear();
+    try {
+        if (HasLocalPackage()) {
+            YInstallUpdate(*this, *m_localPackage, *m_localPackageStream);
+            return 0;
+        }
+        m_window.GetTotalProgress().SetRange(0, m_selectedCount, 0);
+        for (YXMLItem* update : m_updates) {
+            if (m_processingThread.IsStopping())
+                return 0;
+            if (DownloadAndInstall(*update))
+                return 1;
+        }
+        for (int i = 0; i < m_packages.GetCount(); ++i) {
+            if (m_processingThread.IsStopping())
+                return 0;
+            if (m_window.IsPackageTicked(i) && DownloadAndInstall(*m_packages[i]))
+                return 1;
+        }
+    } catch (const YException& e) {
+        m_errorText = e.message;
+    }
+    return 0;
+}

@@ -283,7 +283,7 @@ void YLayoutGrid::WidenForSpan(Columns& cols, int column, int span, int64_t need
     for (int i = column; i < column + span; ++i)
         if (cols.ratio[size_t(i)] != 0)
             cols.width[size_t(i)] =
-                std::max(cols.width[size_t(i)], needed * cols.ratio[size_t(i)] / ratioSum);
+                std::max(cols.width[size_t(i)], YMulDiv(needed, cols.ratio[size_t(i)], ratioSum));
 }
 
 // A group with fixed and stretchable columns makes them all fixed at its largest width.
@@ -343,7 +343,7 @@ YRect YLayoutGrid::Arrange(YControl*, const YRect& rect)
         for (Row& row : m_rows) {
             if (row.ratio == 0 || ratioSum == 0)
                 continue;
-            const int64_t height = available * row.ratio / ratioSum;
+            const int64_t height = YMulDiv(available, row.ratio, ratioSum);
             row.height = YClampInt32(height);
             available -= height;
             ratioSum -= row.ratio;
@@ -392,7 +392,7 @@ YRect YLayoutGrid::Arrange(YControl*, const YRect& rect)
         const int64_t ratio = cols.ratio[size_t(j)];
         if (ratio <= 0 || ratioSum == 0)
             continue;
-        const int64_t width = std::max(available * ratio / ratioSum, cols.width[size_t(j)]);
+        const int64_t width = std::max(YMulDiv(available, ratio, ratioSum), cols.width[size_t(j)]);
         cols.width[size_t(j)] = width;
         available -= width;
         ratioSum -= ratio;
@@ -469,11 +469,11 @@ void YLayoutGrid::ComputeSize(YControl*, SizeRecord& sizes, const SizeComputer& 
         ratioSum += cols.ratio[size_t(j)];
     for (int j = 0; j < n; ++j)
         if (cols.ratio[size_t(j)] > 0)
-            total = std::max(total, cols.width[size_t(j)] * ratioSum / cols.ratio[size_t(j)]);
+            total = std::max(total, YMulDiv(cols.width[size_t(j)], ratioSum, cols.ratio[size_t(j)]));
     if (ratioSum > 0)
         for (int j = 0; j < n; ++j)
             if (cols.ratio[size_t(j)] > 0)
-                cols.width[size_t(j)] = cols.ratio[size_t(j)] * total / ratioSum;
+                cols.width[size_t(j)] = YMulDiv(cols.ratio[size_t(j)], total, ratioSum);
 
     if (anyAllPlastic)
         SizeAllPlasticRows(cols);

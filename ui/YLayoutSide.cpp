@@ -26,12 +26,6 @@ bool Stretches(const YControl* c, bool row)
     return Ratio(c, row) != 0 && (row || !c->GetFlag(YControlFlag::Collapsed));
 }
 
-// The share of free for ratio; nothing when there is nothing to share by.
-int64_t Share(int64_t free, int64_t ratio, int64_t ratioSum)
-{
-    return ratioSum == 0 ? 0 : free * ratio / ratioSum;
-}
-
 } // namespace
 
 // ---- stacking ----
@@ -82,7 +76,7 @@ void YLayoutSideBase::PlaceLine(bool row, const YRect& rect, int64_t fixed, int6
         } else {
             // The last stretchable control takes what rounding left.
             const int ratio = Ratio(c, row);
-            extent = Share(free, ratio, ratioSum);
+            extent = YMulDiv(free, ratio, ratioSum);
             free -= extent;
             ratioSum -= ratio;
         }
@@ -104,7 +98,7 @@ int YLayoutSideBase::LeastLength(bool row, int64_t base, int64_t ratioSum,
         if (!row && c->GetFlag(YControlFlag::Collapsed))
             continue;
         const int64_t extent = row ? computer.Width(*c) : computer.Height(*c);
-        most = std::max(most, ratioSum * extent / ratio);
+        most = std::max(most, YMulDiv(ratioSum, extent, ratio));
     }
     return YClampInt32(std::max<int64_t>(0, base + most - GetSpacing()));
 }

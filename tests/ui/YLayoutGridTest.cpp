@@ -357,3 +357,19 @@ TEST_F(YLayoutGridTest, StretchBitsNeedVerticalFillForHeight)
     c.SetFlag(YControlFlag::Visible, false);
     EXPECT_EQ(grid.IsStretchable(), 0);
 }
+
+TEST_F(YLayoutGridTest, HugeRatiosAndExtentsAreClampedNotWrapped)
+{
+    YLayoutGrid grid(nullptr, 2, 0);
+    YLayout::SizeRecord sizes;
+    Add(grid, Child(1000000000, 10, INT32_MAX, 0));
+    Add(grid, Child(1000000000, 10, 1, 0));
+    Add(grid, Child(10, 2000000000, 0, INT32_MAX));
+    grid.NextCell();
+    Add(grid, Child(10, 1000000000, 0, 1));
+    Load(grid, {{"verticalfill", "1"}});
+    EXPECT_EQ(Measure(grid, parent).CW, INT32_MAX);
+    EXPECT_EQ(Measure(grid, parent).H, INT32_MAX);
+    const YRect rest = grid.Arrange(&parent, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+    EXPECT_EQ(rest.bottom, INT32_MAX);
+}

@@ -277,3 +277,16 @@ TEST_F(YLayoutSideTest, StretchBitsComeFromVisibleControlsThatStretchAlongTheEdg
         client.RemoveControl(&c);
     }
 }
+
+TEST_F(YLayoutSideTest, HugeRatiosAndExtentsAreClampedNotWrapped)
+{
+    YLayoutLeft left;
+    YControl& a = Child(10, 1000000000, 0, INT32_MAX);
+    YControl& b = Child(10, 1000000000, 0, 1);
+    left.AddControl(&a);
+    left.AddControl(&b);
+    EXPECT_EQ(Measure(left, parent).CH, INT32_MAX);
+    left.Arrange(&parent, {0, 0, 9, INT32_MAX - 1});
+    EXPECT_GE(RectOf(a).bottom, RectOf(a).top);
+    EXPECT_LE(RectOf(b).bottom, INT32_MAX - 1);
+}

@@ -327,7 +327,8 @@ void YLayoutGrid::SizeAllPlasticRows(const Columns& cols)
 
 YRect YLayoutGrid::Arrange(YControl*, const YRect& rect)
 {
-    const int s = GetSpacing(), n = m_columns;
+    const int64_t s = GetSpacing();
+    const int n = m_columns;
     const bool anyAllPlastic = MeasureRows(nullptr);
 
     if (m_verticalFill) {
@@ -429,7 +430,8 @@ YRect YLayoutGrid::Arrange(YControl*, const YRect& rect)
 
 void YLayoutGrid::ComputeSize(YControl*, SizeRecord& sizes, const SizeComputer& computer)
 {
-    const int s = GetSpacing(), n = m_columns;
+    const int64_t s = GetSpacing();
+    const int n = m_columns;
     const bool anyAllPlastic = MeasureRows(&computer);
 
     Columns cols;
@@ -486,5 +488,5 @@ void YLayoutGrid::ComputeSize(YControl*, SizeRecord& sizes, const SizeComputer& 
         if (row.height > 0)
             height += row.height + s;
     height = std::max<int64_t>(0, height - s);
-    AddStrip(sizes, Edge::Top, YClampInt32(height), YClampInt32(width), s);
+    AddStrip(sizes, Edge::Top, YClampInt32(height), YClampInt32(width), int(s));
 }

@@ -33,7 +33,7 @@ bool Stretches(const YControl* c, bool row)
 YLayoutSideBase::Measure YLayoutSideBase::MeasureLine(bool row, int available,
                                                       const SizeComputer& computer)
 {
-    const int s = GetSpacing();
+    const int64_t s = GetSpacing();
     Measure m;
     for (YControl* c : m_controls) {
         if (!IsVisible(c))
@@ -61,7 +61,7 @@ YLayoutSideBase::Measure YLayoutSideBase::MeasureLine(bool row, int available,
 
 void YLayoutSideBase::PlaceLine(bool row, const YRect& rect, int64_t fixed, int64_t ratioSum)
 {
-    const int s = GetSpacing();
+    const int64_t s = GetSpacing();
     const int64_t start = row ? rect.left : rect.top;
     const int64_t end = row ? rect.right : rect.bottom;
     // The last control needs no spacing after it.
@@ -189,7 +189,7 @@ YRect YLayoutSide::Arrange(YControl*, const YRect& rect)
         }
     }
     const SizeComputer& computer = CurrentComputer();
-    const int s = GetSpacing();
+    const int64_t s = GetSpacing();
     int visible = 0;
     const int e = Thickness(row, computer, visible);
     if (visible == 0)
@@ -295,7 +295,7 @@ void YLayoutClient::ComputeSize(YControl*, SizeRecord& sizes, const SizeComputer
 {
     if (m_controls.IsEmpty())
         return;
-    const int s = GetSpacing();
+    const int64_t s = GetSpacing();
     const bool row = m_field != 1;
     int visible = 0;
     const int e = Thickness(row, computer, visible);

@@ -361,7 +361,6 @@ TEST_F(YLayoutGridTest, StretchBitsNeedVerticalFillForHeight)
 TEST_F(YLayoutGridTest, HugeRatiosAndExtentsAreClampedNotWrapped)
 {
     YLayoutGrid grid(nullptr, 2, 0);
-    YLayout::SizeRecord sizes;
     Add(grid, Child(1000000000, 10, INT32_MAX, 0));
     Add(grid, Child(1000000000, 10, 1, 0));
     Add(grid, Child(10, 2000000000, 0, INT32_MAX));

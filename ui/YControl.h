@@ -246,6 +246,8 @@ public:
     YPoint GetPosition() const;
     void SetPosition(const YPoint& position);
     YSize GetSize() const;
+    // Stores the size as it is, without resizing anything (layouts measuring plastic controls).
+    void SetSizeField(const YSize& size);
     YSize GetMinimalSizeField() const { return m_minimalSize; }
     void SetMinimalSizeField(const YSize& size);
     YSize GetMaximalSize() const { return m_maximalSize; }

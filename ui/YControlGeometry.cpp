@@ -30,6 +30,12 @@ YSize AtLeast(const YSize& size, const YSize& minimum)
 
 // ---- fields ----
 
+void YControl::SetSizeField(const YSize& size)
+{
+    auto guard = WriteLock();
+    m_size = size;
+}
+
 void YControl::SetMinimalSizeField(const YSize& size)
 {
     auto guard = WriteLock();

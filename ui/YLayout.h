@@ -22,6 +22,17 @@ inline int32_t YClampInt32(int64_t value) noexcept
                                        std::numeric_limits<int32_t>::max()));
 }
 
+// a × b / c for shares of a length by ratio, without overflow and clamped to 64 bits; 0 when c is
+// 0, so a ratio sum of 0 shares nothing.
+inline int64_t YMulDiv(int64_t a, int64_t b, int64_t c) noexcept
+{
+    if (c == 0)
+        return 0;
+    const __int128 q = static_cast<__int128>(a) * b / c;
+    return int64_t(std::clamp<__int128>(q, std::numeric_limits<int64_t>::min(),
+                                        std::numeric_limits<int64_t>::max()));
+}
+
 class YLayout : public YObject {
 public:
     // What a size pass has added up so far.

@@ -183,6 +183,11 @@ void YAudioSamples::LoadFLACFile(const YString& path)
     LoadFromFile(path, [this](YStream& file) { LoadFLAC(file); });
 }
 
+void YAudioSamples::LoadMPEGFile(const YString& path)
+{
+    LoadFromFile(path, [this](YStream& file) { LoadMPEG(file); });
+}
+
 void YAudioSamples::LoadFile(const YString& path)
 {
     const YString extension = YGetFileExtension(path);
@@ -192,7 +197,7 @@ void YAudioSamples::LoadFile(const YString& path)
                           Y_ERROR_GENERAL);
     };
     if (is("mp3")) {
-        throw unknown();  // the MPEG loader is not built yet
+        LoadMPEGFile(path);
     } else if (is("flac")) {
         LoadFLACFile(path);
     } else if (is("wav")) {
@@ -207,7 +212,8 @@ void YAudioSamples::LoadFile(const YString& path)
         static constexpr Loader kInOrder[] = {&YAudioSamples::LoadWaveFile,
                                               &YAudioSamples::LoadAIFFFile,
                                               &YAudioSamples::LoadYAFFile,
-                                              &YAudioSamples::LoadFLACFile};
+                                              &YAudioSamples::LoadFLACFile,
+                                              &YAudioSamples::LoadMPEGFile};
         bool loaded = false;
         for (Loader loader : kInOrder) {
             try {

@@ -415,9 +415,9 @@ TEST_F(YAudioFiles, UnknownAndEmptyFiles)
     YAudioSamples samples;
     const std::string text = Write("notes.txt", "Plain ASCII text, not audio at all.\n");
     EXPECT_YEXCEPTION(samples.LoadFile(Y(text)), "Unknown audio format " + text + ".", 0);
-    // The MPEG loader is not there yet.
+    // A frame header with nothing behind it: the MPEG loader's own failure.
     const std::string mp3 = Write("song.mp3", std::string("\xFF\xFB\x90\x00", 4) + std::string(400, '\0'));
-    EXPECT_YEXCEPTION(samples.LoadFile(Y(mp3)), "Unknown audio format " + mp3 + ".", 0);
+    EXPECT_YEXCEPTION(samples.LoadFile(Y(mp3)), Invalid("Error initializing MPEG decoder."), 256);
     // A "data" chunk shorter than one frame loads, but holds nothing.
     const std::string empty = Write("empty.wav", SimpleWave(1, 2, 8000, 16, "\x01\x02"));
     EXPECT_YEXCEPTION(samples.LoadFile(Y(empty)), "Empty audio file.", 0);
@@ -437,6 +437,7 @@ TEST_F(YAudioFiles, FileVariantsCloseTheirFileWhenTheyThrow)
         EXPECT_EQ(Thrown([&] { samples.LoadAIFFFile(Y(junk)); }).code, 256);
         EXPECT_EQ(Thrown([&] { samples.LoadYAFFile(Y(junk)); }).code, 256);
         EXPECT_EQ(Thrown([&] { samples.LoadFLACFile(Y(junk)); }).code, 0);
+        EXPECT_EQ(Thrown([&] { samples.LoadMPEGFile(Y(junk)); }).code, 256);
         EXPECT_EQ(Thrown([&] { samples.LoadFile(Y(junk)); }).code, 0);
     }
     EXPECT_EQ(OpenDescriptors(), before);

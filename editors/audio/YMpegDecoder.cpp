@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -174,9 +175,11 @@ YMpegPCM YDecodeMpeg(YMpegInputAdapter& input, int64_t sourceLength, int64_t max
     try {
         // First reservation: the source's play time at the first frame's bit rate, and a second.
         mpg123_frameinfo2 info{};
+        // A free-format stream has no bit rate in its header and starts small.
         if (sourceLength > 0 && mpg123_info2(mh, &info) == MPG123_OK && info.bitrate > 0) {
-            const int64_t seconds = sourceLength * 1000 / (int64_t(info.bitrate) * 1000 * 128) + 1;
-            pcm.bytes.reserve(size_t(std::min(seconds * rate * frameBytes, maxBytes)));
+            const double seconds =
+                std::floor(double(sourceLength) * 1000 / (double(info.bitrate) * 1000 * 128)) + 1;
+            pcm.bytes.reserve(size_t(std::min(seconds * double(rate * frameBytes), double(maxBytes))));
         }
         const size_t kPiece = 64 * 1024;
         int idle = 0;

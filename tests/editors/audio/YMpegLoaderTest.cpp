@@ -116,7 +116,11 @@ TEST(YMpegLoader, EveryVersionAndBitRateLoadsAsTheSine)
         for (bool seekable : {true, false}) {
             YAudioSamples samples;
             LoadFrom(samples, mp3, seekable);
-            ExpectSine(samples, *kind, std::string(kind->name) + (seekable ? "" : " as it comes"));
+            const std::string what = std::string(kind->name) + (seekable ? "" : " as it comes");
+            ExpectSine(samples, *kind, what);
+            // The decoder also removes the delay and padding that the encoder's information
+            // frame records: no frame at the start was passed over.
+            EXPECT_EQ(samples.frames, SourceFrames(*kind)) << what;
         }
     }
 }
@@ -193,8 +197,8 @@ TEST(YMpegLoader, DamagedFramesEndTheAudio)
     LoadFrom(whole, mono, true);
     LoadFrom(samples, damaged, true);
     EXPECT_EQ(samples.sampleRate, 44100);
-    EXPECT_GT(samples.frames, whole.frames / 3);
-    EXPECT_LE(samples.frames, whole.frames);
+    EXPECT_GT(samples.frames, whole.frames * 4 / 10);
+    EXPECT_LT(samples.frames, whole.frames * 6 / 10);
 }
 
 TEST(YMpegLoader, Failures)

@@ -174,8 +174,8 @@ YMpegPCM YDecodeMpeg(YMpegInputAdapter& input, int64_t sourceLength, int64_t max
 
     try {
         // First reservation: the source's play time at the first frame's bit rate, and a second.
-        mpg123_frameinfo2 info{};
         // A free-format stream has no bit rate in its header and starts small.
+        mpg123_frameinfo2 info{};
         if (sourceLength > 0 && mpg123_info2(mh, &info) == MPG123_OK && info.bitrate > 0) {
             const double seconds =
                 std::floor(double(sourceLength) * 1000 / (double(info.bitrate) * 1000 * 128)) + 1;
@@ -199,6 +199,11 @@ YMpegPCM YDecodeMpeg(YMpegInputAdapter& input, int64_t sourceLength, int64_t max
                 continue;
             }
             const size_t piece = size_t(std::min<int64_t>(int64_t(kPiece), maxBytes - int64_t(size)));
+            // Grown by half at a time, never beyond the limit.
+            if (size + piece > pcm.bytes.capacity())
+                pcm.bytes.reserve(size_t(std::min<int64_t>(
+                    std::max<int64_t>(int64_t(pcm.bytes.capacity() / 2 * 3), int64_t(size + piece)),
+                    maxBytes)));
             pcm.bytes.resize(size + piece);
             size_t done = 0;
             const int result = mpg123_read(mh, pcm.bytes.data() + size, piece, &done);

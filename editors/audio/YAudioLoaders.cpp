@@ -98,7 +98,7 @@ void YAudioSamples::LoadAIFF(YStream& stream)
             bits = newBits;
             haveCommon = true;
             if (length > 18)
-                stream.Seek(int64_t(length) - 18, Y_SEEK_CURRENT);
+                YSkipAudioBytes(stream, int64_t(length) - 18);
         } else if (std::memcmp(chunk, "SSND", 4) == 0) {
             uint8_t offsets[8];
             YReadRequired(stream, offsets, 8);
@@ -110,7 +110,7 @@ void YAudioSamples::LoadAIFF(YStream& stream)
             const int64_t count = int64_t(length) - offset - 8;
             const int sampleBytes = newBits / 8;
             if (offset > 0)
-                stream.Seek(offset, Y_SEEK_CURRENT);
+                YSkipAudioBytes(stream, offset);
             YCheckAudioData(stream, count / (sampleBytes * newChannels), newChannels, count);
             auto data = YAllocateAudioArray<uint8_t>(size_t(std::max<int64_t>(count, 1)));
             if (count > 0 && stream.Read(data.get(), int(count)) < count)
@@ -121,7 +121,7 @@ void YAudioSamples::LoadAIFF(YStream& stream)
             return;
         } else {
             // Chunks are padded to an even length.
-            stream.Seek((int64_t(length) + 1) & ~int64_t(1), Y_SEEK_CURRENT);
+            YSkipAudioBytes(stream, (int64_t(length) + 1) & ~int64_t(1));
         }
     }
 }

@@ -74,7 +74,8 @@ int64_t YMpegInputAdapter::SeekTo(int64_t position)
 {
     if (!CanSeek())
         throw YNotImplemented("seek in a stream read as it comes");
-    m_stream.Seek(position, Y_SEEK_BEGIN);
+    // Never past the end: streams differ in what they make of that.
+    m_stream.Seek(std::clamp<int64_t>(position, 0, m_length), Y_SEEK_BEGIN);
     m_position = m_stream.GetPosition();
     return m_position;
 }

@@ -222,6 +222,9 @@ TEST(YAudioLoaders, EveryFailureText)
         {"zero data length", Wave, riff + fmt + "data" + LE32(0), Invalid("Invalid data chunk length.")},
         {"no unknown length", Wave, riff + fmt + "LIST\x01\x02", Invalid("No unknown chunk length found.")},
         {"no data chunk", Wave, riff + fmt + WaveChunk("LIST", "ab"), Invalid("No chunk identifier found.")},
+        // A length just below 2^32 is a skip to the end, not one that wraps round to a step back.
+        {"chunk length 2^32 - 9", Wave, riff + fmt + "LIST" + LE32(0xFFFFFFF7u) + std::string(16, 'x'),
+         Invalid("No chunk identifier found.")},
         {"short samples", Wave, riff + fmt + "data" + LE32(8) + "\x01\x02\x03\x04",
          Invalid("Could not load WAV samples."), true},
         {"short float samples", Wave,
@@ -242,6 +245,11 @@ TEST(YAudioLoaders, EveryFailureText)
         {"short common chunk", Aiff, form + "COMM" + BE32(18) + BE16(1), read},
         {"short sound header", Aiff, form + AiffCommon(1, 1, 16, 8000) + "SSND" + BE32(8) + BE32(0), read},
         {"no sound chunk", Aiff, form + AiffCommon(1, 1, 16, 8000), read},
+        {"chunk length 2^32 - 9", Aiff, form + "NAME" + BE32(0xFFFFFFF7u) + std::string(16, 'x'), read},
+        {"common chunk length 2^32 - 1", Aiff,
+         form + "COMM" + BE32(0xFFFFFFFFu) + BE16(1) + BE32(1) + BE16(16) + Extended(8000) +
+             std::string(16, 'x'),
+         read},
         {"short samples", Aiff,
          form + AiffCommon(1, 4, 16, 8000) + "SSND" + BE32(16) + BE32(0) + BE32(0) + "\x01\x02",
          Invalid("Could not load AIFF samples."), true},

@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-extra
   # tools no one here wrote, used by tests to cross-check our output
   bzip2 libxml2-utils desktop-file-utils pngcheck python3 sox
+  # encodes the MPEG audio fixtures
+  lame
   # compared with in the XML and FFT benchmarks only
   libxml2-dev libfftw3-dev
   # compared with in the parallel installation benchmark only

@@ -5,6 +5,8 @@
 #include "editors/audio/YAudioSamples.h"
 #include "io/streams/YStream.h"
 
+#include <algorithm>
+
 void YThrowAudioContents(const char* detail)
 {
     throw YException(YTranslate("Invalid file contents. ") + YTranslate(detail), Y_ERROR_STREAM);
@@ -31,6 +33,21 @@ void YCheckAudioData(YStream& stream, int64_t frames, int channels, int64_t data
         YThrowAudioContents("Sample data longer than the file.");
     if (frames * channels * 4 > YAudioSamples::kMaxSampleBytes)
         YThrowAudioContents("Too many samples.");
+}
+
+void YSkipAudioBytes(YStream& stream, int64_t count)
+{
+    if (count <= 0)
+        return;
+    int64_t position = 0, size = 0;
+    try {
+        position = stream.GetPosition();
+        size = stream.GetSize();
+    } catch (const YException&) {
+        stream.Seek(count, Y_SEEK_CURRENT);  // a pipe: read forward until it ends
+        return;
+    }
+    stream.Seek(std::min(position + count, std::max(size, position)), Y_SEEK_BEGIN);
 }
 
 void YReadRequired(YStream& stream, void* buffer, int count)

@@ -21,6 +21,10 @@ void YCheckAudioFormat(int channels, int bits);
 // stream knows its size.
 void YCheckAudioData(YStream& stream, int64_t frames, int channels, int64_t dataBytes);
 
+// Moves count bytes forward, stopping at the end of a stream that knows its size: a length read
+// from a file never becomes a seek past the end (a memory stream would wrap it at 2^32).
+void YSkipAudioBytes(YStream& stream, int64_t count);
+
 // Reads exactly count bytes or throws "Could not read required data from stream.".
 void YReadRequired(YStream& stream, void* buffer, int count);
 

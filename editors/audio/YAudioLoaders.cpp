@@ -98,7 +98,7 @@ void YAudioSamples::LoadAIFF(YStream& stream)
             bits = newBits;
             haveCommon = true;
             if (length > 18)
-                stream.Seek(int64_t(length) - 18, Y_SEEK_CURRENT);
+                YSkipAudioBytes(stream, int64_t(length) - 18);
         } else if (std::memcmp(chunk, "SSND", 4) == 0) {
             uint8_t offsets[8];
             YReadRequired(stream, offsets, 8);
@@ -110,7 +110,7 @@ void YAudioSamples::LoadAIFF(YStream& stream)
             const int64_t count = int64_t(length) - offset - 8;
             const int sampleBytes = newBits / 8;
             if (offset > 0)
-                stream.Seek(offset, Y_SEEK_CURRENT);
+                YSkipAudioBytes(stream, offset);
             YCheckAudioData(stream, count / (sampleBytes * newChannels), newChannels, count);
             auto data = YAllocateAudioArray<uint8_t>(size_t(std::max<int64_t>(count, 1)));
             if (count > 0 && stream.Read(data.get(), int(count)) < count)
@@ -121,7 +121,7 @@ void YAudioSamples::LoadAIFF(YStream& stream)
             return;
         } else {
             // Chunks are padded to an even length.
-            stream.Seek((int64_t(length) + 1) & ~int64_t(1), Y_SEEK_CURRENT);
+            YSkipAudioBytes(stream, (int64_t(length) + 1) & ~int64_t(1));
         }
     }
 }
@@ -183,6 +183,11 @@ void YAudioSamples::LoadFLACFile(const YString& path)
     LoadFromFile(path, [this](YStream& file) { LoadFLAC(file); });
 }
 
+void YAudioSamples::LoadMPEGFile(const YString& path)
+{
+    LoadFromFile(path, [this](YStream& file) { LoadMPEG(file); });
+}
+
 void YAudioSamples::LoadFile(const YString& path)
 {
     const YString extension = YGetFileExtension(path);
@@ -192,7 +197,7 @@ void YAudioSamples::LoadFile(const YString& path)
                           Y_ERROR_GENERAL);
     };
     if (is("mp3")) {
-        throw unknown();  // the MPEG loader is not built yet
+        LoadMPEGFile(path);
     } else if (is("flac")) {
         LoadFLACFile(path);
     } else if (is("wav")) {
@@ -207,7 +212,8 @@ void YAudioSamples::LoadFile(const YString& path)
         static constexpr Loader kInOrder[] = {&YAudioSamples::LoadWaveFile,
                                               &YAudioSamples::LoadAIFFFile,
                                               &YAudioSamples::LoadYAFFile,
-                                              &YAudioSamples::LoadFLACFile};
+                                              &YAudioSamples::LoadFLACFile,
+                                              &YAudioSamples::LoadMPEGFile};
         bool loaded = false;
         for (Loader loader : kInOrder) {
             try {

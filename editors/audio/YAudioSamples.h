@@ -43,6 +43,10 @@ public:
     void LoadYAFFile(const YString& path);
     void LoadFLAC(YStream& stream);
     void LoadFLACFile(const YString& path);
+    // MPEG audio, plain or behind an ID3v2 tag, junk or an "INFO" block, in a RIFF file's "data"
+    // chunk or as the audio stream of an MPEG-1 system stream; decoded as 16-bit PCM.
+    void LoadMPEG(YStream& stream);
+    void LoadMPEGFile(const YString& path);
     // Chooses the loader by the file's extension, else tries them all in turn; throws
     // "Unknown audio format {0}." when none reads it and "Empty audio file." for no frames.
     void LoadFile(const YString& path);

@@ -69,7 +69,7 @@ void YWaveFileReader::ReadHeader(YStream& source)
                 YThrowAudioContents("Invalid sample size.");
             haveFormat = true;
             if (length > 16)
-                source.Seek(int64_t(length) - 16, Y_SEEK_CURRENT);
+                YSkipAudioBytes(source, int64_t(length) - 16);
         } else if (std::memcmp(id, "data", 4) == 0) {
             uint8_t lengthBytes[4];
             if (source.Read(lengthBytes, 4) < 4)
@@ -89,7 +89,7 @@ void YWaveFileReader::ReadHeader(YStream& source)
             if (source.Read(lengthBytes, 4) < 4)
                 YThrowAudioContents("No unknown chunk length found.");
             // Chunks are padded to an even length.
-            source.Seek((int64_t(Little32(lengthBytes)) + 1) & ~int64_t(1), Y_SEEK_CURRENT);
+            YSkipAudioBytes(source, (int64_t(Little32(lengthBytes)) + 1) & ~int64_t(1));
         }
     }
 }

@@ -222,6 +222,9 @@ TEST(YAudioLoaders, EveryFailureText)
         {"zero data length", Wave, riff + fmt + "data" + LE32(0), Invalid("Invalid data chunk length.")},
         {"no unknown length", Wave, riff + fmt + "LIST\x01\x02", Invalid("No unknown chunk length found.")},
         {"no data chunk", Wave, riff + fmt + WaveChunk("LIST", "ab"), Invalid("No chunk identifier found.")},
+        // A length just below 2^32 is a skip to the end, not one that wraps round to a step back.
+        {"chunk length 2^32 - 9", Wave, riff + fmt + "LIST" + LE32(0xFFFFFFF7u) + std::string(16, 'x'),
+         Invalid("No chunk identifier found.")},
         {"short samples", Wave, riff + fmt + "data" + LE32(8) + "\x01\x02\x03\x04",
          Invalid("Could not load WAV samples."), true},
         {"short float samples", Wave,
@@ -242,6 +245,11 @@ TEST(YAudioLoaders, EveryFailureText)
         {"short common chunk", Aiff, form + "COMM" + BE32(18) + BE16(1), read},
         {"short sound header", Aiff, form + AiffCommon(1, 1, 16, 8000) + "SSND" + BE32(8) + BE32(0), read},
         {"no sound chunk", Aiff, form + AiffCommon(1, 1, 16, 8000), read},
+        {"chunk length 2^32 - 9", Aiff, form + "NAME" + BE32(0xFFFFFFF7u) + std::string(16, 'x'), read},
+        {"common chunk length 2^32 - 1", Aiff,
+         form + "COMM" + BE32(0xFFFFFFFFu) + BE16(1) + BE32(1) + BE16(16) + Extended(8000) +
+             std::string(16, 'x'),
+         read},
         {"short samples", Aiff,
          form + AiffCommon(1, 4, 16, 8000) + "SSND" + BE32(16) + BE32(0) + BE32(0) + "\x01\x02",
          Invalid("Could not load AIFF samples."), true},
@@ -415,9 +423,9 @@ TEST_F(YAudioFiles, UnknownAndEmptyFiles)
     YAudioSamples samples;
     const std::string text = Write("notes.txt", "Plain ASCII text, not audio at all.\n");
     EXPECT_YEXCEPTION(samples.LoadFile(Y(text)), "Unknown audio format " + text + ".", 0);
-    // The MPEG loader is not there yet.
+    // A frame header with nothing behind it: the MPEG loader's own failure.
     const std::string mp3 = Write("song.mp3", std::string("\xFF\xFB\x90\x00", 4) + std::string(400, '\0'));
-    EXPECT_YEXCEPTION(samples.LoadFile(Y(mp3)), "Unknown audio format " + mp3 + ".", 0);
+    EXPECT_YEXCEPTION(samples.LoadFile(Y(mp3)), Invalid("Error initializing MPEG decoder."), 256);
     // A "data" chunk shorter than one frame loads, but holds nothing.
     const std::string empty = Write("empty.wav", SimpleWave(1, 2, 8000, 16, "\x01\x02"));
     EXPECT_YEXCEPTION(samples.LoadFile(Y(empty)), "Empty audio file.", 0);
@@ -437,6 +445,7 @@ TEST_F(YAudioFiles, FileVariantsCloseTheirFileWhenTheyThrow)
         EXPECT_EQ(Thrown([&] { samples.LoadAIFFFile(Y(junk)); }).code, 256);
         EXPECT_EQ(Thrown([&] { samples.LoadYAFFile(Y(junk)); }).code, 256);
         EXPECT_EQ(Thrown([&] { samples.LoadFLACFile(Y(junk)); }).code, 0);
+        EXPECT_EQ(Thrown([&] { samples.LoadMPEGFile(Y(junk)); }).code, 256);
         EXPECT_EQ(Thrown([&] { samples.LoadFile(Y(junk)); }).code, 0);
     }
     EXPECT_EQ(OpenDescriptors(), before);

@@ -213,7 +213,7 @@ std::unique_ptr<YSTMLItem> YSTMLParagraph::Clone() const
     return std::make_unique<YSTMLParagraph>(*this);
 }
 
-int64_t YSTMLParagraph::Measure(YSTMLContext& context, int64_t width, int64_t& usedWidth)
+int64_t YSTMLParagraph::MeasureLines(YSTMLContext& context, int64_t width, int64_t& usedWidth)
 {
     RunCursor cursor(context, *this);
     int64_t sum = 0;
@@ -230,15 +230,21 @@ int64_t YSTMLParagraph::Measure(YSTMLContext& context, int64_t width, int64_t& u
     return sum;
 }
 
-int32_t YSTMLParagraph::Layout(YSTMLContext& context, int32_t width, int32_t)
+int64_t YSTMLParagraph::Measure(YSTMLContext& context, int64_t width, int64_t& usedWidth)
 {
-    int64_t used = 0;
-    int64_t result = Measure(context, width, used);
+    int64_t result = MeasureLines(context, width, usedWidth);
     if (result == 0 && !runs.IsEmpty()) {
+        // No line: one line of the first run's font (the drawer's own for -1).
         YFont* font = context.drawer->GetStdFont(YStdFont(runs[0]->font));
         result = font ? font->GetLineHeight() : 0;
     }
-    laidOutHeight = Clamp32(result);
+    return result;
+}
+
+int32_t YSTMLParagraph::Layout(YSTMLContext& context, int32_t width, int32_t)
+{
+    int64_t used = 0;
+    laidOutHeight = Clamp32(Measure(context, width, used));
     return laidOutHeight;
 }
 
@@ -255,7 +261,7 @@ int32_t YSTMLParagraph::GetMinimalWidth(YSTMLContext& context)
 {
     if (IsSingleLine()) {
         int64_t used = 0;
-        Measure(context, 2147483646, used);
+        MeasureLines(context, 2147483646, used);
         return Clamp32(used);
     }
     int64_t widest = 0, word = 0;

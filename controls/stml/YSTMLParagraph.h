@@ -45,6 +45,8 @@ public:
     uint8_t flags = 0;
 
 private:
-    // The height and widest line in a box width wide.
+    // The sum of the line heights and the widest line in a box width wide.
+    int64_t MeasureLines(YSTMLContext& context, int64_t width, int64_t& usedWidth);
+    // The same, an empty paragraph being one line high.
     int64_t Measure(YSTMLContext& context, int64_t width, int64_t& usedWidth);
 };

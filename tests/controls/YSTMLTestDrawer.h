@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 class STMLTestDrawer : public YDrawerToYBitmap {
 public:
@@ -73,12 +74,21 @@ public:
     int32_t ScaleX(int32_t value) override { return Scale(value, scaleX); }
     int32_t ScaleY(int32_t value) override { return Scale(value, scaleY); }
 
+    // Records where each glyph mask goes, then draws it.
+    void DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const YAlphaMask* mask,
+                       int32_t sx, int32_t sy, YColor color, YColorOp op) override
+    {
+        masks.push_back(YPoint{x1, y1});
+        YDrawerToYBitmap::DrawAlphaMask(x1, y1, x2, y2, mask, sx, sy, color, op);
+    }
+
     YBitmap& Bitmap() { return m_target; }
     YColor Pixel(int x, int y) { return m_target.GetColor(x, y); }
 
     // Percent factors of ScaleX and ScaleY.
     int32_t scaleX = 100;
     int32_t scaleY = 100;
+    std::vector<YPoint> masks;
 
 private:
     static int32_t Scale(int32_t value, int32_t factor)

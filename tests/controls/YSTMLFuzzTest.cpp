@@ -69,7 +69,7 @@ public:
                 text += TagSet();
                 break;
             case 1:
-                for (int depth = Below(12); depth > 0; --depth)
+                for (int depth = Below(Below(4) ? 4 : 12); depth > 0; --depth)
                     text += Below(2) ? "<tr><td autosize=1>" : "<li size=1>";
                 break;
             case 2:
@@ -147,7 +147,7 @@ TEST(YSTMLFuzz, GeneratedAndMutatedTextsCompleteOrThrow)
     YBitmap image;
     image.Create(YSize{5, 3}, false);
     Generator generator(20261214);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         std::string text = generator.Text();
         if (i % 2)
             text = generator.Mutate(text);

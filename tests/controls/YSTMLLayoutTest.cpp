@@ -309,8 +309,8 @@ TEST(YSTMLLayout, ImageSlots)
 TEST(YSTMLLayout, MeasuresStayFiniteForHugeAndNegativeSizes)
 {
     const char* texts[] = {
-        "<tr height=2147483647 padding=32767><td width=2147483647 padding=-32768>x</td></tr>"
-        "<tr height=2147483647><td>y</td></tr>",
+        ("<tr height=2147483647 padding=32767><td width=2147483647 padding=-32768>x</td></tr>"
+         "<tr height=2147483647><td>y</td></tr>"),
         "<hline size=2147483647 hspace=2147483647 vspace=-2147483648>",
         "<tr cellspaces=32767><td width=300%>a<td width=-5%>b<td autosize=1 border=32767>c</tr>",
         "<rectangle width=2147483647% height=2147483647 bordercolor=000000FF>",

@@ -36,7 +36,7 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
 
     for (;;) {
         // Character data up to the next "<".
-        YString text = entities.Decode(tokenizer.ReadUntil(u'<'));
+        YString text = entities.Decode(tokenizer.ReadUntil(u'<'), m_richText);
         if (!text.IsEmpty() && OnText(text))
             break;
         if (tokenizer.AtEnd())
@@ -63,6 +63,11 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                     content.Trim();
                     if (!content.IsEmpty() && OnText(content))
                         break;
+                }
+            } else if (m_richText) {
+                for (YChar ch = kind; ch != u'>'; ch = tokenizer.NextNonBlank()) {
+                    if (ch == 0)
+                        YThrowInvalidFileContents("No ending delimiter found.");
                 }
             } else {
                 // A document type declaration: its bracketed internal subset and quoted
@@ -127,7 +132,11 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                                 ? tokenizer.ReadUntilDelimiter(u'"', false)
                                 : tokenizer.NextToken();
             auto attribute = std::make_unique<Attribute>(
-                Attribute{std::move(attributeName), entities.Decode(value)});
+                Attribute{std::move(attributeName), entities.Decode(value, m_richText)});
+            if (m_richText) {
+                attributes.Add(attribute.release());
+                continue;
+            }
             // After its equals: repeated names keep the order they were written in.
             const Attribute* const* first = attributes.GetData();
             const int at = int(std::partition_point(first, first + attributes.GetCount(),

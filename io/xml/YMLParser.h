@@ -21,6 +21,15 @@ public:
     // one markup construct was read). A declaration naming an encoding switches the codec of the
     // tokenizer's source for the lines after it.
     bool Parse(YTokenizer& tokenizer);
+
+protected:
+    // The rich-text reading of markup: an entity name may end with any one character (consumed
+    // like the ';'), attributes are handed on in the order written, and a "<!" construct other
+    // than a comment or CDATA ends at its first '>'.
+    void SetRichTextMode(bool on) noexcept { m_richText = on; }
+
+private:
+    bool m_richText = false;
 };
 
 extern template class YMLParser<YAttribute, YList<YAttribute, 2>>;

@@ -6,7 +6,7 @@ const YXMLEntity YXMLDefaultEntities[6] = {
     {u'&', "amp"}, {u'<', "lt"}, {u'>', "gt"}, {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"},
 };
 
-YString YXMLEntities::Decode(const YString& text) const
+YString YXMLEntities::Decode(const YString& text, bool anyTerminator) const
 {
     YString result = text;
     for (int at = result.Find(u'&'); at >= 0; at = result.Find(u'&', at + 1)) {
@@ -14,7 +14,7 @@ YString YXMLEntities::Decode(const YString& text) const
         for (int e = 0; e < m_count; ++e) {
             YString name(m_entities[e].name);
             int end = at + 1 + name.GetLength();  // where the ';' must stand
-            if (end < length && result[end] == u';' &&
+            if (end < length && (anyTerminator || result[end] == u';') &&
                 YString::CompareNoCase(result, at + 1, name, 0, name.GetLength()) == 0) {
                 result.Delete(at, name.GetLength() + 2);
                 result.InsertChar(at, m_entities[e].character);

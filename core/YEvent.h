@@ -124,6 +124,35 @@ struct YOnNotifyParams {
     YObject* sender = nullptr;
 };
 
+// The records below name the window system's classes by pointer only; core stays below it.
+class YControl;
+class YMenu;
+
+// Parameters of a click: the control and the mouse position in window coordinates.
+struct YOnClickParams {
+    YEventProcessor* processor = nullptr;
+    YControl* control = nullptr;
+    int x = 0;
+    int y = 0;
+};
+
+// Parameters of a menu choice: the bar, the opened menu (null for an entry of the bar itself)
+// and the chosen item (a menu item when the menu is set, else the bar's entry).
+struct YOnMenuParams {
+    YEventProcessor* processor = nullptr;
+    YControl* menuBar = nullptr;
+    YMenu* menu = nullptr;
+    YObject* item = nullptr;
+};
+
+// Parameters of an item event of lists, trees, menus and caption buttons: YOnItemParams<Item*>.
+template <class ItemPointer> struct YOnItemParams;
+template <class Item> struct YOnItemParams<Item*> {
+    YEventProcessor* processor = nullptr;
+    YControl* control = nullptr;
+    Item* item = nullptr;
+};
+
 // Parameters of a notification carrying a text.
 struct YOnStringParams {
     YEventProcessor* processor = nullptr;

@@ -7,6 +7,9 @@ class YEventProcessor;
 class YEventBase;
 struct YOnNotifyParams;
 struct YOnStringParams;
+struct YOnClickParams;
+struct YOnMenuParams;
+template <class ItemPointer> struct YOnItemParams;
 
 // Records of plain events carry nothing before the target.
 struct YHandlerNoAdditionals {};

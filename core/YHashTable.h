@@ -99,4 +99,6 @@ public:
         Position at = YHashTable::Find(key.HashNoCase(), key);
         return at ? &m_buckets[at.bucket].GetData()[at.index] : nullptr;
     }
+    // The same lookup under its other name: a binary search in the key's sorted bucket.
+    const YStringMapEntry* BinarySearch(const YString& key) const { return Find(key); }
 };

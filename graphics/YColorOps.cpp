@@ -76,3 +76,23 @@ uint32_t YColorToGDI(YColor color) noexcept
 {
     return uint32_t(color.R) | uint32_t(color.G) << 8 | uint32_t(color.B) << 16;
 }
+
+YColor YColor::GetContrastColor() const noexcept
+{
+    return YColorGetContrastColor(*this);
+}
+
+void YColor::ToHSV(uint8_t& hue, uint8_t& saturation, uint8_t& value) const noexcept
+{
+    YColorToHSV(*this, hue, saturation, value);
+}
+
+void YColor::FromHSV(uint8_t hue, uint8_t saturation, uint8_t value) noexcept
+{
+    YColorFromHSV(*this, hue, saturation, value);
+}
+
+YString YColor::ToText() const
+{
+    return YColorToText(*this);
+}

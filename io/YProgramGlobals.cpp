@@ -1,6 +1,7 @@
 #include "io/YProgramGlobals.h"
 
 #include "core/YEventHandler.h"
+#include "core/YGlobalThreadSlots.h"
 #include "core/YRandom.h"
 #include "io/text/YCodePages.h"
 #include "io/text/YEncoding.h"
@@ -26,6 +27,12 @@ YProgramGlobals::YProgramGlobals(YResourceBlock builtInResources, YGlobalSequenc
     m_sequence.SetObserver(std::move(observer));
     // Static data: nothing to free.
     m_sequence.Add("built-in resources", [=] { g_builtInResources = builtInResources; });
+    m_sequence.Add(
+        "thread slots", [] { YSetGlobalThreadSlots(new YGlobalThreadSlots); },
+        [] {
+            delete YGetGlobalThreadSlots();
+            YSetGlobalThreadSlots(nullptr);
+        });
     // Never destroyed: events owned by static objects take it while those are destroyed at exit.
     m_sequence.Add("event lock", [] { YEventLock(); });
     // Both start as constant data and fill themselves at first use (the registry at the first

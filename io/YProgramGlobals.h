@@ -19,7 +19,8 @@ YResourceBlock YGetEmbeddedResources();
 
 // One per program, created as the first statement of the entry function:
 //     YProgramGlobals globals(YGetEmbeddedResources());
-// It builds, in this order: the registration of builtInResources, the event lock, the codec
+// It builds, in this order: the registration of builtInResources, the thread slots
+// (core/YGlobalThreadSlots.h), the event lock, the codec
 // registry, the code pages, the random generator (seeded from the millisecond clock), the system
 // font list and the registry of the interface loader; its destruction cleans them up in reverse.
 // It lives in the entry function rather than in a static object because the code-page and codec

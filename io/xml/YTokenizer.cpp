@@ -30,6 +30,7 @@ void YTokenizer::SetLine(YString line)
         m_line.Reserve(m_line.GetLength() + 1);  // the character loops read 16-bit units
     m_chars = m_line.GetUnits();
     m_length = m_line.GetLength();
+    m_lineRead = true;
 }
 
 void YTokenizer::SetClasses(const char* separators, const char* specials)
@@ -126,13 +127,18 @@ YChar YTokenizer::NextNonBlank()
 
 bool YTokenizer::SkipBlanks(bool& skipped)
 {
-    while (HasData()) {
+    for (;;) {
+        // Standing past a line's end: the line end is a blank too, once another line follows.
+        const bool lineEnd = m_lineRead && m_position >= m_length;
+        if (!HasData())
+            return false;
+        if (lineEnd)
+            skipped = true;
         if (!IsBlank(CurrentChar()))
             return true;
         ++m_position;
         skipped = true;
     }
-    return false;
 }
 
 bool YTokenizer::ReadNormalized(YChar delimiter, YString& result)

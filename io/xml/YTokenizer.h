@@ -67,6 +67,7 @@ private:
     YString m_line;
     int32_t m_position = 0;
     bool m_atEnd = false;
+    bool m_lineRead = false;  // a line was set: standing past its end means a line end was met
     // The line's units and length, cached for the character loops.
     const YChar* m_chars = nullptr;
     int32_t m_length = 0;

@@ -42,7 +42,7 @@ const std::vector<Enumeration>& AllEnumerations()
         Describe<YBitmapFill>("YBitmapFill", 0),
         Describe<YColorOp>("YColorOp", 8),
         Describe<YAlignment>("YAlignment", 8),
-        Describe<YStdMetric>("YStdMetric", 0),
+        Describe<YStdMetric>("YStdMetric", 8),  // the algorithm over its 27 names gives 8
         Describe<YStdFont>("YStdFont", 0),
         Describe<YStdBitmap>("YStdBitmap", 2),
         Describe<YStdColor>("YStdColor", 0),

@@ -334,3 +334,72 @@ TEST_F(YEventTest, RaisesFromManyThreadsArriveInOrderWhileEventsComeAndGo)
     EXPECT_LE(transient, kRaises);
     EXPECT_EQ(processor.GetPendingCount(), 0);
 }
+
+namespace {
+
+struct Item : YObject {};
+
+// Keeps the last record a handler received.
+template <class Params>
+struct Captured : YEventTarget {
+    static void On(YEventTarget* target, const Params* params)
+    {
+        auto* self = static_cast<Captured*>(target);
+        self->last = *params;
+        ++self->calls;
+    }
+    Params last{};
+    int calls = 0;
+};
+
+template <class Params>
+void Listen(YEvent<Params>& event, Captured<Params>& captured)
+{
+    event.Connect(&captured, &Captured<Params>::On);
+}
+
+} // namespace
+
+// The click, menu and item records travel like the others: a raise fills in the processor, a call
+// passes the record as built; the payload arrives unchanged.
+TEST_F(YEventTest, ClickMenuAndItemRecordsArriveAsRaised)
+{
+    int anchors[3] = {};
+    auto* control = reinterpret_cast<YControl*>(&anchors[0]);
+    auto* menu = reinterpret_cast<YMenu*>(&anchors[1]);
+    Item item;
+
+    YEvent<YOnClickParams> click;
+    YEvent<YOnMenuParams> choice;
+    YEvent<YOnItemParams<Item*>> selection;
+    Captured<YOnClickParams> clicks;
+    Captured<YOnMenuParams> choices;
+    Captured<YOnItemParams<Item*>> selections;
+    Listen(click, clicks);
+    Listen(choice, choices);
+    Listen(selection, selections);
+
+    EXPECT_TRUE(click.Raise(&processor, {nullptr, control, 12, -3}));
+    EXPECT_TRUE(choice.Raise(&processor, {nullptr, control, menu, &item}));
+    EXPECT_TRUE(selection.Raise(&processor, {nullptr, control, &item}));
+    EXPECT_EQ(clicks.calls + choices.calls + selections.calls, 0);
+    processor.ProcessEvents();
+
+    EXPECT_EQ(clicks.last.processor, &processor);
+    EXPECT_EQ(clicks.last.control, control);
+    EXPECT_EQ(clicks.last.x, 12);
+    EXPECT_EQ(clicks.last.y, -3);
+    EXPECT_EQ(choices.last.processor, &processor);
+    EXPECT_EQ(choices.last.menuBar, control);
+    EXPECT_EQ(choices.last.menu, menu);
+    EXPECT_EQ(choices.last.item, &item);
+    EXPECT_EQ(selections.last.processor, &processor);
+    EXPECT_EQ(selections.last.control, control);
+    EXPECT_EQ(selections.last.item, &item);
+
+    // An entry of the bar itself has no menu.
+    EXPECT_TRUE(choice.Call({nullptr, control, nullptr, &item}));
+    EXPECT_EQ(choices.last.processor, nullptr);
+    EXPECT_EQ(choices.last.menu, nullptr);
+    EXPECT_EQ(choices.calls, 2);
+}

@@ -46,6 +46,7 @@ TEST(YStringMap, EntriesGoToTheBucketOfTheirKeyHashAndAreFoundThere)
                    {"", -1}, {"alph", -1}}) {
         const YStringMapEntry* entry = map.Find(c.key);
         EXPECT_EQ(entry ? entry->value : -1, c.value) << c.key;
+        EXPECT_EQ(map.BinarySearch(c.key), entry) << c.key;
     }
     EXPECT_EQ(YStringMap().Find("alpha"), nullptr) << "empty table";
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -206,5 +207,23 @@ TEST(YColorAdjust, Colorize)
             b.Colorize(c.color);
         EXPECT_EQ(b.GetColor(0, 0), c.expected)
             << testing::PrintToString(c.color) << " on " << testing::PrintToString(c.pixel);
+    }
+}
+
+// The record's own operations give what the colour operations give.
+TEST(YColorOps, RecordMembersAnswerAsTheOperations)
+{
+    for (YColor c : {RGB(255, 128, 0), RGB(128, 128, 128), RGB(1, 2, 3, 4), Grey(0, 0)}) {
+        EXPECT_EQ(c.GetContrastColor(), YColorGetContrastColor(c));
+        EXPECT_EQ(U16(c.ToText()), U16(YColorToText(c)));
+        uint8_t h1, s1, v1, h2, s2, v2;
+        c.ToHSV(h1, s1, v1);
+        YColorToHSV(c, h2, s2, v2);
+        EXPECT_EQ(std::tuple(h1, s1, v1), std::tuple(h2, s2, v2));
+        YColor a = c, b = c;
+        a.FromHSV(40, 200, 180);
+        YColorFromHSV(b, 40, 200, 180);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a.A, c.A);
     }
 }

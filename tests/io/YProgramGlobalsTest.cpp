@@ -1,4 +1,5 @@
 #include "core/YEventHandler.h"
+#include "core/YGlobalThreadSlots.h"
 #include "core/YRandom.h"
 #include "io/text/YCodePages.h"
 #include "io/text/YEncoding.h"
@@ -39,19 +40,19 @@ TEST(YProgramGlobals, BuildsInTheFixedOrderAndTearsDownInReverse)
         YProgramGlobals globals(YGetEmbeddedResources(), [&](const char* step, bool built) {
             log.push_back(std::string(built ? "+ " : "- ") + step);
         });
-        EXPECT_EQ(log, (Log{"+ built-in resources", "+ event lock", "+ codec registry",
+        EXPECT_EQ(log, (Log{"+ built-in resources", "+ thread slots", "+ event lock", "+ codec registry",
                             "+ code pages", "+ random generator", "+ system font list",
                             "+ interface loader registry"}));
         log.clear();
     }
     EXPECT_EQ(log, (Log{"- interface loader registry", "- system font list", "- random generator",
-                        "- code pages", "- codec registry", "- event lock",
+                        "- code pages", "- codec registry", "- event lock", "- thread slots",
                         "- built-in resources"}));
 }
 
 TEST(YProgramGlobals, EachStepDoesItsPart)
 {
-    int fontsDestroyed = 0, registryDestroyed = 0;
+    int fontsDestroyed = 0, registryDestroyed = 0, slotsOwnedDestroyed = 0;
     const YCodePage& page = Page("windows-1252");
     YPlatformSetClock([]() -> int64_t { return 0x100000000LL; });  // seeds the generator with 0
     {
@@ -68,12 +69,25 @@ TEST(YProgramGlobals, EachStepDoesItsPart)
         YGetSystemFontList().Add(new Counted(fontsDestroyed));
         YGetSystemFontList().Add(new Counted(fontsDestroyed));
         YGetInterfaceLoaderRegistry().Set(YObjectSlot::kOwned, new Counted(registryDestroyed));
+        // The thread slots exist, start empty and delete what they own at the end.
+        YGlobalThreadSlots* slots = YGetGlobalThreadSlots();
+        ASSERT_NE(slots, nullptr);
+        EXPECT_EQ(slots->owned, nullptr);
+        EXPECT_EQ(slots->count1 + slots->count2 + slots->count3, 0u);
+        EXPECT_EQ(slots->slot1.GetValue(), 0u);
+        slots->slot1.SetValue(7);
+        EXPECT_EQ(slots->slot2.GetValue(), 0u) << "two slots of their own";
+        EXPECT_EQ(slots->mutex.Acquire(-1), 0);
+        slots->mutex.Release();
+        slots->owned = std::make_unique<Counted>(slotsOwnedDestroyed);
         page.Encode(0x20AC);
         EXPECT_EQ(page.reverse.GetCount(), 128);
     }
     EXPECT_EQ(fontsDestroyed, 2);
     EXPECT_TRUE(YGetSystemFontList().IsEmpty());
     EXPECT_EQ(registryDestroyed, 1);
+    EXPECT_EQ(slotsOwnedDestroyed, 1);
+    EXPECT_EQ(YGetGlobalThreadSlots(), nullptr);
     EXPECT_EQ(YGetInterfaceLoaderRegistry().GetKind(), YObjectSlot::kEmpty);
     EXPECT_EQ(page.reverse.GetCount(), 0);
     // Both fill again on their next use.

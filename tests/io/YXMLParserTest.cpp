@@ -1,4 +1,7 @@
 #include "core/YException.h"
+#include "io/streams/YBufferedReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YMLParser.h"
 #include "io/xml/YTokenizer.h"
 #include "io/xml/YXMLEntities.h"
 #include "io/xml/YXMLParser.h"
@@ -91,6 +94,51 @@ TEST(YTokenizer, DelimitedReadsFailWhenTheDataEnds)
         YTokenizer tokenizer(YString("no end -- here"));
         EXPECT_YEXCEPTION(read(tokenizer), kPrefix + "No ending delimiter found.", 256);
     }
+}
+
+namespace {
+
+// Records the text pieces a parse hands over.
+class TextRecorder : public YMLParser<YAttribute, YList<YAttribute, 2>> {
+public:
+    bool OnElement(const YString&, YList<YAttribute, 2>&, bool) override { return false; }
+    bool OnText(const YString& text) override
+    {
+        texts.push_back(Utf8(text));
+        return false;
+    }
+    std::vector<std::string> texts;
+};
+
+// The text pieces of markup read line by line, as documents are read from files.
+std::vector<std::string> TextsOfLines(const std::string& markup)
+{
+    YMemoryStream stream;
+    stream.Write(markup.data(), int(markup.size()));
+    stream.Seek(0, Y_SEEK_BEGIN);
+    YBufferedReader reader(&stream, "utf-8", 64);
+    YTokenizer tokenizer(&reader);
+    TextRecorder recorder;
+    recorder.Parse(tokenizer);
+    return recorder.texts;
+}
+
+} // namespace
+
+// A line end is a blank like any other: the same markup on one line or across lines hands the
+// handler the same text.
+TEST(YTokenizer, LineEndsAreBlanksInNormalizedText)
+{
+    struct Pair { const char* oneLine; const char* lines; };
+    for (Pair p : {Pair{"<a>word <b/> after</a>", "<a>word\n<b/>\nafter</a>"},
+                   Pair{"<a>one two</a>", "<a>one\ntwo</a>"},
+                   Pair{"<a>one two</a>", "<a>one\r\n\r\n  two</a>"},
+                   Pair{"<a> x </a>", "<a>\nx\n</a>"},
+                   Pair{"<a v=\"p q\"/>", "<a v=\"p\nq\"/>"}}) {
+        EXPECT_EQ(TextsOfLines(p.lines), TextsOfLines(p.oneLine)) << p.lines;
+    }
+    // The first line has no line end before it.
+    EXPECT_EQ(TextsOfLines("x<a/>"), (std::vector<std::string>{"x"}));
 }
 
 // ---------------------------------------------------------------- entities

@@ -30,14 +30,6 @@ class YWindows;
 class YXMLItem;
 struct YSystemEvent;
 
-// Parameters of the click events: the control and the mouse position in window coordinates.
-struct YOnClickParams {
-    YEventProcessor* processor = nullptr;
-    YControl* control = nullptr;
-    int32_t x = 0;
-    int32_t y = 0;
-};
-
 // The flag bits of a control, numbered as they are stored (bit n of flag byte n / 8). Bits not
 // named here are reserved and stay 0.
 enum class YControlFlag : uint8_t {

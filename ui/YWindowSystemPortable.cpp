@@ -160,14 +160,20 @@ void YWindowSystemPortable::CreateNativeWindow(YControl* window, const YString& 
     params.topmost = true;
     params.toolWindow = !applicationWindow;
     params.user = window;
-    YBackendWindow native = m_backend->CreateWindow(params);
+    YBackendWindow native = 0;
+    try {
+        descriptor->GetBitmap().Create(size, true);
+        native = m_backend->CreateWindow(params);
+    } catch (...) {
+        slots[index].Free();
+        throw;
+    }
     if (!native) {
         // F5: no descriptor without a window.
         slots[index].Free();
         throw YException("Could not create native window.", Y_ERROR_GENERAL);
     }
     descriptor->nativeWindow = native;
-    descriptor->GetBitmap().Create(size, true);
 }
 
 void YWindowSystemPortable::DestroyNativeWindow(YControl* window)

@@ -4,6 +4,7 @@
 // in arrival order, then quit, then paint for windows with an invalid area, then due timers), the
 // main and modal loops and the pump, and synthesises what backends do not report alike: double
 // clicks, capture-change notices, mouse-leave tracking and Alt+F4.
+#include "core/YException.h"
 #include "core/YRect.h"
 #include "platform/YWindowBackend.h"
 #include "ui/YWindowMessage.h"
@@ -19,6 +20,13 @@
 #include <vector>
 
 class YMSWindowsWindowDescriptor;
+
+// What a loop throws when it would wait with nothing to come (the headless idle guard); it names
+// the loop and its window and passes through the loops that enclose it.
+class YIdleGuardFailure : public YException {
+public:
+    using YException::YException;
+};
 
 class YWindowSystemPortable : public YWindowSystem, private YWindowInputSink {
 public:

@@ -7,6 +7,7 @@
 #include "ui/YWindows.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -219,14 +220,16 @@ void YWindowSystemPortable::SetControlTimer(YControl* control, int interval)
     bool wake;
     {
         std::lock_guard lock(m_lock);
-        auto found = std::find_if(m_timers.begin(), m_timers.end(),
-                                  [&](const Timer& timer) { return timer.control == control; });
+        YControl* window = control->GetTopWindow();
+        auto found = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& timer) {
+            return timer.window == window && timer.control == control;
+        });
         if (interval < 1) {
             if (found != m_timers.end())
                 m_timers.erase(found);
             return;
         }
-        Timer timer{control->GetTopWindow(), control, interval, YPlatformMilliseconds() + interval};
+        Timer timer{window, control, interval, YPlatformMilliseconds() + interval};
         if (found != m_timers.end())
             *found = timer;
         else
@@ -349,7 +352,7 @@ void YWindowSystemPortable::GetMessage(YWindowMessage& out, YControl* window, co
             m_guiWaiting = false;
         }
         if (!woken)
-            throw YException(YString("The ") + YString(loop) + YString(" of window \"") +
+            throw YIdleGuardFailure(YString("The ") + YString(loop) + YString(" of window \"") +
                                  NameOf(window) +
                                  YString("\" would wait forever: nothing is queued, no timer is "
                                          "due and no other thread posts."),
@@ -374,12 +377,23 @@ void YWindowSystemPortable::Dispatch(YWindowMessage& message)
             m_refused.push_back(message);
         return;
     }
-    YCatchAll("YWindowProc (messages)", [&] {
-        if (m_procedure)
-            m_procedure->HandleMessage(message);
-        else
-            DefaultHandle(message);
-    });
+    // A YException is dropped, except the idle guard's from a nested loop: the test that ran into
+    // it must fail with the loop that would have hung.
+    std::exception_ptr idleGuard;
+    YCatchAll(
+        "YWindowProc (messages)",
+        [&] {
+            if (m_procedure)
+                m_procedure->HandleMessage(message);
+            else
+                DefaultHandle(message);
+        },
+        [&](const YException& e) {
+            if (dynamic_cast<const YIdleGuardFailure*>(&e))
+                idleGuard = std::current_exception();
+        });
+    if (idleGuard)
+        std::rethrow_exception(idleGuard);
     if (m_totalInside.load() < 1)
         ExecutePendingEvents();
 }

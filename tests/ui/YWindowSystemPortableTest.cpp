@@ -309,6 +309,22 @@ TEST_F(PortableTest, AModalLoopWithNothingToDoTripsTheIdleGuard)
     EXPECT_EQ(gui.system->GetCounterForThisThread(), 0) << "the counter is left on the way out";
 }
 
+TEST_F(PortableTest, TheIdleGuardOfANestedLoopNamesTheInnerWindow)
+{
+    gui.backend->SetIdleLimit(50);
+    procedure.onMessage = [&](YWindowMessage& message) {
+        if (message.message == kOrdinary)
+            gui.system->RunModalLoop(&second);
+    };
+    Post(kOrdinary, &first);
+    try {
+        gui.system->RunModalLoop(&first);
+        FAIL() << "the loop returned";
+    } catch (const YIdleGuardFailure& e) {
+        EXPECT_NE(Text(e.message).find("\"second\""), std::string::npos) << Text(e.message);
+    }
+}
+
 TEST_F(PortableTest, TheWindowShownHookDrivesANestedModalWindow)
 {
     gui.backend->SetOnWindowShown([&](YControl* window) {

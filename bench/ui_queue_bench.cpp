@@ -25,10 +25,18 @@ public:
 };
 
 struct Gui {
-    Gui() : system(std::make_shared<YHeadlessWindowBackend>())
+    explicit Gui(bool warm = true) : system(std::make_shared<YHeadlessWindowBackend>())
     {
         system.Attach(nullptr);
         system.SetWindowProcedure(&procedure);
+        // Two untimed rounds let both rings of the queue reach their size: the timed rounds
+        // measure a busy queue, which keeps its memory (an idle one gives it back).
+        for (int round = 0; warm && round < 2; ++round) {
+            for (int i = 0; i < kMessages; ++i)
+                system.PostMessage(kOrdinary, &window, 1);
+            while (system.ProcessPendingMessages() > 0) {
+            }
+        }
     }
     YWindowSystemPortable system;
     CountingProcedure procedure;
@@ -48,6 +56,24 @@ void BM_PortableQueue_OneThread(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_PortableQueue_OneThread)->Unit(benchmark::kMillisecond);
+
+// The same from a fresh queue each round: the ring grows to 1 M records first (the cost of a
+// burst on a queue that was idle).
+void BM_PortableQueue_OneThreadCold(benchmark::State& state)
+{
+    int64_t count = 0;
+    for (auto _ : state) {
+        Gui gui(false);
+        for (int i = 0; i < kMessages; ++i)
+            gui.system.PostMessage(kOrdinary, &gui.window, 1);
+        while (gui.system.ProcessPendingMessages() > 0) {
+        }
+        count += gui.procedure.count;
+    }
+    benchmark::DoNotOptimize(count);
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_PortableQueue_OneThreadCold)->Unit(benchmark::kMillisecond);
 
 void BM_PortableQueue_PosterThread(benchmark::State& state)
 {

@@ -7,11 +7,11 @@
 #include "core/YException.h"
 #include "core/YRect.h"
 #include "platform/YWindowBackend.h"
+#include "ui/YMessageRing.h"
 #include "ui/YWindowMessage.h"
 #include "ui/YWindowSystem.h"
 
 #include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +35,9 @@ public:
     static constexpr int64_t kDoubleClickMilliseconds = 500;
     static constexpr int32_t kDoubleClickDistance = 4;
     static constexpr int32_t kVirtualKeyF4 = 0x73;
+    // Queue slots kept after the GUI thread was idle for a second; a longer burst's memory is
+    // given back.
+    static constexpr size_t kKeptQueueSlots = 4096;
 
     explicit YWindowSystemPortable(std::shared_ptr<YWindowBackend> backend);
     ~YWindowSystemPortable() override;
@@ -152,6 +155,7 @@ private:
     // loop holds the counter.
     void Dispatch(YWindowMessage& message);
     void ExecutePendingEvents();
+    void TrimQueues();
     YMSWindowsWindowDescriptor* FindDescriptor(YControl* window);
     bool IsGuiThread() const noexcept { return std::this_thread::get_id() == m_guiThread; }
     void CounterEnter();
@@ -172,15 +176,15 @@ private:
     // The queue. m_inbox, the quit flag, paint entries and timers are shared under m_lock;
     // m_local and m_refused are the GUI thread's own.
     std::mutex m_lock;
-    std::deque<YWindowMessage> m_inbox;
+    YMessageRing<YWindowMessage> m_inbox;
     bool m_quit = false;
     bool m_guiWaiting = false;
     std::vector<PaintEntry> m_paint;
     std::vector<Timer> m_timers;
     LastPress m_lastPress;
     YControl* m_leaveTracked = nullptr;
-    std::deque<YWindowMessage> m_local;
-    std::deque<YWindowMessage> m_refused;
+    YMessageRing<YWindowMessage> m_local;
+    std::vector<YWindowMessage> m_refused;
 
     // GUI thread only.
     YControl* m_capture = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/YWindows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -251,7 +252,7 @@ void YWindowSystemPortable::ForgetControl(YControl* control)
     };
     {
         std::lock_guard lock(m_lock);
-        std::erase_if(m_inbox, names);
+        m_inbox.erase_if(names);
         std::erase_if(m_paint, [control](const PaintEntry& entry) { return entry.window == control; });
         std::erase_if(m_timers, [control](const Timer& timer) {
             return timer.control == control || timer.window == control;
@@ -262,7 +263,7 @@ void YWindowSystemPortable::ForgetControl(YControl* control)
             m_leaveTracked = nullptr;
     }
     if (IsGuiThread()) {
-        std::erase_if(m_local, names);
+        m_local.erase_if(names);
         std::erase_if(m_refused, names);
         if (m_capture == control)
             m_capture = nullptr;
@@ -275,8 +276,7 @@ bool YWindowSystemPortable::TakeMessage(YWindowMessage& out, bool takeQuit)
 {
     // F4: refused messages come back first once no other thread is inside.
     if (!m_refused.empty() && m_othersInside.load() == 0) {
-        m_local.insert(m_local.begin(), std::make_move_iterator(m_refused.begin()),
-                       std::make_move_iterator(m_refused.end()));
+        m_local.prepend(m_refused);
         m_refused.clear();
     }
     if (m_local.empty()) {
@@ -284,13 +284,13 @@ bool YWindowSystemPortable::TakeMessage(YWindowMessage& out, bool takeQuit)
         m_local.swap(m_inbox);
     }
     if (!m_local.empty()) {
-        out = std::move(m_local.front());
+        out = m_local.front();
         m_local.pop_front();
         return true;
     }
     std::lock_guard lock(m_lock);
     if (!m_inbox.empty()) {
-        out = std::move(m_inbox.front());
+        out = m_inbox.front();
         m_inbox.pop_front();
         return true;
     }
@@ -346,7 +346,12 @@ void YWindowSystemPortable::GetMessage(YWindowMessage& out, YControl* window, co
                     deadline = timer.due;
             m_guiWaiting = true;
         }
+        auto waitStart = std::chrono::steady_clock::now();
         bool woken = m_backend->Wait(deadline);
+        // A queue idle for a second gives a burst's memory back; a busy one keeps it (returning
+        // memory to the system and faulting it in again is dear).
+        if (std::chrono::steady_clock::now() - waitStart >= std::chrono::seconds(1))
+            TrimQueues();
         {
             std::lock_guard lock(m_lock);
             m_guiWaiting = false;
@@ -358,6 +363,13 @@ void YWindowSystemPortable::GetMessage(YWindowMessage& out, YControl* window, co
                                          "due and no other thread posts."),
                              Y_ERROR_GENERAL);
     }
+}
+
+void YWindowSystemPortable::TrimQueues()
+{
+    m_local.trim(kKeptQueueSlots);
+    std::lock_guard lock(m_lock);
+    m_inbox.trim(kKeptQueueSlots);
 }
 
 void YWindowSystemPortable::ExecutePendingEvents()

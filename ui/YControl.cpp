@@ -102,6 +102,10 @@ YControl::~YControl()
         delete m_children[0];
 
     ForgetInWindow();
+    guarded([this] {
+        if (YWindowSystem* system = WindowSystem())
+            system->ForgetControl(this);
+    });
 
     if (topWindow) {
         if (GetFlag(YControlFlag::NativeWindow)) {

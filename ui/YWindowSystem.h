@@ -92,4 +92,7 @@ public:
     virtual void GetModifierState(uint8_t& modifiers) = 0;
     // The control's timer on its window: an interval below 1 stops it.
     virtual void SetControlTimer(YControl* control, int interval) = 0;
+    // Called from the control's destructor: queued repaints and timers naming it are dropped, so
+    // nothing is ever dispatched to a deleted control.
+    virtual void ForgetControl(YControl*) {}
 };

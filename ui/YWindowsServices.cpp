@@ -2,6 +2,7 @@
 
 #include "core/YObjectSlot.h"
 #include "core/YServiceText.h"
+#include "ui/YWindowSystemPortable.h"
 #include "ui/YWindows.h"
 
 #include <atomic>
@@ -53,5 +54,6 @@ void YRegisterWindowSystemFactory(YWindowSystemFactory factory) noexcept
 YWindowSystem* YCreateWindowSystem()
 {
     YWindowSystemFactory factory = g_windowSystemFactory.load();
-    return factory ? factory() : nullptr;
+    // Without a registered factory: the portable window system on the chosen backend.
+    return factory ? factory() : YCreatePortableWindowSystem();
 }

@@ -31,7 +31,8 @@ YStyle* YCreateStyle(const YString& name);
 // empty name when that carries no text.
 YStyle* YCreateStyle(const YServiceArgs& args);
 
-// The window system a GUI singleton makes when given none (the backend selection).
+// The window system a GUI singleton makes when given none: the registered factory's, else the
+// portable one on the chosen backend (ui/YWindowSystemPortable.h).
 using YWindowSystemFactory = YWindowSystem* (*)();
 void YRegisterWindowSystemFactory(YWindowSystemFactory factory) noexcept;
 YWindowSystem* YCreateWindowSystem();

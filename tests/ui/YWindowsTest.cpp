@@ -6,8 +6,10 @@
 #include "tests/support/YTestText.h"
 #include "tests/support/YTestWindows.h"
 #include "ui/YControl.h"
+#include "ui/YWindowSystem.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -218,12 +220,34 @@ TEST(YWindows, TheCreateStyleServicePassesTheNameItCarries)
     EXPECT_EQ(YCreateStyle(YString("Dark")), nullptr) << "no factory, no style";
 }
 
-TEST(YWindows, WithoutAnyWindowSystemConstructionFails)
+TEST(YWindows, WithoutAWindowSystemTheBackendChoiceDecides)
 {
+    // No factory, no display and no request for headless: the choice fails and the given style
+    // is deleted again.
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string backend = std::getenv("Y_WINDOW_BACKEND") ? std::getenv("Y_WINDOW_BACKEND") : "";
+    unsetenv("DISPLAY");
+    unsetenv("Y_WINDOW_BACKEND");
     YFakeApplicationInfo application;
     std::atomic<int> styles{0};
     EXPECT_THROW(YWindows(&application, new YRecordingStyle(&styles), nullptr), YException);
     EXPECT_EQ(styles, 1);
+
+    // Asked for headless: the portable window system on the headless backend.
+    setenv("Y_WINDOW_BACKEND", "headless", 1);
+    {
+        YWindows windows(&application, new YRecordingStyle(&styles), nullptr);
+        YWindowSystemDescription description;
+        windows.GetWindowSystem()->GetDescription(description);
+        EXPECT_EQ(description.name, YString("Portable window system (headless)"));
+    }
+    EXPECT_EQ(styles, 2);
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    if (backend.empty())
+        unsetenv("Y_WINDOW_BACKEND");
+    else
+        setenv("Y_WINDOW_BACKEND", backend.c_str(), 1);
 }
 
 TEST(YWindows, TheWindowListAndStyleChanges)

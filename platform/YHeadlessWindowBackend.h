@@ -1,0 +1,140 @@
+#pragma once
+// YHeadlessWindowBackend: windows that live in memory. Tests inject input at window coordinates,
+// read back what was presented, script modal dialogs from the window-shown hook and run timers on
+// virtual time; a wait with nothing to come fails (the idle guard) instead of hanging.
+#include "platform/YWindowBackend.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+class YControl;
+
+class YHeadlessWindowBackend : public YWindowBackend {
+public:
+    static constexpr int64_t kDefaultIdleLimitMilliseconds = 2000;
+
+    struct Frame {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint32_t> pixels;  // BGRA, width pixels a row
+    };
+
+    YHeadlessWindowBackend();
+    ~YHeadlessWindowBackend() override;
+
+    // ---- test API ----
+    void InjectMouseMove(YBackendWindow window, int32_t x, int32_t y);
+    void InjectButton(YBackendWindow window, uint8_t button, bool down, int32_t x, int32_t y);
+    void InjectWheel(YBackendWindow window, int32_t x, int32_t y, int32_t delta);
+    // Pointer left the window.
+    void InjectLeave(YBackendWindow window);
+    void InjectKey(YBackendWindow window, int32_t virtualKey, bool down);
+    void InjectCharacter(YBackendWindow window, char16_t character);
+    void InjectCharacters(YBackendWindow window, const std::u16string& text);
+    void InjectClose(YBackendWindow window);
+    // Gives the window the keyboard focus (the previous one loses it) and activates it.
+    void InjectFocus(YBackendWindow window);
+    void InjectExpose(YBackendWindow window, const YBackendRect& area);
+    // YModifier bits reported with input and by GetModifiers.
+    void SetModifiers(uint8_t modifiers);
+    void SetPointer(int32_t x, int32_t y);
+    void SetWarpFails(bool fails);
+    void SetMonitors(std::vector<YBackendMonitor> monitors);
+    // The last presented pixels of the window; size 0 before the first presentation.
+    Frame GetFrame(YBackendWindow window);
+    std::u16string GetTitle(YBackendWindow window);
+    YBackendWindow GetOwner(YBackendWindow window);
+    std::vector<YBackendRect> GetShape(YBackendWindow window);
+    std::vector<YBackendRect> GetDragFrames();
+    YBackendWindow GetGrab();
+    YBackendCursor GetCursor();
+    int GetWindowCount();
+    // Called on the thread that shows it (the GUI thread) each time a window becomes visible,
+    // with the user data the window was made with.
+    void SetOnWindowShown(std::function<void(YControl*)> hook);
+    // How long a wait without deadline may find nothing before it gives up.
+    void SetIdleLimit(int64_t milliseconds);
+    // With an advancer, a wait with a deadline moves the (replaced) clock to it at once.
+    void SetClockAdvancer(std::function<void(int64_t deadline)> advance);
+    // Blocks until a thread is inside Wait (for tests whose worker must act on a blocked loop).
+    void WaitUntilWaiting();
+    // Windows the next CreateWindow calls fail for.
+    void FailNextCreates(int count);
+
+    // ---- YWindowBackend ----
+    const char* GetName() const override { return "headless"; }
+    void SetInputSink(YWindowInputSink* sink) override;
+    YBackendWindow CreateWindow(const YBackendWindowParams& params) override;
+    void DestroyWindow(YBackendWindow window) override;
+    void* GetUserData(YBackendWindow window) override;
+    void SetTitle(YBackendWindow window, const std::u16string& title) override;
+    void SetGeometry(YBackendWindow window, const YBackendRect& rect) override;
+    YBackendRect GetGeometry(YBackendWindow window) override;
+    void SetVisible(YBackendWindow window, bool visible) override;
+    bool IsVisible(YBackendWindow window) override;
+    void SetIconic(YBackendWindow window, bool iconic) override;
+    bool IsIconic(YBackendWindow window) override;
+    void Activate(YBackendWindow window) override;
+    YBackendWindow GetActiveWindow() override;
+    void SetOwner(YBackendWindow window, YBackendWindow owner) override;
+    void SetShape(YBackendWindow window, const std::vector<YBackendRect>& rects) override;
+    void Present(YBackendWindow window, const uint32_t* pixels, int32_t width, int32_t height,
+                 int32_t stride, const YBackendRect& area) override;
+    void SetDragFrames(const std::vector<YBackendRect>& frames) override;
+    void GrabPointer(YBackendWindow window) override;
+    YBackendCursor CreateCursor(const uint32_t* pixels, int32_t width, int32_t height,
+                                int32_t hotX, int32_t hotY) override;
+    void DestroyCursor(YBackendCursor cursor) override;
+    void SetCursor(YBackendCursor cursor) override;
+    void GetPointer(int32_t& x, int32_t& y) override;
+    bool WarpPointer(int32_t x, int32_t y) override;
+    uint8_t GetModifiers() override;
+    void GetMonitors(std::vector<YBackendMonitor>& monitors) override;
+    bool SetClipboardData(const std::string& format, const std::vector<uint8_t>& data) override;
+    bool GetClipboardData(const std::string& format, std::vector<uint8_t>& data) override;
+    void Poll() override {}
+    bool Wait(int64_t deadline) override;
+    void Wake() override;
+
+private:
+    struct Window {
+        YBackendWindowParams params;
+        bool visible = false;
+        bool iconic = false;
+        std::vector<YBackendRect> shape;
+        Frame frame;
+    };
+
+    // Fills in window, user data, modifiers and time, then hands the record to the sink.
+    void Deliver(YRawInput input);
+    Window* Find(YBackendWindow window);
+
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
+    bool m_wakeRequested = false;
+    int m_waiters = 0;
+    std::condition_variable m_waitersChanged;
+    YWindowInputSink* m_sink = nullptr;
+    std::map<YBackendWindow, Window> m_windows;
+    YBackendWindow m_nextWindow = 1;
+    YBackendWindow m_active = 0;
+    YBackendWindow m_focus = 0;
+    YBackendWindow m_grab = 0;
+    YBackendCursor m_cursor = 0;
+    YBackendCursor m_nextCursor = 1;
+    std::vector<YBackendRect> m_dragFrames;
+    std::vector<YBackendMonitor> m_monitors;
+    std::map<std::string, std::vector<uint8_t>> m_clipboard;
+    int32_t m_pointerX = 0;
+    int32_t m_pointerY = 0;
+    bool m_warpFails = false;
+    uint8_t m_modifiers = 0;
+    int m_failCreates = 0;
+    int64_t m_idleLimit = kDefaultIdleLimitMilliseconds;
+    std::function<void(YControl*)> m_onWindowShown;
+    std::function<void(int64_t)> m_advanceClock;
+};

@@ -21,6 +21,7 @@
 #include "platform/YPlatformFiles.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,9 @@ YString FileMD5(const YString& path)
 
 bool SameDigest(const YString& a, const YString& b) { return YString::CompareNoCase(a, b) == 0; }
 
+// Counters from a state file may be anything up to the largest number: sums stop there.
+int64_t Plus(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
+
 class Downloader {
 public:
     explicit Downloader(YModule& module) : m_module(module) {}
@@ -158,9 +162,11 @@ private:
     // is created from it.
     void CheckNames();
     Outcome DownloadFile(YXMLItem& file);
-    // One part into body, from the current mirror on; false after every attempt failed, or
+    // One part into body, from the current mirror on, which moves on after each failed attempt;
+    // false after every attempt failed, or
     // (cancelled set) when the user cancelled between attempts.
-    bool FetchPart(const YString& url, const YString& md5, YMemoryStream& body, bool& cancelled);
+    // name: the part's file on the mirror.
+    bool FetchPart(const YString& name, const YString& md5, YMemoryStream& body, bool& cancelled);
     void MeasureSpeed(int64_t bytes, uint32_t start, int64_t fileBytes);
     void OfferInstaller();
 
@@ -169,7 +175,7 @@ private:
     {
         file.SetInt64Attribute("NextPartIndex", index);
         file.SetInt64Attribute("NextPartSize", bytes);
-        m_downloadedTotal = m_downloaded + bytes;
+        m_downloadedTotal = Plus(m_downloaded, bytes);
     }
     // A file to be downloaded again from its first part: its bytes leave "Downloaded", which
     // counts them again when it is complete.
@@ -382,7 +388,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
             stream.Write(data.GetData(), int(body.GetSize()));
             ++index;
             bytes += body.GetSize();
-            m_progress->SetPosition(Position(m_downloaded + bytes), 0);
+            m_progress->SetPosition(Position(Plus(m_downloaded, bytes)), 0);
             MeasureSpeed(body.GetSize(), start, bytes);
             if (m_progress->IsCancelled()) {
                 stream.Close();
@@ -403,7 +409,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
             file.SetAttribute("Finished", "1");
             // Its size stays with it, to be taken out of "Downloaded" if it is ever fetched again.
             Store(file, index, bytes);
-            m_downloaded += bytes;
+            m_downloaded = Plus(m_downloaded, bytes);
             SaveState();
             return Outcome::Done;
         }
@@ -449,7 +455,7 @@ void Downloader::MeasureSpeed(int64_t bytes, uint32_t start, int64_t fileBytes)
     const auto speed = int64_t(m_speedSum / kSpeedParts);
     m_progress->SetCustomStatistics(YFormatter("Speed: {0}/s\nDownloaded: {1}\nTotal size: {2}")
                                         .Arg(YFormatByteSize(speed))
-                                        .Arg(YFormatByteSize(m_downloaded + fileBytes))
+                                        .Arg(YFormatByteSize(Plus(m_downloaded, fileBytes)))
                                         .Arg(YFormatByteSize(m_size))
                                         .GetText());
     m_speedSum = 0;

@@ -1,5 +1,6 @@
 #include "app/YFileProcessor.h"
 
+#include "app/YContainedName.h"
 #include "app/YDecodeAhead.h"
 #include "app/YPresetMerge.h"
 #include "app/YProgressDisplay.h"
@@ -30,36 +31,6 @@ bool IsNamed(const YXMLItem& item, const char* name)
 }
 
 bool IsOp(const YString& op, const char* name) { return YString::CompareNoCase(op, name) == 0; }
-
-bool IsLetter(YChar unit) { return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z'); }
-
-// Whether a name from a definition, joined to a folder, names something inside that folder: it is
-// not absolute, has no drive, no ".." part and nothing the conversion to system text would alter. A file's name must also end in a name of its own,
-// or the file would be the folder itself (and its temporary would lie beside the folder).
-bool NamesInside(const YString& name, bool file)
-{
-    // The checks below must see the text the file system will get.
-    if (!YIsExactSystemText(name))
-        return false;
-    YString path = name;
-    path.ReplaceChar(u'\\', "/");
-    if (!path.IsEmpty() && path[0] == u'/')
-        return false;
-    if (path.GetLength() >= 2 && path[1] == u':' && IsLetter(path[0]))
-        return false;
-    YStringList parts;
-    path.Split(u'/', parts);
-    for (int i = 0; i < parts.GetCount(); ++i) {
-        if (parts[i] == YString(".."))
-            return false;
-    }
-    if (file) {
-        const YString last = YGetFileNamePart(path);
-        if (last.IsEmpty() || last == YString("."))
-            return false;
-    }
-    return true;
-}
 
 std::string SystemPath(const YString& path) { return YToSystemText(path); }
 
@@ -341,7 +312,7 @@ YString YFileProcessor::EntryName(YXMLItem* child, YXMLItem* element,
             }
         }
     }
-    if (!NamesInside(name, IsNamed(*child, "file")))
+    if (!YIsContainedName(name, IsNamed(*child, "file")))
         throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
     return name;
 }

@@ -10,7 +10,9 @@ again for every request:
   "updates": {title: file} served for op=getupdate&updatename=title
   "folder":  plain files below it, for any other path
   "faults":  {route: fault}; a route is "getindex", "getupdate:title" or a path
-             (without its query). A fault holds any of:
+             (without its query); a route ending in "*" stands for every route that
+             starts with the text before it (an exact route wins, then the longest).
+             A fault holds any of:
                "status": n         reply n with a short text body instead
                "redirects": n      a chain of n "302" hops before the reply
                "extra_length": n   a "Content-length" n bytes above the body
@@ -25,6 +27,14 @@ import sys
 import threading
 import time
 import urllib.parse
+
+
+def find_fault(faults, name):
+    if name in faults:
+        return faults[name]
+    prefixes = [route for route in faults
+                if route.endswith("*") and name.startswith(route[:-1])]
+    return faults[max(prefixes, key=len)] if prefixes else {}
 
 
 def main():
@@ -66,7 +76,7 @@ def main():
             self.config = config
             self.record()
             name, source = self.route()
-            fault = config.get("faults", {}).get(name, {})
+            fault = find_fault(config.get("faults", {}), name)
             hops = fault.get("redirects", 0)
             if hops:
                 path, mark, query = self.path.partition("?")

@@ -1,0 +1,526 @@
+#include "app/YWebDownloader.h"
+
+#include "app/YContainedName.h"
+#include "app/YFormatByteSize.h"
+#include "app/YModule.h"
+#include "app/YSetupUserInterface.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YRandom.h"
+#include "core/YSystemText.h"
+#include "core/YTranslationTable.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/net/YHTTPStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStdFileStream.h"
+#include "io/streams/YZLibStream.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/YPlatformClock.h"
+#include "platform/YPlatformFiles.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr const char* kStateFileName = "downloader.dat";
+constexpr const char* kIndexName = "INDEX.ZIP";
+constexpr const char* kNoMirrors = "No mirrors are available. Please check your internet connection.";
+constexpr const char* kNoServer =
+    "Could not connect to any download server. Please check your internet connection.";
+constexpr const char* kDamaged = "The downloaded file is damaged. Please try again later.";
+constexpr const char* kDownloaded = "The software has successfuly been downloaded.";
+constexpr const char* kRunInstaller =
+    "The software has successfuly been downloaded. Do you want to run the installer now?";
+
+constexpr int kIndexRedirects = 10;
+constexpr int kPartAttempts = 10;
+// Whole-file retries in one run: an index whose MD5 is wrong must not download for ever.
+constexpr int kFileAttempts = 3;
+constexpr int kSpeedParts = 4;
+constexpr int kPieceBytes = 64 * 1024;
+constexpr uint32_t kExecutablePermissions = 0755;
+
+// The millisecond timer of the start mirror and the speed: 32 bits that wrap.
+uint32_t TimeGetTime() { return uint32_t(YPlatformMilliseconds()); }
+
+bool IsNamed(const YXMLItem& item, const char* name)
+{
+    return YString::CompareNoCase(item.name, name) == 0;
+}
+
+YException InvalidContents()
+{
+    return YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+}
+
+// Copies source from its position to its end into target; false as soon as more than limit bytes
+// came (target then holds some of them).
+bool CopyBounded(YStream& source, YStream& target, int64_t limit)
+{
+    std::vector<char> piece(kPieceBytes);
+    int64_t copied = 0;
+    for (;;) {
+        const int count = source.Read(piece.data(), kPieceBytes);
+        if (count <= 0)
+            return true;
+        copied += count;
+        if (copied > limit)
+            return false;
+        target.Write(piece.data(), count);
+    }
+}
+
+// Loads document from source's position: zlib data first, else plain XML, each at most limit
+// bytes, or "Invalid file contents." before more is held. False when the bytes hold no markup.
+bool LoadDocument(YStream& source, int64_t limit, YXMLItem& document)
+{
+    YMemoryStream raw;
+    if (!CopyBounded(source, raw, limit))
+        throw InvalidContents();
+    raw.Seek(0, Y_SEEK_BEGIN);
+
+    // A few compressed bytes may inflate to far more than the bound.
+    enum class Inflated { No, Yes, TooLarge } inflated = Inflated::No;
+    YMemoryStream text;
+    try {
+        YZLibStream zlib(&raw, 0, 100);
+        inflated = CopyBounded(zlib, text, limit) ? Inflated::Yes : Inflated::TooLarge;
+    } catch (const YException&) {
+        // Not zlib data: plain XML, perhaps.
+    }
+    if (inflated == Inflated::TooLarge)
+        throw InvalidContents();
+    if (inflated == Inflated::Yes) {
+        text.Seek(0, Y_SEEK_BEGIN);
+        try {
+            if (document.Load(text))
+                return true;
+        } catch (const YException&) {
+        }
+    }
+    raw.Seek(0, Y_SEEK_BEGIN);
+    return document.Load(raw);
+}
+
+// One GET of url into body (from its position): false for a status other than 2xx and for a body
+// longer than limit, refused before it is read when the reply announces its length. A reply that
+// ends before its announced length, and every failure of the connection, throw.
+bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body)
+{
+    YHTTPStream http;
+    http.SetURL(url);
+    if (!http.Execute(redirects) || http.GetSize() > limit)
+        return false;
+    return CopyBounded(http, body, limit);
+}
+
+// A decimal attribute; below 0 (or missing) counts as 0.
+int64_t NonNegative(const YXMLItem& item, const char* name)
+{
+    return std::max<int64_t>(0, item.GetAttribute(name, "0").ToInt64());
+}
+
+// "Finished" is present on a complete file; the downloader clears it to "0".
+bool IsFinished(const YXMLItem& file) { return file.GetAttribute("Finished", "0") != YString("0"); }
+
+YString FileMD5(const YString& path)
+{
+    YStdFileStream stream(path, Y_FILE_READ);
+    YMD5Stream digest;
+    stream.CopyTo(digest);
+    digest.Finalize();
+    stream.Close();
+    return digest.GetDigestHex();
+}
+
+bool SameDigest(const YString& a, const YString& b) { return YString::CompareNoCase(a, b) == 0; }
+
+// Counters from a state file may be anything up to the largest number: sums stop there.
+int64_t Plus(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
+
+class Downloader {
+public:
+    explicit Downloader(YModule& module) : m_module(module) {}
+
+    // The whole run after the definition was read.
+    void Run(YXMLItem& definition);
+    // Closes the progress window (a failure ends the run).
+    void CloseProgress() { m_progress.reset(); }
+
+private:
+    enum class Outcome { Done, Cancelled };
+
+    void ReadMirrors(YXMLItem& definition, const YString& id);
+    bool LoadState();
+    void FetchIndex();
+    // Every name of the index stays inside the download folder, or the run fails before anything
+    // is created from it.
+    void CheckNames();
+    Outcome DownloadFile(YXMLItem& file);
+    // One part into body, from the current mirror on, which moves on after each failed attempt;
+    // false after every attempt failed, or
+    // (cancelled set) when the user cancelled between attempts.
+    // name: the part's file on the mirror.
+    bool FetchPart(const YString& name, const YString& md5, YMemoryStream& body, bool& cancelled);
+    void MeasureSpeed(int64_t bytes, uint32_t start, int64_t fileBytes);
+    void OfferInstaller();
+
+    // The progress of file: its confirmed parts and bytes, and the total with them.
+    void Store(YXMLItem& file, int64_t index, int64_t bytes)
+    {
+        file.SetInt64Attribute("NextPartIndex", index);
+        file.SetInt64Attribute("NextPartSize", bytes);
+        m_downloadedTotal = Plus(m_downloaded, bytes);
+    }
+    // A file to be downloaded again from its first part: its bytes leave "Downloaded", which
+    // counts them again when it is complete.
+    void Restart(YXMLItem& file)
+    {
+        if (IsFinished(file)) {
+            m_downloaded = std::max<int64_t>(0, m_downloaded - NonNegative(file, "NextPartSize"));
+            file.SetAttribute("Finished", "0");
+        }
+        Store(file, 0, 0);
+    }
+    void SaveState();
+    double Position(int64_t bytes) const { return double(std::clamp<int64_t>(bytes, 0, m_size)); }
+
+    YModule& m_module;
+    std::vector<YString> m_mirrors;
+    int m_mirror = 0;
+    std::unique_ptr<YProgressWindowContext> m_progress;
+    YString m_folder;
+    YString m_statePath;
+    YXMLItem m_state;
+    int64_t m_size = 0;
+    int64_t m_downloaded = 0;
+    int64_t m_downloadedTotal = 0;
+    double m_speedSum = 0;
+    int32_t m_speedParts = 0;
+};
+
+void Downloader::ReadMirrors(YXMLItem& definition, const YString& id)
+{
+    YXMLItemIterator mirrors(&definition, "Mirror");
+    while (YXMLItem* mirror = mirrors.Next()) {
+        YString base = mirror->text;
+        if (base.IsEmpty() || base[base.GetLength() - 1] != u'/')
+            base.Append("/");
+        base.Append(id).Append("/");
+        m_mirrors.push_back(base);
+    }
+}
+
+void Downloader::Run(YXMLItem& definition)
+{
+    const YString id = definition.GetRequiredAttribute("ID");
+    ReadMirrors(definition, id);
+    if (m_mirrors.empty())
+        throw YException(YTranslate(kNoMirrors), Y_ERROR_GENERAL);
+
+    // The cancel is polled between parts and attempts, where the progress is saved; it must not
+    // unwind the run from inside a progress call.
+    m_progress = YGetSetupDialogs().CreateProgressWindow(
+        YTranslate("Connecting the download server..."), nullptr, 0.0, 0.0, 0.0, true,
+        id + YTranslate(" downloader"));
+    m_progress->SetCancelCheck(false);
+    m_progress->ShowAndUpdate();
+    m_progress->ShowCancelButton(true);
+
+    m_folder = YGetDownloadFolder(m_module.GetModuleFileName());
+    YCreatePath(m_folder);
+    m_statePath = YPathJoin(m_folder, kStateFileName);
+
+    const bool resumed = LoadState();
+    if (!resumed)
+        FetchIndex();
+    CheckNames();
+    m_size = NonNegative(m_state, "Size");
+    m_downloaded = NonNegative(m_state, "Downloaded");
+    m_downloadedTotal = NonNegative(m_state, "DownloadedTotal");
+    if (!resumed)
+        SaveState();
+
+    YXMLItemIterator directories(&m_state, "Directory");
+    while (YXMLItem* directory = directories.Next())
+        YCreatePath(YPathJoin(m_folder, directory->text));
+
+    const uint32_t random = TimeGetTime() * 214013u + 2531011u;
+    YRandomSeed(random);
+    m_mirror = int((random >> 16) % uint32_t(m_mirrors.size()));
+
+    m_progress->SetInfo(YTranslate("Downloading files..."), 0);
+    m_progress->SetRange(0.0, double(m_size), 0);
+    m_progress->SetPosition(Position(m_downloadedTotal), 0);
+    m_progress->UpdateAndSetBase();
+
+    YXMLItemIterator files(&m_state, "File");
+    while (YXMLItem* file = files.Next()) {
+        if (DownloadFile(*file) == Outcome::Cancelled) {
+            m_progress.reset();
+            return;
+        }
+    }
+    SaveState();
+    m_progress->Hide();
+    OfferInstaller();
+}
+
+bool Downloader::LoadState()
+{
+    if (!YFileExists(m_statePath))
+        return false;
+    bool loaded = false;
+    try {
+        YStdFileStream stream(m_statePath, Y_FILE_READ);
+        loaded = LoadDocument(stream, kYMaxDownloaderIndexBytes, m_state);
+        stream.Close();
+    } catch (const YException&) {
+        loaded = false;
+    }
+    if (!loaded) {
+        m_state.Assign(YXMLItem());
+        YDeleteFile(m_statePath);
+    }
+    return loaded;
+}
+
+void Downloader::FetchIndex()
+{
+    for (const YString& mirror : m_mirrors) {
+        try {
+            YMemoryStream reply;
+            if (!Fetch(mirror + kIndexName, kIndexRedirects, kYMaxDownloaderIndexBytes, reply))
+                continue;
+            reply.Seek(0, Y_SEEK_BEGIN);
+            if (LoadDocument(reply, kYMaxDownloaderIndexBytes, m_state))
+                return;
+        } catch (const YException&) {
+            // Unreachable, or not an index: the next mirror may serve one.
+        }
+    }
+    m_state.Assign(YXMLItem());
+    throw YException(YTranslate(kNoServer), Y_ERROR_GENERAL);
+}
+
+void Downloader::CheckNames()
+{
+    for (const YXMLItem* child : m_state.GetChildren()) {
+        const bool file = IsNamed(*child, "File");
+        if ((file || IsNamed(*child, "Directory")) && !YIsContainedName(child->text, file))
+            throw InvalidContents();
+    }
+}
+
+void Downloader::SaveState()
+{
+    m_state.SetInt64Attribute("Downloaded", m_downloaded);
+    m_state.SetInt64Attribute("DownloadedTotal", m_downloadedTotal);
+    // Written beside it and renamed over it: a run that ends half-way through the write must not
+    // lose the progress of the earlier ones.
+    const YString temporary = m_statePath + ".partial";
+    const std::string native = YToSystemText(temporary);
+    try {
+        m_state.SaveCompressedFile(temporary, "utf-8");
+    } catch (const YException&) {
+        YPlatformDeleteFile(native);
+        throw;
+    }
+    if (const int error = YPlatformReplaceFile(native, YToSystemText(m_statePath)); error != 0) {
+        YPlatformDeleteFile(native);
+        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                               {temporary, m_statePath});
+    }
+}
+
+Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
+{
+    const YString path = YPathJoin(m_folder, file.text);
+    if (IsFinished(file)) {
+        if (YFileExists(path))
+            return Outcome::Done;
+        Restart(file);
+    }
+    const YString fileID = YURLEncodePath(file.GetRequiredAttribute("ID"));
+    const YString md5 = file.GetRequiredAttribute("md5");
+    std::vector<YXMLItem*> parts;
+    YXMLItemIterator partItems(&file, "Part");
+    while (YXMLItem* part = partItems.Next())
+        parts.push_back(part);
+
+    for (int failures = 0;;) {
+        YStdFileStream stream;
+        stream.OpenForAppend(path);
+        int64_t index = file.GetAttribute("NextPartIndex", "0").ToInt64();
+        int64_t bytes = file.GetAttribute("NextPartSize", "0").ToInt64();
+        // A state that does not fit the file (changed by hand, or a crash before the file's
+        // last bytes reached the disk) starts the file again.
+        if (index < 0 || bytes < 0 || index > int64_t(parts.size()) || bytes > stream.GetSize()) {
+            index = 0;
+            bytes = 0;
+        }
+        // Bytes behind the last confirmed part came from an attempt that did not finish.
+        stream.Seek(bytes, Y_SEEK_BEGIN);
+        stream.Truncate();
+
+        for (size_t p = size_t(index); p < parts.size(); ++p) {
+            const YXMLItem& part = *parts[p];
+            const YString partMD5 = part.GetRequiredAttribute("md5");
+            const YString name = fileID + "." + YURLEncodePath(part.text) + ".zip";
+            const uint32_t start = TimeGetTime();
+            YMemoryStream body;
+            bool cancelled = false;
+            const bool fetched = FetchPart(name, partMD5, body, cancelled);
+            if (!fetched) {
+                stream.Close();
+                Store(file, index, bytes);
+                SaveState();
+                if (cancelled)
+                    return Outcome::Cancelled;
+                throw YException(YTranslate(kNoMirrors), Y_ERROR_GENERAL);
+            }
+            const YSharedByteBuffer data = body.GetSharedBuffer();
+            stream.Write(data.GetData(), int(body.GetSize()));
+            ++index;
+            bytes += body.GetSize();
+            m_progress->SetPosition(Position(Plus(m_downloaded, bytes)), 0);
+            MeasureSpeed(body.GetSize(), start, bytes);
+            if (m_progress->IsCancelled()) {
+                stream.Close();
+                Store(file, index, bytes);
+                SaveState();
+                return Outcome::Cancelled;
+            }
+        }
+
+        m_progress->SetInfo(YTranslate("Checking file integrity..."), 0);
+        stream.Seek(0, Y_SEEK_BEGIN);
+        YMD5Stream digest;
+        stream.CopyTo(digest);
+        digest.Finalize();
+        stream.Close();
+        if (SameDigest(digest.GetDigestHex(), md5)) {
+            m_progress->SetInfo(YTranslate("Downloading..."), 0);
+            file.SetAttribute("Finished", "1");
+            // Its size stays with it, to be taken out of "Downloaded" if it is ever fetched again.
+            Store(file, index, bytes);
+            m_downloaded = Plus(m_downloaded, bytes);
+            SaveState();
+            return Outcome::Done;
+        }
+
+        m_progress->SetInfo(YTranslate("Download failed, retrying..."), 0);
+        Store(file, 0, 0);
+        if (++failures == kFileAttempts) {
+            SaveState();
+            throw YException(YTranslate(kDamaged), Y_ERROR_GENERAL);
+        }
+    }
+}
+
+bool Downloader::FetchPart(const YString& name, const YString& md5, YMemoryStream& body,
+                           bool& cancelled)
+{
+    for (int attempt = 0; attempt < kPartAttempts; ++attempt) {
+        try {
+            body.Reset();
+            if (Fetch(m_mirrors[size_t(m_mirror)] + name, 0, kYMaxDownloaderPartBytes, body)) {
+                const YSharedByteBuffer data = body.GetSharedBuffer();
+                if (SameDigest(YGetMD5Hex(data.GetData(), int(body.GetSize())), md5))
+                    return true;
+            }
+        } catch (const YException&) {
+            // Unreachable, or the reply broke off: the next mirror is tried.
+        }
+        m_mirror = (m_mirror + 1) % int(m_mirrors.size());
+        if (m_progress->IsCancelled()) {
+            cancelled = true;
+            return false;
+        }
+    }
+    return false;
+}
+
+void Downloader::MeasureSpeed(int64_t bytes, uint32_t start, int64_t fileBytes)
+{
+    const double seconds = double(TimeGetTime() - start) * 0.001;
+    m_speedSum += double(bytes) / std::max(seconds, 0.0001);
+    if (++m_speedParts < kSpeedParts)
+        return;
+    const auto speed = int64_t(m_speedSum / kSpeedParts);
+    m_progress->SetCustomStatistics(YFormatter("Speed: {0}/s\nDownloaded: {1}\nTotal size: {2}")
+                                        .Arg(YFormatByteSize(speed))
+                                        .Arg(YFormatByteSize(Plus(m_downloaded, fileBytes)))
+                                        .Arg(YFormatByteSize(m_size))
+                                        .GetText());
+    m_speedSum = 0;
+    m_speedParts = 0;
+}
+
+void Downloader::OfferInstaller()
+{
+    // Only what the index lists and what passed its MD5 is offered: the folder may hold other
+    // files, put there by anyone. The files directly in the folder count, names compared
+    // without case or accents, the first in that order wins.
+    YXMLItem* installer = nullptr;
+    YXMLItemIterator files(&m_state, "File");
+    while (YXMLItem* file = files.Next()) {
+        YString name = file->text;
+        name.ReplaceChar(u'\\', "/");
+        if (!IsFinished(*file) || name.Find(u'/') >= 0
+            || YString::CompareNoCase(YGetFileExtension(name), "exe") != 0
+            || name.FindNoCase("setup") < 0)
+            continue;
+        if (!installer || YString::CompareNoCase(name, installer->text) < 0)
+            installer = file;
+    }
+    if (!installer) {
+        YGetSetupDialogs().ShowInformation(YTranslate(kDownloaded), nullptr, false, YString());
+        return;
+    }
+
+    // Checked again: it may have changed since the run that finished it.
+    const YString path = YPathJoin(m_folder, installer->text);
+    bool intact = false;
+    try {
+        intact = SameDigest(FileMD5(path), installer->GetRequiredAttribute("md5"));
+    } catch (const YException&) {
+    }
+    if (!intact) {
+        Restart(*installer);
+        SaveState();
+        throw YException(YTranslate(kDamaged), Y_ERROR_GENERAL);
+    }
+    if (const int error = YPlatformSetPermissions(YToSystemText(path), kExecutablePermissions))
+        throw YFileSystemError("Could not execute file \"{0}\".", error, {path});
+    if (YGetSetupDialogs().AskQuestion(YTranslate(kRunInstaller), nullptr, true, YString()))
+        YExecuteFile(path, nullptr, YString(), false);
+}
+
+} // namespace
+
+YString YGetDownloadFolder(const YString& moduleFileName)
+{
+    YString folder = YRemoveFileExtension(moduleFileName);
+    if (folder == moduleFileName)
+        folder.Append(".download");
+    return folder;
+}
+
+void YRunWebDownloader(YModule& module, YStream& payload)
+{
+    YXMLItem definition;
+    LoadDocument(payload, kYMaxDownloaderDefinitionBytes, definition);
+    Downloader downloader(module);
+    try {
+        downloader.Run(definition);
+    } catch (const YException& e) {
+        downloader.CloseProgress();
+        YGetSetupDialogs().ShowError(e.message, nullptr, YString());
+    }
+}

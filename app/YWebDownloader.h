@@ -1,0 +1,35 @@
+#pragma once
+// The web downloader: the mode of an executable whose payload is a downloader definition (an XML
+// document naming a download "ID" and its "Mirror" base addresses) instead of a setup payload. It
+// fetches the download's index from the first mirror that answers, downloads every file the index
+// lists, part by part, changing mirror after a failed attempt, into a folder beside the
+// executable, checks every part and every whole file by MD5, keeps its progress in
+// "downloader.dat" there so that a later run resumes, and offers to start the downloaded
+// installer.
+//
+// Mirrors are plain HTTP: the client drops any scheme, so an "https://" mirror is fetched
+// unencrypted, on port 80 unless it names a port. Nothing authenticates the index: its MD5s detect
+// damage, not a changed mirror or changed traffic, and the installer it names is run when the
+// user agrees.
+#include "core/YString.h"
+
+#include <cstdint>
+
+class YModule;
+class YStream;
+
+// The largest documents and parts held in memory: the definition, the index and the state file
+// (each as stored and as inflated), and one part's body.
+constexpr int64_t kYMaxDownloaderDefinitionBytes = int64_t(1) << 20;
+constexpr int64_t kYMaxDownloaderIndexBytes = int64_t(16) << 20;
+constexpr int64_t kYMaxDownloaderPartBytes = int64_t(64) << 20;
+
+// Runs the downloader over the definition read from payload's position (zlib-compressed or plain
+// XML). A definition that cannot be read (or is larger than its bound: "Invalid file contents.",
+// code 256) throws to the caller; every later failure is shown with the setup dialogs (no owner)
+// and ends the run. Runs on the GUI thread, with a progress window from the setup dialogs.
+void YRunWebDownloader(YModule& module, YStream& payload);
+
+// The folder the downloader keeps its files in for an executable: its path without the extension,
+// or followed by ".download" when it has none (the folder must not be the executable itself).
+YString YGetDownloadFolder(const YString& moduleFileName);

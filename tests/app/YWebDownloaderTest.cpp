@@ -1,0 +1,759 @@
+// The web downloader against the tests' HTTP server (tests/support/yhttp_fixture.py) serving
+// mirrors as folders: one that answers 404 to everything ("dead"), one that closes every
+// connection without a reply ("closed") and some that serve the real files. The setup windows
+// are the recording fakes, the millisecond clock is replaced (the start mirror and the speed
+// follow from it), and every request line the server saw is checked.
+#include "app/YModule.h"
+#include "app/YWebDownloader.h"
+#include "core/YException.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZLibStream.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/YPlatformClock.h"
+#include "platform/YPlatformProcess.h"
+#include "tests/app/YAppTestSupport.h"
+#include "tests/app/YRecordingSetupUI.h"
+#include "tests/support/YPythonHTTPServer.h"
+#include "tests/support/YTestException.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kID = "Prod";
+constexpr const char* kNoMirrors =
+    "error: No mirrors are available. Please check your internet connection.";
+constexpr const char* kNoServer =
+    "error: Could not connect to any download server. Please check your internet connection.";
+constexpr const char* kDamaged = "error: The downloaded file is damaged. Please try again later.";
+constexpr const char* kDownloaded = "information: The software has successfuly been downloaded.";
+constexpr const char* kRunInstaller = "question: The software has successfuly been downloaded. "
+                                      "Do you want to run the installer now?";
+constexpr const char* kInvalid = "error: Invalid file contents.";
+
+// Every reading of the clock moves it on by kClockStep: a part takes exactly that long.
+constexpr int64_t kClockStep = 500;
+std::atomic<int64_t> g_now{0};
+int64_t FakeClock() { return g_now.fetch_add(kClockStep); }
+
+// A first reading that makes the downloader start at mirror wanted of count.
+int64_t ClockForStartMirror(int wanted, int count)
+{
+    for (uint32_t t = 1000;; ++t) {
+        const uint32_t state = t * 214013u + 2531011u;
+        if (int((state >> 16) % uint32_t(count)) == wanted)
+            return t;
+    }
+}
+
+std::string MD5(const std::string& bytes)
+{
+    return Utf8(YGetMD5Hex(bytes.data(), int(bytes.size())));
+}
+
+std::string Compressed(const std::string& bytes)
+{
+    YMemoryStream memory;
+    YZLibStream zlib(&memory, 1, 100);
+    zlib.Write(bytes.data(), int(bytes.size()));
+    zlib.Terminate();
+    zlib.Close();
+    YSharedByteBuffer block = memory.GetSharedBuffer();
+    return std::string(reinterpret_cast<const char*>(block.GetData()), size_t(memory.GetSize()));
+}
+
+// size bytes that differ from file to file.
+std::string Bytes(size_t size, int seed)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + size_t(seed) * 17 + i / 7) % 251);
+    return bytes;
+}
+
+// A file of the index: its text (path in the download folder), "ID", parts and their names.
+struct SourceFile {
+    std::string text;
+    std::string id;
+    std::vector<std::string> parts;
+    std::vector<std::string> partNames;
+    std::string md5;  // of the whole file unless set
+
+    std::string Contents() const
+    {
+        std::string all;
+        for (const std::string& part : parts)
+            all += part;
+        return all;
+    }
+};
+
+SourceFile MakeFile(const std::string& text, const std::string& id,
+                    const std::vector<std::string>& parts)
+{
+    return SourceFile{text, id, parts, {"a", "b", "c", "d", "e"}, ""};
+}
+
+// Two files of three parts of 3000 bytes each (18000 bytes), one in a folder the index makes, one
+// whose "ID" holds a blank.
+std::vector<SourceFile> TwoFiles()
+{
+    return {MakeFile("bin/data.bin", "data file", {Bytes(3000, 1), Bytes(3000, 2), Bytes(3000, 3)}),
+            MakeFile("readme.txt", "readme", {Bytes(3000, 4), Bytes(3000, 5), Bytes(3000, 6)})};
+}
+
+std::string IndexXML(const std::vector<SourceFile>& files, const std::vector<std::string>& folders)
+{
+    int64_t size = 0;
+    for (const SourceFile& file : files)
+        size += int64_t(file.Contents().size());
+    std::string xml = "<download Size=\"" + std::to_string(size) + "\">\n";
+    for (const std::string& folder : folders)
+        xml += "  <Directory>" + folder + "</Directory>\n";
+    for (const SourceFile& file : files) {
+        xml += "  <File ID=\"" + file.id + "\" md5=\""
+               + (file.md5.empty() ? MD5(file.Contents()) : file.md5) + "\">" + file.text + "\n";
+        for (size_t i = 0; i < file.parts.size(); ++i)
+            xml += "    <Part md5=\"" + MD5(file.parts[i]) + "\">" + file.partNames[i] + "</Part>\n";
+        xml += "  </File>\n";
+    }
+    return xml + "</download>\n";
+}
+
+std::string Definition(const std::vector<std::string>& mirrors)
+{
+    std::string xml = std::string("<downloader ID=\"") + kID + "\">";
+    for (const std::string& mirror : mirrors)
+        xml += "<Mirror>" + mirror + "</Mirror>";
+    return xml + "</downloader>";
+}
+
+// The paths of the GET request lines, in order.
+std::vector<std::string> Paths(const std::vector<std::string>& requests)
+{
+    std::vector<std::string> paths;
+    for (const std::string& line : requests) {
+        const size_t start = line.find(' ') + 1;
+        paths.push_back(line.substr(start, line.find(' ', start) - start));
+    }
+    return paths;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+// The server, its mirror folders below "www" and its configuration (read for every request), in
+// a folder of its own. One serves every test (starting Python is slow on a busy machine); Reset
+// gives each test an empty one.
+class MirrorServer {
+public:
+    MirrorServer()
+    {
+        std::string pattern = (fs::temp_directory_path() / "ymirrors-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_folder = pattern + "/";
+        m_config = m_folder + "config.json";
+        Reset();
+        m_server = std::make_unique<PythonHTTPServer>(PythonHTTPServer::Fixture(
+            Y_TEST_SOURCE_DIR "/tests/support/yhttp_fixture.py", m_config));
+    }
+    ~MirrorServer()
+    {
+        m_server.reset();
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    static MirrorServer& Shared()
+    {
+        static MirrorServer server;
+        return server;
+    }
+
+    // No mirror folders, no request seen, every path of "closed" closing without a reply.
+    void Reset()
+    {
+        fs::remove_all(m_folder + "www");
+        fs::create_directories(m_folder + "www");
+        ClearRequests();
+        m_faults.clear();
+        m_faults["/closed/*"] = "{\"close\": true}";
+        Save();
+    }
+
+    const std::string& Error() const { return m_server->Error(); }
+    std::string Mirror(const std::string& name) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_server->Port()) + "/" + name;
+    }
+    // Publishes the index (compressed or plain) and every part under the mirror's name.
+    void Publish(const std::string& mirror, const std::vector<SourceFile>& files,
+                 const std::vector<std::string>& folders, bool compressed = false) const
+    {
+        const std::string base = m_folder + "www/" + mirror + "/" + kID + "/";
+        fs::create_directories(base);
+        const std::string index = IndexXML(files, folders);
+        std::ofstream(base + "INDEX.ZIP", std::ios::binary)
+            << (compressed ? Compressed(index) : index);
+        for (const SourceFile& file : files)
+            for (size_t i = 0; i < file.parts.size(); ++i)
+                std::ofstream(base + file.id + "." + file.partNames[i] + ".zip", std::ios::binary)
+                    << file.parts[i];
+    }
+    // A fault of a path (as the server decodes it) or of every path below one ("/x/*").
+    void SetFault(const std::string& route, const std::string& fault)
+    {
+        m_faults[route] = fault;
+        Save();
+    }
+    void ClearFault(const std::string& route)
+    {
+        m_faults.erase(route);
+        Save();
+    }
+
+    std::vector<std::string> Requests() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_folder + "requests.log");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void ClearRequests() const { fs::remove(m_folder + "requests.log"); }
+
+private:
+    void Save() const
+    {
+        std::ostringstream json;
+        json << "{\"log\": \"" << m_folder << "requests.log\", \"folder\": \"" << m_folder
+             << "www\", \"faults\": {";
+        const char* separator = "";
+        for (const auto& [route, fault] : m_faults) {
+            json << separator << "\"" << route << "\": " << fault;
+            separator = ", ";
+        }
+        json << "}}";
+        std::ofstream(m_config) << json.str();
+    }
+
+    std::string m_folder;
+    std::string m_config;
+    std::map<std::string, std::string> m_faults;
+    std::unique_ptr<PythonHTTPServer> m_server;
+};
+
+class YWebDownloaderTest : public testing::Test {
+protected:
+    YWebDownloaderTest()
+    {
+        box.WriteFile("dl/product.exe", "stub");
+        YPlatformSetExecutablePath(box.Path("dl/product.exe"));
+        module.Initialize();
+        server.Reset();
+        YPlatformSetClock(&FakeClock);
+        SetStartMirror(0, 1);
+    }
+    ~YWebDownloaderTest() override
+    {
+        YPlatformSetClock(nullptr);
+        YPlatformSetExecutablePath("");
+    }
+
+    void SetStartMirror(int wanted, int count) { g_now = ClockForStartMirror(wanted, count); }
+
+    // One run over the definition; the log of the setup windows afterwards (and cleared).
+    std::vector<std::string> Run(const std::string& definition)
+    {
+        ui.log.Clear();
+        YMemoryStream payload;
+        payload.Write(definition.data(), int(definition.size()));
+        payload.Seek(0, Y_SEEK_BEGIN);
+        YRunWebDownloader(module, payload);
+        return ui.log.Lines();
+    }
+
+    std::string Folder(const std::string& relative = "") const
+    {
+        return box.Path("dl/product") + (relative.empty() ? "" : "/" + relative);
+    }
+    std::string Read(const std::string& relative) const { return box.ReadFile("dl/product/" + relative); }
+
+    // The saved state, and one File of it by "ID".
+    std::unique_ptr<YXMLItem> State() const
+    {
+        auto state = std::make_unique<YXMLItem>();
+        state->LoadCompressedFile(YFromSystemText(Folder("downloader.dat")));
+        return state;
+    }
+    static std::string Attribute(YXMLItem& item, const char* name)
+    {
+        return Utf8(item.GetAttribute(name, "-"));
+    }
+    static YXMLItem& File(YXMLItem& state, const std::string& id)
+    {
+        YXMLItem* file = state.FindSubItemWithAttribute("File", "ID", YFromSystemText(id));
+        EXPECT_NE(file, nullptr) << id;
+        return *file;
+    }
+
+    YTestSandbox box;
+    MirrorServer& server = MirrorServer::Shared();
+    YModule module;
+    YSetupUIFakes ui;
+};
+
+std::vector<double> Positions(const std::vector<std::string>& log)
+{
+    std::vector<double> positions;
+    for (const std::string& line : Matching(log, "progress position 0: "))
+        positions.push_back(std::stod(line.substr(21)));
+    return positions;
+}
+
+TEST_F(YWebDownloaderTest, FirstRunFetchesFromTheFirstMirrorThatAnswers)
+{
+    ASSERT_EQ(server.Error(), "");
+    const std::vector<SourceFile> files = TwoFiles();
+    server.Publish("good", files, {"bin", "docs/empty"}, true);
+    SetStartMirror(2, 3);
+
+    const std::vector<std::string> log =
+        Run(Definition({server.Mirror("dead"), server.Mirror("closed"), server.Mirror("good")}));
+
+    const std::vector<std::string> expected = {
+        "progress window: Connecting the download server... 0..0 = 0 with cancel [Prod downloader]",
+        "progress cancel check off",
+        "progress show",
+        "progress cancel button shown",
+        "progress info 0: Downloading files...",
+        "progress range 0: 0..18000",
+        "progress position 0: 0",
+        "progress base",
+        "progress position 0: 3000",
+        "progress position 0: 6000",
+        "progress position 0: 9000",
+        "progress info 0: Checking file integrity...",
+        "progress info 0: Downloading...",
+        "progress position 0: 12000",
+        // After the fourth part: each took one clock step (0.5 s) for 3000 bytes.
+        "progress statistics: Speed: 6000 B/s\nDownloaded: 11 kB\nTotal size: 17 kB",
+        "progress position 0: 15000",
+        "progress position 0: 18000",
+        "progress info 0: Checking file integrity...",
+        "progress info 0: Downloading...",
+        "progress hide",
+        kDownloaded,
+        "progress closed",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(ui.dialogs.owners, std::vector<YObject*>(2, nullptr));
+
+    const std::vector<std::string> requests = {
+        "/dead/Prod/INDEX.ZIP", "/closed/Prod/INDEX.ZIP", "/good/Prod/INDEX.ZIP",
+        "/good/Prod/data%20file.a.zip", "/good/Prod/data%20file.b.zip",
+        "/good/Prod/data%20file.c.zip", "/good/Prod/readme.a.zip", "/good/Prod/readme.b.zip",
+        "/good/Prod/readme.c.zip"};
+    EXPECT_EQ(Paths(server.Requests()), requests);
+
+    EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
+    EXPECT_EQ(Read("readme.txt"), files[1].Contents());
+    EXPECT_TRUE(fs::is_directory(Folder("docs/empty")));
+
+    // Stored compressed, every file finished with its size, the counters at the total.
+    EXPECT_EQ(Read("downloader.dat").substr(0, 1), "\x78");
+    auto state = State();
+    EXPECT_EQ(Attribute(*state, "Size"), "18000");
+    EXPECT_EQ(Attribute(*state, "Downloaded"), "18000");
+    EXPECT_EQ(Attribute(*state, "DownloadedTotal"), "18000");
+    for (const char* id : {"data file", "readme"}) {
+        YXMLItem& file = File(*state, id);
+        EXPECT_EQ(Attribute(file, "Finished"), "1") << id;
+        EXPECT_EQ(Attribute(file, "NextPartIndex"), "3") << id;
+        EXPECT_EQ(Attribute(file, "NextPartSize"), "9000") << id;
+    }
+
+    // A second run finds everything done and asks the mirrors nothing.
+    server.ClearRequests();
+    EXPECT_EQ(Matching(Run(Definition({server.Mirror("good")})), "information: "),
+              std::vector<std::string>{kDownloaded});
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(YWebDownloaderTest, MirrorTextsWithAndWithoutSlashGiveTheSameRequests)
+{
+    server.Publish("good", {MakeFile("one.bin", "one", {Bytes(100, 1)})}, {});
+    std::vector<std::vector<std::string>> seen;
+    for (const std::string& mirror : {server.Mirror("good"), server.Mirror("good") + "/"}) {
+        fs::remove_all(Folder());
+        server.ClearRequests();
+        EXPECT_EQ(Matching(Run(Definition({mirror})), "information: "),
+                  std::vector<std::string>{kDownloaded});
+        seen.push_back(Paths(server.Requests()));
+    }
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"/good/Prod/INDEX.ZIP", "/good/Prod/one.a.zip"}));
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
+TEST_F(YWebDownloaderTest, WithoutMirrorsOrAnswersTheRunEndsWithItsMessage)
+{
+    // No mirror: nothing is created, not even the folder.
+    EXPECT_EQ(Run(Definition({})), std::vector<std::string>{kNoMirrors});
+    EXPECT_FALSE(fs::exists(Folder()));
+
+    // Mirrors that answer 404 or nothing at all.
+    const std::vector<std::string> log =
+        Run(Definition({server.Mirror("dead"), server.Mirror("closed")}));
+    EXPECT_EQ(Matching(log, "error: "), std::vector<std::string>{kNoServer});
+    EXPECT_EQ(log.back(), kNoServer);  // the progress window closed before the box
+    EXPECT_EQ(Paths(server.Requests()),
+              (std::vector<std::string>{"/dead/Prod/INDEX.ZIP", "/closed/Prod/INDEX.ZIP"}));
+    EXPECT_FALSE(fs::exists(Folder("downloader.dat")));
+}
+
+// The definition is read up to a bound, also when a few compressed bytes inflate far beyond it;
+// that failure, like any failure to read the definition, is the caller's to show.
+TEST_F(YWebDownloaderTest, DefinitionsBeyondTheBoundAreRefused)
+{
+    const std::string padding(size_t(kYMaxDownloaderDefinitionBytes), ' ');
+    const std::string large = Definition({server.Mirror("good")}) + padding;
+    for (const std::string& definition : {large, Compressed(large)}) {
+        EXPECT_YEXCEPTION(Run(definition), "Invalid file contents.", Y_ERROR_STREAM);
+        EXPECT_TRUE(ui.log.Lines().empty());
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(YWebDownloaderTest, AFailedPartMovesToTheNextMirrorAndStaysThere)
+{
+    const std::vector<SourceFile> files = TwoFiles();
+    server.Publish("m1", files, {"bin"});
+    server.Publish("m2", files, {"bin"});
+    server.SetFault("/m1/Prod/data file.b.zip", "{\"status\": 500}");
+    SetStartMirror(0, 2);
+
+    const std::vector<std::string> log = Run(Definition({server.Mirror("m1"), server.Mirror("m2")}));
+    EXPECT_EQ(log[log.size() - 2], kDownloaded);
+    const std::vector<std::string> requests = {
+        "/m1/Prod/INDEX.ZIP",          "/m1/Prod/data%20file.a.zip", "/m1/Prod/data%20file.b.zip",
+        "/m2/Prod/data%20file.b.zip", "/m2/Prod/data%20file.c.zip", "/m2/Prod/readme.a.zip",
+        "/m2/Prod/readme.b.zip",      "/m2/Prod/readme.c.zip"};
+    EXPECT_EQ(Paths(server.Requests()), requests);
+    EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
+}
+
+TEST_F(YWebDownloaderTest, APartThatFailsTenTimesSavesTheProgressForTheNextRun)
+{
+    const std::vector<SourceFile> files = TwoFiles();
+    server.Publish("m1", files, {"bin"});
+    server.Publish("m2", files, {"bin"});
+    server.SetFault("/m1/Prod/readme.b.zip", "{\"status\": 500}");
+    // A body that breaks off before its announced length fails like a missing one.
+    server.SetFault("/m2/Prod/readme.b.zip", "{\"extra_length\": 10}");
+    SetStartMirror(0, 2);
+    const std::string definition = Definition({server.Mirror("m1"), server.Mirror("m2")});
+
+    const std::vector<std::string> log = Run(definition);
+    EXPECT_EQ(log.back(), kNoMirrors);
+    EXPECT_EQ(Matching(log, "error: ").size(), 1u);
+    const std::vector<std::string> paths = Paths(server.Requests());
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/m1/Prod/readme.b.zip"), 5);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/m2/Prod/readme.b.zip"), 5);
+    EXPECT_EQ(paths.back(), "/m2/Prod/readme.b.zip");
+
+    auto state = State();
+    YXMLItem& readme = File(*state, "readme");
+    EXPECT_EQ(Attribute(readme, "NextPartIndex"), "1");
+    EXPECT_EQ(Attribute(readme, "NextPartSize"), "3000");
+    EXPECT_EQ(Attribute(readme, "Finished"), "-");
+    EXPECT_EQ(Attribute(*state, "Downloaded"), "9000");
+    EXPECT_EQ(Attribute(*state, "DownloadedTotal"), "12000");
+
+    // The next run starts where the last one stopped.
+    server.ClearFault("/m1/Prod/readme.b.zip");
+    server.ClearFault("/m2/Prod/readme.b.zip");
+    server.ClearRequests();
+    SetStartMirror(1, 2);
+    const std::vector<std::string> resumed = Run(definition);
+    EXPECT_EQ(Matching(resumed, "progress position 0: ").front(), "progress position 0: 12000");
+    EXPECT_EQ(resumed[resumed.size() - 2], kDownloaded);
+    EXPECT_EQ(Paths(server.Requests()),
+              (std::vector<std::string>{"/m2/Prod/readme.b.zip", "/m2/Prod/readme.c.zip"}));
+    EXPECT_EQ(Read("readme.txt"), files[1].Contents());
+    EXPECT_EQ(Attribute(*State(), "Downloaded"), "18000");
+}
+
+TEST_F(YWebDownloaderTest, ACancelledRunResumesAfterItsLastConfirmedPart)
+{
+    const std::vector<SourceFile> files = TwoFiles();
+    server.Publish("good", files, {"bin"});
+    const std::string definition = Definition({server.Mirror("good")});
+
+    // Four progress calls before the first part; the Cancel comes during the third part's.
+    ui.dialogs.cancelAfter = 7;
+    const std::vector<std::string> log = Run(definition);
+    EXPECT_TRUE(Matching(log, "error: ").empty());
+    EXPECT_TRUE(Matching(log, "information: ").empty());
+    EXPECT_EQ(log.back(), "progress closed");
+    auto state = State();
+    YXMLItem& data = File(*state, "data file");
+    EXPECT_EQ(Attribute(data, "NextPartIndex"), "3");
+    EXPECT_EQ(Attribute(data, "NextPartSize"), "9000");
+    EXPECT_EQ(Attribute(*state, "DownloadedTotal"), "9000");
+
+    // Bytes an unfinished write left behind the confirmed ones are cut.
+    std::ofstream(Folder("bin/data.bin"), std::ios::binary | std::ios::app) << "left over";
+    ui.dialogs.cancelAfter = -1;
+    EXPECT_EQ(Matching(Run(definition), "information: "), std::vector<std::string>{kDownloaded});
+    EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
+    EXPECT_EQ(Read("readme.txt"), files[1].Contents());
+
+    std::vector<std::string> paths = Paths(server.Requests());
+    const std::vector<std::string> once = {
+        "/good/Prod/INDEX.ZIP",         "/good/Prod/data%20file.a.zip",
+        "/good/Prod/data%20file.b.zip", "/good/Prod/data%20file.c.zip",
+        "/good/Prod/readme.a.zip",      "/good/Prod/readme.b.zip",
+        "/good/Prod/readme.c.zip"};
+    EXPECT_EQ(paths, once);
+}
+
+TEST_F(YWebDownloaderTest, ACancelBetweenFailedAttemptsEndsTheRun)
+{
+    server.Publish("good", TwoFiles(), {"bin"});
+    server.SetFault("/good/Prod/data file.a.zip", "{\"status\": 404}");
+    // The four progress calls before the first part: the Cancel is confirmed by then.
+    ui.dialogs.cancelAfter = 4;
+    const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
+    EXPECT_EQ(log.back(), "progress closed");
+    EXPECT_TRUE(Matching(log, "error: ").empty());
+    const std::vector<std::string> paths = Paths(server.Requests());
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/good/Prod/data%20file.a.zip"), 1);
+    EXPECT_EQ(Attribute(File(*State(), "data file"), "NextPartIndex"), "0");
+}
+
+TEST_F(YWebDownloaderTest, AFinishedFileDeletedByHandIsFetchedAgainAndCountedOnce)
+{
+    const std::vector<SourceFile> files = TwoFiles();
+    server.Publish("good", files, {"bin"});
+    const std::string definition = Definition({server.Mirror("good")});
+    Run(definition);
+    fs::remove(Folder("readme.txt"));
+    server.ClearRequests();
+
+    const std::vector<std::string> log = Run(definition);
+    EXPECT_EQ(log[log.size() - 2], kDownloaded);
+    EXPECT_EQ(Paths(server.Requests()),
+              (std::vector<std::string>{"/good/Prod/readme.a.zip", "/good/Prod/readme.b.zip",
+                                        "/good/Prod/readme.c.zip"}));
+    EXPECT_EQ(Read("readme.txt"), files[1].Contents());
+    for (double position : Positions(log))
+        EXPECT_LE(position, 18000);
+    auto state = State();
+    EXPECT_EQ(Attribute(*state, "Downloaded"), "18000");
+    EXPECT_EQ(Attribute(*state, "DownloadedTotal"), "18000");
+}
+
+// A state file that cannot be used is deleted and the index fetched again; counters out of their
+// range in one that loads are held to it.
+TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
+{
+    const std::vector<SourceFile> files = TwoFiles();
+    server.Publish("good", files, {"bin"});
+    const std::string definition = Definition({server.Mirror("good")});
+
+    const std::string cut = Compressed(IndexXML(files, {"bin"})).substr(0, 40);
+    for (const std::string& broken : {std::string("not a state file"), cut}) {
+        box.WriteFile("dl/product/downloader.dat", broken);
+        fs::remove_all(Folder("bin"));
+        server.ClearRequests();
+        const std::vector<std::string> log = Run(definition);
+        EXPECT_EQ(log[log.size() - 2], kDownloaded);
+        EXPECT_EQ(Paths(server.Requests()).front(), "/good/Prod/INDEX.ZIP");
+        EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
+    }
+
+    // Counters a hand changed: below 0 counts as 0, a position beyond the size stops there, and
+    // bytes the file does not have start it again.
+    std::string index = IndexXML(files, {"bin"});
+    index.replace(index.find("Size=\"18000\""), 12,
+                  "Size=\"18000\" Downloaded=\"-500\" DownloadedTotal=\"99999\"");
+    index.replace(index.find("md5="), 4, "NextPartIndex=\"2\" NextPartSize=\"6000\" md5=");
+    box.WriteFile("dl/product/downloader.dat", Compressed(index));
+    box.WriteFile("dl/product/bin/data.bin", "short");
+    server.ClearRequests();
+    const std::vector<std::string> log = Run(definition);
+    EXPECT_EQ(Matching(log, "progress position 0: ").front(), "progress position 0: 18000");
+    for (double position : Positions(log))
+        EXPECT_LE(position, 18000);
+    EXPECT_EQ(Paths(server.Requests()).size(), 6u);
+    EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
+    EXPECT_EQ(Attribute(*State(), "Downloaded"), "18000");
+}
+
+// Names from the index never lead out of the download folder: the run fails before anything is
+// made from it, and the index is not kept.
+TEST_F(YWebDownloaderTest, IndexNamesOutsideTheFolderFailTheRun)
+{
+    const std::string outside = box.Path("outside");
+    const struct {
+        const char* element;
+        std::string name;
+    } cases[] = {
+        {"File", "../outside"},        {"Directory", "../outside"}, {"File", "bin/../../outside"},
+        {"File", outside},             {"Directory", outside},      {"File", "C:/outside"},
+        {"File", "..\\outside"},       {"File", "bin/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.name);
+        server.Reset();
+        std::vector<SourceFile> files = {MakeFile("good.bin", "good", {Bytes(10, 1)})};
+        std::vector<std::string> folders = {"bin"};
+        if (std::string(c.element) == "File")
+            files.push_back(MakeFile(c.name, "bad", {Bytes(10, 2)}));
+        else
+            folders.push_back(c.name);
+        server.Publish("good", files, folders);
+        server.ClearRequests();
+
+        EXPECT_EQ(Matching(Run(Definition({server.Mirror("good")})), "error: "),
+                  std::vector<std::string>{kInvalid});
+        EXPECT_EQ(Paths(server.Requests()), std::vector<std::string>{"/good/Prod/INDEX.ZIP"});
+        EXPECT_FALSE(fs::exists(outside));
+        EXPECT_FALSE(fs::exists(box.Path("dl/outside")));
+        EXPECT_FALSE(fs::exists(Folder("bin")));
+        EXPECT_FALSE(fs::exists(Folder("downloader.dat")));
+    }
+}
+
+TEST_F(YWebDownloaderTest, AFileWhoseIndexMD5IsWrongIsTriedThreeTimes)
+{
+    std::vector<SourceFile> files = TwoFiles();
+    files[1].md5 = MD5("something else");
+    server.Publish("good", files, {"bin"});
+
+    const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
+    EXPECT_EQ(log.back(), kDamaged);
+    EXPECT_EQ(Matching(log, "progress info 0: Download failed, retrying...").size(), 3u);
+    const std::vector<std::string> paths = Paths(server.Requests());
+    for (const char* part : {"a", "b", "c"})
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), std::string("/good/Prod/readme.") + part + ".zip"), 3)
+            << part;
+
+    auto state = State();
+    YXMLItem& readme = File(*state, "readme");
+    EXPECT_EQ(Attribute(readme, "NextPartIndex"), "0");
+    EXPECT_EQ(Attribute(readme, "NextPartSize"), "0");
+    EXPECT_EQ(Attribute(File(*state, "data file"), "Finished"), "1");
+    EXPECT_EQ(Attribute(*state, "DownloadedTotal"), "9000");
+}
+
+// The installer that the index lists: a script split into three parts (too few for a speed text).
+class YWebDownloaderInstallerTest : public YWebDownloaderTest {
+protected:
+    YWebDownloaderInstallerTest()
+    {
+        const std::string script = "#!/bin/sh\necho ran > '" + box.Path("marker") + "'\n";
+        const size_t third = script.size() / 3;
+        installer = MakeFile("Product-SETUP.exe", "setup",
+                             {script.substr(0, third), script.substr(third, third),
+                              script.substr(2 * third)});
+        server.Publish("good", {installer}, {});
+        definition = Definition({server.Mirror("good")});
+    }
+
+    bool MarkerAppears() const
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (fs::exists(box.Path("marker")))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    SourceFile installer;
+    std::string definition;
+};
+
+TEST_F(YWebDownloaderInstallerTest, YesRunsTheListedInstallerAndNoDoesNot)
+{
+    // A "setup.exe" that the index does not list is never offered.
+    box.WriteScript("dl/product/a-setup.exe", "echo wrong > '" + box.Path("wrong") + "'\n");
+
+    ui.dialogs.answers = {false};
+    std::vector<std::string> log = Run(definition);
+    EXPECT_EQ(log[log.size() - 2], kRunInstaller);
+    EXPECT_TRUE(Matching(log, "progress statistics").empty());
+    EXPECT_EQ(fs::status(Folder("Product-SETUP.exe")).permissions() & fs::perms::all,
+              fs::perms(0755));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(box.Path("marker")));
+
+    ui.dialogs.answers = {true};
+    log = Run(definition);
+    EXPECT_EQ(log[log.size() - 2], kRunInstaller);
+    EXPECT_TRUE(MarkerAppears());
+    EXPECT_EQ(box.ReadFile("marker"), "ran\n");
+    EXPECT_FALSE(fs::exists(box.Path("wrong")));
+}
+
+TEST_F(YWebDownloaderInstallerTest, AnInstallerChangedOnDiskIsNotRun)
+{
+    ui.dialogs.answers = {false};
+    Run(definition);
+    std::ofstream(Folder("Product-SETUP.exe"), std::ios::app) << "echo changed\n";
+
+    ui.dialogs.answers = {true, true};
+    std::vector<std::string> log = Run(definition);
+    EXPECT_EQ(log.back(), kDamaged);
+    EXPECT_TRUE(Matching(log, "question: ").empty());
+    EXPECT_EQ(Attribute(File(*State(), "setup"), "Finished"), "0");
+    EXPECT_EQ(Attribute(*State(), "Downloaded"), "0");
+
+    // The next run fetches it again and runs it.
+    server.ClearRequests();
+    log = Run(definition);
+    EXPECT_EQ(log[log.size() - 2], kRunInstaller);
+    EXPECT_EQ(Paths(server.Requests()),
+              (std::vector<std::string>{"/good/Prod/setup.a.zip", "/good/Prod/setup.b.zip",
+                                        "/good/Prod/setup.c.zip"}));
+    EXPECT_TRUE(MarkerAppears());
+    EXPECT_EQ(Attribute(*State(), "Downloaded"), std::to_string(installer.Contents().size()));
+}
+
+TEST(YWebDownloader, DownloadFolderBesideTheExecutable)
+{
+    const struct {
+        const char* executable;
+        const char* folder;
+    } cases[] = {
+        {"/opt/x/setup.exe", "/opt/x/setup"},
+        {"/opt/x/setup", "/opt/x/setup.download"},
+        {"/opt/x.d/setup", "/opt/x.d/setup.download"},
+        {"/opt/x/setup.tar.exe", "/opt/x/setup.tar"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8(YGetDownloadFolder(c.executable)), c.folder) << c.executable;
+}
+
+} // namespace

@@ -31,9 +31,6 @@ constexpr YRawInput::Kind kRawExpose = YRawInput::Expose;
 
 namespace {
 
-// Text other clients give us (titles, URIs) is cut here before it is copied.
-constexpr long kMaxForeignText = 64 * 1024;
-
 std::string ToUtf8(const std::u16string& text)
 {
     std::string out;
@@ -255,6 +252,33 @@ struct YX11WindowBackend::State {
     }
 
     void Translate(const XEvent& event, std::vector<YRawInput>& out);
+
+    // Input is timed by the server, so events read late in one batch keep their spacing (a
+    // double click is judged by it). The server's 32-bit milliseconds are carried over their
+    // wrap and put on our clock by an offset that never dates an event in the future.
+    bool haveServerTime = false;
+    Time lastServerTime = 0;
+    int64_t serverMilliseconds = 0;
+    int64_t serverOffset = 0;
+    int64_t EventTime(Time time)
+    {
+        int64_t now = YPlatformMilliseconds();
+        if (!haveServerTime) {
+            haveServerTime = true;
+            lastServerTime = time;
+            serverMilliseconds = 0;
+            serverOffset = now;
+            return now;
+        }
+        serverMilliseconds += int32_t(uint32_t(time) - uint32_t(lastServerTime));
+        lastServerTime = time;
+        int64_t at = serverMilliseconds + serverOffset;
+        if (at > now) {
+            serverOffset -= at - now;
+            at = now;
+        }
+        return at;
+    }
 };
 
 namespace {
@@ -891,6 +915,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
     case ButtonPress:
     case ButtonRelease: {
         const XButtonEvent& button = event.xbutton;
+        input.time = EventTime(button.time);
         input.x = button.x;
         input.y = button.y;
         input.modifiers = ModifiersOf(button.state);
@@ -912,6 +937,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
     }
     case MotionNotify:
         input.kind = YRawInput::Motion;
+        input.time = EventTime(event.xmotion.time);
         input.x = event.xmotion.x;
         input.y = event.xmotion.y;
         input.modifiers = ModifiersOf(event.xmotion.state);
@@ -928,6 +954,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
     case KeyPress:
     case KeyRelease: {
         XKeyEvent key = event.xkey;
+        input.time = EventTime(key.time);
         input.modifiers = ModifiersOf(key.state);
         KeySym plain = XLookupKeysym(&key, 0);
         KeySym shifted = 0;

@@ -7,7 +7,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 struct YX11Probe::Connection {
     Display* display = nullptr;
@@ -158,4 +160,94 @@ std::string YX11Probe::GetTitle(unsigned long window)
         XFree(data);
     }
     return title;
+}
+
+unsigned long YX11Probe::CreateWindow(const YBackendRect& rect, const std::string& title)
+{
+    ::Window window = XCreateSimpleWindow(m->display, m->root, rect.x, rect.y,
+                                          unsigned(rect.width), unsigned(rect.height), 0, 0, 0);
+    XChangeProperty(m->display, window, XInternAtom(m->display, "_NET_WM_NAME", False),
+                    XInternAtom(m->display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    XMapRaised(m->display, window);
+    XSync(m->display, False);
+    return window;
+}
+
+void YX11Probe::DestroyWindow(unsigned long window)
+{
+    XDestroyWindow(m->display, window);
+    XSync(m->display, False);
+}
+
+bool YX11Probe::DragAndDrop(unsigned long target, int32_t x, int32_t y, const std::string& type,
+                            const std::string& data, const std::function<void()>& pump)
+{
+    Display* d = m->display;
+    auto atom = [&](const char* name) { return XInternAtom(d, name, False); };
+    ::Window source = XCreateSimpleWindow(d, m->root, 0, 0, 1, 1, 0, 0, 0);
+    Atom selection = atom("XdndSelection"), typeAtom = atom(type.c_str());
+    XSetSelectionOwner(d, selection, source, CurrentTime);
+    auto send = [&](const char* name, long l1, long l2, long l3, long l4) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = atom(name);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(source);
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent(d, target, False, NoEventMask, &event);
+        XSync(d, False);
+    };
+    // Runs the target and answers its requests until a reply of the kind arrives.
+    auto await = [&](const char* name, XEvent& reply) {
+        Atom wanted = atom(name);
+        for (int round = 0; round < 300; ++round) {
+            pump();
+            while (XPending(d) > 0) {
+                XEvent event;
+                XNextEvent(d, &event);
+                if (event.type == SelectionRequest) {
+                    const XSelectionRequestEvent& request = event.xselectionrequest;
+                    XEvent notify{};
+                    notify.xselection.type = SelectionNotify;
+                    notify.xselection.requestor = request.requestor;
+                    notify.xselection.selection = request.selection;
+                    notify.xselection.target = request.target;
+                    notify.xselection.time = request.time;
+                    notify.xselection.property = None;
+                    if (request.target == typeAtom) {
+                        XChangeProperty(d, request.requestor, request.property, typeAtom, 8,
+                                        PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(data.data()),
+                                        int(data.size()));
+                        notify.xselection.property = request.property;
+                    }
+                    XSendEvent(d, request.requestor, False, NoEventMask, &notify);
+                    XSync(d, False);
+                } else if (event.type == ClientMessage && event.xclient.message_type == wanted) {
+                    reply = event;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    XEvent reply{};
+    send("XdndEnter", 5L << 24, long(typeAtom), 0, 0);
+    send("XdndPosition", 0, long(x) << 16 | long(y), CurrentTime, long(atom("XdndActionCopy")));
+    bool accepted = false;
+    if (await("XdndStatus", reply) && (reply.xclient.data.l[1] & 1)) {
+        send("XdndDrop", 0, CurrentTime, 0, 0);
+        accepted = await("XdndFinished", reply) && (reply.xclient.data.l[1] & 1);
+    } else {
+        send("XdndLeave", 0, 0, 0, 0);
+    }
+    XDestroyWindow(d, source);
+    XSync(d, False);
+    return accepted;
 }

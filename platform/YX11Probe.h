@@ -5,6 +5,7 @@
 #include "platform/YWindowBackend.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ public:
     void SendDelete(unsigned long window);
     // The window's _NET_WM_NAME (UTF-8).
     std::string GetTitle(unsigned long window);
+
+    // A mapped window of the probe's own with a title (another program's window).
+    unsigned long CreateWindow(const YBackendRect& rect, const std::string& title);
+    void DestroyWindow(unsigned long window);
+    // Drags data of a type (an atom name) onto the target at root position x, y and drops it,
+    // as a drag-and-drop source does; pump lets the target's program run between the steps.
+    // True when the target reports the drop accepted.
+    bool DragAndDrop(unsigned long target, int32_t x, int32_t y, const std::string& type,
+                     const std::string& data, const std::function<void()>& pump);
 
 private:
     struct Connection;

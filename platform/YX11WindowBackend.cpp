@@ -113,6 +113,39 @@ std::u16string ToUtf16(const char* text, size_t length)
     return out;
 }
 
+// Text other clients give us (titles, URIs) is cut here before it is copied.
+constexpr long kMaxForeignBytes = 64 * 1024;
+
+// A property of 8-bit items, at most kMaxForeignBytes of it; empty when absent or of another
+// format.
+std::string ReadTextProperty(Display* display, ::Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, property, 0, kMaxForeignBytes / 4, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success)
+        return text;
+    if (data && format == 8)
+        text.assign(reinterpret_cast<const char*>(data), std::min<unsigned long>(count, kMaxForeignBytes));
+    if (data)
+        XFree(data);
+    return text;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 uint8_t ModifiersOf(unsigned int state)
 {
     uint8_t bits = 0;
@@ -187,6 +220,34 @@ struct YX11WindowBackend::State {
     ::Cursor cursor = 0;
     std::vector<::Cursor> cursors;
     ::Window focused = 0;
+
+    // The drag-and-drop target: the source of the drag in progress, whether it offers a URI list,
+    // where it was last, and the drops not yet taken.
+    struct Drop {
+        ::Window window;
+        std::vector<std::u16string> files;
+    };
+    ::Window dndSource = 0;
+    bool dndOffersUris = false;
+    int32_t dndX = 0, dndY = 0;
+    std::deque<Drop> drops;
+    Atom xdndAware = 0, xdndEnter = 0, xdndPosition = 0, xdndStatus = 0, xdndLeave = 0,
+         xdndDrop = 0, xdndFinished = 0, xdndSelection = 0, xdndTypeList = 0,
+         xdndActionCopy = 0, uriList = 0, dropProperty = 0;
+    void SendDnd(::Window to, Atom type, long l1, long l2, long l3, long l4, ::Window from)
+    {
+        XEvent reply{};
+        reply.xclient.type = ClientMessage;
+        reply.xclient.window = to;
+        reply.xclient.message_type = type;
+        reply.xclient.format = 32;
+        reply.xclient.data.l[0] = long(from);
+        reply.xclient.data.l[1] = l1;
+        reply.xclient.data.l[2] = l2;
+        reply.xclient.data.l[3] = l3;
+        reply.xclient.data.l[4] = l4;
+        XSendEvent(display, to, False, NoEventMask, &reply);
+    }
 
     Atom wmProtocols = 0, wmDeleteWindow = 0, wmTakeFocus = 0, netWmName = 0, utf8String = 0,
          motifHints = 0, netWmState = 0, netWmStateAbove = 0, netWmWindowType = 0,
@@ -353,6 +414,18 @@ YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail) : m(
     m->netWmWindowTypeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
     m->netWorkArea = atom("_NET_WORKAREA");
     m->netActiveWindow = atom("_NET_ACTIVE_WINDOW");
+    m->xdndAware = atom("XdndAware");
+    m->xdndEnter = atom("XdndEnter");
+    m->xdndPosition = atom("XdndPosition");
+    m->xdndStatus = atom("XdndStatus");
+    m->xdndLeave = atom("XdndLeave");
+    m->xdndDrop = atom("XdndDrop");
+    m->xdndFinished = atom("XdndFinished");
+    m->xdndSelection = atom("XdndSelection");
+    m->xdndTypeList = atom("XdndTypeList");
+    m->xdndActionCopy = atom("XdndActionCopy");
+    m->uriList = atom("text/uri-list");
+    m->dropProperty = atom("Y_DROPPED_FILES");
 }
 
 YX11WindowBackend::~YX11WindowBackend()
@@ -468,6 +541,9 @@ YBackendWindow YX11WindowBackend::CreateWindow(const YBackendWindowParams& param
         XSetTransientForHint(m->display, id, ::Window(params.owner));
     if (m->cursor)
         XDefineCursor(m->display, id, m->cursor);
+    long dndVersion = 5;
+    XChangeProperty(m->display, id, m->xdndAware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&dndVersion), 1);
     if (m->im)
         window.ic = XCreateIC(m->im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                               XNClientWindow, id, XNFocusWindow, id, nullptr);
@@ -817,6 +893,94 @@ uint8_t YX11WindowBackend::GetModifiers()
     return ModifiersOf(mask);
 }
 
+std::u16string YX11WindowBackend::GetTitleUnderPointer(size_t maxLength)
+{
+    std::lock_guard lock(m->lock);
+    // From the root down the windows under the pointer, the first with a title: a window
+    // manager's frame has none, the program's window inside it has.
+    ::Window window = m->root;
+    for (int depth = 0; depth < 8; ++depth) {
+        ::Window rootReturn = 0, child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(m->display, window, &rootReturn, &child, &rootX, &rootY, &winX, &winY,
+                           &mask) ||
+            !child)
+            return {};
+        window = child;
+        std::string title = ReadTextProperty(m->display, window, m->netWmName);
+        if (title.empty())
+            title = ReadTextProperty(m->display, window, XA_WM_NAME);
+        if (!title.empty()) {
+            std::u16string units = ToUtf16(title.data(), title.size());
+            if (units.size() > maxLength)
+                units.resize(maxLength);
+            return units;
+        }
+    }
+    return {};
+}
+
+bool YX11WindowBackend::TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files)
+{
+    std::lock_guard lock(m->lock);
+    auto found = std::find_if(m->drops.begin(), m->drops.end(),
+                              [&](const State::Drop& drop) { return drop.window == window; });
+    if (found == m->drops.end())
+        return false;
+    files = std::move(found->files);
+    m->drops.erase(found);
+    return true;
+}
+
+std::vector<std::u16string> YX11ParseUriList(const std::string& list)
+{
+    std::vector<std::u16string> files;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string line = list.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string scheme = "file://";
+        if (line.size() <= scheme.size() || line.compare(0, scheme.size(), scheme) != 0)
+            continue;
+        std::string rest = line.substr(scheme.size());
+        size_t slash = rest.find('/');
+        if (slash == std::string::npos)
+            continue;
+        std::string host = rest.substr(0, slash);
+        if (!host.empty() && host != "localhost")
+            continue;
+        std::string path;
+        bool bad = false;
+        for (size_t i = slash; i < rest.size(); ++i) {
+            if (rest[i] != '%') {
+                path += rest[i];
+                continue;
+            }
+            int high = i + 2 < rest.size() ? HexDigit(rest[i + 1]) : -1;
+            int low = i + 2 < rest.size() ? HexDigit(rest[i + 2]) : -1;
+            if (high < 0 || low < 0) {
+                bad = true;
+                break;
+            }
+            path += char(high * 16 + low);
+            i += 2;
+        }
+        // A path with a NUL in it names no file.
+        if (bad || path.find('\0') != std::string::npos)
+            continue;
+        files.push_back(ToUtf16(path.data(), path.size()));
+    }
+    return files;
+}
+
 void YX11WindowBackend::GetMonitors(std::vector<YBackendMonitor>& monitors)
 {
     std::lock_guard lock(m->lock);
@@ -1057,7 +1221,85 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         out.push_back(input);
         return;
     }
-    case ClientMessage:
+    case SelectionNotify:
+        if (event.xselection.property == dropProperty && dndSource) {
+            std::string list = ReadTextProperty(display, window->id, dropProperty);
+            XDeleteProperty(display, window->id, dropProperty);
+            std::vector<std::u16string> files = YX11ParseUriList(list);
+            SendDnd(dndSource, xdndFinished, files.empty() ? 0 : 1,
+                    files.empty() ? 0 : long(xdndActionCopy), 0, 0, window->id);
+            dndSource = 0;
+            if (files.empty())
+                return;
+            drops.push_back({window->id, std::move(files)});
+            input.kind = YRawInput::Drop;
+            input.x = dndX;
+            input.y = dndY;
+            out.push_back(input);
+        } else if (event.xselection.property == None && dndSource) {
+            SendDnd(dndSource, xdndFinished, 0, 0, 0, 0, window->id);
+            dndSource = 0;
+        }
+        return;
+    case ClientMessage: {
+        const XClientMessageEvent& message = event.xclient;
+        if (message.format == 32 && message.message_type == xdndEnter) {
+            dndSource = ::Window(message.data.l[0]);
+            dndOffersUris = false;
+            if ((message.data.l[1] >> 24) > 5)
+                dndSource = 0;
+            else if (message.data.l[1] & 1) {
+                // More than three types: the list is on the source.
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, dndSource, xdndTypeList, 0, 1024, False, XA_ATOM,
+                                       &type, &format, &count, &after, &data) == Success &&
+                    data) {
+                    const Atom* types = reinterpret_cast<const Atom*>(data);
+                    for (unsigned long i = 0; i < count; ++i)
+                        dndOffersUris |= types[i] == uriList;
+                    XFree(data);
+                }
+            } else {
+                for (int i = 2; i < 5; ++i)
+                    dndOffersUris |= Atom(message.data.l[i]) == uriList;
+            }
+            return;
+        }
+        if (message.format == 32 && message.message_type == xdndPosition) {
+            if (::Window(message.data.l[0]) != dndSource)
+                return;
+            int rootX = int((message.data.l[2] >> 16) & 0xFFFF);
+            int rootY = int(message.data.l[2] & 0xFFFF);
+            ::Window child = 0;
+            int x = rootX, y = rootY;
+            XTranslateCoordinates(display, root, window->id, rootX, rootY, &x, &y, &child);
+            dndX = x;
+            dndY = y;
+            // Accepted anywhere in the window; positions keep coming for the drop point.
+            SendDnd(dndSource, xdndStatus, dndOffersUris ? 3 : 2, 0, 0,
+                    dndOffersUris ? long(xdndActionCopy) : 0, window->id);
+            return;
+        }
+        if (message.format == 32 && message.message_type == xdndLeave) {
+            if (::Window(message.data.l[0]) == dndSource)
+                dndSource = 0;
+            return;
+        }
+        if (message.format == 32 && message.message_type == xdndDrop) {
+            if (::Window(message.data.l[0]) != dndSource)
+                return;
+            if (!dndOffersUris) {
+                SendDnd(dndSource, xdndFinished, 0, 0, 0, 0, window->id);
+                dndSource = 0;
+                return;
+            }
+            XConvertSelection(display, xdndSelection, uriList, dropProperty, window->id,
+                              Time(message.data.l[2]));
+            return;
+        }
         if (event.xclient.message_type == wmProtocols && event.xclient.format == 32) {
             Atom protocol = Atom(event.xclient.data.l[0]);
             if (protocol == wmDeleteWindow) {
@@ -1069,6 +1311,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
             }
         }
         return;
+    }
     default:
         return;
     }

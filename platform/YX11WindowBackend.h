@@ -58,6 +58,8 @@ public:
     void GetPointer(int32_t& x, int32_t& y) override;
     bool WarpPointer(int32_t x, int32_t y) override;
     uint8_t GetModifiers() override;
+    std::u16string GetTitleUnderPointer(size_t maxLength) override;
+    bool TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files) override;
     void GetMonitors(std::vector<YBackendMonitor>& monitors) override;
     bool SetClipboardData(const std::string& format, const std::vector<uint8_t>& data) override;
     bool GetClipboardData(const std::string& format, std::vector<uint8_t>& data) override;
@@ -75,3 +77,6 @@ private:
 
 // The virtual-key code of an X keysym, 0 for keys without one.
 int32_t YX11VirtualKey(unsigned long keysym);
+// The local files of a text/uri-list (file:// URIs of this host, percent-decoded); other URIs
+// and comment lines are left out.
+std::vector<std::u16string> YX11ParseUriList(const std::string& list);

@@ -358,3 +358,52 @@ TEST(X11BackendChoice, TheDisplayGivesTheX11BackendAndFailuresAreYExceptions)
     EXPECT_STREQ(YCreateX11WindowBackend(YX11TestDisplay().c_str())->GetName(), "x11");
     EXPECT_YEXCEPTION(YCreateX11WindowBackend(":4711"), "Cannot open the X display \":4711\".", 0);
 }
+
+TEST(X11UriList, OnlyLocalFileUrisPercentDecoded)
+{
+    const struct {
+        const char* list;
+        std::vector<std::u16string> files;
+    } cases[] = {
+        {"file:///tmp/a.txt\r\nfile:///tmp/b%20c.txt\r\n", {u"/tmp/a.txt", u"/tmp/b c.txt"}},
+        {"# a comment\r\nfile://localhost/srv/%C3%A9t%C3%A9\n", {u"/srv/\u00e9t\u00e9"}},
+        {"http://example.org/x\r\nfile://otherhost/x\r\nfile:///ok", {u"/ok"}},
+        {"file:///bad%2\r\nfile:///nul%00x\r\nfile:///pct%25", {u"/pct%"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YX11ParseUriList(c.list), c.files) << c.list;
+}
+
+TEST_F(X11BackendTest, DroppedFilesArriveAsAListAndOtherTypesAreRefused)
+{
+    YBackendWindow window = Show({500, 400, 100, 80});
+    unsigned long id = backend.GetNativeId(window);
+    auto pump = [&] { backend.Wait(YPlatformMilliseconds() + 5); };
+    EXPECT_TRUE(probe.DragAndDrop(id, 530, 420, "text/uri-list",
+                                  "file:///tmp/one%20file\r\nfile:///tmp/two\r\n", pump));
+    ASSERT_TRUE(YWaitFor(backend, [&] { return Has(YRawInput::Drop); }));
+    auto drops = Of(sink.Take(), {YRawInput::Drop});
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].x, 30);
+    EXPECT_EQ(drops[0].y, 20);
+    std::vector<std::u16string> files;
+    ASSERT_TRUE(backend.TakeDroppedFiles(window, files));
+    EXPECT_EQ(files, (std::vector<std::u16string>{u"/tmp/one file", u"/tmp/two"}));
+    EXPECT_FALSE(backend.TakeDroppedFiles(window, files)) << "taken once";
+
+    EXPECT_FALSE(probe.DragAndDrop(id, 530, 420, "text/plain", "hello", pump));
+    YWaitFor(backend, [] { return false; }, 50);
+    EXPECT_TRUE(Of(sink.Take(), {YRawInput::Drop}).empty());
+}
+
+TEST_F(X11BackendTest, TheTitleUnderThePointerIsAnyProgramsWindow)
+{
+    unsigned long other = probe.CreateWindow({600, 500, 100, 100}, "Volume Mixer \xC3\xA9");
+    probe.MovePointer(650, 550);
+    EXPECT_TRUE(backend.GetTitleUnderPointer(256) == u"Volume Mixer \u00e9");
+    EXPECT_TRUE(backend.GetTitleUnderPointer(6) == u"Volume");
+    probe.MovePointer(1000, 10);
+    EXPECT_TRUE(backend.GetTitleUnderPointer(256).empty()) << "the root has no title";
+    probe.DestroyWindow(other);
+}

@@ -344,6 +344,12 @@ struct YX11WindowBackend::State {
 
 namespace {
 
+// Xlib's own handler prints and ends the process; this one leaves the rest to the exit handler.
+int OnIoError(Display*)
+{
+    return 0;
+}
+
 void OnIoErrorExit(Display*, void* data)
 {
     // Returning leaves the connection marked broken instead of ending the process; the next
@@ -369,6 +375,7 @@ YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail) : m(
         g_displays[m->display] = &m->errors;
     }
     XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnIoError);
     XSetIOErrorExitHandler(m->display, OnIoErrorExit, &m->ioFailed);
     m->screen = DefaultScreen(m->display);
     m->root = RootWindow(m->display, m->screen);

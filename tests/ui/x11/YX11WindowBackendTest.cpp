@@ -407,3 +407,70 @@ TEST_F(X11BackendTest, TheTitleUnderThePointerIsAnyProgramsWindow)
     EXPECT_TRUE(backend.GetTitleUnderPointer(256).empty()) << "the root has no title";
     probe.DestroyWindow(other);
 }
+
+TEST_F(X11BackendTest, AFailingCallThrowsNamingIt)
+{
+    YBackendWindow window = Show({20, 600, 50, 50});
+    // Another client destroys the window under the program's feet.
+    probe.DestroyWindow(backend.GetNativeId(window));
+    try {
+        backend.SetShape(window, {{0, 0, 10, 10}});
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The X11 call XShapeCombineRectangles failed: "
+                                              "BadWindow",
+                                              0),
+                  0u)
+            << e.what();
+    }
+    // Unchecked calls on it stay quiet, and the backend goes on working.
+    backend.SetGeometry(window, {1, 2, 3, 4});
+    backend.DestroyWindow(window);
+    backend.Sync();
+    Show({20, 600, 50, 50});
+}
+
+TEST_F(X11BackendTest, AGrabSendsPointerInputOutsideTheWindowToIt)
+{
+    YBackendWindow window = Show({100, 500, 50, 50});
+    probe.MovePointer(120, 520);
+    backend.GrabPointer(window);
+    backend.Sync();
+    probe.Key(kKeyShiftL, true);
+    probe.MovePointer(300, 650);
+    probe.Click(1);
+    EXPECT_EQ(backend.GetModifiers(), 0x40);
+    probe.Key(kKeyShiftL, false);
+    ASSERT_TRUE(YWaitFor(backend, [&] { return Has(YRawInput::ButtonUp); }));
+    auto presses = Of(sink.Take(), {YRawInput::ButtonDown});
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].window, window);
+    EXPECT_EQ(presses[0].x, 200);
+    EXPECT_EQ(presses[0].y, 150);
+    EXPECT_EQ(presses[0].modifiers, 0x40);
+    backend.GrabPointer(0);
+    backend.Sync();
+    probe.Click(1);
+    YWaitFor(backend, [] { return false; }, 50);
+    EXPECT_TRUE(Of(sink.Take(), {YRawInput::ButtonDown}).empty()) << "released";
+    EXPECT_EQ(backend.GetModifiers(), 0);
+}
+
+TEST(X11BackendConnection, ALostServerEndsTheWaitWithAClearMessage)
+{
+    auto server = std::make_unique<YXvfbServer>();
+    YX11WindowBackend backend(server->Display().c_str(),
+                              [](const std::string& text) { throw std::runtime_error(text); });
+    YBackendWindowParams params;
+    params.rect = {0, 0, 10, 10};
+    ASSERT_NE(backend.CreateWindow(params), 0u);
+    server.reset();
+    try {
+        for (int i = 0; i < 100; ++i)
+            backend.Wait(YPlatformMilliseconds() + 20);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The connection to the X server was lost.");
+    }
+    EXPECT_THROW(backend.Sync(), std::runtime_error);
+}

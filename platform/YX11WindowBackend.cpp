@@ -219,6 +219,8 @@ struct YX11WindowBackend::State {
     std::map<::Window, Window> windows;
     ::Cursor cursor = 0;
     std::vector<::Cursor> cursors;
+    std::vector<::Window> dragWindows;
+    Pixmap dots = 0;
     ::Window focused = 0;
 
     // The drag-and-drop target: the source of the drag in progress, whether it offers a URI list,
@@ -447,6 +449,10 @@ YX11WindowBackend::~YX11WindowBackend()
             }
             for (::Cursor cursor : m->cursors)
                 XFreeCursor(m->display, cursor);
+            for (::Window window : m->dragWindows)
+                XDestroyWindow(m->display, window);
+            if (m->dots)
+                XFreePixmap(m->display, m->dots);
             if (m->im)
                 XCloseIM(m->im);
             XFreeGC(m->display, m->gc);
@@ -775,9 +781,59 @@ void YX11WindowBackend::Present(YBackendWindow window, const uint32_t* pixels, i
     XFlush(m->display);
 }
 
-void YX11WindowBackend::SetDragFrames(const std::vector<YBackendRect>&)
+void YX11WindowBackend::SetDragFrames(const std::vector<YBackendRect>& frames)
 {
-    // Outlines above every window are not drawn on X11 yet.
+    // Each frame is a window of its own above the others, shaped to a dotted band as wide as
+    // four nested focus rectangles, covering the rectangle and one pixel beyond its right and
+    // bottom edges.
+    constexpr int band = 4;
+    std::lock_guard lock(m->lock);
+    m->CheckConnection();
+    for (::Window window : m->dragWindows)
+        XDestroyWindow(m->display, window);
+    m->dragWindows.clear();
+    if (!m->dots && !frames.empty()) {
+        m->dots = XCreatePixmap(m->display, m->root, 2, 2, unsigned(m->depth));
+        XSetForeground(m->display, m->gc, BlackPixel(m->display, m->screen));
+        XFillRectangle(m->display, m->dots, m->gc, 0, 0, 2, 2);
+        XSetForeground(m->display, m->gc, WhitePixel(m->display, m->screen));
+        XDrawPoint(m->display, m->dots, m->gc, 0, 0);
+        XDrawPoint(m->display, m->dots, m->gc, 1, 1);
+    }
+    for (const YBackendRect& frame : frames) {
+        int32_t width = std::clamp(frame.width + 1, 1, 32767);
+        int32_t height = std::clamp(frame.height + 1, 1, 32767);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixmap = m->dots;
+        attributes.border_pixel = 0;
+        ::Window window = XCreateWindow(m->display, m->root, frame.x, frame.y, unsigned(width),
+                                        unsigned(height), 0, CopyFromParent, InputOutput,
+                                        CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixmap | CWBorderPixel,
+                                        &attributes);
+        int32_t w = std::min(band, width), h = std::min(band, height);
+        XRectangle edges[4] = {
+            {0, 0, uint16_t(width), uint16_t(h)},
+            {0, short(height - h), uint16_t(width), uint16_t(h)},
+            {0, 0, uint16_t(w), uint16_t(height)},
+            {short(width - w), 0, uint16_t(w), uint16_t(height)},
+        };
+        XShapeCombineRectangles(m->display, window, ShapeBounding, 0, 0, edges, 4, ShapeSet,
+                                Unsorted);
+        // The pointer passes through it to the window being moved.
+        XShapeCombineRectangles(m->display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                                Unsorted);
+        XMapRaised(m->display, window);
+        m->dragWindows.push_back(window);
+    }
+    XFlush(m->display);
+}
+
+std::vector<unsigned long> YX11WindowBackend::GetDragFrameWindows()
+{
+    std::lock_guard lock(m->lock);
+    return {m->dragWindows.begin(), m->dragWindows.end()};
 }
 
 void YX11WindowBackend::GrabPointer(YBackendWindow window)

@@ -27,6 +27,8 @@ public:
     unsigned long GetNativeId(YBackendWindow window);
     // The server's cursor the window shows, 0 for the default one.
     unsigned long GetNativeCursor(YBackendWindow window);
+    // The server's windows that show the drag frames, in the order given.
+    std::vector<unsigned long> GetDragFrameWindows();
     // The server's cursor a backend cursor was made as.
     unsigned long GetNativeCursorOf(YBackendCursor cursor);
 

@@ -474,3 +474,29 @@ TEST(X11BackendConnection, ALostServerEndsTheWaitWithAClearMessage)
     }
     EXPECT_THROW(backend.Sync(), std::runtime_error);
 }
+
+TEST_F(X11BackendTest, DragFramesAreDottedBandsAboveTheWindows)
+{
+    Show({200, 200, 100, 100});
+    backend.SetDragFrames({{210, 220, 50, 40}, {400, 400, 2, 2}});
+    backend.Sync();
+    auto frames = backend.GetDragFrameWindows();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(probe.GetGeometry(frames[0]), (YBackendRect{210, 220, 51, 41}));
+    auto shape = probe.GetShape(frames[0]);
+    auto covers = [&](int32_t x, int32_t y) {
+        return std::any_of(shape.begin(), shape.end(), [&](const YBackendRect& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+    };
+    EXPECT_TRUE(covers(0, 0));
+    EXPECT_TRUE(covers(3, 20));
+    EXPECT_TRUE(covers(50, 40));
+    EXPECT_FALSE(covers(4, 4)) << "the inside stays clear";
+    EXPECT_FALSE(covers(25, 20));
+    // Dotted: neighbours on the band differ.
+    std::vector<uint32_t> band = probe.Capture({210, 220, 2, 1});
+    EXPECT_NE(band[0], band[1]);
+    backend.SetDragFrames({});
+    EXPECT_TRUE(backend.GetDragFrameWindows().empty());
+}

@@ -1240,6 +1240,12 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
                 focused = 0;
             if (window->ic)
                 XUnsetICFocus(window->ic);
+            // The notice does not say who takes the focus; the server does, when it is ours.
+            ::Window taker = 0;
+            int revert = 0;
+            XGetInputFocus(display, &taker, &revert);
+            if (Window* other = Find(taker); other && other != window)
+                input.otherUser = other->params.user;
         }
         out.push_back(input);
         return;

@@ -500,3 +500,28 @@ TEST_F(X11BackendTest, DragFramesAreDottedBandsAboveTheWindows)
     backend.SetDragFrames({});
     EXPECT_TRUE(backend.GetDragFrameWindows().empty());
 }
+
+TEST_F(X11BackendTest, ActivationMovesTheFocusAndNamesItsTaker)
+{
+    YBackendWindow first = Show({10, 10, 50, 50});
+    int other = 0;
+    YBackendWindowParams params;
+    params.rect = {100, 10, 50, 50};
+    params.user = &other;
+    YBackendWindow second = backend.CreateWindow(params);
+    backend.SetVisible(second, true);
+    ASSERT_TRUE(YWaitFor(backend, [&] { return Has(YRawInput::Expose); }));
+    sink.Take();
+    backend.Activate(second);
+    EXPECT_EQ(backend.GetActiveWindow(), second);
+    ASSERT_TRUE(YWaitFor(backend, [&] { return Has(YRawInput::FocusIn); }));
+    auto inputs = Of(sink.Take(), {YRawInput::FocusIn, YRawInput::FocusOut});
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].kind, YRawInput::FocusOut);
+    EXPECT_EQ(inputs[0].window, first);
+    EXPECT_EQ(inputs[0].otherUser, &other);
+    EXPECT_EQ(inputs[1].kind, YRawInput::FocusIn);
+    EXPECT_EQ(inputs[1].window, second);
+    backend.DestroyWindow(second);
+    EXPECT_EQ(backend.GetActiveWindow(), 0u);
+}

@@ -132,6 +132,15 @@ void YX11Probe::MoveResize(unsigned long window, const YBackendRect& rect)
     XSync(m->display, False);
 }
 
+void YX11Probe::SetWmState(unsigned long window, long state)
+{
+    Atom wmState = XInternAtom(m->display, "WM_STATE", False);
+    long data[2] = {state, 0};
+    XChangeProperty(m->display, window, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(data), 2);
+    XSync(m->display, False);
+}
+
 void YX11Probe::SendDelete(unsigned long window)
 {
     XEvent event{};

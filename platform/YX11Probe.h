@@ -36,6 +36,8 @@ public:
     std::vector<YBackendRect> GetShape(unsigned long window);
     // Moves and resizes the window as a window manager does for the user.
     void MoveResize(unsigned long window, const YBackendRect& rect);
+    // Records the window's state as a window manager does (1 normal, 3 iconic).
+    void SetWmState(unsigned long window, long state);
     // The window manager's WM_DELETE_WINDOW request.
     void SendDelete(unsigned long window);
     // The window's _NET_WM_NAME (UTF-8).

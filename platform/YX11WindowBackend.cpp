@@ -89,7 +89,7 @@ std::u16string ToUtf16(const char* text, size_t length)
             ++i;
             continue;
         }
-        bool ok = i + size_t(extra) < length + 0;
+        bool ok = true;
         for (int k = 1; k <= extra && ok; ++k) {
             if (i + size_t(k) >= length || (uint8_t(text[i + size_t(k)]) & 0xC0) != 0x80)
                 ok = false;
@@ -251,6 +251,7 @@ struct YX11WindowBackend::State {
         XSendEvent(display, to, False, NoEventMask, &reply);
     }
 
+    Atom wmState = 0;
     Atom wmProtocols = 0, wmDeleteWindow = 0, wmTakeFocus = 0, netWmName = 0, utf8String = 0,
          motifHints = 0, netWmState = 0, netWmStateAbove = 0, netWmWindowType = 0,
          netWmWindowTypeUtility = 0, netWmWindowTypeNormal = 0, netWorkArea = 0,
@@ -411,6 +412,7 @@ YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail) : m(
 
     auto atom = [this](const char* name) { return XInternAtom(m->display, name, False); };
     m->wmProtocols = atom("WM_PROTOCOLS");
+    m->wmState = atom("WM_STATE");
     m->wmDeleteWindow = atom("WM_DELETE_WINDOW");
     m->wmTakeFocus = atom("WM_TAKE_FOCUS");
     m->netWmName = atom("_NET_WM_NAME");
@@ -510,7 +512,8 @@ YBackendWindow YX11WindowBackend::CreateWindow(const YBackendWindowParams& param
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                            LeaveWindowMask | FocusChangeMask | StructureNotifyMask;
+                            LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
+                            PropertyChangeMask;
     ::Window id = 0;
     m->Checked("XCreateWindow", [&] {
         id = XCreateWindow(m->display, m->root, rect.x, rect.y,
@@ -1290,6 +1293,26 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         out.push_back(input);
         return;
     }
+    case PropertyNotify:
+        // A window manager records iconifying and restoring, the user's as well as ours, in
+        // WM_STATE; the shadow follows it.
+        if (event.xproperty.atom == wmState && event.xproperty.state == PropertyNewValue) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window->id, wmState, 0, 2, False, wmState, &type,
+                                   &format, &count, &after, &data) == Success &&
+                data) {
+                long state = count >= 1 && format == 32 ? reinterpret_cast<long*>(data)[0] : -1;
+                XFree(data);
+                if (state == IconicState)
+                    window->iconic = true;
+                else if (state == NormalState && window->mapped)
+                    window->iconic = false;
+            }
+        }
+        return;
     case SelectionNotify:
         if (event.xselection.property == dropProperty && dndSource) {
             std::string list = ReadTextProperty(display, window->id, dropProperty);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -166,6 +167,18 @@ TEST_F(X11BackendTest, VisibilityAndIconicStateAnswerFromTheShadow)
     EXPECT_EQ(probe.GetTitle(backend.GetNativeId(window)), "\xF0\x9F\x98\x80");
     backend.DestroyWindow(window);
     EXPECT_EQ(backend.GetNativeId(window), 0u);
+}
+
+TEST_F(X11BackendTest, AWindowManagersIconifyingAndRestoringReachTheShadow)
+{
+    YBackendWindow window = Show({10, 10, 50, 50});
+    unsigned long id = backend.GetNativeId(window);
+    probe.SetWmState(id, 3);
+    ASSERT_TRUE(YWaitFor(backend, [&] { return backend.IsIconic(window); }));
+    EXPECT_FALSE(backend.IsVisible(window));
+    probe.SetWmState(id, 1);
+    ASSERT_TRUE(YWaitFor(backend, [&] { return !backend.IsIconic(window); }));
+    EXPECT_TRUE(backend.IsVisible(window));
 }
 
 TEST_F(X11BackendTest, ClicksAndWheelArriveAtClientCoordinates)
@@ -356,6 +369,23 @@ TEST_F(X11BackendTest, TheMonitorIsTheScreenWithoutAWindowManager)
 TEST(X11BackendChoice, TheDisplayGivesTheX11BackendAndFailuresAreYExceptions)
 {
     EXPECT_STREQ(YCreateX11WindowBackend(YX11TestDisplay().c_str())->GetName(), "x11");
+    // Chosen by the environment: the display, unless headless is asked for.
+    const char* savedDisplay = std::getenv("DISPLAY");
+    const char* savedBackend = std::getenv("Y_WINDOW_BACKEND");
+    std::string display = savedDisplay ? savedDisplay : "", backendName = savedBackend ? savedBackend : "";
+    setenv("DISPLAY", YX11TestDisplay().c_str(), 1);
+    unsetenv("Y_WINDOW_BACKEND");
+    EXPECT_STREQ(YCreateWindowBackend(false)->GetName(), "x11");
+    setenv("Y_WINDOW_BACKEND", "headless", 1);
+    EXPECT_STREQ(YCreateWindowBackend(false)->GetName(), "headless");
+    if (savedDisplay)
+        setenv("DISPLAY", display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    if (savedBackend)
+        setenv("Y_WINDOW_BACKEND", backendName.c_str(), 1);
+    else
+        unsetenv("Y_WINDOW_BACKEND");
     EXPECT_YEXCEPTION(YCreateX11WindowBackend(":4711"), "Cannot open the X display \":4711\".", 0);
 }
 

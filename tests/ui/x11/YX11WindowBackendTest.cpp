@@ -18,7 +18,7 @@ constexpr unsigned long kKeyA = 0x61, kKeyShiftL = 0xFFE1, kKeyReturn = 0xFF0D, 
                         kKeyLeft = 0xFF51, kKeyNext = 0xFF56, kKeyDelete = 0xFFFF,
                         kKeyBackSpace = 0xFF08, kKeyEscape = 0xFF1B, kKeyTab = 0xFF09,
                         kKey7 = 0x37, kKeySpace = 0x20,
-                        kKeyKPAdd = 0xFFAB, kKeyEacute = 0xE9;
+                        kKeyKPAdd = 0xFFAB, kKeyEacute = 0xE9, kKeyEuro = 0x20AC;
 
 class X11BackendTest : public ::testing::Test {
 protected:
@@ -238,6 +238,7 @@ TEST_F(X11BackendTest, KeysGiveTheirCodesAndCharacters)
         {kKeyBackSpace, false, 0x08, u"\b"}, {kKeyEscape, false, 0x1B, u"\x1B"},
         {kKeyTab, false, 0x09, u"\t"},    {kKeySpace, false, 0x20, u" "},
         {kKeyKPAdd, false, 0x6B, u"+"},   {kKeyEacute, false, 0, u"\u00e9"},
+        {kKeyEuro, false, 0, u"\u20ac"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keysym);

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class YCaptionButton;
 class YDrawer;
@@ -339,6 +340,20 @@ public:
     // ---- per-control data of other subsystems, by four-character tag ----
     YTaggedSlots<16>& GetTaggedSlots() noexcept { return m_taggedSlots; }
 
+    // ---- repaint state ----
+    // The top window's leaf lock over every pending paint rect and dirty flag of its tree: taken
+    // after the window lock, only around a merge and around a paint pass's copy, never across a
+    // call out.
+    std::mutex& GetPaintLock() const noexcept { return m_topWindow->m_paintLock; }
+    // Under the paint lock.
+    YRect GetPendingPaintRect() const noexcept { return m_pendingPaintRect; }
+    bool IsDirty() const noexcept { return m_dirty != 0; }
+    void SetPendingPaint(const YRect& rect, bool dirty) noexcept
+    {
+        m_pendingPaintRect = rect;
+        m_dirty = dirty;
+    }
+
     // ---- the window lock ----
     YERWLock* GetLock() const noexcept { return m_topWindow->m_lock.get(); }
     // Gives a top window its lock (the first step of making its native window).
@@ -426,4 +441,5 @@ private:
     uint8_t m_resizeEdges = 0;
     YRect m_dragRect{0, 0, 0, 0};  // x, y, width, height of a move or resize drag
     std::unique_ptr<YERWLock> m_lock;  // top window only
+    mutable std::mutex m_paintLock;    // used on the top window only
 };

@@ -213,8 +213,32 @@ public:
     YPoint GetMousePos();
     void SetCursorPos(int x, int y);
 
-    // ---- repaint, layout and cursor hooks the control framework fills in ----
+    // ---- visibility, enabling, collapsing (ui/YControlPaint.cpp) ----
+    // Each does nothing when the flag already has the value.
+    void SetVisible(bool visible);
+    // The renderer lets go of the control's picture; then the same for every visible child.
+    void NotifyHidden();
+    void SetEnabled(bool enabled);
+    void SetCollapsed(bool collapsed);
+    void ToggleCollapsed();
+
+    // ---- repaint requests (ui/YControlPaint.cpp) ----
+    // Records rect (control coordinates) with the renderer; true when the native window must be
+    // repainted. Any thread; nothing for an empty rect or a frozen window.
+    bool MarkDirty(const YRect& rect);
+    // Repaints the visible rect, or rect cut to it; only for a displayed control of a created,
+    // unfrozen window.
     void Invalidate();
+    void InvalidateRect(const YRect& rect);
+    void InvalidateAndUpdate();
+    // The top window's paint pass, GUI thread: pending areas go down the tree (area: the native
+    // paint area, or null), then every control paints what reached it.
+    void PreparePaint(const YRect* area);
+    void PaintTree();
+    // Marks the whole control dirty.
+    void RepaintAll();
+
+    // ---- layout and cursor hooks the control framework fills in ----
     void UpdateWindow();
     void OnStyleChanged();
     void UpdateCursor();

@@ -104,4 +104,34 @@ void BM_OneButtonRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_OneButtonRepaint)->Unit(benchmark::kMillisecond);
 
+// The same scene drawn by the style straight into one 800 x 600 bitmap, each control through a
+// child-area drawer at its origin: the drawing alone, so the renderer's share of a full repaint
+// is the difference.
+void BM_SceneDrawnDirectly(benchmark::State& state)
+{
+    YFont* font = YBenchDejaVu12(state);
+    if (!font)
+        return;
+    RepaintWindow scene(font);
+    auto* style = static_cast<BenchStyle*>(scene.gui.windows->GetDefaultStyle());
+    std::vector<YControl*> order{&scene.window};
+    for (YControl* panel : scene.window.GetChildren()) {
+        order.push_back(panel);
+        for (YControl* button : panel->GetChildren())
+            order.push_back(button);
+    }
+    YBitmap page(800, 600, false);
+    YDrawerToYBitmap target(&page);
+    for (auto _ : state) {
+        for (YControl* control : order) {
+            YPoint origin = control->GetOrigin();
+            YSize size = control->GetSize();
+            YDrawer area(&target, origin.x, origin.y, size.width, size.height);
+            style->DrawControl(control, area);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SceneDrawnDirectly)->Unit(benchmark::kMillisecond);
+
 } // namespace

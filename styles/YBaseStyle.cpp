@@ -7,6 +7,7 @@
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YStdFileStream.h"
 #include "io/xml/YXMLItem.h"
+#include "styles/YStyleFiles.h"
 #include "ui/YApplicationInfo.h"
 #include "ui/YControl.h"
 #include "ui/YWindows.h"
@@ -120,6 +121,17 @@ void YBaseStyle::SaveSettings(YXMLItem& settings)
     }
     settings.SetAttribute("ResizeX", ResizeText(m_resizeX));
     settings.SetAttribute("ResizeY", ResizeText(m_resizeY));
+}
+
+void YBaseStyle::LoadStyleFile(YXMLItem& settings, const YString& directory, YString& styleName,
+                               const YString& defaultName)
+{
+    YString name = settings.GetAttribute("Style", YString());
+    YString path = YChooseStyleFile(directory, name, defaultName);
+    YStdFileStream file(path, Y_FILE_READ);
+    LoadLibrary(file);
+    YBaseStyle::LoadSettings(settings);
+    styleName = name;
 }
 
 bool YBaseStyle::TryLoadLibraryFile(const YString& path)
@@ -433,7 +445,10 @@ int YBaseStyle::GetMetric(int metric)
 
 uint8_t YBaseStyle::GetTextShadowAlpha(YControl* control)
 {
-    return m_contentRendering[int(control->GetControlType())].textShadowAlpha;
+    int type = int(control->GetControlType());
+    if (type < 0 || type >= kControlTypes)
+        return YStyle::GetTextShadowAlpha(control);
+    return m_contentRendering[type].textShadowAlpha;
 }
 
 void YBaseStyle::GetDefaultSize(YControl* control, int& width, int& height)

@@ -107,6 +107,12 @@ protected:
     // For the loaders of subclasses that raise sizes per control type.
     Size& DefaultControlSize(YControlType type) noexcept { return m_defaultSizes[int(type)]; }
     Size& MinimalControlSize(YControlType type) noexcept { return m_minimalSizes[int(type)]; }
+    // What a style that keeps its definitions in a folder of style files does with its settings:
+    // chooses the file that settings "Style" names in directory (YChooseStyleFile), loads it and
+    // applies the settings. styleName takes the chosen name only once the file has loaded; a
+    // failure leaves it and the library as they were.
+    void LoadStyleFile(YXMLItem& settings, const YString& directory, YString& styleName,
+                       const YString& defaultName);
     // The style's bitmap loader: the resource of that id as a TGA image, or 1 x 1 transparent when
     // the library has none; with scale, resized by the style's scale unless it is in [1, 1.5).
     void LoadStyleBitmap(YBitmap& bitmap, const YString& id, bool scale);

@@ -287,3 +287,60 @@ TEST_F(YStyleStartupTest, ALoadedLibraryIsKeptByInitialize)
 }
 
 }  // namespace
+
+namespace {
+
+// The steps a style with a folder of style files takes on its settings.
+class YFolderStyle : public YTestBaseStyle {
+public:
+    void LoadSettings(YXMLItem& settings) override
+    {
+        LoadStyleFile(settings, YGetTexturedStylesDirectory(YString()), styleName, "Default");
+    }
+    void SaveSettings(YXMLItem& settings) override
+    {
+        YBaseStyle::SaveSettings(settings);
+        settings.SetAttribute("Style", styleName);
+    }
+    YString styleName;
+};
+
+TEST_F(YStyleFilesTest, SettingsLoadTheChosenFileAndNameIt)
+{
+    const std::string folder = "root/var/lib/YTexturedStyles/";
+    definition.definition.SetAttribute("origin", "default");
+    sandbox.WriteFile(folder + "Default.yrf", definition.Pack());
+    definition.definition.SetAttribute("origin", "dark");
+    sandbox.WriteFile(folder + "Dark.yrf", definition.Pack());
+    sandbox.WriteFile(folder + "Broken.yrf", "not a library");
+
+    YFolderStyle folderStyle;
+    YXMLItem settings;
+    folderStyle.LoadSettings(settings);
+    EXPECT_EQ(U16(folderStyle.styleName), u"Default");
+    EXPECT_EQ(U16(folderStyle.GetResources().GetAttribute("origin", "")), u"default");
+
+    settings.SetAttribute("Style", "Dark");
+    settings.SetAttribute("ResizeX", "1.5");
+    folderStyle.LoadSettings(settings);
+    folderStyle.Initialize(nullptr);
+    EXPECT_EQ(U16(folderStyle.styleName), u"Dark");
+    EXPECT_EQ(folderStyle.GetResizeX(), 1.5);
+
+    // A file that does not load leaves the name and the library as they were.
+    settings.SetAttribute("Style", "Broken");
+    EXPECT_THROW(folderStyle.LoadSettings(settings), YException);
+    EXPECT_EQ(U16(folderStyle.styleName), u"Dark");
+    EXPECT_EQ(U16(folderStyle.GetResources().GetAttribute("origin", "")), u"dark");
+
+    // A missing file falls back to "Default", and that name is written back.
+    settings.SetAttribute("Style", "Gone");
+    folderStyle.LoadSettings(settings);
+    folderStyle.Initialize(nullptr);
+    YXMLItem saved;
+    folderStyle.SaveSettings(saved);
+    EXPECT_EQ(U16(saved.GetAttribute("Style", "")), u"Default");
+    EXPECT_EQ(U16(saved.GetAttribute("ResizeX", "")), u"1.500000000000");
+}
+
+}  // namespace

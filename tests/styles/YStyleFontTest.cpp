@@ -138,3 +138,25 @@ TEST_F(YStyleFontTest, AFontOtherThanTrueTypeFails)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YStyleFontTest, FontsOutliveTheLibraryTheyWereLoadedFrom)
+{
+    Load();
+    YStyleDefinitionFixture other;
+    other.LoadInto(style);  // the first library is gone; Initialize has not run again
+    YFont* normal = StyleFont(YStdFont::Normal);
+    normal->ClearGlyphCache();
+    EXPECT_GT(normal->GetTextWidth("Width"), 0);
+}
+
+TEST_F(YStyleFontTest, AFontResourceMustBeStoredUncompressed)
+{
+    definition.AddResource("fontsans", YTestFontBytes(), true);
+    definition.LoadInto(style);
+    EXPECT_YEXCEPTION(style.Initialize(nullptr),
+                      "Attempt to attach compressed resource using memory-stream.", 0);
+}
+
+}  // namespace

@@ -1,12 +1,14 @@
 #include "styles/YBaseStyle.h"
 
 #include "core/YException.h"
+#include "core/YSystemText.h"
 #include "core/YTextConversion.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YStdFileStream.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/YPlatformProcess.h"
 #include "styles/YStyleFiles.h"
 #include "ui/YApplicationInfo.h"
 #include "ui/YControl.h"
@@ -166,7 +168,9 @@ void YBaseStyle::LoadStartupDefinition()
         return;
     } catch (const YException&) {
     }
-    YString module = application ? application->GetModuleFileName() : YString();
+    // Without an application the running executable stands for the program file.
+    YString module = application ? application->GetModuleFileName()
+                                 : YFromSystemText(YPlatformExecutablePath());
     if (!module.IsEmpty() && TryLoadLibraryFile(YPathJoinToDirectory(module, "ystyle.yrf")))
         return;
     if (TryLoadLibraryFile(YPathJoin(YGetCurrentDirectory(), "ystyle.yrf")))

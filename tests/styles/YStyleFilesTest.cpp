@@ -3,6 +3,7 @@
 // lookup of a definition.
 #include "io/files/YPath.h"
 #include "io/streams/YStdFileStream.h"
+#include "platform/YPlatformProcess.h"
 #include "styles/YStyleFiles.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPayloadTest.h"
@@ -275,6 +276,20 @@ TEST_F(YStyleStartupTest, ADamagedBuiltInFallsBackToTheFileBesideTheProgram)
     EXPECT_YEXCEPTION(third.Initialize(gui.windows.get()), "No style definition has been found.", 0);
     EXPECT_FALSE(third.HasResources());
     gui.application.builtInResources = nullptr;
+}
+
+TEST_F(YStyleStartupTest, WithoutAnApplicationTheExecutableIsTheProgramFile)
+{
+    definition.definition.SetAttribute("origin", "executable");
+    sandbox.WriteFile("bin/ystyle.yrf", definition.Pack());
+    sandbox.WriteFile("bin/program", "");
+    struct ExecutableGuard {
+        explicit ExecutableGuard(const std::string& path) { YPlatformSetExecutablePath(path); }
+        ~ExecutableGuard() { YPlatformSetExecutablePath(""); }
+    } executable(sandbox.Path("bin/program"));
+    ASSERT_EQ(chdir(sandbox.Path().c_str()), 0);
+    style.Initialize(nullptr);
+    EXPECT_EQ(U16(Origin()), u"executable");
 }
 
 TEST_F(YStyleStartupTest, ALoadedLibraryIsKeptByInitialize)

@@ -307,7 +307,8 @@ void YBaseStyle::ReadFont(int index, YXMLItem& fonts)
     auto clampWidth = [](double value) {
         return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, kMaxFontSize);
     };
-    double height = clampHeight(float(ReadDouble(*element, "height", 12 * factor) * factor * m_resizeY));
+    // The factor applies once: a large3 without a height of its own gives a large4 of 36.
+    double height = clampHeight(float(ReadDouble(*element, "height", 12) * factor * m_resizeY));
     double width = clampWidth(float(ReadDouble(*element, "width", 0) * factor * m_resizeX));
 
     YFont& font = m_fonts[index];

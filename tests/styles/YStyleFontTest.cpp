@@ -41,6 +41,15 @@ TEST_F(YStyleFontTest, SizesAreScaledAndLarge4DefaultsToThreeTimesLarge3)
     EXPECT_EQ(StyleFont(YStdFont::Small)->GetCharSpacing(), 2);
     EXPECT_GT(StyleFont(YStdFont::Large4)->GetLineHeight(), StyleFont(YStdFont::Large3)->GetLineHeight());
 
+    // Without a height large3 is 12, and large4 three times that.
+    definition.definition.FindSubItem("fonts")->DeleteSubItems("large3");
+    definition.definition.FindSubItem("fonts")->AddSubItem("large3")->SetAttribute("id", "fontsans");
+    definition.definition.SetAttribute("ResizeY", "1");
+    Load();
+    EXPECT_DOUBLE_EQ(StyleFont(YStdFont::Large3)->GetHeight(), 12);
+    EXPECT_DOUBLE_EQ(StyleFont(YStdFont::Large4)->GetHeight(), 36);
+
+    definition.definition.SetAttribute("ResizeY", "1.5");
     YXMLItem* large4 = definition.definition.FindSubItem("fonts")->AddSubItem("large4");
     large4->SetAttribute("id", "fontsans");
     large4->SetAttribute("height", "20");

@@ -1,36 +1,13 @@
 #pragma once
 // What the drawer alone costs for an 800 x 600 page (background, 30 nine-part skins, 30 text
 // lines in DejaVu Sans 12 px): BM_Page800x600, registered in every benchmark that includes this,
-// so repaints through the window system can be read next to it. The font and skin are shared.
+// so repaints through the window system can be read next to it. The skin is shared.
+#include "bench/YBenchFont.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "drawer/YTextLayout.h"
 #include "graphics/YBitmap.h"
-#include "graphics/YFont.h"
 
 #include <benchmark/benchmark.h>
-
-// DejaVu Sans at 12 pixels, every ASCII character already rendered; null (the benchmark skipped
-// with an error) when the font is missing. Installed by fonts-dejavu-core.
-inline YFont* YBenchDejaVu12(benchmark::State& state)
-{
-    static YFont font;
-    static bool loaded = [] {
-        try {
-            YFontDescriptor descriptor;
-            descriptor.path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-            font.LoadFile(descriptor);
-            font.SetSize(-12, 0);
-            for (YChar c = 32; c < 127; ++c)
-                font.GetGlyph(c);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }();
-    if (!loaded)
-        state.SkipWithError("DejaVuSans.ttf could not be loaded");
-    return loaded ? &font : nullptr;
-}
 
 // A 24 x 24 button skin: opaque edges, a translucent inside.
 inline YBitmap YBenchButtonSkin()

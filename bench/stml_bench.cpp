@@ -3,6 +3,7 @@
 // glyph cache. Baseline in the same run: YTextLayout of the same text without tags at the same
 // width. Goals: STML layout at most 3 times the baseline ("xBaseline"), GetWidthForHeight at most
 // 25 times one STML layout ("xLayout").
+#include "bench/YBenchFont.h"
 #include "controls/stml/YSTML.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "drawer/YTextLayout.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int32_t kWidth = 600;
 
 // A bitmap drawer whose style answers with one font and fixed colours and metrics.
@@ -45,26 +45,6 @@ private:
     YBitmap m_icon;
 };
 
-YFont* DejaVu(benchmark::State& state)
-{
-    static YFont font;
-    static bool loaded = [] {
-        try {
-            YFontDescriptor descriptor;
-            descriptor.path = kFontPath;
-            font.LoadFile(descriptor);
-            font.SetSize(-12, 0);
-            for (YChar c = 32; c < 127; ++c)
-                font.GetGlyph(c);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }();
-    if (!loaded)
-        state.SkipWithError("DejaVuSans.ttf could not be loaded");
-    return loaded ? &font : nullptr;
-}
 
 // The help text in STML and the same words without tags, paragraphs ending in line feeds.
 struct HelpText {
@@ -134,7 +114,7 @@ int64_t BaselineLayout(YFont& font, const YString& plain)
 
 void BM_Baseline(benchmark::State& state)
 {
-    YFont* font = DejaVu(state);
+    YFont* font = YBenchDejaVu12(state);
     if (!font)
         return;
     YString plain = YString::FromBytes(Help().plain.c_str(), int(Help().plain.size()));
@@ -158,7 +138,7 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 
 void BM_HeightForWidth(benchmark::State& state)
 {
-    YFont* font = DejaVu(state);
+    YFont* font = YBenchDejaVu12(state);
     if (!font)
         return;
     HelpDrawer drawer(font);
@@ -169,7 +149,7 @@ BENCHMARK(BM_HeightForWidth)->Unit(benchmark::kMillisecond);
 
 void BM_Draw(benchmark::State& state)
 {
-    YFont* font = DejaVu(state);
+    YFont* font = YBenchDejaVu12(state);
     if (!font)
         return;
     HelpDrawer drawer(font);
@@ -182,7 +162,7 @@ BENCHMARK(BM_Draw)->Unit(benchmark::kMillisecond);
 // one STML measure.
 void BM_Ratios(benchmark::State& state)
 {
-    YFont* font = DejaVu(state);
+    YFont* font = YBenchDejaVu12(state);
     if (!font)
         return;
     HelpDrawer drawer(font);

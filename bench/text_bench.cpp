@@ -1,8 +1,9 @@
 // Text: the layout of a 2 KB paragraph in a 300-pixel box (Start and every line) in characters per
 // second, with a fixed-advance font and with DejaVu Sans at 12 pixels (glyph cache warm), against
 // the goal of 20 M characters per second ("xGoal"); AlignedTextOut in glyphs per second;
-// GetWidthForHeight in calls per second; and an 800 x 600 page drawn by the drawer alone
-// (background, 30 nine-part skins, 30 text lines) in milliseconds.
+// GetWidthForHeight in calls per second; and the 800 x 600 page drawn by the drawer alone
+// (bench/YBenchPage.h) in milliseconds.
+#include "bench/YBenchPage.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "drawer/YTextLayout.h"
 #include "graphics/YFont.h"
@@ -14,9 +15,6 @@
 namespace {
 
 constexpr double kGoalCharsPerSecond = 20e6;
-
-// Installed by fonts-dejavu-core.
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Every character 7 pixels wide, no pixels: the layout's own cost with the cheapest glyphs.
 class FixedFont : public YFont {
@@ -31,28 +29,6 @@ public:
 private:
     YGlyph m_glyph;
 };
-
-// DejaVu Sans at 12 pixels, every character of the texts already rendered; null when missing.
-YFont* DejaVu(benchmark::State& state)
-{
-    static YFont font;
-    static bool loaded = [] {
-        try {
-            YFontDescriptor descriptor;
-            descriptor.path = kFontPath;
-            font.LoadFile(descriptor);
-            font.SetSize(-12, 0);
-            for (YChar c = 32; c < 127; ++c)
-                font.GetGlyph(c);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }();
-    if (!loaded)
-        state.SkipWithError("DejaVuSans.ttf could not be loaded");
-    return loaded ? &font : nullptr;
-}
 
 // 2 KB of prose, a line feed after every sixth sentence.
 YString Paragraph()
@@ -95,14 +71,14 @@ BENCHMARK(BM_LayoutFixedFont);
 
 void BM_LayoutDejaVu12(benchmark::State& state)
 {
-    if (YFont* font = DejaVu(state))
+    if (YFont* font = YBenchDejaVu12(state))
         Layout(state, *font);
 }
 BENCHMARK(BM_LayoutDejaVu12);
 
 void BM_AlignedTextOutDejaVu12(benchmark::State& state)
 {
-    YFont* font = DejaVu(state);
+    YFont* font = YBenchDejaVu12(state);
     if (!font)
         return;
     YString text = Paragraph();
@@ -125,7 +101,7 @@ BENCHMARK(BM_AlignedTextOutDejaVu12)->Unit(benchmark::kMicrosecond);
 // The width a 150-character label needs for three lines.
 void BM_GetWidthForHeightDejaVu12(benchmark::State& state)
 {
-    YFont* font = DejaVu(state);
+    YFont* font = YBenchDejaVu12(state);
     if (!font)
         return;
     YTextSource source{"Choose the folder the product is installed into. The setup needs about "
@@ -138,49 +114,5 @@ void BM_GetWidthForHeightDejaVu12(benchmark::State& state)
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GetWidthForHeightDejaVu12);
-
-// A 24 x 24 button skin: opaque edges, a translucent inside.
-YBitmap Skin()
-{
-    YBitmap skin(24, 24, false);
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x) {
-            bool edge = x < 2 || y < 2 || x > 21 || y > 21;
-            uint8_t shade = uint8_t(150 + 3 * y);
-            skin.GetPixels()[y * 24 + x] = {shade, shade, uint8_t(shade - 20),
-                                            uint8_t(edge ? 255 : 200)};
-        }
-    return skin;
-}
-
-// The repaint of a whole window before there are controls: what one page costs the drawer.
-void BM_Page800x600(benchmark::State& state)
-{
-    YFont* font = DejaVu(state);
-    if (!font)
-        return;
-    YBitmap page(800, 600, false);
-    YBitmap skin = Skin();
-    YDrawerToYBitmap drawer(&page);
-    drawer.SetTextShadowAlpha(96);
-    const YString labels[] = {"Next >", "< Back", "Cancel", "Install now", "Browse...",
-                              "Components"};
-    for (auto _ : state) {
-        drawer.FillRectangle(0, 0, 799, 599, {60, 50, 40, 255}, YColorOp::Alphablend);
-        for (int i = 0; i < 30; ++i) {
-            int32_t l = 20 + (i % 5) * 156, t = 40 + (i / 5) * 90;
-            drawer.DrawBitmapWithCorners({l, t, l + 139, t + 59}, &skin, {0, 0, 23, 23},
-                                         {8, 8}, YBitmapFill::Stretch, YBitmapFill::HPattern,
-                                         YBitmapFill::VPattern, 255, YColorOp::Alphablend);
-            drawer.AlignedTextOut(font, l + 4, t + 4, l + 135, t + 55, labels[i % 6],
-                                  YTextLayout::kCentered | YTextLayout::kVerticalCenter,
-                                  {240, 240, 240, 255}, YColorOp::Alphablend);
-        }
-        benchmark::ClobberMemory();
-    }
-    state.counters["pages/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_Page800x600)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,8 +17,9 @@ run() {
 }
 
 run "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# The second compiler warns about other things; the benchmarks are built by the first.
-CXX=clang++ run "$root/build-clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DY_BUILD_BENCHMARKS=OFF
+# The second compiler warns about other things; the benchmarks are built by the first. Built
+# without optimisation or debug information: it is there for its warnings and compiles fastest so.
+CXX=clang++ run "$root/build-clang" -DCMAKE_BUILD_TYPE= -DY_BUILD_BENCHMARKS=OFF
 # Benchmarks are left out of the sanitizer build: they are measured in the normal one.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF

@@ -737,8 +737,4 @@ void YControl::Hide()
             system->HideNativeWindow(m_topWindow);
 }
 
-void YControl::Invalidate() {}
-
-void YControl::UpdateWindow() {}
-
 void YControl::UpdateCursor() {}

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class YCaptionButton;
 class YDrawer;
@@ -212,8 +213,32 @@ public:
     YPoint GetMousePos();
     void SetCursorPos(int x, int y);
 
-    // ---- repaint, layout and cursor hooks the control framework fills in ----
+    // ---- visibility, enabling, collapsing (ui/YControlPaint.cpp) ----
+    // Each does nothing when the flag already has the value.
+    void SetVisible(bool visible);
+    // The renderer lets go of the control's picture; then the same for every visible child.
+    void NotifyHidden();
+    void SetEnabled(bool enabled);
+    void SetCollapsed(bool collapsed);
+    void ToggleCollapsed();
+
+    // ---- repaint requests (ui/YControlPaint.cpp) ----
+    // Records rect (control coordinates) with the renderer; true when the native window must be
+    // repainted. Any thread; nothing for an empty rect or a frozen window.
+    bool MarkDirty(const YRect& rect);
+    // Repaints the visible rect, or rect cut to it; only for a displayed control of a created,
+    // unfrozen window.
     void Invalidate();
+    void InvalidateRect(const YRect& rect);
+    void InvalidateAndUpdate();
+    // The top window's paint pass, GUI thread: pending areas go down the tree (area: the native
+    // paint area, or null), then every control paints what reached it.
+    void PreparePaint(const YRect* area);
+    void PaintTree();
+    // Marks the whole control dirty.
+    void RepaintAll();
+
+    // ---- layout and cursor hooks the control framework fills in ----
     void UpdateWindow();
     void OnStyleChanged();
     void UpdateCursor();
@@ -339,6 +364,20 @@ public:
     // ---- per-control data of other subsystems, by four-character tag ----
     YTaggedSlots<16>& GetTaggedSlots() noexcept { return m_taggedSlots; }
 
+    // ---- repaint state ----
+    // The top window's leaf lock over every pending paint rect and dirty flag of its tree: taken
+    // after the window lock, only around a merge and around a paint pass's copy, never across a
+    // call out.
+    std::mutex& GetPaintLock() const noexcept { return m_topWindow->m_paintLock; }
+    // Under the paint lock.
+    YRect GetPendingPaintRect() const noexcept { return m_pendingPaintRect; }
+    bool IsDirty() const noexcept { return m_dirty != 0; }
+    void SetPendingPaint(const YRect& rect, bool dirty) noexcept
+    {
+        m_pendingPaintRect = rect;
+        m_dirty = dirty;
+    }
+
     // ---- the window lock ----
     YERWLock* GetLock() const noexcept { return m_topWindow->m_lock.get(); }
     // Gives a top window its lock (the first step of making its native window).
@@ -426,4 +465,5 @@ private:
     uint8_t m_resizeEdges = 0;
     YRect m_dragRect{0, 0, 0, 0};  // x, y, width, height of a move or resize drag
     std::unique_ptr<YERWLock> m_lock;  // top window only
+    mutable std::mutex m_paintLock;    // used on the top window only
 };

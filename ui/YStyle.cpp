@@ -1,6 +1,8 @@
 #include "ui/YStyle.h"
 
 #include "drawer/YRenderer.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
 
 YStyle::YStyle() = default;
 
@@ -8,8 +10,9 @@ YStyle::~YStyle() = default;
 
 YString YStyle::GetStylesDirectory()
 {
-    // The search of the style folders arrives with the style files.
-    return m_stylesDirectoryOverride;
+    if (!m_stylesDirectoryOverride.IsEmpty())
+        return m_stylesDirectoryOverride;
+    return YPathJoin(YGetSystemPath(Y_PATH_DATA), "YStyles");
 }
 
 void YStyle::LoadSettings(YXMLItem&) {}

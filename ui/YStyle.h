@@ -38,7 +38,7 @@ public:
     virtual void GetDescription(YStyleDescription& out) = 0;
     virtual void LoadLibrary(YStream& stream) = 0;
     virtual void SaveLibrary(YStream& stream) = 0;
-    // The override when one is set.
+    // The override when one is set, else "YStyles" in the common data folder (not created).
     virtual YString GetStylesDirectory();
     virtual void LoadSettings(YXMLItem& settings);
     virtual void SaveSettings(YXMLItem& settings);

@@ -404,15 +404,36 @@ void YWindowSystemPortable::PresentWindow(YControl* window, const YRect& area)
     if (!descriptor || !descriptor->nativeWindow)
         return;
     YBitmap& bitmap = descriptor->GetBitmap();
-    YBackendRect geometry = m_backend->GetGeometry(descriptor->nativeWindow);
-    if (bitmap.GetWidth() != geometry.width || bitmap.GetHeight() != geometry.height)
-        bitmap.Create({geometry.width, geometry.height}, true);
-    if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0)
+    const YRect shown =
+        YRect::Intersect(area, YRect{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1});
+    if (shown.IsEmpty() || !bitmap.GetPixels())
         return;
     static_assert(sizeof(YColor) == sizeof(uint32_t));
     m_backend->Present(descriptor->nativeWindow,
                        reinterpret_cast<const uint32_t*>(bitmap.GetPixels()), bitmap.GetWidth(),
-                       bitmap.GetHeight(), bitmap.GetWidth(), FromInclusive(area));
+                       bitmap.GetHeight(), bitmap.GetWidth(), FromInclusive(shown));
+}
+
+void YWindowSystemPortable::PaintWindow(YControl* window, const YRect& area)
+{
+    if (area.IsEmpty())
+        return;
+    YMSWindowsWindowDescriptor* descriptor = FindDescriptor(window);
+    if (!descriptor)
+        return;
+    // Requests may arrive from other threads meanwhile; nothing may change the tree.
+    YSynchronizationGuard guard(window->GetLock(), YERWLock::Shared);
+    const YSize extent = window->GetEffectiveSize();
+    YBitmap& bitmap = descriptor->GetBitmap();
+    if (bitmap.GetWidth() != extent.width || bitmap.GetHeight() != extent.height) {
+        YCatchAll("YWindowSystemMSWindows::PaintWindow", [&] { bitmap.Create(extent, true); });
+        window->RepaintAll();
+    }
+    YCatchAll("YWindowSystemMSWindows::PaintWindow", [window] {
+        window->PreparePaint(nullptr);
+        window->PaintTree();
+    });
+    PresentWindow(window, area);
 }
 
 bool YWindowSystemPortable::CaptureWindowImage(YControl* window, YBitmap& bitmap)
@@ -528,7 +549,7 @@ void YWindowSystemPortable::DefaultHandle(YWindowMessage& message)
     YControl* window = message.window;
     switch (message.message) {
     case WM_PAINT:
-        PresentWindow(window, message.rect);
+        PaintWindow(window, message.rect);
         break;
     case WM_CLOSE:
         // Never destroys: a window shown by its owner ends its modal loop with 0.

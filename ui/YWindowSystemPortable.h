@@ -52,8 +52,12 @@ public:
     void PostMessage(uint32_t id, YControl* window, intptr_t lParam = 0);
     // The backend window of a window, 0 without one.
     YBackendWindow GetBackendWindow(YControl* window);
-    // Shows the area (inclusive, window coordinates) of the window bitmap through the backend.
+    // Shows the area (inclusive, window coordinates; cut to the bitmap) of the window bitmap
+    // through the backend.
     void PresentWindow(YControl* window, const YRect& area);
+    // The paint of a window's update area (inclusive): the window bitmap follows the window's
+    // extent, the dirty controls are drawn into it, and exactly the area is presented.
+    void PaintWindow(YControl* window, const YRect& area);
     // Messages waiting in the queue (posted and input; not quit, paint or timers).
     int GetQueuedCount();
 

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "platform/YPlatformClock.h"
 #include "ui/YControl.h"
+#include "ui/YControlInvalidator.h"
 #include "ui/YStyle.h"
 #include "ui/YWindowSystem.h"
 #include "ui/YWindowsServices.h"
@@ -50,13 +51,21 @@ YWindows::YWindows(YApplicationInfo* application, YStyle* style, YWindowSystem* 
     }
     m_defaultStyle = std::move(givenStyle);
     m_defaultStyle->Initialize(this);
-    m_forceExecute.SetPriority(YThread::Low);
-    m_forceExecute.Start();
+    YControlInvalidatorThread::Global().StartFor(this);
+    try {
+        m_forceExecute.SetPriority(YThread::Low);
+        m_forceExecute.Start();
+    } catch (...) {
+        // The thread must not raise into a singleton that was never made.
+        YControlInvalidatorThread::Global().Stop();
+        throw;
+    }
     m_inputBlockDeadline.store(0);
 }
 
 YWindows::~YWindows()
 {
+    YCatchAll("Destroying invalidator thread", [] { YControlInvalidatorThread::Global().Stop(); });
     YCatchAll("Destroying force execute thread", [this] {
         m_forceExecute.SignalStop();
         m_forceExecute.WaitForEnd(-1);

@@ -17,7 +17,9 @@ public:
         std::filesystem::create_directories(m_sandbox.Path("data"));
         return YString::FromBytes(m_sandbox.Path("data").c_str());
     }
-    YResourceLibrary* GetBuiltInResources() override { return nullptr; }
+    YResourceLibrary* GetBuiltInResources() override { return builtInResources; }
+
+    YResourceLibrary* builtInResources = nullptr;  // not owned
 
 private:
     YTestSandbox m_sandbox;

@@ -59,6 +59,7 @@ public:
                                    {width, height}, 0);
         window->SetFlag(YControlFlag::NativeWindow, true);
         window->SetPosition({x, y});
+        window->SetSizeField({width, height});
         windows->AddWindow(window);
     }
     YBackendWindow Native(YControl* window) { return system->GetBackendWindow(window); }

@@ -1,0 +1,137 @@
+// Repaints through the window system: an 800 x 600 window of 50 controls (10 panels of 4 buttons,
+// each with a nine-part skin and one text line in DejaVu Sans 12 px) on the headless backend, in
+// milliseconds per full repaint and per repaint of one button. BM_Page800x600 (the same kind of
+// page drawn by the drawer alone) runs beside them; the goals are a full repaint within 1.5 pages
+// and one button within 0.05 full repaints.
+#include "bench/YBenchPage.h"
+#include "tests/support/YHeadlessFixture.h"
+#include "tests/support/YPaintingStyle.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class BenchStyle : public YPaintingStyle {
+public:
+    BenchStyle(YFont* font) : m_font(font), m_skin(YBenchButtonSkin()) {}
+
+    void DrawControl(YControl* control, YDrawer& drawer) override
+    {
+        const int32_t right = drawer.GetWidth() - 1, bottom = drawer.GetHeight() - 1;
+        const YControlType type = control->GetControlType();
+        if (type == YControlType::Window) {
+            drawer.FillRectangle(0, 0, right, bottom, {60, 50, 40, 255}, YColorOp::Copy);
+            return;
+        }
+        drawer.DrawBitmapWithCorners({0, 0, right, bottom}, &m_skin, {0, 0, 23, 23}, {8, 8},
+                                     YBitmapFill::Stretch, YBitmapFill::HPattern,
+                                     YBitmapFill::VPattern, 255, YColorOp::Alphablend);
+        const int32_t textBottom = type == YControlType::Panel ? 24 : bottom - 4;
+        drawer.AlignedTextOut(m_font, 4, 4, right - 4, textBottom,
+                              type == YControlType::Panel ? YString("Components") : YString("Next >"),
+                              YTextLayout::kCentered | YTextLayout::kVerticalCenter,
+                              {240, 240, 240, 255}, YColorOp::Alphablend);
+    }
+
+private:
+    YFont* m_font;
+    YBitmap m_skin;
+};
+
+// The window, made and shown once per benchmark.
+struct RepaintWindow {
+    explicit RepaintWindow(YFont* font) : gui(new BenchStyle(font)), window(nullptr, "window")
+    {
+        Place(window, YControlType::Window, 0, 0, 800, 600);
+        gui.MakeNative(&window, 0, 0, 800, 600);
+        window.SetFlag(YControlFlag::WindowCreated, true);
+        for (int p = 0; p < 10; ++p) {
+            auto* panel = new YControl(&window, "");
+            Place(*panel, YControlType::Panel, 10 + 158 * (p % 5), 10 + 290 * (p / 5), 150, 280);
+            for (int b = 0; b < 4; ++b) {
+                auto* button = new YControl(panel, "");
+                Place(*button, YControlType::Button, 10, 40 + 60 * b, 130, 50);
+                buttons.push_back(button);
+            }
+        }
+        Repaint(window);
+    }
+    static void Place(YControl& control, YControlType type, int x, int y, int width, int height)
+    {
+        control.SetControlType(type);
+        control.SetPosition({x, y});
+        control.SetSizeField({width, height});
+        control.ComputeOrigin();
+        control.SetVisibleRect({0, 0, width - 1, height - 1});
+    }
+    void Repaint(YControl& control)
+    {
+        control.Invalidate();
+        while (gui.system->ProcessPendingMessages() > 0) {
+        }
+    }
+
+    YHeadlessFixture gui;
+    YControl window;
+    std::vector<YControl*> buttons;
+};
+
+void BM_FullRepaint800x600(benchmark::State& state)
+{
+    YFont* font = YBenchDejaVu12(state);
+    if (!font)
+        return;
+    RepaintWindow scene(font);
+    for (auto _ : state)
+        scene.Repaint(scene.window);
+    state.counters["repaints/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullRepaint800x600)->Unit(benchmark::kMillisecond);
+
+void BM_OneButtonRepaint(benchmark::State& state)
+{
+    YFont* font = YBenchDejaVu12(state);
+    if (!font)
+        return;
+    RepaintWindow scene(font);
+    YControl* button = scene.buttons[17];
+    for (auto _ : state)
+        scene.Repaint(*button);
+    state.counters["repaints/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OneButtonRepaint)->Unit(benchmark::kMillisecond);
+
+// The same scene drawn by the style straight into one 800 x 600 bitmap, each control through a
+// child-area drawer at its origin: the drawing alone, so the renderer's share of a full repaint
+// is the difference.
+void BM_SceneDrawnDirectly(benchmark::State& state)
+{
+    YFont* font = YBenchDejaVu12(state);
+    if (!font)
+        return;
+    RepaintWindow scene(font);
+    auto* style = static_cast<BenchStyle*>(scene.gui.windows->GetDefaultStyle());
+    std::vector<YControl*> order{&scene.window};
+    for (YControl* panel : scene.window.GetChildren()) {
+        order.push_back(panel);
+        for (YControl* button : panel->GetChildren())
+            order.push_back(button);
+    }
+    YBitmap page(800, 600, false);
+    YDrawerToYBitmap target(&page);
+    for (auto _ : state) {
+        for (YControl* control : order) {
+            YPoint origin = control->GetOrigin();
+            YSize size = control->GetSize();
+            YDrawer area(&target, origin.x, origin.y, size.width, size.height);
+            style->DrawControl(control, area);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SceneDrawnDirectly)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "tests/support/YHeadlessFixture.h"
+#include "tests/support/YPaintingStyle.h"
+#include "ui/YControlInvalidator.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr YColor kBlue{255, 0, 0, 255};
+constexpr YColor kGreen{0, 255, 0, 255};
+
+void Place(YControl& control, YControlType type, int x, int y, int width, int height)
+{
+    control.SetControlType(type);
+    control.SetPosition({x, y});
+    control.SetSizeField({width, height});
+    control.ComputeOrigin();
+    control.SetVisibleRect({0, 0, width - 1, height - 1});
+}
+
+// A created 40 x 30 window (blue) holding a 16 x 16 control at 20, 10.
+class InvalidatorTest : public ::testing::Test {
+protected:
+    InvalidatorTest() : style(new YPaintingStyle), gui(style), window(nullptr, "window")
+    {
+        Place(window, YControlType::Window, 0, 0, 40, 30);
+        gui.MakeNative(&window, 0, 0, 40, 30);
+        window.SetFlag(YControlFlag::WindowCreated, true);
+        graph = new YControl(&window, "graph");
+        Place(*graph, YControlType::Control, 20, 10, 16, 16);
+        style->SetColour(&window, kBlue);
+    }
+
+    void Pump()
+    {
+        while (gui.system->ProcessPendingMessages() > 0) {
+        }
+    }
+    YHeadlessWindowBackend::Frame Frame() { return gui.backend->GetFrame(gui.Native(&window)); }
+    static YColor At(const YHeadlessWindowBackend::Frame& frame, int x, int y)
+    {
+        YColor colour;
+        std::memcpy(&colour, &frame.pixels[size_t(y * frame.width + x)], sizeof colour);
+        return colour;
+    }
+
+    YPaintingStyle* style;  // owned by the singleton
+    YHeadlessFixture gui;
+    YControl window;
+    YControl* graph;
+};
+
+} // namespace
+
+TEST_F(InvalidatorTest, AWorkersDirtyAreaIsRepaintedWithoutInput)
+{
+    YControlInvalidator invalidator(graph);
+    style->SetColour(graph, kGreen);
+    struct Ender : YEventTarget {
+        YControl* window = nullptr;
+        static void OnPainted(YEventTarget* target, const YOnNotifyParams*)
+        {
+            YGetWindows()->GetWindowSystem()->EndModal(static_cast<Ender*>(target)->window, 1);
+        }
+    } ender;
+    ender.window = &window;
+    graph->GetPaintedCallback().Connect(&ender, &Ender::OnPainted);
+
+    std::thread worker([&] {
+        gui.backend->WaitUntilWaiting();
+        invalidator.AddDirtyRect({5, 5, 9, 9});
+    });
+    gui.system->RunModalLoop(&window);
+    worker.join();
+
+    EXPECT_TRUE(invalidator.GetDirtyRect().IsEmpty());
+    YHeadlessWindowBackend::Frame frame = Frame();
+    ASSERT_EQ(frame.width, 40);
+    EXPECT_EQ(At(frame, 25, 15), kGreen);
+    EXPECT_EQ(At(frame, 29, 19), kGreen);
+    EXPECT_EQ(At(frame, 24, 15), (YColor{0, 0, 0, 0})) << "only the dirty area is presented";
+    EXPECT_EQ(At(frame, 30, 19), (YColor{0, 0, 0, 0}));
+}
+
+TEST_F(InvalidatorTest, EmptyRectanglesNeverRaiseAndNoOwnerRepaintsNothing)
+{
+    YControlInvalidator invalidator(graph);
+    for (YRect empty : {YRect(), YRect{0, 0, -1, 5}, YRect{3, 4, 9, 3}}) {
+        invalidator.AddDirtyRect(empty);
+        invalidator.Process(gui.windows.get());
+        EXPECT_EQ(gui.windows->GetPendingCount(), 0);
+    }
+
+    YControlInvalidator ownerless(nullptr);
+    ownerless.AddDirtyRect({1, 1, 2, 2});
+    ownerless.Process(gui.windows.get());
+    ownerless.Process(gui.windows.get());  // each pass raises again until the area is taken
+    EXPECT_GE(gui.windows->GetPendingCount(), 2);
+    gui.windows->ExecutePendingEvents();
+    EXPECT_EQ(ownerless.GetDirtyRect(), (YRect{1, 1, 2, 2}));
+    EXPECT_FALSE(graph->IsDirty());
+}
+
+TEST_F(InvalidatorTest, RepeatedRaisesRepaintOnce)
+{
+    YControlInvalidator invalidator(graph);
+    invalidator.AddDirtyRect({0, 0, 3, 3});
+    invalidator.AddDirtyRect({2, 2, 4, 5});
+    invalidator.Process(gui.windows.get());
+    invalidator.Process(gui.windows.get());
+    gui.windows->ExecutePendingEvents();
+    EXPECT_EQ(graph->GetPendingPaintRect(), (YRect{0, 0, 4, 5}));
+    Pump();
+    EXPECT_EQ(style->CountOf("DrawControl graph"), 1);
+}
+
+TEST_F(InvalidatorTest, OwnersDestroyedDuringPassesAreNeverProcessedAgain)
+{
+    const int before = YControlInvalidatorThread::Global().GetCount();
+    for (int round = 0; round < 200; ++round) {
+        auto* control = new YControl(&window, "");
+        Place(*control, YControlType::Control, 0, 0, 4, 4);
+        auto invalidator = std::make_unique<YControlInvalidator>(control);
+        invalidator->AddDirtyRect({0, 0, 1, 1});
+        if (round % 3 == 0)
+            YControlInvalidatorThread::Global().ProcessAll();
+        invalidator.reset();
+        delete control;
+        if (round % 7 == 0)
+            gui.windows->ExecutePendingEvents();
+    }
+    EXPECT_EQ(YControlInvalidatorThread::Global().GetCount(), before);
+    gui.windows->ExecutePendingEvents();
+    EXPECT_EQ(gui.windows->GetPendingCount(), 0);
+}
+
+TEST_F(InvalidatorTest, WorkersInvalidatingWhileTheGuiThreadPaints)
+{
+    std::vector<YControl*> children;
+    for (int i = 0; i < 2; ++i) {
+        auto* child = new YControl(&window, "");
+        Place(*child, YControlType::Control, 2 + 19 * i, 2, 17, 26);
+        children.push_back(child);
+    }
+    window.Invalidate();
+    Pump();
+
+    std::atomic<bool> done{false};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 2; ++i)
+        workers.emplace_back([&, i] {
+            std::mt19937 random(uint32_t(i + 1));
+            YControl* child = children[size_t(i)];
+            for (int k = 0; !done.load(); ++k) {
+                style->SetColour(child, YColor{uint8_t(k), uint8_t(i * 100), uint8_t(k >> 8), 255});
+                int x = int(random() % 17), y = int(random() % 26);
+                child->InvalidateRect({x, y, x + int(random() % 6), y + int(random() % 6)});
+            }
+            style->SetColour(child, YColor{uint8_t(i), 7, 7, 255});
+            child->Invalidate();
+        });
+    for (int paints = 0; paints < 1000;)
+        paints += gui.system->ProcessPendingMessages() > 0;
+    done.store(true);
+    for (std::thread& worker : workers)
+        worker.join();
+    Pump();
+    const YHeadlessWindowBackend::Frame stressed = Frame();
+
+    window.Invalidate();
+    Pump();
+    EXPECT_EQ(stressed.pixels, Frame().pixels);
+    EXPECT_EQ(At(stressed, 10, 10), (YColor{0, 7, 7, 255}));
+    EXPECT_EQ(At(stressed, 30, 10), (YColor{1, 7, 7, 255}));
+}

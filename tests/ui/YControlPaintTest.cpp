@@ -1,0 +1,212 @@
+#include "graphics/YBitmap.h"
+#include "tests/support/YHeadlessFixture.h"
+#include "tests/support/YPaintingStyle.h"
+#include "ui/YMSWindowsWindowDescriptor.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr YColor kBlue{255, 0, 0, 255};
+constexpr YColor kRed{0, 0, 255, 255};
+constexpr YColor kGreen{0, 255, 0, 255};
+constexpr YColor kYellow{0, 255, 255, 255};
+
+void Place(YControl& control, YControlType type, int x, int y, int width, int height)
+{
+    control.SetControlType(type);
+    control.SetPosition({x, y});
+    control.SetSizeField({width, height});
+    control.ComputeOrigin();
+    YRect visible{0, 0, width - 1, height - 1};
+    if (YControl* parent = control.GetParent()) {
+        YRect inParent = YRect::Intersect(control.GetRectInParent(), parent->GetVisibleRect());
+        YPoint at = control.GetPositionInParent();
+        visible = {inParent.left - at.x, inParent.top - at.y, inParent.right - at.x,
+                   inParent.bottom - at.y};
+    }
+    control.SetVisibleRect(visible);
+}
+
+// A created 40 x 30 window (blue) with a free 8 x 8 child (red) at 10, 5.
+class ControlPaintTest : public ::testing::Test {
+protected:
+    ControlPaintTest() : style(new YPaintingStyle), gui(style), window(nullptr, "window")
+    {
+        Place(window, YControlType::Window, 0, 0, 40, 30);
+        gui.MakeNative(&window, 0, 0, 40, 30);
+        window.SetFlag(YControlFlag::WindowCreated, true);
+        child = new YControl(&window, "child");
+        Place(*child, YControlType::Control, 10, 5, 8, 8);
+        style->SetColour(&window, kBlue);
+        style->SetColour(child, kRed);
+    }
+
+    void Pump()
+    {
+        while (gui.system->ProcessPendingMessages() > 0) {
+        }
+    }
+    YColor Shown(int x, int y)
+    {
+        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(&window));
+        if (frame.width != 40 || frame.height != 30)
+            return YColor{1, 2, 3, 4};
+        YColor colour;
+        std::memcpy(&colour, &frame.pixels[size_t(y * frame.width + x)], sizeof colour);
+        return colour;
+    }
+
+    YPaintingStyle* style;  // owned by the singleton
+    YHeadlessFixture gui;
+    YControl window;
+    YControl* child;
+};
+
+} // namespace
+
+TEST_F(ControlPaintTest, RequestsReachTheFrameThroughThePaintPass)
+{
+    window.Invalidate();
+    Pump();
+    EXPECT_EQ(Shown(0, 0), kBlue);
+    EXPECT_EQ(Shown(10, 5), kRed);
+    EXPECT_EQ(Shown(17, 12), kRed);
+    EXPECT_EQ(Shown(18, 12), kBlue);
+    EXPECT_TRUE(window.GetPendingPaintRect().IsEmpty());
+    EXPECT_FALSE(window.IsDirty());
+
+    // Only the requested rect is drawn and presented.
+    style->SetColour(child, kGreen);
+    child->InvalidateRect({2, 2, 3, 3});
+    Pump();
+    EXPECT_EQ(Shown(12, 7), kGreen);
+    EXPECT_EQ(Shown(13, 8), kGreen);
+    EXPECT_EQ(Shown(11, 7), kRed);
+    EXPECT_EQ(Shown(14, 8), kRed);
+
+    // One past the visible rect (exclusive style) covers exactly the last column and row.
+    style->SetColour(child, kYellow);
+    child->InvalidateRect({7, 7, 8, 8});
+    EXPECT_EQ(child->GetPendingPaintRect(), (YRect{7, 7, 7, 7}));
+    Pump();
+    EXPECT_EQ(Shown(17, 12), kYellow);
+    EXPECT_EQ(Shown(16, 12), kRed);
+    EXPECT_EQ(Shown(17, 11), kRed);
+    EXPECT_EQ(Shown(18, 12), kBlue);
+}
+
+TEST_F(ControlPaintTest, RequestsAreDroppedUntilTheWindowIsCreatedAndWhileFrozen)
+{
+    struct Case {
+        const char* name;
+        bool created;
+        bool frozen;
+        YRect rect;  // empty: the whole control through Invalidate
+    };
+    const Case cases[] = {
+        {"never shown", false, false, {}},
+        {"frozen", true, true, {}},
+        {"frozen, a rect", true, true, {0, 0, 3, 3}},
+        {"empty rect", true, false, {0, 0, -1, 5}},
+    };
+    for (const Case& c : cases) {
+        window.SetFlag(YControlFlag::WindowCreated, c.created);
+        window.SetFlag(YControlFlag::Frozen, c.frozen);
+        if (c.rect == YRect())
+            child->Invalidate();
+        else
+            child->InvalidateRect(c.rect);
+        EXPECT_FALSE(child->IsDirty()) << c.name;
+        EXPECT_EQ(gui.system->ProcessPendingMessages(), 0) << c.name;
+    }
+    EXPECT_EQ(style->drawCount.load(), 0);
+}
+
+TEST_F(ControlPaintTest, HidingAFreeChildRepaintsOnlyItsOldArea)
+{
+    window.Invalidate();
+    Pump();
+    ASSERT_NE(YRenderer_YBitmap::FindControlBitmap(child), nullptr);
+
+    style->SetColour(&window, kYellow);
+    child->SetVisible(false);
+    EXPECT_EQ(YRenderer_YBitmap::FindControlBitmap(child), nullptr) << "hiding frees the picture";
+    EXPECT_EQ(window.GetPendingPaintRect(), (YRect{10, 5, 17, 12}));
+    Pump();
+    EXPECT_EQ(Shown(10, 5), kYellow);
+    EXPECT_EQ(Shown(17, 12), kYellow);
+    EXPECT_EQ(Shown(9, 5), kBlue);
+    EXPECT_EQ(Shown(0, 0), kBlue);
+}
+
+TEST_F(ControlPaintTest, HidingALayoutManagedChildRenewsTheWholeParent)
+{
+    struct Case {
+        bool layoutManaged;
+        YRect parentPending;
+    };
+    const Case cases[] = {{false, {2, 3, 5, 6}}, {true, {0, 0, 19, 19}}};
+    for (const Case& c : cases) {
+        auto* panel = new YControl(&window, "panel");
+        Place(*panel, YControlType::Panel, 20, 0, 20, 20);
+        auto* inner = new YControl(panel, "inner");
+        Place(*inner, YControlType::Control, 2, 3, 4, 4);
+        inner->SetFlag(YControlFlag::LayoutManaged, c.layoutManaged);
+        panel->SetPendingPaint(YRect(), false);
+        inner->SetVisible(false);
+        EXPECT_EQ(panel->GetPendingPaintRect(), c.parentPending) << c.layoutManaged;
+        delete panel;
+    }
+}
+
+TEST_F(ControlPaintTest, AHiddenChildsPendingAreaIsDiscarded)
+{
+    child->InvalidateRect({0, 0, 3, 3});
+    ASSERT_TRUE(child->IsDirty());
+    child->SetFlag(YControlFlag::Visible, false);
+    Pump();
+    EXPECT_FALSE(child->IsDirty());
+    EXPECT_TRUE(child->GetPendingPaintRect().IsEmpty());
+    EXPECT_EQ(style->CountOf("DrawControl child"), 0);
+}
+
+TEST_F(ControlPaintTest, SettersAskForARepaintOnlyOnAChange)
+{
+    child->SetEnabled(true);
+    EXPECT_FALSE(child->IsDirty());
+    child->SetEnabled(false);
+    EXPECT_EQ(child->GetPendingPaintRect(), (YRect{0, 0, 7, 7}));
+    Pump();
+
+    child->SetCollapsedSize({8, 2});
+    child->ToggleCollapsed();
+    EXPECT_TRUE(child->GetFlag(YControlFlag::Collapsed));
+    EXPECT_TRUE(window.IsDirty()) << "the parent is arranged and repainted";
+    child->SetCollapsed(true);
+    child->ToggleCollapsed();
+    EXPECT_FALSE(child->GetFlag(YControlFlag::Collapsed));
+}
+
+TEST_F(ControlPaintTest, PaintFollowsTheWindowExtentAndPresentsOnlyTheUpdateArea)
+{
+    window.Invalidate();
+    Pump();
+    window.SetSizeField({50, 40});
+    window.SetVisibleRect({0, 0, 49, 39});
+    style->SetColour(&window, kGreen);
+    gui.system->InvalidateNative(&window, {0, 0, 2, 2}, true);
+    Pump();
+    YBitmap& bitmap = YMSWindowsWindowDescriptor::Of(&window)->GetBitmap();
+    ASSERT_EQ(bitmap.GetWidth(), 50);
+    ASSERT_EQ(bitmap.GetHeight(), 40);
+    EXPECT_EQ(bitmap.GetPixels()[39 * 50 + 49], kGreen) << "a new window bitmap is drawn whole";
+    YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(&window));
+    ASSERT_EQ(frame.width, 50);
+    YColor first, outside;
+    std::memcpy(&first, &frame.pixels[1 * 50 + 1], sizeof first);
+    std::memcpy(&outside, &frame.pixels[2 * 50 + 2], sizeof outside);
+    EXPECT_EQ(first, kGreen);
+    EXPECT_EQ(outside, (YColor{0, 0, 0, 0})) << "only the update area is presented";
+}

@@ -8,14 +8,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 class YXvfbServer {
 public:
@@ -24,17 +22,25 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
-        // The child's end must survive exec; dup2 onto a fixed number clears close-on-exec.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(kReportFd);
         const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
                               "-nolisten", "tcp", "-noreset", nullptr};
-        int failed = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr,
-                                  const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // Only async-signal-safe calls between fork and exec. The server dies with the test
+        // (a crashed or killed test must not leave it holding a display and the test's output),
+        // and its output goes nowhere: an inherited stdout would keep CTest waiting.
+        int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // The child's end must survive exec; dup2 onto a fixed number clears close-on-exec.
+            if (dup2(fds[1], kReportFd) < 0 || dup2(devnull, 1) < 0 || dup2(devnull, 2) < 0)
+                _exit(127);
+            execvp("Xvfb", const_cast<char* const*>(argv));
+            _exit(127);
+        }
+        int failed = m_pid < 0 ? errno : 0;
+        if (devnull >= 0)
+            close(devnull);
         close(fds[1]);
         if (failed != 0) {
             close(fds[0]);
@@ -57,7 +63,7 @@ public:
         close(fds[0]);
         if (number.empty() || number.back() != '\n') {
             Stop();
-            throw std::runtime_error("Xvfb did not report its display");
+            throw std::runtime_error("Xvfb is missing or did not report its display");
         }
         number.pop_back();
         m_display = ":" + number;

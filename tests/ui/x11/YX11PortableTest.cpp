@@ -52,6 +52,7 @@ protected:
         system->CreateNativeWindow(window, window->GetName(), true, {x, y}, {width, height}, 0);
         window->SetFlag(YControlFlag::NativeWindow, true);
         window->SetPosition({x, y});
+        window->SetSizeField({width, height});
         windows->AddWindow(window);
         system->ShowNativeWindow(window);
     }
@@ -105,6 +106,7 @@ TEST_F(X11PortableTest, TheExposedWindowShowsItsBitmap)
     system->CreateNativeWindow(&window, window.GetName(), true, {x, y}, {width, height}, 0);
     window.SetFlag(YControlFlag::NativeWindow, true);
     window.SetPosition({x, y});
+    window.SetSizeField({width, height});
     windows->AddWindow(&window);
     YDrawer* drawer = system->GetWindowDrawer(&window);
     ASSERT_NE(drawer, nullptr);

@@ -93,6 +93,8 @@ public:
     void GetPointer(int32_t& x, int32_t& y) override;
     bool WarpPointer(int32_t x, int32_t y) override;
     uint8_t GetModifiers() override;
+    std::u16string GetTitleUnderPointer(size_t) override { return {}; }
+    bool TakeDroppedFiles(YBackendWindow, std::vector<std::u16string>&) override { return false; }
     void GetMonitors(std::vector<YBackendMonitor>& monitors) override;
     bool SetClipboardData(const std::string& format, const std::vector<uint8_t>& data) override;
     bool GetClipboardData(const std::string& format, std::vector<uint8_t>& data) override;

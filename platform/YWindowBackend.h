@@ -31,6 +31,8 @@ struct YRawInput {
     enum Kind : uint8_t {
         ButtonDown, ButtonUp, Motion, Wheel, KeyDown, KeyUp, Character,
         FocusIn, FocusOut, Close, Expose, Configure, Leave,
+        // Files were dropped at x, y; TakeDroppedFiles hands them over.
+        Drop,
     };
     // Buttons as the framework numbers them.
     enum Button : uint8_t { Left = 0, Right = 1, Middle = 2 };
@@ -110,6 +112,11 @@ public:
     // False when the pointer could not be moved.
     virtual bool WarpPointer(int32_t x, int32_t y) = 0;
     virtual uint8_t GetModifiers() = 0;
+    // The title of the top-level window under the pointer, whichever program it belongs to, cut
+    // to maxLength units; empty when there is none or it has no title.
+    virtual std::u16string GetTitleUnderPointer(size_t maxLength) = 0;
+    // The absolute paths of the oldest drop on the window not yet taken; false when none waits.
+    virtual bool TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files) = 0;
     // The first monitor is the primary one.
     virtual void GetMonitors(std::vector<YBackendMonitor>& monitors) = 0;
 

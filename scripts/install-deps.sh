@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbz2-dev libpng-dev libfreetype-dev libflac-dev libmpg123-dev
-  libx11-dev libxext-dev fonts-dejavu-core xvfb
+  libx11-dev libxext-dev libxtst-dev fonts-dejavu-core xvfb
   # the italic faces of the font tests
   fonts-dejavu-extra
   # tools no one here wrote, used by tests to cross-check our output

@@ -3,10 +3,12 @@
 #include "ui/YWindowSystemPortable.h"
 
 #include "core/YException.h"
+#include "core/YSystemText.h"
 #include "graphics/YAlphaMask.h"
 #include "graphics/YCursor.h"
 #include "graphics/YGDIObject.h"
 #include "platform/YHeadlessWindowBackend.h"
+#include "platform/YX11WindowBackend.h"
 #include "platform/YPlatformGDI.h"
 #include "ui/YControl.h"
 #include "ui/YMSWindowsWindowDescriptor.h"
@@ -600,8 +602,14 @@ std::unique_ptr<YWindowBackend> YCreateWindowBackend(bool headlessRequested)
         throw YException("No display is available for the window system. Set DISPLAY or "
                          "Y_WINDOW_BACKEND=headless.",
                          Y_ERROR_GENERAL);
-    throw YException("The X11 window backend is not built yet. Set Y_WINDOW_BACKEND=headless.",
-                     Y_ERROR_GENERAL);
+    return YCreateX11WindowBackend(display);
+}
+
+std::unique_ptr<YWindowBackend> YCreateX11WindowBackend(const char* display)
+{
+    return std::make_unique<YX11WindowBackend>(display, [](const std::string& text) {
+        throw YException(YFromSystemText(text), Y_ERROR_GENERAL);
+    });
 }
 
 YWindowSystem* YCreatePortableWindowSystem(bool headlessRequested)

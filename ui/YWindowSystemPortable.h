@@ -200,3 +200,5 @@ private:
 // Y_WINDOW_BACKEND=headless or headlessRequested; otherwise X11, which needs a display.
 std::unique_ptr<YWindowBackend> YCreateWindowBackend(bool headlessRequested);
 YWindowSystem* YCreatePortableWindowSystem(bool headlessRequested = false);
+// The X11 backend on a display (null: $DISPLAY); its failures are YExceptions.
+std::unique_ptr<YWindowBackend> YCreateX11WindowBackend(const char* display);

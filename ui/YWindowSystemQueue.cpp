@@ -566,6 +566,9 @@ void YWindowSystemPortable::OnRawInput(const YRawInput& input)
             InvalidateLocked(window, YRect{input.x, input.y, input.x + input.width - 1,
                                            input.y + input.height - 1});
             break;
+        case YRawInput::Drop:
+            // Handed to DropFiles by the window procedure's routing, which comes later.
+            break;
         case YRawInput::Leave:
             if (m_leaveTracked == window) {
                 message.message = WM_MOUSELEAVE;

@@ -1,0 +1,262 @@
+#include "platform/YX11Probe.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+struct YX11Probe::Connection {
+    Display* display = nullptr;
+    ::Window root = 0;
+};
+
+YX11Probe::YX11Probe(const std::string& display) : m(new Connection)
+{
+    m->display = XOpenDisplay(display.c_str());
+    if (!m->display) {
+        delete m;
+        throw std::runtime_error("cannot open display " + display);
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m->display, &event, &error, &major, &minor)) {
+        XCloseDisplay(m->display);
+        delete m;
+        throw std::runtime_error("the X server lacks XTEST");
+    }
+    m->root = DefaultRootWindow(m->display);
+}
+
+YX11Probe::~YX11Probe()
+{
+    XCloseDisplay(m->display);
+    delete m;
+}
+
+void YX11Probe::MovePointer(int32_t x, int32_t y)
+{
+    XTestFakeMotionEvent(m->display, -1, x, y, CurrentTime);
+    XSync(m->display, False);
+}
+
+void YX11Probe::Button(unsigned button, bool down)
+{
+    XTestFakeButtonEvent(m->display, button, down, CurrentTime);
+    XSync(m->display, False);
+}
+
+void YX11Probe::Click(unsigned button)
+{
+    Button(button, true);
+    Button(button, false);
+}
+
+bool YX11Probe::Key(unsigned long keysym, bool down)
+{
+    KeyCode code = XKeysymToKeycode(m->display, keysym);
+    if (!code) {
+        // Puts the keysym on the highest key without symbols.
+        int low = 0, high = 0, perCode = 0;
+        XDisplayKeycodes(m->display, &low, &high);
+        KeySym* map = XGetKeyboardMapping(m->display, KeyCode(low), high - low + 1, &perCode);
+        for (int key = high; key >= low && !code; --key) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i)
+                empty = empty && map[(key - low) * perCode + i] == NoSymbol;
+            if (empty)
+                code = KeyCode(key);
+        }
+        XFree(map);
+        if (!code)
+            return false;
+        KeySym symbols[2] = {keysym, keysym};
+        XChangeKeyboardMapping(m->display, code, 2, symbols, 1);
+        XSync(m->display, False);
+    }
+    XTestFakeKeyEvent(m->display, code, down, CurrentTime);
+    XSync(m->display, False);
+    return true;
+}
+
+void YX11Probe::Sync()
+{
+    XSync(m->display, False);
+}
+
+YBackendRect YX11Probe::GetGeometry(unsigned long window)
+{
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(m->display, window, &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(m->display, window, m->root, 0, 0, &x, &y, &child);
+    return {x, y, int32_t(width), int32_t(height)};
+}
+
+std::vector<uint32_t> YX11Probe::Capture(const YBackendRect& area)
+{
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(m->display, m->root, area.x, area.y, unsigned(area.width),
+                              unsigned(area.height), AllPlanes, ZPixmap);
+    if (!image)
+        return pixels;
+    pixels.reserve(size_t(area.width) * size_t(area.height));
+    for (int32_t y = 0; y < area.height; ++y)
+        for (int32_t x = 0; x < area.width; ++x)
+            pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+std::vector<YBackendRect> YX11Probe::GetShape(unsigned long window)
+{
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(m->display, window, ShapeBounding, &count, &ordering);
+    std::vector<YBackendRect> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+    if (rects)
+        XFree(rects);
+    return out;
+}
+
+void YX11Probe::MoveResize(unsigned long window, const YBackendRect& rect)
+{
+    XMoveResizeWindow(m->display, window, rect.x, rect.y, unsigned(rect.width),
+                      unsigned(rect.height));
+    XSync(m->display, False);
+}
+
+void YX11Probe::SetWmState(unsigned long window, long state)
+{
+    Atom wmState = XInternAtom(m->display, "WM_STATE", False);
+    long data[2] = {state, 0};
+    XChangeProperty(m->display, window, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(data), 2);
+    XSync(m->display, False);
+}
+
+void YX11Probe::SendDelete(unsigned long window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m->display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(m->display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m->display, window, False, NoEventMask, &event);
+    XSync(m->display, False);
+}
+
+std::string YX11Probe::GetTitle(unsigned long window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(m->display, window, XInternAtom(m->display, "_NET_WM_NAME", False), 0,
+                           1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+unsigned long YX11Probe::CreateWindow(const YBackendRect& rect, const std::string& title)
+{
+    ::Window window = XCreateSimpleWindow(m->display, m->root, rect.x, rect.y,
+                                          unsigned(rect.width), unsigned(rect.height), 0, 0, 0);
+    XChangeProperty(m->display, window, XInternAtom(m->display, "_NET_WM_NAME", False),
+                    XInternAtom(m->display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    XMapRaised(m->display, window);
+    XSync(m->display, False);
+    return window;
+}
+
+void YX11Probe::DestroyWindow(unsigned long window)
+{
+    XDestroyWindow(m->display, window);
+    XSync(m->display, False);
+}
+
+bool YX11Probe::DragAndDrop(unsigned long target, int32_t x, int32_t y, const std::string& type,
+                            const std::string& data, const std::function<void()>& pump)
+{
+    Display* d = m->display;
+    auto atom = [&](const char* name) { return XInternAtom(d, name, False); };
+    ::Window source = XCreateSimpleWindow(d, m->root, 0, 0, 1, 1, 0, 0, 0);
+    Atom selection = atom("XdndSelection"), typeAtom = atom(type.c_str());
+    XSetSelectionOwner(d, selection, source, CurrentTime);
+    auto send = [&](const char* name, long l1, long l2, long l3, long l4) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = atom(name);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(source);
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent(d, target, False, NoEventMask, &event);
+        XSync(d, False);
+    };
+    // Runs the target and answers its requests until a reply of the kind arrives.
+    auto await = [&](const char* name, XEvent& reply) {
+        Atom wanted = atom(name);
+        for (int round = 0; round < 300; ++round) {
+            pump();
+            while (XPending(d) > 0) {
+                XEvent event;
+                XNextEvent(d, &event);
+                if (event.type == SelectionRequest) {
+                    const XSelectionRequestEvent& request = event.xselectionrequest;
+                    XEvent notify{};
+                    notify.xselection.type = SelectionNotify;
+                    notify.xselection.requestor = request.requestor;
+                    notify.xselection.selection = request.selection;
+                    notify.xselection.target = request.target;
+                    notify.xselection.time = request.time;
+                    notify.xselection.property = None;
+                    if (request.target == typeAtom) {
+                        XChangeProperty(d, request.requestor, request.property, typeAtom, 8,
+                                        PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(data.data()),
+                                        int(data.size()));
+                        notify.xselection.property = request.property;
+                    }
+                    XSendEvent(d, request.requestor, False, NoEventMask, &notify);
+                    XSync(d, False);
+                } else if (event.type == ClientMessage && event.xclient.message_type == wanted) {
+                    reply = event;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    XEvent reply{};
+    send("XdndEnter", 5L << 24, long(typeAtom), 0, 0);
+    send("XdndPosition", 0, long(x) << 16 | long(y), CurrentTime, long(atom("XdndActionCopy")));
+    bool accepted = false;
+    if (await("XdndStatus", reply) && (reply.xclient.data.l[1] & 1)) {
+        send("XdndDrop", 0, CurrentTime, 0, 0);
+        accepted = await("XdndFinished", reply) && (reply.xclient.data.l[1] & 1);
+    } else {
+        send("XdndLeave", 0, 0, 0, 0);
+    }
+    XDestroyWindow(d, source);
+    XSync(d, False);
+    return accepted;
+}

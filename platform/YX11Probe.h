@@ -1,0 +1,58 @@
+#pragma once
+// YX11Probe: a second client on an X display that acts from outside the program, as a person and
+// the server see it: input through the XTEST extension, screenshots, the server's geometry and
+// shape of a window, and the window manager's close request. Used by tests and benchmarks.
+#include "platform/YWindowBackend.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class YX11Probe {
+public:
+    // Connects to the display; throws std::runtime_error when it cannot, or when the server
+    // lacks XTEST.
+    explicit YX11Probe(const std::string& display);
+    ~YX11Probe();
+    YX11Probe(const YX11Probe&) = delete;
+    YX11Probe& operator=(const YX11Probe&) = delete;
+
+    void MovePointer(int32_t x, int32_t y);
+    // X button numbers: 1 left, 2 middle, 3 right, 4 and 5 the wheel.
+    void Button(unsigned button, bool down);
+    void Click(unsigned button);
+    // Presses or releases the key that makes the keysym (a spare key is mapped to it when the
+    // keymap lacks it); false when no key can make it.
+    bool Key(unsigned long keysym, bool down);
+    // Waits until the server has handled everything sent so far.
+    void Sync();
+
+    // The server's rectangle of the window, in root coordinates.
+    YBackendRect GetGeometry(unsigned long window);
+    // 0x00RRGGBB pixels of a screen area, width a row.
+    std::vector<uint32_t> Capture(const YBackendRect& area);
+    // The window's bounding shape as the server holds it.
+    std::vector<YBackendRect> GetShape(unsigned long window);
+    // Moves and resizes the window as a window manager does for the user.
+    void MoveResize(unsigned long window, const YBackendRect& rect);
+    // Records the window's state as a window manager does (1 normal, 3 iconic).
+    void SetWmState(unsigned long window, long state);
+    // The window manager's WM_DELETE_WINDOW request.
+    void SendDelete(unsigned long window);
+    // The window's _NET_WM_NAME (UTF-8).
+    std::string GetTitle(unsigned long window);
+
+    // A mapped window of the probe's own with a title (another program's window).
+    unsigned long CreateWindow(const YBackendRect& rect, const std::string& title);
+    void DestroyWindow(unsigned long window);
+    // Drags data of a type (an atom name) onto the target at root position x, y and drops it,
+    // as a drag-and-drop source does; pump lets the target's program run between the steps.
+    // True when the target reports the drop accepted.
+    bool DragAndDrop(unsigned long target, int32_t x, int32_t y, const std::string& type,
+                     const std::string& data, const std::function<void()>& pump);
+
+private:
+    struct Connection;
+    Connection* m;
+};

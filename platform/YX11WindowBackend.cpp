@@ -1,0 +1,1474 @@
+#include "platform/YX11WindowBackend.h"
+
+#include "platform/YPlatformClock.h"
+
+// Xlib defines these names as macros.
+namespace {
+constexpr YRawInput::Kind kRawFocusIn = YRawInput::FocusIn;
+constexpr YRawInput::Kind kRawFocusOut = YRawInput::FocusOut;
+constexpr YRawInput::Kind kRawExpose = YRawInput::Expose;
+} // namespace
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+std::string ToUtf8(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// UTF-16 units of UTF-8 text; malformed sequences become U+FFFD.
+std::u16string ToUtf16(const char* text, size_t length)
+{
+    std::u16string out;
+    size_t i = 0;
+    while (i < length) {
+        auto byte = uint8_t(text[i]);
+        uint32_t c;
+        int extra;
+        if (byte < 0x80) {
+            c = byte;
+            extra = 0;
+        } else if ((byte & 0xE0) == 0xC0) {
+            c = byte & 0x1F;
+            extra = 1;
+        } else if ((byte & 0xF0) == 0xE0) {
+            c = byte & 0x0F;
+            extra = 2;
+        } else if ((byte & 0xF8) == 0xF0) {
+            c = byte & 0x07;
+            extra = 3;
+        } else {
+            out += u'\xFFFD';
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra && ok; ++k) {
+            if (i + size_t(k) >= length || (uint8_t(text[i + size_t(k)]) & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
+        }
+        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+            out += u'\xFFFD';
+            ++i;
+            continue;
+        }
+        i += size_t(extra) + 1;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+    }
+    return out;
+}
+
+// Text other clients give us (titles, URIs) is cut here before it is copied.
+constexpr long kMaxForeignBytes = 64 * 1024;
+
+// A property of 8-bit items, at most kMaxForeignBytes of it; empty when absent or of another
+// format.
+std::string ReadTextProperty(Display* display, ::Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, property, 0, kMaxForeignBytes / 4, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success)
+        return text;
+    if (data && format == 8)
+        text.assign(reinterpret_cast<const char*>(data), std::min<unsigned long>(count, kMaxForeignBytes));
+    if (data)
+        XFree(data);
+    return text;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+uint8_t ModifiersOf(unsigned int state)
+{
+    uint8_t bits = 0;
+    if (state & Button1Mask)
+        bits |= 0x01;
+    if (state & Button2Mask)
+        bits |= 0x02;
+    if (state & Button3Mask)
+        bits |= 0x04;
+    if (state & ControlMask)
+        bits |= 0x10;
+    if (state & Mod1Mask)
+        bits |= 0x20;
+    if (state & ShiftMask)
+        bits |= 0x40;
+    return bits;
+}
+
+// The error of the request a checked call made, recorded by the error handler. Xlib's handlers
+// are process-wide, so the displays are found by pointer.
+struct ErrorRecord {
+    unsigned long firstSerial = 0;
+    bool armed = false;
+    int code = 0;
+    int request = 0;
+};
+std::mutex g_displaysLock;
+std::map<Display*, ErrorRecord*> g_displays;
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    std::lock_guard lock(g_displaysLock);
+    auto found = g_displays.find(display);
+    if (found == g_displays.end())
+        return 0;
+    ErrorRecord& record = *found->second;
+    // Errors of unchecked requests (a focus change racing an unmap) are harmless and dropped.
+    if (record.armed && error->serial >= record.firstSerial && record.code == 0) {
+        record.code = error->error_code;
+        record.request = error->request_code;
+    }
+    return 0;
+}
+
+} // namespace
+
+struct YX11WindowBackend::State {
+    struct Window {
+        ::Window id = 0;
+        YBackendWindowParams params;
+        bool mapped = false;
+        bool iconic = false;
+        // Sizes of the geometry changes we asked for whose ConfigureNotify has not come back.
+        std::deque<std::pair<int32_t, int32_t>> pendingSizes;
+        XIC ic = nullptr;
+    };
+
+    Failure fail;
+    std::mutex lock;
+    Display* display = nullptr;
+    int screen = 0;
+    ::Window root = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    XIM im = nullptr;
+    int wakeFd = -1;
+    std::atomic<bool> ioFailed{false};
+    ErrorRecord errors;
+    YWindowInputSink* sink = nullptr;
+    std::map<::Window, Window> windows;
+    ::Cursor cursor = 0;
+    std::vector<::Cursor> cursors;
+    std::vector<::Window> dragWindows;
+    Pixmap dots = 0;
+    ::Window focused = 0;
+
+    // The drag-and-drop target: the source of the drag in progress, whether it offers a URI list,
+    // where it was last, and the drops not yet taken.
+    struct Drop {
+        ::Window window;
+        std::vector<std::u16string> files;
+    };
+    ::Window dndSource = 0;
+    bool dndOffersUris = false;
+    int32_t dndX = 0, dndY = 0;
+    std::deque<Drop> drops;
+    Atom xdndAware = 0, xdndEnter = 0, xdndPosition = 0, xdndStatus = 0, xdndLeave = 0,
+         xdndDrop = 0, xdndFinished = 0, xdndSelection = 0, xdndTypeList = 0,
+         xdndActionCopy = 0, uriList = 0, dropProperty = 0;
+    void SendDnd(::Window to, Atom type, long l1, long l2, long l3, long l4, ::Window from)
+    {
+        XEvent reply{};
+        reply.xclient.type = ClientMessage;
+        reply.xclient.window = to;
+        reply.xclient.message_type = type;
+        reply.xclient.format = 32;
+        reply.xclient.data.l[0] = long(from);
+        reply.xclient.data.l[1] = l1;
+        reply.xclient.data.l[2] = l2;
+        reply.xclient.data.l[3] = l3;
+        reply.xclient.data.l[4] = l4;
+        XSendEvent(display, to, False, NoEventMask, &reply);
+    }
+
+    Atom wmState = 0;
+    Atom wmProtocols = 0, wmDeleteWindow = 0, wmTakeFocus = 0, netWmName = 0, utf8String = 0,
+         motifHints = 0, netWmState = 0, netWmStateAbove = 0, netWmWindowType = 0,
+         netWmWindowTypeUtility = 0, netWmWindowTypeNormal = 0, netWorkArea = 0,
+         netActiveWindow = 0;
+
+    [[noreturn]] void Fail(const std::string& text)
+    {
+        if (fail)
+            fail(text);
+        throw std::runtime_error(text);
+    }
+
+    void CheckConnection()
+    {
+        if (ioFailed.load())
+            Fail("The connection to the X server was lost.");
+    }
+
+    // Runs an Xlib call and waits for the server's answer; throws naming the call on an error.
+    template <typename Call>
+    void Checked(const char* name, Call&& call)
+    {
+        CheckConnection();
+        {
+            std::lock_guard guard(g_displaysLock);
+            errors = ErrorRecord();
+            errors.firstSerial = NextRequest(display);
+            errors.armed = true;
+        }
+        call();
+        XSync(display, False);
+        ErrorRecord result;
+        {
+            std::lock_guard guard(g_displaysLock);
+            result = errors;
+            errors.armed = false;
+        }
+        CheckConnection();
+        if (result.code != 0) {
+            char text[256] = {};
+            XGetErrorText(display, result.code, text, sizeof text);
+            Fail(std::string("The X11 call ") + name + " failed: " + text + " (error " +
+                 std::to_string(result.code) + ", request " + std::to_string(result.request) +
+                 ").");
+        }
+    }
+
+    Window* Find(YBackendWindow window)
+    {
+        auto found = windows.find(::Window(window));
+        return found == windows.end() ? nullptr : &found->second;
+    }
+
+    void SetAtomList(::Window window, Atom property, const std::vector<Atom>& atoms)
+    {
+        if (atoms.empty())
+            XDeleteProperty(display, window, property);
+        else
+            XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(atoms.data()),
+                            int(atoms.size()));
+    }
+
+    void Translate(const XEvent& event, std::vector<YRawInput>& out);
+
+    // Input is timed by the server, so events read late in one batch keep their spacing (a
+    // double click is judged by it). The server's 32-bit milliseconds are carried over their
+    // wrap and put on our clock by an offset that never dates an event in the future.
+    bool haveServerTime = false;
+    Time lastServerTime = 0;
+    int64_t serverMilliseconds = 0;
+    int64_t serverOffset = 0;
+    int64_t EventTime(Time time)
+    {
+        int64_t now = YPlatformMilliseconds();
+        if (!haveServerTime) {
+            haveServerTime = true;
+            lastServerTime = time;
+            serverMilliseconds = 0;
+            serverOffset = now;
+            return now;
+        }
+        serverMilliseconds += int32_t(uint32_t(time) - uint32_t(lastServerTime));
+        lastServerTime = time;
+        int64_t at = serverMilliseconds + serverOffset;
+        if (at > now) {
+            serverOffset -= at - now;
+            at = now;
+        }
+        return at;
+    }
+};
+
+namespace {
+
+// Xlib's own handler prints and ends the process; this one leaves the rest to the exit handler.
+int OnIoError(Display*)
+{
+    return 0;
+}
+
+void OnIoErrorExit(Display*, void* data)
+{
+    // Returning leaves the connection marked broken instead of ending the process; the next
+    // Wait or checked call reports it.
+    auto* state = static_cast<std::atomic<bool>*>(data);
+    state->store(true);
+}
+
+} // namespace
+
+YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail) : m(new State)
+{
+    m->fail = std::move(fail);
+    static std::once_flag threads;
+    std::call_once(threads, [] { XInitThreads(); });
+    m->display = XOpenDisplay(displayName);
+    if (!m->display) {
+        const char* name = displayName ? displayName : std::getenv("DISPLAY");
+        m->Fail(std::string("Cannot open the X display \"") + (name ? name : "") + "\".");
+    }
+    {
+        std::lock_guard guard(g_displaysLock);
+        g_displays[m->display] = &m->errors;
+    }
+    XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnIoError);
+    XSetIOErrorExitHandler(m->display, OnIoErrorExit, &m->ioFailed);
+    m->screen = DefaultScreen(m->display);
+    m->root = RootWindow(m->display, m->screen);
+    m->visual = DefaultVisual(m->display, m->screen);
+    m->depth = DefaultDepth(m->display, m->screen);
+    auto refuse = [this](const std::string& text) {
+        {
+            std::lock_guard guard(g_displaysLock);
+            g_displays.erase(m->display);
+        }
+        XCloseDisplay(m->display);
+        m->display = nullptr;
+        m->Fail(text);
+    };
+    if (m->visual->c_class != TrueColor || (m->depth != 24 && m->depth != 32) ||
+        m->visual->red_mask != 0xFF0000 || m->visual->green_mask != 0xFF00 ||
+        m->visual->blue_mask != 0xFF)
+        refuse("The X display's default visual is not 24- or 32-bit TrueColor with 8-bit red, "
+               "green and blue; windows cannot be shown on it.");
+    int eventBase = 0, errorBase = 0;
+    if (!XShapeQueryExtension(m->display, &eventBase, &errorBase))
+        refuse("The X server lacks the SHAPE extension.");
+    m->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m->wakeFd < 0)
+        refuse(std::string("Cannot make the wake-up descriptor: ") + std::strerror(errno));
+    m->gc = XCreateGC(m->display, m->root, 0, nullptr);
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(m->display, True, &detectable);
+    XSetLocaleModifiers("");
+    m->im = XOpenIM(m->display, nullptr, nullptr, nullptr);
+
+    auto atom = [this](const char* name) { return XInternAtom(m->display, name, False); };
+    m->wmProtocols = atom("WM_PROTOCOLS");
+    m->wmState = atom("WM_STATE");
+    m->wmDeleteWindow = atom("WM_DELETE_WINDOW");
+    m->wmTakeFocus = atom("WM_TAKE_FOCUS");
+    m->netWmName = atom("_NET_WM_NAME");
+    m->utf8String = atom("UTF8_STRING");
+    m->motifHints = atom("_MOTIF_WM_HINTS");
+    m->netWmState = atom("_NET_WM_STATE");
+    m->netWmStateAbove = atom("_NET_WM_STATE_ABOVE");
+    m->netWmWindowType = atom("_NET_WM_WINDOW_TYPE");
+    m->netWmWindowTypeUtility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    m->netWmWindowTypeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    m->netWorkArea = atom("_NET_WORKAREA");
+    m->netActiveWindow = atom("_NET_ACTIVE_WINDOW");
+    m->xdndAware = atom("XdndAware");
+    m->xdndEnter = atom("XdndEnter");
+    m->xdndPosition = atom("XdndPosition");
+    m->xdndStatus = atom("XdndStatus");
+    m->xdndLeave = atom("XdndLeave");
+    m->xdndDrop = atom("XdndDrop");
+    m->xdndFinished = atom("XdndFinished");
+    m->xdndSelection = atom("XdndSelection");
+    m->xdndTypeList = atom("XdndTypeList");
+    m->xdndActionCopy = atom("XdndActionCopy");
+    m->uriList = atom("text/uri-list");
+    m->dropProperty = atom("Y_DROPPED_FILES");
+}
+
+YX11WindowBackend::~YX11WindowBackend()
+{
+    if (m->display) {
+        {
+            std::lock_guard lock(m->lock);
+            for (auto& [id, window] : m->windows) {
+                if (window.ic)
+                    XDestroyIC(window.ic);
+                XDestroyWindow(m->display, id);
+            }
+            for (::Cursor cursor : m->cursors)
+                XFreeCursor(m->display, cursor);
+            for (::Window window : m->dragWindows)
+                XDestroyWindow(m->display, window);
+            if (m->dots)
+                XFreePixmap(m->display, m->dots);
+            if (m->im)
+                XCloseIM(m->im);
+            XFreeGC(m->display, m->gc);
+        }
+        {
+            std::lock_guard guard(g_displaysLock);
+            g_displays.erase(m->display);
+        }
+        XCloseDisplay(m->display);
+    }
+    if (m->wakeFd >= 0)
+        close(m->wakeFd);
+}
+
+void YX11WindowBackend::Sync()
+{
+    std::lock_guard lock(m->lock);
+    m->CheckConnection();
+    XSync(m->display, False);
+    m->CheckConnection();
+}
+
+unsigned long YX11WindowBackend::GetNativeId(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    return found ? found->id : 0;
+}
+
+unsigned long YX11WindowBackend::GetNativeCursor(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    return m->Find(window) ? m->cursor : 0;
+}
+
+unsigned long YX11WindowBackend::GetNativeCursorOf(YBackendCursor cursor)
+{
+    return cursor;
+}
+
+void YX11WindowBackend::SetInputSink(YWindowInputSink* sink)
+{
+    std::lock_guard lock(m->lock);
+    m->sink = sink;
+}
+
+YBackendWindow YX11WindowBackend::CreateWindow(const YBackendWindowParams& params)
+{
+    std::lock_guard lock(m->lock);
+    m->CheckConnection();
+    const YBackendRect& rect = params.rect;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
+                            PropertyChangeMask;
+    ::Window id = 0;
+    m->Checked("XCreateWindow", [&] {
+        id = XCreateWindow(m->display, m->root, rect.x, rect.y,
+                           unsigned(std::max(rect.width, 1)), unsigned(std::max(rect.height, 1)),
+                           0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask,
+                           &attributes);
+    });
+    if (!id)
+        return 0;
+    State::Window& window = m->windows[id];
+    window.id = id;
+    window.params = params;
+
+    Atom protocols[] = {m->wmDeleteWindow, m->wmTakeFocus};
+    XSetWMProtocols(m->display, id, protocols, 2);
+    // No decorations: the framework draws its own caption.
+    long motif[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(m->display, id, m->motifHints, m->motifHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+    // The program places its windows itself.
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = PPosition | PSize | USPosition;
+    size->x = rect.x;
+    size->y = rect.y;
+    size->width = rect.width;
+    size->height = rect.height;
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    XSetWMNormalHints(m->display, id, size);
+    XSetWMHints(m->display, id, hints);
+    XFree(size);
+    XFree(hints);
+    m->SetAtomList(id, m->netWmWindowType,
+                   {params.toolWindow ? m->netWmWindowTypeUtility : m->netWmWindowTypeNormal});
+    if (params.topmost)
+        m->SetAtomList(id, m->netWmState, {m->netWmStateAbove});
+    if (params.owner && m->Find(params.owner))
+        XSetTransientForHint(m->display, id, ::Window(params.owner));
+    if (m->cursor)
+        XDefineCursor(m->display, id, m->cursor);
+    long dndVersion = 5;
+    XChangeProperty(m->display, id, m->xdndAware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&dndVersion), 1);
+    if (m->im)
+        window.ic = XCreateIC(m->im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                              XNClientWindow, id, XNFocusWindow, id, nullptr);
+    std::string title = ToUtf8(params.title);
+    auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+    XChangeProperty(m->display, id, m->netWmName, m->utf8String, 8, PropModeReplace, bytes,
+                    int(title.size()));
+    XChangeProperty(m->display, id, XA_WM_NAME, m->utf8String, 8, PropModeReplace, bytes,
+                    int(title.size()));
+    XFlush(m->display);
+    return id;
+}
+
+void YX11WindowBackend::DestroyWindow(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found)
+        return;
+    if (found->ic)
+        XDestroyIC(found->ic);
+    XDestroyWindow(m->display, found->id);
+    if (m->focused == found->id)
+        m->focused = 0;
+    m->windows.erase(found->id);
+    XFlush(m->display);
+}
+
+void* YX11WindowBackend::GetUserData(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    return found ? found->params.user : nullptr;
+}
+
+void YX11WindowBackend::SetTitle(YBackendWindow window, const std::u16string& title)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found)
+        return;
+    found->params.title = title;
+    std::string text = ToUtf8(title);
+    auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    XChangeProperty(m->display, found->id, m->netWmName, m->utf8String, 8, PropModeReplace,
+                    bytes, int(text.size()));
+    XChangeProperty(m->display, found->id, XA_WM_NAME, m->utf8String, 8, PropModeReplace, bytes,
+                    int(text.size()));
+    XFlush(m->display);
+}
+
+void YX11WindowBackend::SetGeometry(YBackendWindow window, const YBackendRect& rect)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found)
+        return;
+    YBackendRect clamped = rect;
+    clamped.width = std::max(rect.width, 1);
+    clamped.height = std::max(rect.height, 1);
+    if (clamped == found->params.rect)
+        return;
+    found->params.rect = clamped;
+    found->pendingSizes.emplace_back(clamped.width, clamped.height);
+    XMoveResizeWindow(m->display, found->id, clamped.x, clamped.y, unsigned(clamped.width),
+                      unsigned(clamped.height));
+    XFlush(m->display);
+}
+
+YBackendRect YX11WindowBackend::GetGeometry(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    return found ? found->params.rect : YBackendRect();
+}
+
+void YX11WindowBackend::SetVisible(YBackendWindow window, bool visible)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found || found->mapped == visible)
+        return;
+    found->mapped = visible;
+    found->iconic = false;
+    if (visible) {
+        XMapRaised(m->display, found->id);
+    } else {
+        XWithdrawWindow(m->display, found->id, m->screen);
+    }
+    XFlush(m->display);
+}
+
+bool YX11WindowBackend::IsVisible(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    return found && found->mapped && !found->iconic;
+}
+
+void YX11WindowBackend::SetIconic(YBackendWindow window, bool iconic)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found || found->iconic == iconic)
+        return;
+    found->iconic = iconic;
+    if (iconic) {
+        XIconifyWindow(m->display, found->id, m->screen);
+    } else {
+        found->mapped = true;
+        XMapRaised(m->display, found->id);
+    }
+    XFlush(m->display);
+}
+
+bool YX11WindowBackend::IsIconic(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    return found && found->iconic;
+}
+
+void YX11WindowBackend::Activate(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found || !found->mapped || found->iconic)
+        return;
+    XRaiseWindow(m->display, found->id);
+    // A window manager is asked; without one the focus is set directly. The focus change may
+    // race the window's mapping (BadMatch), which the error handler drops.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = found->id;
+    event.xclient.message_type = m->netActiveWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // a pager-like request: the program acts for the user
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m->display, m->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSetInputFocus(m->display, found->id, RevertToParent, CurrentTime);
+    m->focused = found->id;
+    XFlush(m->display);
+}
+
+YBackendWindow YX11WindowBackend::GetActiveWindow()
+{
+    std::lock_guard lock(m->lock);
+    return m->focused && m->windows.count(m->focused) ? m->focused : 0;
+}
+
+void YX11WindowBackend::SetOwner(YBackendWindow window, YBackendWindow owner)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found)
+        return;
+    found->params.owner = owner;
+    if (owner && m->Find(owner))
+        XSetTransientForHint(m->display, found->id, ::Window(owner));
+    else
+        XDeleteProperty(m->display, found->id, XA_WM_TRANSIENT_FOR);
+    XFlush(m->display);
+}
+
+void YX11WindowBackend::SetShape(YBackendWindow window, const std::vector<YBackendRect>& rects)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found)
+        return;
+    if (rects.empty()) {
+        m->Checked("XShapeCombineMask", [&] {
+            XShapeCombineMask(m->display, found->id, ShapeBounding, 0, 0, None, ShapeSet);
+        });
+        return;
+    }
+    std::vector<XRectangle> list;
+    list.reserve(rects.size());
+    for (const YBackendRect& rect : rects) {
+        if (rect.width <= 0 || rect.height <= 0)
+            continue;
+        list.push_back({short(std::clamp(rect.x, -32768, 32767)),
+                        short(std::clamp(rect.y, -32768, 32767)),
+                        uint16_t(std::min(rect.width, 65535)),
+                        uint16_t(std::min(rect.height, 65535))});
+    }
+    m->Checked("XShapeCombineRectangles", [&] {
+        XShapeCombineRectangles(m->display, found->id, ShapeBounding, 0, 0, list.data(),
+                                int(list.size()), ShapeSet, Unsorted);
+    });
+}
+
+void YX11WindowBackend::Present(YBackendWindow window, const uint32_t* pixels, int32_t width,
+                                int32_t height, int32_t stride, const YBackendRect& area)
+{
+    if (!pixels || width <= 0 || height <= 0 || stride < width)
+        return;
+    int32_t left = std::max(area.x, 0);
+    int32_t top = std::max(area.y, 0);
+    int32_t right = std::min(area.x + area.width, width);
+    int32_t bottom = std::min(area.y + area.height, height);
+    if (left >= right || top >= bottom)
+        return;
+    std::lock_guard lock(m->lock);
+    m->CheckConnection();
+    State::Window* found = m->Find(window);
+    if (!found)
+        return;
+    // The image borrows the caller's rows: 32-bit BGRA in memory is the visual's 0x00RRGGBB
+    // pixel in least-significant-byte-first order, so nothing is converted.
+    XImage* image = XCreateImage(m->display, m->visual, unsigned(m->depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)),
+                                 unsigned(width), unsigned(height), 32, stride * 4);
+    if (!image)
+        m->Fail("The X11 call XCreateImage failed.");
+    image->byte_order = LSBFirst;
+    XPutImage(m->display, found->id, m->gc, image, left, top, left, top, unsigned(right - left),
+              unsigned(bottom - top));
+    image->data = nullptr;
+    XDestroyImage(image);
+    XFlush(m->display);
+}
+
+void YX11WindowBackend::SetDragFrames(const std::vector<YBackendRect>& frames)
+{
+    // Each frame is a window of its own above the others, shaped to a dotted band as wide as
+    // four nested focus rectangles, covering the rectangle and one pixel beyond its right and
+    // bottom edges.
+    constexpr int band = 4;
+    std::lock_guard lock(m->lock);
+    m->CheckConnection();
+    for (::Window window : m->dragWindows)
+        XDestroyWindow(m->display, window);
+    m->dragWindows.clear();
+    if (!m->dots && !frames.empty()) {
+        m->dots = XCreatePixmap(m->display, m->root, 2, 2, unsigned(m->depth));
+        XSetForeground(m->display, m->gc, BlackPixel(m->display, m->screen));
+        XFillRectangle(m->display, m->dots, m->gc, 0, 0, 2, 2);
+        XSetForeground(m->display, m->gc, WhitePixel(m->display, m->screen));
+        XDrawPoint(m->display, m->dots, m->gc, 0, 0);
+        XDrawPoint(m->display, m->dots, m->gc, 1, 1);
+    }
+    for (const YBackendRect& frame : frames) {
+        int32_t width = std::clamp(frame.width + 1, 1, 32767);
+        int32_t height = std::clamp(frame.height + 1, 1, 32767);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixmap = m->dots;
+        attributes.border_pixel = 0;
+        ::Window window = XCreateWindow(m->display, m->root, frame.x, frame.y, unsigned(width),
+                                        unsigned(height), 0, CopyFromParent, InputOutput,
+                                        CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixmap | CWBorderPixel,
+                                        &attributes);
+        int32_t w = std::min(band, width), h = std::min(band, height);
+        XRectangle edges[4] = {
+            {0, 0, uint16_t(width), uint16_t(h)},
+            {0, short(height - h), uint16_t(width), uint16_t(h)},
+            {0, 0, uint16_t(w), uint16_t(height)},
+            {short(width - w), 0, uint16_t(w), uint16_t(height)},
+        };
+        XShapeCombineRectangles(m->display, window, ShapeBounding, 0, 0, edges, 4, ShapeSet,
+                                Unsorted);
+        // The pointer passes through it to the window being moved.
+        XShapeCombineRectangles(m->display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                                Unsorted);
+        XMapRaised(m->display, window);
+        m->dragWindows.push_back(window);
+    }
+    XFlush(m->display);
+}
+
+std::vector<unsigned long> YX11WindowBackend::GetDragFrameWindows()
+{
+    std::lock_guard lock(m->lock);
+    return {m->dragWindows.begin(), m->dragWindows.end()};
+}
+
+void YX11WindowBackend::GrabPointer(YBackendWindow window)
+{
+    std::lock_guard lock(m->lock);
+    if (!window) {
+        XUngrabPointer(m->display, CurrentTime);
+        XFlush(m->display);
+        return;
+    }
+    State::Window* found = m->Find(window);
+    if (!found || !found->mapped)
+        return;
+    XGrabPointer(m->display, found->id, False,
+                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, None, CurrentTime);
+}
+
+YBackendCursor YX11WindowBackend::CreateCursor(const uint32_t* pixels, int32_t width,
+                                               int32_t height, int32_t hotX, int32_t hotY)
+{
+    if (!pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        return 0;
+    // Bitmaps of one bit a pixel, least significant bit first, rows padded to bytes.
+    const int32_t rowBytes = (width + 7) / 8;
+    std::vector<char> source(size_t(rowBytes) * size_t(height)), mask(source.size());
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t pixel = pixels[size_t(y) * size_t(width) + size_t(x)];
+            if ((pixel >> 24) < kCursorMinAlpha)
+                continue;
+            size_t at = size_t(y) * size_t(rowBytes) + size_t(x / 8);
+            mask[at] = char(mask[at] | (1 << (x % 8)));
+            uint32_t luminance = ((pixel >> 16) & 0xFF) * 30 + ((pixel >> 8) & 0xFF) * 59 +
+                                 (pixel & 0xFF) * 11;
+            if (luminance >= 128 * 100)
+                source[at] = char(source[at] | (1 << (x % 8)));
+        }
+    std::lock_guard lock(m->lock);
+    m->CheckConnection();
+    Pixmap sourceMap = XCreateBitmapFromData(m->display, m->root, source.data(),
+                                             unsigned(width), unsigned(height));
+    Pixmap maskMap = XCreateBitmapFromData(m->display, m->root, mask.data(), unsigned(width),
+                                           unsigned(height));
+    XColor white{}, black{};
+    white.red = white.green = white.blue = 0xFFFF;
+    white.flags = black.flags = DoRed | DoGreen | DoBlue;
+    ::Cursor cursor = 0;
+    m->Checked("XCreatePixmapCursor", [&] {
+        cursor = XCreatePixmapCursor(m->display, sourceMap, maskMap, &white, &black,
+                                     unsigned(std::clamp(hotX, 0, width - 1)),
+                                     unsigned(std::clamp(hotY, 0, height - 1)));
+    });
+    XFreePixmap(m->display, sourceMap);
+    XFreePixmap(m->display, maskMap);
+    if (cursor)
+        m->cursors.push_back(cursor);
+    return cursor;
+}
+
+void YX11WindowBackend::DestroyCursor(YBackendCursor cursor)
+{
+    std::lock_guard lock(m->lock);
+    auto found = std::find(m->cursors.begin(), m->cursors.end(), ::Cursor(cursor));
+    if (found == m->cursors.end())
+        return;
+    if (m->cursor == *found) {
+        m->cursor = 0;
+        for (auto& [id, window] : m->windows)
+            XUndefineCursor(m->display, id);
+    }
+    XFreeCursor(m->display, *found);
+    m->cursors.erase(found);
+    XFlush(m->display);
+}
+
+void YX11WindowBackend::SetCursor(YBackendCursor cursor)
+{
+    std::lock_guard lock(m->lock);
+    ::Cursor next = std::find(m->cursors.begin(), m->cursors.end(), ::Cursor(cursor)) !=
+                            m->cursors.end()
+                        ? ::Cursor(cursor)
+                        : 0;
+    if (next == m->cursor)
+        return;
+    m->cursor = next;
+    for (auto& [id, window] : m->windows)
+        XDefineCursor(m->display, id, next);
+    XFlush(m->display);
+}
+
+void YX11WindowBackend::GetPointer(int32_t& x, int32_t& y)
+{
+    std::lock_guard lock(m->lock);
+    ::Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(m->display, m->root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+    x = rootX;
+    y = rootY;
+}
+
+bool YX11WindowBackend::WarpPointer(int32_t x, int32_t y)
+{
+    std::lock_guard lock(m->lock);
+    if (m->ioFailed.load())
+        return false;
+    XWarpPointer(m->display, None, m->root, 0, 0, 0, 0, x, y);
+    XFlush(m->display);
+    return true;
+}
+
+uint8_t YX11WindowBackend::GetModifiers()
+{
+    std::lock_guard lock(m->lock);
+    ::Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(m->display, m->root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+    return ModifiersOf(mask);
+}
+
+std::u16string YX11WindowBackend::GetTitleUnderPointer(size_t maxLength)
+{
+    std::lock_guard lock(m->lock);
+    // From the root down the windows under the pointer, the first with a title: a window
+    // manager's frame has none, the program's window inside it has.
+    ::Window window = m->root;
+    for (int depth = 0; depth < 8; ++depth) {
+        ::Window rootReturn = 0, child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(m->display, window, &rootReturn, &child, &rootX, &rootY, &winX, &winY,
+                           &mask) ||
+            !child)
+            return {};
+        window = child;
+        std::string title = ReadTextProperty(m->display, window, m->netWmName);
+        if (title.empty())
+            title = ReadTextProperty(m->display, window, XA_WM_NAME);
+        if (!title.empty()) {
+            std::u16string units = ToUtf16(title.data(), title.size());
+            if (units.size() > maxLength)
+                units.resize(maxLength);
+            return units;
+        }
+    }
+    return {};
+}
+
+bool YX11WindowBackend::TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files)
+{
+    std::lock_guard lock(m->lock);
+    auto found = std::find_if(m->drops.begin(), m->drops.end(),
+                              [&](const State::Drop& drop) { return drop.window == window; });
+    if (found == m->drops.end())
+        return false;
+    files = std::move(found->files);
+    m->drops.erase(found);
+    return true;
+}
+
+std::vector<std::u16string> YX11ParseUriList(const std::string& list)
+{
+    std::vector<std::u16string> files;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string line = list.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string scheme = "file://";
+        if (line.size() <= scheme.size() || line.compare(0, scheme.size(), scheme) != 0)
+            continue;
+        std::string rest = line.substr(scheme.size());
+        size_t slash = rest.find('/');
+        if (slash == std::string::npos)
+            continue;
+        std::string host = rest.substr(0, slash);
+        if (!host.empty() && host != "localhost")
+            continue;
+        std::string path;
+        bool bad = false;
+        for (size_t i = slash; i < rest.size(); ++i) {
+            if (rest[i] != '%') {
+                path += rest[i];
+                continue;
+            }
+            int high = i + 2 < rest.size() ? HexDigit(rest[i + 1]) : -1;
+            int low = i + 2 < rest.size() ? HexDigit(rest[i + 2]) : -1;
+            if (high < 0 || low < 0) {
+                bad = true;
+                break;
+            }
+            path += char(high * 16 + low);
+            i += 2;
+        }
+        // A path with a NUL in it names no file.
+        if (bad || path.find('\0') != std::string::npos)
+            continue;
+        files.push_back(ToUtf16(path.data(), path.size()));
+    }
+    return files;
+}
+
+void YX11WindowBackend::GetMonitors(std::vector<YBackendMonitor>& monitors)
+{
+    std::lock_guard lock(m->lock);
+    YBackendMonitor monitor;
+    monitor.bounds = {0, 0, DisplayWidth(m->display, m->screen),
+                      DisplayHeight(m->display, m->screen)};
+    monitor.workArea = monitor.bounds;
+    // A window manager publishes the area its panels leave free, per desktop; the first holds.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m->display, m->root, m->netWorkArea, 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count >= 4) {
+            const long* values = reinterpret_cast<const long*>(data);
+            YBackendRect area{int32_t(values[0]), int32_t(values[1]), int32_t(values[2]),
+                              int32_t(values[3])};
+            const YBackendRect& b = monitor.bounds;
+            int32_t left = std::max(area.x, b.x), top = std::max(area.y, b.y);
+            int32_t right = std::min(area.x + area.width, b.x + b.width);
+            int32_t bottom = std::min(area.y + area.height, b.y + b.height);
+            if (left < right && top < bottom)
+                monitor.workArea = {left, top, right - left, bottom - top};
+        }
+        XFree(data);
+    }
+    monitors.assign(1, monitor);
+}
+
+bool YX11WindowBackend::SetClipboardData(const std::string&, const std::vector<uint8_t>&)
+{
+    return false;
+}
+
+bool YX11WindowBackend::GetClipboardData(const std::string&, std::vector<uint8_t>&)
+{
+    return false;
+}
+
+// ---- events ----
+
+int32_t YX11VirtualKey(unsigned long keysym)
+{
+    if (keysym >= XK_a && keysym <= XK_z)
+        return int32_t('A' + (keysym - XK_a));
+    if (keysym >= XK_A && keysym <= XK_Z)
+        return int32_t('A' + (keysym - XK_A));
+    if (keysym >= XK_0 && keysym <= XK_9)
+        return int32_t('0' + (keysym - XK_0));
+    if (keysym >= XK_F1 && keysym <= XK_F12)
+        return int32_t(0x70 + (keysym - XK_F1));
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
+        return int32_t(0x60 + (keysym - XK_KP_0));
+    switch (keysym) {
+    case XK_BackSpace: return 0x08;
+    case XK_Tab: case XK_ISO_Left_Tab: return 0x09;
+    case XK_Return: case XK_KP_Enter: return 0x0D;
+    case XK_Shift_L: case XK_Shift_R: return 0x10;
+    case XK_Control_L: case XK_Control_R: return 0x11;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return 0x12;
+    case XK_Escape: return 0x1B;
+    case XK_space: case XK_KP_Space: return 0x20;
+    case XK_Prior: case XK_KP_Prior: return 0x21;
+    case XK_Next: case XK_KP_Next: return 0x22;
+    case XK_End: case XK_KP_End: return 0x23;
+    case XK_Home: case XK_KP_Home: return 0x24;
+    case XK_Left: case XK_KP_Left: return 0x25;
+    case XK_Up: case XK_KP_Up: return 0x26;
+    case XK_Right: case XK_KP_Right: return 0x27;
+    case XK_Down: case XK_KP_Down: return 0x28;
+    case XK_Insert: case XK_KP_Insert: return 0x2D;
+    case XK_Delete: case XK_KP_Delete: return 0x2E;
+    case XK_KP_Begin: return 0x0C;
+    case XK_KP_Multiply: return 0x6A;
+    case XK_KP_Add: return 0x6B;
+    case XK_KP_Separator: return 0x6C;
+    case XK_KP_Subtract: return 0x6D;
+    case XK_KP_Decimal: return 0x6E;
+    case XK_KP_Divide: return 0x6F;
+    default: return 0;
+    }
+}
+
+void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawInput>& out)
+{
+    Window* window = Find(event.xany.window);
+    if (!window)
+        return;
+    YRawInput input;
+    input.window = window->id;
+    input.user = window->params.user;
+    input.time = YPlatformMilliseconds();
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+        const XButtonEvent& button = event.xbutton;
+        input.time = EventTime(button.time);
+        input.x = button.x;
+        input.y = button.y;
+        input.modifiers = ModifiersOf(button.state);
+        if (button.button == Button4 || button.button == Button5) {
+            if (event.type == ButtonRelease)
+                return;
+            input.kind = YRawInput::Wheel;
+            input.wheelDelta = button.button == Button4 ? 120 : -120;
+        } else if (button.button >= Button1 && button.button <= Button3) {
+            input.kind = event.type == ButtonPress ? YRawInput::ButtonDown : YRawInput::ButtonUp;
+            input.button = button.button == Button1   ? YRawInput::Left
+                           : button.button == Button2 ? YRawInput::Middle
+                                                      : YRawInput::Right;
+        } else {
+            return;
+        }
+        out.push_back(input);
+        return;
+    }
+    case MotionNotify:
+        input.kind = YRawInput::Motion;
+        input.time = EventTime(event.xmotion.time);
+        input.x = event.xmotion.x;
+        input.y = event.xmotion.y;
+        input.modifiers = ModifiersOf(event.xmotion.state);
+        out.push_back(input);
+        return;
+    case LeaveNotify:
+        if (event.xcrossing.mode != NotifyNormal)
+            return;
+        input.kind = YRawInput::Leave;
+        input.x = event.xcrossing.x;
+        input.y = event.xcrossing.y;
+        out.push_back(input);
+        return;
+    case KeyPress:
+    case KeyRelease: {
+        XKeyEvent key = event.xkey;
+        input.time = EventTime(key.time);
+        input.modifiers = ModifiersOf(key.state);
+        KeySym plain = XLookupKeysym(&key, 0);
+        KeySym shifted = 0;
+        char text[64];
+        int length = 0;
+        Status status = XLookupNone;
+        if (event.type == KeyPress && window->ic) {
+            length = Xutf8LookupString(window->ic, &key, text, sizeof text, &shifted, &status);
+            if (status == XBufferOverflow)
+                length = 0;
+        } else {
+            length = XLookupString(&key, text, sizeof text, &shifted, nullptr);
+            status = length > 0 ? XLookupBoth : XLookupKeySym;
+        }
+        // Keypad keys follow Num Lock; every other key is named by its unshifted symbol.
+        bool keypad = plain >= XK_KP_Space && plain <= XK_KP_9;
+        int32_t code = YX11VirtualKey(keypad && shifted ? shifted : plain);
+        input.x = key.x;
+        input.y = key.y;
+        if (code) {
+            input.kind = event.type == KeyPress ? YRawInput::KeyDown : YRawInput::KeyUp;
+            input.key = code;
+            out.push_back(input);
+        }
+        if (event.type == KeyPress && length > 0 &&
+            (status == XLookupChars || status == XLookupBoth)) {
+            // XLookupString answers in Latin-1; the input method in UTF-8.
+            std::u16string units;
+            if (window->ic) {
+                units = ToUtf16(text, size_t(length));
+            } else {
+                for (int i = 0; i < length; ++i)
+                    units += char16_t(uint8_t(text[i]));
+            }
+            input.kind = YRawInput::Character;
+            input.key = 0;
+            for (char16_t unit : units) {
+                input.character = unit;
+                out.push_back(input);
+            }
+        }
+        return;
+    }
+    case FocusIn:
+    case FocusOut:
+        if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
+            event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior)
+            return;
+        input.kind = event.type == FocusIn ? kRawFocusIn : kRawFocusOut;
+        if (event.type == FocusIn) {
+            focused = window->id;
+            if (window->ic)
+                XSetICFocus(window->ic);
+        } else {
+            if (focused == window->id)
+                focused = 0;
+            if (window->ic)
+                XUnsetICFocus(window->ic);
+            // The notice does not say who takes the focus; the server does, when it is ours.
+            ::Window taker = 0;
+            int revert = 0;
+            XGetInputFocus(display, &taker, &revert);
+            if (Window* other = Find(taker); other && other != window)
+                input.otherUser = other->params.user;
+        }
+        out.push_back(input);
+        return;
+    case Expose:
+        input.kind = kRawExpose;
+        input.x = event.xexpose.x;
+        input.y = event.xexpose.y;
+        input.width = event.xexpose.width;
+        input.height = event.xexpose.height;
+        out.push_back(input);
+        return;
+    case ConfigureNotify: {
+        const XConfigureEvent& configure = event.xconfigure;
+        // Our own requests come back in order; a size we asked for is an echo, and so are the
+        // ones asked for before it.
+        auto& pending = window->pendingSizes;
+        auto echo = std::find(pending.begin(), pending.end(),
+                              std::make_pair(int32_t(configure.width), int32_t(configure.height)));
+        if (echo != pending.end()) {
+            pending.erase(pending.begin(), echo + 1);
+            return;
+        }
+        // Positions: a window manager's synthetic notice is in root coordinates; a real one is
+        // relative to the parent, which a window manager may have put around the window.
+        int32_t x = configure.x, y = configure.y;
+        ::Window child = 0;
+        int rootX = 0, rootY = 0;
+        if (!event.xany.send_event &&
+            XTranslateCoordinates(display, window->id, root, 0, 0, &rootX, &rootY, &child)) {
+            x = rootX;
+            y = rootY;
+        }
+        bool resized = configure.width != window->params.rect.width ||
+                       configure.height != window->params.rect.height;
+        if (pending.empty())
+            window->params.rect = {x, y, configure.width, configure.height};
+        if (!resized || !pending.empty())
+            return;
+        input.kind = YRawInput::Configure;
+        input.width = configure.width;
+        input.height = configure.height;
+        out.push_back(input);
+        return;
+    }
+    case PropertyNotify:
+        // A window manager records iconifying and restoring, the user's as well as ours, in
+        // WM_STATE; the shadow follows it.
+        if (event.xproperty.atom == wmState && event.xproperty.state == PropertyNewValue) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window->id, wmState, 0, 2, False, wmState, &type,
+                                   &format, &count, &after, &data) == Success &&
+                data) {
+                long state = count >= 1 && format == 32 ? reinterpret_cast<long*>(data)[0] : -1;
+                XFree(data);
+                if (state == IconicState)
+                    window->iconic = true;
+                else if (state == NormalState && window->mapped)
+                    window->iconic = false;
+            }
+        }
+        return;
+    case SelectionNotify:
+        if (event.xselection.property == dropProperty && dndSource) {
+            std::string list = ReadTextProperty(display, window->id, dropProperty);
+            XDeleteProperty(display, window->id, dropProperty);
+            std::vector<std::u16string> files = YX11ParseUriList(list);
+            SendDnd(dndSource, xdndFinished, files.empty() ? 0 : 1,
+                    files.empty() ? 0 : long(xdndActionCopy), 0, 0, window->id);
+            dndSource = 0;
+            if (files.empty())
+                return;
+            drops.push_back({window->id, std::move(files)});
+            input.kind = YRawInput::Drop;
+            input.x = dndX;
+            input.y = dndY;
+            out.push_back(input);
+        } else if (event.xselection.property == None && dndSource) {
+            SendDnd(dndSource, xdndFinished, 0, 0, 0, 0, window->id);
+            dndSource = 0;
+        }
+        return;
+    case ClientMessage: {
+        const XClientMessageEvent& message = event.xclient;
+        if (message.format == 32 && message.message_type == xdndEnter) {
+            dndSource = ::Window(message.data.l[0]);
+            dndOffersUris = false;
+            if ((message.data.l[1] >> 24) > 5)
+                dndSource = 0;
+            else if (message.data.l[1] & 1) {
+                // More than three types: the list is on the source.
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, dndSource, xdndTypeList, 0, 1024, False, XA_ATOM,
+                                       &type, &format, &count, &after, &data) == Success &&
+                    data) {
+                    const Atom* types = reinterpret_cast<const Atom*>(data);
+                    for (unsigned long i = 0; i < count; ++i)
+                        dndOffersUris |= types[i] == uriList;
+                    XFree(data);
+                }
+            } else {
+                for (int i = 2; i < 5; ++i)
+                    dndOffersUris |= Atom(message.data.l[i]) == uriList;
+            }
+            return;
+        }
+        if (message.format == 32 && message.message_type == xdndPosition) {
+            if (::Window(message.data.l[0]) != dndSource)
+                return;
+            int rootX = int((message.data.l[2] >> 16) & 0xFFFF);
+            int rootY = int(message.data.l[2] & 0xFFFF);
+            ::Window child = 0;
+            int x = rootX, y = rootY;
+            XTranslateCoordinates(display, root, window->id, rootX, rootY, &x, &y, &child);
+            dndX = x;
+            dndY = y;
+            // Accepted anywhere in the window; positions keep coming for the drop point.
+            SendDnd(dndSource, xdndStatus, dndOffersUris ? 3 : 2, 0, 0,
+                    dndOffersUris ? long(xdndActionCopy) : 0, window->id);
+            return;
+        }
+        if (message.format == 32 && message.message_type == xdndLeave) {
+            if (::Window(message.data.l[0]) == dndSource)
+                dndSource = 0;
+            return;
+        }
+        if (message.format == 32 && message.message_type == xdndDrop) {
+            if (::Window(message.data.l[0]) != dndSource)
+                return;
+            if (!dndOffersUris) {
+                SendDnd(dndSource, xdndFinished, 0, 0, 0, 0, window->id);
+                dndSource = 0;
+                return;
+            }
+            XConvertSelection(display, xdndSelection, uriList, dropProperty, window->id,
+                              Time(message.data.l[2]));
+            return;
+        }
+        if (event.xclient.message_type == wmProtocols && event.xclient.format == 32) {
+            Atom protocol = Atom(event.xclient.data.l[0]);
+            if (protocol == wmDeleteWindow) {
+                input.kind = YRawInput::Close;
+                out.push_back(input);
+            } else if (protocol == wmTakeFocus && window->mapped) {
+                XSetInputFocus(display, window->id, RevertToParent,
+                               Time(event.xclient.data.l[1]));
+            }
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void YX11WindowBackend::Poll()
+{
+    std::vector<YRawInput> inputs;
+    YWindowInputSink* sink;
+    {
+        std::lock_guard lock(m->lock);
+        m->CheckConnection();
+        while (XPending(m->display) > 0) {
+            XEvent event;
+            XNextEvent(m->display, &event);
+            if (XFilterEvent(&event, None))
+                continue;
+            m->Translate(event, inputs);
+        }
+        m->CheckConnection();
+        sink = m->sink;
+    }
+    if (sink)
+        for (const YRawInput& input : inputs)
+            sink->OnRawInput(input);
+}
+
+bool YX11WindowBackend::Wait(int64_t deadline)
+{
+    uint64_t count = 0;
+    if (read(m->wakeFd, &count, sizeof count) == ssize_t(sizeof count))
+        return true;
+    bool queued;
+    {
+        std::lock_guard lock(m->lock);
+        m->CheckConnection();
+        // Events Xlib has already read (during an earlier call) would not wake the poll.
+        queued = XPending(m->display) > 0;
+    }
+    if (!queued) {
+        pollfd fds[2] = {{ConnectionNumber(m->display), POLLIN, 0}, {m->wakeFd, POLLIN, 0}};
+        int timeout = -1;
+        if (deadline >= 0)
+            timeout = int(std::clamp<int64_t>(deadline - YPlatformMilliseconds(), 0, 1 << 30));
+        int ready;
+        do
+            ready = poll(fds, 2, timeout);
+        while (ready < 0 && errno == EINTR);
+        if (fds[1].revents & POLLIN) {
+            if (read(m->wakeFd, &count, sizeof count) < 0) {
+                // Another waiter took it; the wake-up still happened.
+            }
+            return true;
+        }
+        if (ready <= 0)
+            return true;
+    }
+    Poll();
+    return true;
+}
+
+void YX11WindowBackend::Wake()
+{
+    uint64_t one = 1;
+    if (write(m->wakeFd, &one, sizeof one) < 0) {
+        // The counter is full: a wake-up is pending anyway.
+    }
+}

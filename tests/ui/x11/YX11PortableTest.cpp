@@ -1,0 +1,196 @@
+// The portable window system over the X11 backend: what it makes of real server input, at the
+// window procedure. Routing to controls and top windows come later and are tested there.
+#include "drawer/YDrawer.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YColorOp.h"
+#include "platform/YX11Probe.h"
+#include "platform/YX11WindowBackend.h"
+#include "tests/support/YFakeApplicationInfo.h"
+#include "tests/support/YRecordingStyle.h"
+#include "tests/ui/x11/YX11TestServer.h"
+#include "ui/YControl.h"
+#include "ui/YWindowSystemPortable.h"
+#include "ui/YWindows.h"
+#include "ui/YWindowsServices.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// The GUI singleton over the X11 backend on the tests' server, on the real clock.
+class X11PortableTest : public ::testing::Test, public YWindowProcedure {
+protected:
+    X11PortableTest()
+        : backend(std::make_shared<YX11WindowBackend>(
+              YX11TestDisplay().c_str(),
+              [](const std::string& text) { throw std::runtime_error(text); })),
+          probe(YX11TestDisplay())
+    {
+        system = new YWindowSystemPortable(backend);
+        windows = std::make_unique<YWindows>(&application, new YRecordingStyle, system);
+        m_previous = YExchangeWindows(windows.get());
+        system->SetWindowProcedure(this);
+    }
+    ~X11PortableTest() override
+    {
+        system->SetWindowProcedure(nullptr);
+        YExchangeWindows(m_previous);
+        windows.reset();
+    }
+
+    void HandleMessage(YWindowMessage& message) override
+    {
+        messages.push_back(message);
+        system->DefaultHandle(message);
+    }
+
+    // A shown native window with its client area at x, y.
+    void MakeNative(YControl* window, int x, int y, int width, int height)
+    {
+        window->CreateWindowLock();
+        system->CreateNativeWindow(window, window->GetName(), true, {x, y}, {width, height}, 0);
+        window->SetFlag(YControlFlag::NativeWindow, true);
+        window->SetPosition({x, y});
+        window->SetSizeField({width, height});
+        windows->AddWindow(window);
+        system->ShowNativeWindow(window);
+    }
+    // Reads input and dispatches until done() or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, int64_t milliseconds = 3000)
+    {
+        int64_t until = YPlatformMilliseconds() + milliseconds;
+        for (;;) {
+            while (system->ProcessPendingMessages() > 0) {
+            }
+            if (done())
+                return true;
+            int64_t now = YPlatformMilliseconds();
+            if (now >= until)
+                return false;
+            backend->Wait(std::min(until, now + 20));
+        }
+    }
+    std::vector<uint32_t> Ids(uint32_t from, uint32_t to)
+    {
+        std::vector<uint32_t> ids;
+        for (const YWindowMessage& message : messages)
+            if (message.message >= from && message.message <= to)
+                ids.push_back(message.message);
+        return ids;
+    }
+    bool Seen(uint32_t id)
+    {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const YWindowMessage& m) { return m.message == id; });
+    }
+
+    YFakeApplicationInfo application;
+    std::shared_ptr<YX11WindowBackend> backend;
+    YX11Probe probe;
+    YWindowSystemPortable* system = nullptr;  // owned by the singleton
+    std::unique_ptr<YWindows> windows;
+    std::vector<YWindowMessage> messages;
+
+private:
+    YWindows* m_previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(X11PortableTest, TheExposedWindowShowsItsBitmap)
+{
+    YControl window(nullptr, "painted");
+    const int x = 120, y = 90, width = 180, height = 130;
+    window.CreateWindowLock();
+    system->CreateNativeWindow(&window, window.GetName(), true, {x, y}, {width, height}, 0);
+    window.SetFlag(YControlFlag::NativeWindow, true);
+    window.SetPosition({x, y});
+    window.SetSizeField({width, height});
+    windows->AddWindow(&window);
+    YDrawer* drawer = system->GetWindowDrawer(&window);
+    ASSERT_NE(drawer, nullptr);
+    drawer->FillRectangle(0, 0, width - 1, height - 1, YColor{10, 20, 30, 255}, YColorOp::Copy);
+    drawer->FillRectangle(10, 10, 69, 49, YColor{200, 100, 50, 255}, YColorOp::Copy);
+    drawer->FillRectangle(90, 60, 169, 119, YColor{1, 254, 128, 255}, YColorOp::Copy);
+    // Showing brings an Expose, which paints the window from its bitmap.
+    system->ShowNativeWindow(&window);
+    ASSERT_TRUE(PumpUntil([&] { return Seen(WM_PAINT); }));
+    backend->Sync();
+    YBitmap image;
+    ASSERT_TRUE(system->CaptureWindowImage(&window, image));
+    std::vector<uint32_t> shot = probe.Capture({x, y, width, height});
+    ASSERT_EQ(shot.size(), size_t(width * height));
+    int wrong = 0;
+    for (int i = 0; i < width * height; ++i) {
+        const YColor& c = image.GetPixels()[i];
+        wrong += shot[size_t(i)] != (uint32_t(c.R) << 16 | uint32_t(c.G) << 8 | c.B);
+    }
+    EXPECT_EQ(wrong, 0);
+    system->DestroyNativeWindow(&window);
+}
+
+TEST_F(X11PortableTest, ServerClicksBecomeDoubleClicksAndWheelSteps)
+{
+    YControl window(nullptr, "clicked");
+    MakeNative(&window, 300, 200, 100, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Seen(WM_PAINT); }));
+    probe.MovePointer(340, 250);
+    probe.Click(1);
+    probe.Click(1);
+    probe.Click(4);
+    probe.Click(5);
+    ASSERT_TRUE(PumpUntil([&] { return Ids(WM_MOUSEWHEEL, WM_MOUSEWHEEL).size() == 2; }));
+    EXPECT_EQ(Ids(WM_LBUTTONDOWN, WM_MOUSEWHEEL),
+              (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
+                                     WM_MOUSEWHEEL, WM_MOUSEWHEEL}));
+    std::vector<int> deltas;
+    for (const YWindowMessage& message : messages)
+        if (message.message == WM_MOUSEWHEEL) {
+            deltas.push_back(message.event.wheelDelta);
+            EXPECT_EQ(message.event.x, 40);
+            EXPECT_EQ(message.event.y, 50);
+        }
+    EXPECT_EQ(deltas, (std::vector<int>{120, -120}));
+
+    // Apart by more than 500 ms, two presses are two presses.
+    messages.clear();
+    probe.Click(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    probe.Click(1);
+    ASSERT_TRUE(PumpUntil([&] { return Ids(WM_LBUTTONUP, WM_LBUTTONUP).size() == 2; }));
+    EXPECT_EQ(Ids(WM_LBUTTONDOWN, WM_LBUTTONDBLCLK),
+              (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    system->DestroyNativeWindow(&window);
+}
+
+TEST_F(X11PortableTest, TheWindowManagersCloseEndsAModalWindowWithZero)
+{
+    YControl window(nullptr, "modal");
+    MakeNative(&window, 50, 50, 80, 60);
+    window.SetFlag(YControlFlag::ShownByOwner, true);
+    ASSERT_TRUE(PumpUntil([&] { return Seen(WM_PAINT); }));
+    std::thread manager([&] { probe.SendDelete(backend->GetNativeId(system->GetBackendWindow(&window))); });
+    system->RunModalLoop(&window);
+    manager.join();
+    EXPECT_EQ(window.GetModalResult(), 0);
+    EXPECT_TRUE(Seen(WM_CLOSE));
+    system->DestroyNativeWindow(&window);
+}
+
+TEST_F(X11PortableTest, AWorkersEndModalReachesALoopWaitingOnTheServer)
+{
+    YControl window(nullptr, "waiting");
+    MakeNative(&window, 50, 50, 80, 60);
+    ASSERT_TRUE(PumpUntil([&] { return Seen(WM_PAINT); }));
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        system->EndModal(&window, 17);
+    });
+    int64_t start = YPlatformMilliseconds();
+    system->RunModalLoop(&window);
+    worker.join();
+    EXPECT_EQ(window.GetModalResult(), 17);
+    EXPECT_LT(YPlatformMilliseconds() - start, 2000);
+    system->DestroyNativeWindow(&window);
+}

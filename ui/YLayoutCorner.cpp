@@ -217,18 +217,6 @@ void YLayoutOccupyBorder::ComputeSize(YControl*, SizeRecord& sizes, const SizeCo
 
 // ---- switch ----
 
-namespace {
-
-// Sets the visible flag down the chain of linked controls, as showing a control does while its
-// window is not created.
-void SetShown(YControl* control, bool shown)
-{
-    for (YControl* c = control; c && IsVisible(c) != shown; c = c->GetLinkedControl())
-        c->SetFlag(YControlFlag::Visible, shown);
-}
-
-} // namespace
-
 void YLayoutSwitch::ShowOnly(YControl* control, bool relayout)
 {
     if (m_controls.IsEmpty())
@@ -249,7 +237,7 @@ void YLayoutSwitch::ShowOnly(YControl* control, bool relayout)
         if (window)
             window->SetFlag(YControlFlag::WindowCreated, false);
         for (YControl* c : m_controls)
-            SetShown(c, c == control);
+            c->SetVisible(c == control);
     }
     if (relayout && parent)
         parent->UpdateLayout();

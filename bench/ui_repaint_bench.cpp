@@ -1,8 +1,9 @@
-// Repaints through the window system: an 800 x 600 window of 50 controls (10 panels of 4 buttons,
-// each with a nine-part skin and one text line in DejaVu Sans 12 px) on the headless backend, in
-// milliseconds per full repaint and per repaint of one button. BM_Page800x600 (the same kind of
-// page drawn by the drawer alone) runs beside them; the goals are a full repaint within 1.5 pages
-// and one button within 0.05 full repaints.
+// Repaints through the window system: an 800 x 600 window of 50 controls on the headless backend,
+// in milliseconds per full repaint and per repaint of one button. The window draws exactly what
+// BM_Page800x600 draws (background, 30 buttons with a nine-part skin and one text line in DejaVu
+// Sans 12 px, at the page's places), grouped in six row panels without a background, with 13
+// empty statics besides; so the ratio to the page is what the window system adds to the drawing.
+// The goals are a full repaint within 1.5 pages and one button within 0.05 full repaints.
 #include "bench/YBenchPage.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPaintingStyle.h"
@@ -19,19 +20,21 @@ public:
     void DrawControl(YControl* control, YDrawer& drawer) override
     {
         const int32_t right = drawer.GetWidth() - 1, bottom = drawer.GetHeight() - 1;
-        const YControlType type = control->GetControlType();
-        if (type == YControlType::Window) {
-            drawer.FillRectangle(0, 0, right, bottom, {60, 50, 40, 255}, YColorOp::Copy);
+        switch (control->GetControlType()) {
+        case YControlType::Window:
+            drawer.FillRectangle(0, 0, right, bottom, {60, 50, 40, 255}, YColorOp::Alphablend);
             return;
+        case YControlType::Button:
+            drawer.DrawBitmapWithCorners({0, 0, right, bottom}, &m_skin, {0, 0, 23, 23}, {8, 8},
+                                         YBitmapFill::Stretch, YBitmapFill::HPattern,
+                                         YBitmapFill::VPattern, 255, YColorOp::Alphablend);
+            drawer.AlignedTextOut(m_font, 4, 4, right - 4, bottom - 4, control->GetName(),
+                                  YTextLayout::kCentered | YTextLayout::kVerticalCenter,
+                                  {240, 240, 240, 255}, YColorOp::Alphablend);
+            return;
+        default:
+            return; // row panels and empty statics draw nothing
         }
-        drawer.DrawBitmapWithCorners({0, 0, right, bottom}, &m_skin, {0, 0, 23, 23}, {8, 8},
-                                     YBitmapFill::Stretch, YBitmapFill::HPattern,
-                                     YBitmapFill::VPattern, 255, YColorOp::Alphablend);
-        const int32_t textBottom = type == YControlType::Panel ? 24 : bottom - 4;
-        drawer.AlignedTextOut(m_font, 4, 4, right - 4, textBottom,
-                              type == YControlType::Panel ? YString("Components") : YString("Next >"),
-                              YTextLayout::kCentered | YTextLayout::kVerticalCenter,
-                              {240, 240, 240, 255}, YColorOp::Alphablend);
     }
 
 private:
@@ -46,13 +49,20 @@ struct RepaintWindow {
         Place(window, YControlType::Window, 0, 0, 800, 600);
         gui.MakeNative(&window, 0, 0, 800, 600);
         window.SetFlag(YControlFlag::WindowCreated, true);
-        for (int p = 0; p < 10; ++p) {
+        const char* labels[] = {"Next >", "< Back", "Cancel", "Install now", "Browse...",
+                                "Components"};
+        for (int row = 0; row < 6; ++row) {
             auto* panel = new YControl(&window, "");
-            Place(*panel, YControlType::Panel, 10 + 158 * (p % 5), 10 + 290 * (p / 5), 150, 280);
-            for (int b = 0; b < 4; ++b) {
-                auto* button = new YControl(panel, "");
-                Place(*button, YControlType::Button, 10, 40 + 60 * b, 130, 50);
+            Place(*panel, YControlType::NoBackground, 10, 30 + 90 * row, 780, 80);
+            for (int column = 0; column < 5; ++column) {
+                const int i = row * 5 + column;
+                auto* button = new YControl(panel, labels[i % 6]);
+                Place(*button, YControlType::Button, 10 + 156 * column, 10, 140, 60);
                 buttons.push_back(button);
+            }
+            for (int gap = 0; gap < (row == 0 ? 3 : 2); ++gap) {
+                auto* empty = new YControl(panel, "");
+                Place(*empty, YControlType::Static, 150 + 156 * gap, 10, 16, 60);
             }
         }
         Repaint(window);

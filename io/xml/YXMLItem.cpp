@@ -99,6 +99,17 @@ void YXMLItem::SetAttribute(const YString& name, const YString& value)
     m_attributes.InsertSorted(attribute.release(), YAttributeOrder());
 }
 
+bool YXMLItem::RemoveAttribute(const YString& name)
+{
+    int index = FindAttribute(name);
+    if (index < 0)
+        return false;
+    m_cachedAttribute = nullptr;
+    while (index < m_attributes.GetCount() && YAttributeOrder()(m_attributes[index], name) == 0)
+        m_attributes.Delete(index);
+    return true;
+}
+
 void YXMLItem::SetIntAttribute(const YString& name, int32_t value)
 {
     SetAttribute(name, YString::FromInt64(value));

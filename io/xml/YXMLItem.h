@@ -62,6 +62,8 @@ public:
     void SetAttributeFloat(const YString& name, float value);
     // Remembers the attribute found (or null) for GetCachedAttribute.
     bool HasAttribute(const YString& name);
+    // Deletes every attribute of that name; false when there was none.
+    bool RemoveAttribute(const YString& name);
     YString GetCachedAttribute() const;
     YString GetAttribute(const YString& name, const YString& defaultValue) const;
     YString GetRequiredAttribute(const YString& name) const;

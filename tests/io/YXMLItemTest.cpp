@@ -89,6 +89,22 @@ TEST(YXMLItemAttributes, CacheHoldsTheLastHitAndForgetsItOnAMiss)
     EXPECT_YEXCEPTION(item.GetCachedAttribute(), noCache, 0);
 }
 
+TEST(YXMLItemAttributes, RemovingDeletesTheNameUnderFoldedComparisonAndForgetsTheCache)
+{
+    YXMLItem item;
+    item.SetAttribute("a", "1");
+    item.SetAttribute("Maximized", "1");
+    item.SetAttribute("z", "2");
+    ASSERT_TRUE(item.HasAttribute("maximized"));
+    EXPECT_TRUE(item.RemoveAttribute("MAXIMIZED"));
+    EXPECT_FALSE(item.RemoveAttribute("maximized"));
+    EXPECT_FALSE(item.HasAttribute("maximized"));
+    EXPECT_THROW(item.GetCachedAttribute(), YException) << "no pointer to the deleted entry";
+    ASSERT_EQ(item.GetAttributes().GetCount(), 2);
+    EXPECT_EQ(U16(item.GetAttribute("a", "")), u"1");
+    EXPECT_EQ(U16(item.GetAttribute("z", "")), u"2");
+}
+
 TEST(YXMLItemAttributes, RequiredAttributeNamesTheMissingOneAfterTranslation)
 {
     YXMLItem item;

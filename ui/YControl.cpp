@@ -726,10 +726,6 @@ void YControl::GetResizeBorders(int& edges, int, int)
     edges = 0;
 }
 
-void YControl::SaveState(YXMLItem&) {}
-
-void YControl::LoadState(YXMLItem&) {}
-
 void YControl::Hide()
 {
     if (GetFlag(YControlFlag::NativeWindow))

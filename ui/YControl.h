@@ -129,7 +129,9 @@ public:
     // Dropped files go up the chain to the first control that takes them.
     virtual bool OnFilesDropped(const YList<YString>& files);
     virtual void OnTimer();
-    virtual void SaveState(YXMLItem& item);
+    // Saved state (ui/YControlState.cpp): SaveState is true when something that counts was
+    // written; derived controls add their attributes after the base's.
+    virtual bool SaveState(YXMLItem& item);
     virtual void LoadState(YXMLItem& item);
 
     // ---- tree and lookup ----
@@ -200,7 +202,19 @@ public:
     int GetModalResult() const;
     void SetModalResult(int result);
 
+    // ---- saved state of a top window (ui/YControlState.cpp) ----
+    // "<name>.winstate" in the application's data directory; characters of the name that would
+    // leave that directory become '_'.
+    YString GetStateFileName() const;
+    // Both are silent: true when writing failed, or when nothing was read.
+    bool SaveStateToFile();
+    bool LoadStateFromFile();
+
     // ---- window state forwarded to the window system ----
+    // Maximize and Restore only for a window resizable in some direction.
+    void Maximize();
+    void Restore();
+    bool IsMaximized();
     bool IsWindowVisible();
     void Hide();
     void Activate();
@@ -399,6 +413,8 @@ protected:
     }
 
 private:
+    // Puts a top window where its saved state says, kept on the work area.
+    void PlaceFromState(YXMLItem& element);
     struct SizePass;
     // Steps the minimal-size pass and AdaptSize share; minimal tells which pass runs.
     void AddOwnNeeds(SizePass& pass, bool minimal);

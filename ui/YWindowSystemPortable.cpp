@@ -123,14 +123,15 @@ void YWindowSystemPortable::GetWorkArea(YRect& out, const YPoint* point)
         return;
     const YBackendMonitor* chosen = &monitors[0];
     if (point) {
-        int64_t best = -1;
+        __int128 best = -1;
         for (const YBackendMonitor& monitor : monitors) {
-            const YBackendRect& b = monitor.bounds;
-            int64_t dx = point->x < b.x ? b.x - point->x
-                         : point->x >= b.x + b.width ? point->x - (b.x + b.width - 1) : 0;
-            int64_t dy = point->y < b.y ? b.y - point->y
-                         : point->y >= b.y + b.height ? point->y - (b.y + b.height - 1) : 0;
-            int64_t distance = dx * dx + dy * dy;
+            // Wide enough that any point, however far off, has a distance.
+            const int64_t x = point->x, y = point->y, left = monitor.bounds.x,
+                          top = monitor.bounds.y, right = left + monitor.bounds.width - 1,
+                          bottom = top + monitor.bounds.height - 1;
+            const int64_t dx = x < left ? left - x : x > right ? x - right : 0;
+            const int64_t dy = y < top ? top - y : y > bottom ? y - bottom : 0;
+            const __int128 distance = __int128(dx) * dx + __int128(dy) * dy;
             if (best < 0 || distance < best) {
                 best = distance;
                 chosen = &monitor;

@@ -1,0 +1,364 @@
+#include "app/YSetupApplication.h"
+
+#include "app/YPathMacros.h"
+#include "app/YSetupUserInterface.h"
+#include "app/YSfx.h"
+#include "app/YUpdateInstall.h"
+#include "app/YWebDownloader.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YSynchronizer.h"
+#include "core/YSystemText.h"
+#include "core/YTranslationTable.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/resources/YLargeResourceLibrary.h"
+#include "platform/YPlatformFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kStateFileName = "setup.state";
+constexpr const char* kSetupDataName = "setup.dat";
+constexpr const char* kDigestExtension = ".md5";
+// Beside the file it replaces, so that the rename stays on one file system.
+constexpr const char* kPartialSuffix = ".ysetup-partial";
+constexpr uint32_t kExecutablePermissions = 0755;
+// The integrity check hashes in pieces of this size and moves the bar after each.
+constexpr int kCheckPiece = 1 << 20;
+// A digest file is one short line; nothing beyond this is read.
+constexpr int kMaxDigestFileRead = 4096;
+
+constexpr const char* kCorrupt = "The installer is corrupt, please download it again.";
+constexpr const char* kCorruptQuestion =
+    "We are very sorry, but the installer is corrupt. It is strongly recommended to download it "
+    "again.\n\nDo you want to try to install the software anyway?";
+
+bool IsArgument(const YStringList& arguments, int index, const char* keyword)
+{
+    return arguments.GetCount() > index
+           && YString::CompareNoCase(arguments[index], YString(keyword)) == 0;
+}
+
+void ShowError(const YString& text)
+{
+    YGetSetupDialogs().ShowError(text, nullptr, YString());
+}
+
+// Removes a file or link left at path by an earlier run (a folder stays, and makes the next step
+// fail).
+void RemoveStale(const std::string& path)
+{
+    YPlatformDeleteFile(path);
+}
+
+// The first line of a digest file: at most its first kMaxDigestFileRead bytes, up to a line feed
+// or NUL, carriage returns dropped. An empty file has no line.
+YString ReadDigestLine(YStream& file)
+{
+    char bytes[kMaxDigestFileRead];
+    int count = 0;
+    while (count < kMaxDigestFileRead) {
+        const int got = file.Read(bytes + count, kMaxDigestFileRead - count);
+        if (got <= 0)
+            break;
+        count += got;
+    }
+    if (count == 0)
+        throw YException(YTranslate("Could not load a line from stream."), Y_ERROR_STREAM);
+    std::string line;
+    for (int i = 0; i < count && bytes[i] != '\n' && bytes[i] != '\0'; ++i)
+        if (bytes[i] != '\r')
+            line.push_back(bytes[i]);
+    return YString::FromBytes(line.data(), int(line.size()));
+}
+
+// Writes text and a line feed over path through a complete temporary beside it: a failure leaves
+// path as it was, never cut short.
+void WriteLineReplacing(const YString& path, const YString& text)
+{
+    const YString temporary = path + kPartialSuffix;
+    const std::string native = YToSystemText(temporary);
+    RemoveStale(native);
+    try {
+        YStdFileStream file(temporary, Y_FILE_WRITE | Y_FILE_CREATE);
+        file.WriteLine(text);
+        file.Close();
+    } catch (const YException&) {
+        RemoveStale(native);
+        throw;
+    }
+    if (const int error = YPlatformReplaceFile(native, YToSystemText(path))) {
+        RemoveStale(native);
+        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                               {temporary, path});
+    }
+}
+
+// Copies source over target through an executable temporary beside target, renamed over it.
+void CopyExecutable(const YString& source, const YString& target)
+{
+    const YString temporary = target + kPartialSuffix;
+    const std::string native = YToSystemText(temporary);
+    RemoveStale(native);
+    try {
+        {
+            YStdFileStream input(source, Y_FILE_READ);
+            YStdFileStream output(temporary, Y_FILE_WRITE | Y_FILE_CREATE);
+            input.CopyTo(output);
+            output.Close();
+        }
+        if (const int error = YPlatformSetPermissions(native, kExecutablePermissions))
+            throw YFileSystemError("Could not write file \"{0}\".", error, {temporary});
+        if (const int error = YPlatformReplaceFile(native, YToSystemText(target)))
+            throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                                   {temporary, target});
+    } catch (const YException&) {
+        RemoveStale(native);
+        throw;
+    }
+}
+
+// Whether both paths name one file: the same device and inode.
+bool IsSameFile(const YString& first, const YString& second)
+{
+    YPlatformFileStatus a, b;
+    return YPlatformGetStatus(YToSystemText(first), true, a) == 0
+           && YPlatformGetStatus(YToSystemText(second), true, b) == 0 && a.device == b.device
+           && a.inode == b.inode;
+}
+
+void WriteErrorLine(const YString& text)
+{
+    const std::string line = YToSystemText(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+// What Run opens, released on every way out: the pointers into the run's payload and streams are
+// cleared, the library that read the payload goes (it points at the payload), "setup.dat" is
+// closed and, unless the way out keeps it for the destructor, the GUI singleton this module made
+// is deleted.
+class YSetupApplication::RunScope {
+public:
+    explicit RunScope(YSetupApplication& application)
+        : m_application(application), m_spare(std::make_unique<YLargeResourceLibrary>())
+    {
+    }
+    ~RunScope()
+    {
+        m_application.m_payload = nullptr;
+        m_application.m_definitionStream = nullptr;
+        m_application.m_definitionLibrary.swap(m_spare);
+        m_spare.reset();
+        try {
+            m_application.m_setupData.Close();
+        } catch (const YException&) {
+            // Read only: nothing to lose.
+        }
+        if (!m_keepWindows)
+            m_application.DestroyWindows();
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    // The ways that leave the GUI singleton to the module's destructor.
+    void KeepWindows() noexcept { m_keepWindows = true; }
+
+private:
+    YSetupApplication& m_application;
+    std::unique_ptr<YLargeResourceLibrary> m_spare;
+    bool m_keepWindows = false;
+};
+
+YSetupApplication::YSetupApplication()
+    : m_definitionLibrary(std::make_unique<YLargeResourceLibrary>())
+{
+}
+
+YSetupApplication::~YSetupApplication() = default;
+
+void YSetupApplication::SetReplaceAttempts(int attempts, int waitMilliseconds) noexcept
+{
+    m_replaceAttempts = std::max(attempts, 1);
+    m_replaceWait = std::max(waitMilliseconds, 0);
+}
+
+int YSetupApplication::Run()
+{
+    CreateWindows();
+    // Declared before the scope: the library the scope releases reads from it.
+    std::unique_ptr<YSfx> sfx;
+    RunScope scope(*this);
+    const YStringList& arguments = GetArguments();
+
+    if (IsArgument(arguments, 0, "md5")) {
+        scope.KeepWindows();
+        return GenerateMD5();
+    }
+
+    try {
+        const YString folder = YGetDirectoryPart(GetModuleFileName());
+        YSetCurrentDirectory(folder);
+        sfx = std::make_unique<YSfx>();
+        m_payload = sfx.get();
+
+        if (!sfx->IsOpen() && YFileExists(YPathJoin(folder, kStateFileName))) {
+            if (IsArgument(arguments, 0, "update")) {
+                YGetSetupRunners().RunUpdateInstaller();
+                scope.KeepWindows();
+                return 0;
+            }
+            if (IsArgument(arguments, 0, "updatesetup")
+                || YString::CompareNoCase(YGetFileTitle(GetModuleFileName()), "updatesetup") == 0) {
+                scope.KeepWindows();
+                return ReplaceInstalledCopy();
+            }
+            YGetSetupRunners().RunUninstallWindow();
+            return 0;
+        }
+
+        if (sfx->IsOpen()) {
+            m_definitionStream = sfx.get();
+        } else {
+            if (!CheckSetupData(folder)) {
+                scope.KeepWindows();
+                return -1;
+            }
+            m_setupData.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ);
+            m_definitionStream = &m_setupData;
+        }
+        RunDefinition(*sfx);
+    } catch (const YException&) {
+        ShowError(YTranslate(kCorrupt));
+    }
+    return 0;
+}
+
+void YSetupApplication::RunDefinition(YSfx& sfx)
+{
+    YStream& stream = *m_definitionStream;
+    try {
+        m_definitionLibrary->Open(&stream);
+    } catch (const YException&) {
+        // A payload that is no library is a downloader definition. Its own failure to read is
+        // the caller's: the installer is corrupt.
+        stream.Seek(0, Y_SEEK_BEGIN);
+        YRunWebDownloader(*this, stream);
+        return;
+    }
+    // A failure of the wizard or the package installer is theirs to report: the payload opened,
+    // so it is not a downloader definition.
+    try {
+        if (m_definitionLibrary->HasSubItem("updateinformation"))
+            YRunUpdatePackage(*m_definitionLibrary, stream, sfx);
+        else
+            YGetSetupRunners().RunSetupWizard(*this);
+    } catch (const YException& e) {
+        ShowError(e.message);
+    }
+}
+
+int YSetupApplication::GenerateMD5()
+{
+    YConsoleStream& console = GetConsole();
+    try {
+        YSetupDialogs& dialogs = YGetSetupDialogs();
+        const YStringList& arguments = GetArguments();
+        console.WriteLine("Generate MD5");
+        const YString name = arguments.GetCount() > 1 ? arguments[1] : YString(kSetupDataName);
+        console.WriteLine(name);
+        YStdFileStream file(name, Y_FILE_READ);
+        console.WriteLine("Processing...");
+
+        YMD5Stream md5;
+        {
+            std::unique_ptr<YProgressWindowContext> progress = dialogs.CreateProgressWindow(
+                YString(), nullptr, 0.0, 1.0, 0.0, false, YTranslate("Generating MD5..."));
+            progress->ShowAndUpdate();
+            file.CopyTo(md5);
+            md5.Finalize();
+            progress->Hide();
+        }
+        file.Close();
+        const YString digits = md5.GetDigestHex();
+        console.WriteLine(YString("Resulting hash: ") + digits);
+
+        WriteLineReplacing(name + kDigestExtension, digits);
+        dialogs.SetClipboardText(digits);
+        YString shown = digits;
+        dialogs.AskForText("Resulting MD5 hash is", shown, false, nullptr, YString());
+    } catch (const YException& e) {
+        ShowError(e.message);
+    }
+    return 0;
+}
+
+int YSetupApplication::ReplaceInstalledCopy()
+{
+    const YString source = GetModuleFileName();
+    const YString target =
+        YPathJoin(YGetDirectoryPart(source), YString("setup") + kYExecutableExtension);
+    // "setup updatesetup" in the installed folder: the copy is already this file.
+    if (IsSameFile(source, target))
+        return 0;
+
+    YString failure;
+    for (int attempt = 0; attempt < m_replaceAttempts; ++attempt) {
+        // The installed copy may still be running its last moments.
+        if (attempt > 0)
+            YSleep(m_replaceWait);
+        try {
+            CopyExecutable(source, target);
+            return 0;
+        } catch (const YException& e) {
+            failure = e.message;
+        }
+    }
+    WriteErrorLine(YFormatter("Could not replace the installed copy \"{0}\": {1}")
+                       .Arg(target)
+                       .Arg(failure)
+                       .GetText());
+    return -1;
+}
+
+bool YSetupApplication::CheckSetupData(const YString& folder)
+{
+    bool proceed = true;
+    YCatchAll("No md5 is available.", [&] {
+        YStdFileStream file(YPathJoin(folder, YString(kSetupDataName) + kDigestExtension),
+                            Y_FILE_READ);
+        const YString expected = ReadDigestLine(file);
+        const int64_t size = file.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ);
+
+        YSetupDialogs& dialogs = YGetSetupDialogs();
+        YMD5Stream md5;
+        {
+            std::unique_ptr<YProgressWindowContext> progress = dialogs.CreateProgressWindow(
+                YString(), nullptr, 0.0, double(size), 0.0, false,
+                YTranslate("Checking installer integrity..."));
+            progress->ShowAndUpdate();
+            std::vector<char> buffer(static_cast<size_t>(kCheckPiece));
+            for (;;) {
+                const int got = file.Read(buffer.data(), kCheckPiece);
+                if (got <= 0)
+                    break;
+                md5.Write(buffer.data(), got);
+                progress->SetPosition(double(file.GetPosition()), 0);
+            }
+            progress->Hide();
+        }
+        file.Close();
+        md5.Finalize();
+        if (YString::CompareNoCase(md5.GetDigestHex(), expected) != 0)
+            proceed = dialogs.AskQuestion(YTranslate(kCorruptQuestion), nullptr, false, YString());
+    });
+    return proceed;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// YSetupApplication: the installer's application object. Its Run is the main routine: it picks
+// the mode from the first argument, from whether the executable carries a payload and from the
+// files beside it ("setup.state", "setup.dat", "setup.dat.md5"), and hands over to the setup
+// windows, the update-package installer or the web downloader, or writes a payload's digest
+// ("md5") or replaces the installed copy with itself ("updatesetup").
+#include "app/YWindowsModule.h"
+#include "io/streams/YStdFileStream.h"
+
+#include <memory>
+
+class YLargeResourceLibrary;
+class YSfx;
+
+class YSetupApplication : public YWindowsModule {
+public:
+    // The self-replacement's patience: attempts, one wait between them.
+    static constexpr int kReplaceAttempts = 10000;
+    static constexpr int kReplaceWaitMilliseconds = 1000;
+
+    YSetupApplication();
+    // The definition library, then the setup-data stream, then the bases.
+    ~YSetupApplication() override;
+
+    // The exit code: 0 after every mode; -1 when the user declines to install from a corrupt
+    // "setup.dat" or the installed copy could not be replaced. A YException from creating the
+    // GUI singleton passes on; every other YException is shown here. Whatever Run opened (the
+    // payload, "setup.dat", progress windows) is closed on every way out, and the GUI singleton
+    // this module created is deleted when Run leaves by an exception.
+    int Run() override;
+
+    // The running executable's payload while Run runs, else null.
+    YSfx* GetPayload() noexcept { return m_payload; }
+    // The stream the definition is read from (the payload or "setup.dat") while Run runs.
+    YStream* GetDefinitionStream() noexcept { return m_definitionStream; }
+    // The definition library: its root is the setup definition ("install"); open while Run runs
+    // a wizard or a package installer, empty otherwise.
+    YLargeResourceLibrary& GetDefinitionLibrary() noexcept { return *m_definitionLibrary; }
+
+    // Lowers the self-replacement's patience (tests); attempts at least 1.
+    void SetReplaceAttempts(int attempts, int waitMilliseconds) noexcept;
+
+private:
+    class RunScope;
+
+    // Mode "md5": the digest of the named file (default "setup.dat", in the current directory)
+    // into "<file>.md5". Failures are shown; the result is always 0.
+    int GenerateMD5();
+    // Mode "updatesetup": this executable over "setup.exe" in its folder; 0, or -1 after giving
+    // up (a line on standard error).
+    int ReplaceInstalledCopy();
+    // The check of "setup.dat" against "setup.dat.md5" in folder; false when the user declines
+    // to go on with a damaged file. A missing or unreadable digest skips the check.
+    bool CheckSetupData(const YString& folder);
+    // Opens the definition library on the definition stream and runs the wizard or the package
+    // installer; a stream that is no library goes to the web downloader.
+    void RunDefinition(YSfx& sfx);
+
+    YSfx* m_payload = nullptr;
+    YStdFileStream m_setupData;
+    YStream* m_definitionStream = nullptr;
+    std::unique_ptr<YLargeResourceLibrary> m_definitionLibrary;
+    int m_replaceAttempts = kReplaceAttempts;
+    int m_replaceWait = kReplaceWaitMilliseconds;
+};

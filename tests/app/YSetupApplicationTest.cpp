@@ -1,0 +1,489 @@
+// The main routine's modes, each run against a fixture executable (an installer made by ypack, or
+// a plain file) and the files beside it, with the recording setup windows; then the checksum
+// generator and the self-replacement in detail.
+#include "app/YRegistryKey.h"
+#include "app/YSetupApplication.h"
+#include "core/YSystemText.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/streams/YStdFileStream.h"
+#include "platform/YPlatformProcess.h"
+#include "tests/app/YAppTestSupport.h"
+#include "tests/app/YRecordingSetupUI.h"
+#include "tests/support/YPythonHTTPServer.h"
+#include "tests/support/YTestException.h"
+#include "tests/support/YTestSandbox.h"
+#include "tools/ypack/YPackWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCorrupt = "error: The installer is corrupt, please download it again.";
+constexpr const char* kQuestion =
+    "question: We are very sorry, but the installer is corrupt. It is strongly recommended to "
+    "download it again.\n\nDo you want to try to install the software anyway?";
+constexpr const char* kPartial = ".ysetup-partial";
+
+const char* const kDefinition = R"(<install name="Sample" installationname="SampleProduct">
+    <files name="Program" path="program"><file name="a.bin" op="create"/></files></install>)";
+const char* const kPackageDefinition = R"(<install name="Sample" installationname="SampleProduct">
+    <updateinformation name="Pack"/>
+    <files name="Program" path="program"><file name="a.bin" op="create"/></files></install>)";
+
+// The program part of every installer.
+const std::string kStub = "#!/bin/sh\n# the installer's program\nexit 0\n";
+
+std::string Noise(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(generator());
+    return bytes;
+}
+
+std::string MD5(const std::string& bytes)
+{
+    return Utf8(YGetMD5Hex(bytes.data(), int(bytes.size())));
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+uint32_t Mode(const std::string& path)
+{
+    return uint32_t(fs::status(path).permissions() & fs::perms::all);
+}
+
+class YSetupApplicationTest : public testing::Test {
+protected:
+    ~YSetupApplicationTest() override { YPlatformSetExecutablePath(""); }
+
+    YString Y(const std::string& relative) const { return YFromSystemText(box.Path(relative)); }
+
+    // A payload library made by ypack from the definition and a file of size bytes.
+    std::string Library(const std::string& definition, size_t size = 3000)
+    {
+        const std::string folder = "library" + std::to_string(++m_libraries);
+        box.WriteFile(folder + "/def.xml", definition);
+        box.WriteFile(folder + "/src/program/a.bin", Noise(size, unsigned(m_libraries)));
+        YPackBuild(Y(folder + "/def.xml"), Y(folder + "/src"), Y(folder + "/setup.dat"),
+                   YPackMethod::ZLib);
+        return box.ReadFile(folder + "/setup.dat");
+    }
+    // An executable at relative: the stub with payload behind it, or a plain file without one.
+    void Installer(const std::string& relative, const std::string& payload)
+    {
+        box.WriteFile("stub", kStub);
+        fs::permissions(box.Path("stub"), fs::perms(0755));
+        box.WriteFile("payload", payload);
+        fs::create_directories(fs::path(box.Path(relative)).parent_path());
+        YPackWriteSfx(Y("stub"), Y("payload"), Y(relative));
+    }
+    void Plain(const std::string& relative, const std::string& bytes = kStub + "# plain\n")
+    {
+        box.WriteFile(relative, bytes);
+        fs::permissions(box.Path(relative), fs::perms(0755));
+    }
+
+    // Runs the application over the executable at relative with the arguments (none: the
+    // executable's path, as the entry function gives them).
+    int Run(const std::string& relative, const std::vector<std::string>& arguments)
+    {
+        YPlatformSetExecutablePath(box.Path(relative));
+        YSetupApplication application;
+        if (arguments.empty())
+            application.GetArguments().Add(Y(relative));
+        for (const std::string& argument : arguments)
+            application.GetArguments().Add(YFromSystemText(argument));
+        application.Initialize();
+        application.SetReplaceAttempts(3, 0);
+        const int result = application.Run();
+        windowsAfterRun = ui.host.windows != nullptr;
+        return result;
+    }
+
+    // The log without the GUI singleton's own lines (its deletion is counted by the host).
+    std::vector<std::string> Log() const
+    {
+        std::vector<std::string> lines = ui.log.Lines();
+        std::erase_if(lines, [](const std::string& line) {
+            return line == "CreateWindows" || line.rfind("SetWindows", 0) == 0;
+        });
+        return lines;
+    }
+
+    YTestSandbox box;
+    YSetupUIFakes ui;
+    bool windowsAfterRun = false;
+    int m_libraries = 0;
+};
+
+// The lines of the integrity check of a setup.dat of size bytes: the bar moves after each MiB.
+std::vector<std::string> CheckLines(int64_t size)
+{
+    std::vector<std::string> lines = {"progress window:  0.." + YSetupLog::Number(double(size))
+                                          + " = 0 [Checking installer integrity...]",
+                                      "progress show"};
+    for (int64_t at = 1 << 20;; at += 1 << 20) {
+        lines.push_back("progress position 0: " + YSetupLog::Number(double(std::min(at, size))));
+        if (at >= size)
+            break;
+    }
+    lines.push_back("progress hide");
+    lines.push_back("progress closed");
+    return lines;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& rest)
+{
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+TEST_F(YSetupApplicationTest, ModesFollowTheArgumentsAndTheFilesBeside)
+{
+    const std::string installer = Library(kDefinition);
+    const std::string package = Library(kPackageDefinition);
+    // Larger than two pieces of the check, so that the bar moves more than once.
+    const std::string data = Library(kDefinition, (5 << 20) / 2);
+    const auto dataSize = int64_t(data.size());
+    const std::string digest = MD5(data);
+    const std::string state = "<install name=\"Sample\" mainpath=\"x\"/>";
+
+    // The package's installed product, found through its uninstall entry.
+    box.WriteFile("installed/setup.exe", "the old copy");
+    {
+        YRegistryKey key;
+        key.Create(Y_HKEY_LOCAL_MACHINE, YString(kYUninstallListPath) + "\\SampleProduct");
+        key.SetString("UninstallString", Y("installed/setup.exe"));
+    }
+
+    enum Kind { kInstaller, kPackage, kPlain };
+    struct Row {
+        std::string name;
+        Kind kind;
+        std::string executable;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> beside;
+        std::vector<std::string> log;
+        int exitCode = 0;
+        bool keepsWindows = false;  // for the module's destructor to delete
+        std::deque<bool> answers = {};
+        std::function<void()> onRun = {};
+        std::string runnerFolder = "";  // relative to the sandbox; empty: the executable's
+    };
+    const std::vector<Row> rows = {
+        {"a payload wins over setup.state and update", kInstaller, "setup.exe", {"update"},
+         {{"setup.state", state}}, {"wizard"}},
+        {"a payload with arguments", kInstaller, "product-setup.exe", {"whatever", "x"}, {}, {"wizard"}},
+        {"the update manager in any case", kPlain, "setup.exe", {"UPDATE"},
+         {{"setup.state", state}}, {"update manager"}, 0, true},
+        {"an installed copy without a keyword uninstalls", kPlain, "setup.exe", {},
+         {{"setup.state", state}}, {"uninstaller"}},
+        {"setup.state wins over setup.dat", kPlain, "setup.exe", {"install"},
+         {{"setup.state", state}, {"setup.dat", installer}}, {"uninstaller"}},
+        {"updatesetup by its file title", kPlain, "updatesetup.exe", {},
+         {{"setup.state", state}, {"setup.exe", "old"}}, {}, 0, true},
+        {"updatesetup of the installed copy itself", kPlain, "setup.exe", {"UpdateSetup"},
+         {{"setup.state", state}}, {}, 0, true},
+        {"setup.dat without a digest", kPlain, "setup.exe", {}, {{"setup.dat", data}}, {"wizard"}},
+        {"setup.dat with an empty digest file", kPlain, "setup.exe", {},
+         {{"setup.dat", data}, {"setup.dat.md5", ""}}, {"wizard"}},
+        {"setup.dat with its digest in lower case", kPlain, "setup.exe", {},
+         {{"setup.dat", data}, {"setup.dat.md5", Lower(digest) + "\r\n"}},
+         Joined(CheckLines(dataSize), {"wizard"})},
+        {"a wrong digest, declined", kPlain, "setup.exe", {},
+         {{"setup.dat", data}, {"setup.dat.md5", MD5("other") + "\n"}},
+         Joined(CheckLines(dataSize), {kQuestion}), -1, true, {false}},
+        {"a wrong digest, accepted", kPlain, "setup.exe", {},
+         {{"setup.dat", data}, {"setup.dat.md5", MD5("other") + "\n"}},
+         Joined(CheckLines(dataSize), {kQuestion, "wizard"}), 0, false, {true}},
+        {"nothing beside", kPlain, "setup.exe", {}, {}, {kCorrupt}},
+        {"a setup.dat that is neither a library nor a downloader definition", kPlain, "setup.exe",
+         {}, {{"setup.dat", "not a library and not XML"}}, {kCorrupt}},
+        {"an update package", kPackage, "setup.exe", {}, {}, {"package installer"}, 0, false, {},
+         {}, "installed"},
+        {"the wizard fails offline: its error, no downloader", kInstaller, "setup.exe", {}, {},
+         {"wizard", "error: offline"}, 0, false, {},
+         [] { throw YException("offline"); }},
+        {"the update manager fails", kPlain, "setup.exe", {"update"}, {{"setup.state", state}},
+         {"update manager", kCorrupt}, 0, false, {},
+         [] { throw YException("no server"); }},
+    };
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::string folder = "row" + std::to_string(i);
+        const std::string executable = folder + "/" + row.executable;
+        if (row.kind == kPlain)
+            Plain(executable);
+        else
+            Installer(executable, row.kind == kInstaller ? installer : package);
+        for (const auto& [name, bytes] : row.beside)
+            box.WriteFile(folder + "/" + name, bytes);
+        ui.log.Clear();
+        ui.runners.directories.clear();
+        ui.runners.onRun = row.onRun;
+        ui.dialogs.answers = row.answers;
+
+        EXPECT_EQ(Run(executable, row.arguments), row.exitCode);
+        EXPECT_EQ(ui.log.Lines().front(), "CreateWindows");
+        EXPECT_EQ(Log(), row.log);
+        // Every runner ran in the executable's folder (the package's: in the installed one).
+        const auto runners = std::count_if(row.log.begin(), row.log.end(), [](const std::string& line) {
+            return line == "wizard" || line == "update manager" || line == "package installer"
+                   || line == "uninstaller";
+        });
+        const std::string runnerFolder =
+            box.Path(row.runnerFolder.empty() ? folder : row.runnerFolder);
+        EXPECT_EQ(ui.runners.directories, std::vector<std::string>(size_t(runners), runnerFolder));
+        EXPECT_EQ(windowsAfterRun, row.keepsWindows);
+        EXPECT_EQ(ui.host.deletions, ui.host.created) << "the module deletes what it made";
+        EXPECT_FALSE(box.Exists(folder + "/" + fs::path(row.executable).stem().string()))
+            << "no downloader folder";
+        if (row.kind == kPlain && row.executable == "updatesetup.exe") {
+            EXPECT_EQ(box.ReadFile(folder + "/setup.exe"), box.ReadFile(executable));
+        }
+    }
+    EXPECT_EQ(box.ReadFile("installed/setup.exe"), kStub) << "replaced by the package's program";
+}
+
+// A downloader definition, as the payload or as "setup.dat", is handed to the web downloader:
+// its first request reaches the mirror.
+TEST_F(YSetupApplicationTest, ADefinitionThatIsNoLibraryGoesToTheDownloader)
+{
+    const std::string config = box.Path("server.json");
+    box.WriteFile("server.json", "{\"log\": \"" + box.Path("requests.log") + "\", \"folder\": \""
+                                     + box.Path("www") + "\"}");
+    box.MakeDirectory("www");
+    PythonHTTPServer server(
+        PythonHTTPServer::Fixture(Y_TEST_SOURCE_DIR "/tests/support/yhttp_fixture.py", config));
+    ASSERT_EQ(server.Error(), "");
+    const std::string definition = "<downloader ID=\"Prod\"><Mirror>http://127.0.0.1:"
+                                   + std::to_string(server.Port()) + "/m</Mirror></downloader>";
+
+    for (bool asPayload : {true, false}) {
+        SCOPED_TRACE(asPayload ? "payload" : "setup.dat");
+        const std::string folder = asPayload ? "in-payload" : "in-data";
+        if (asPayload) {
+            Installer(folder + "/setup.exe", definition);
+        } else {
+            Plain(folder + "/setup.exe");
+            box.WriteFile(folder + "/setup.dat", definition);
+        }
+        box.WriteFile("requests.log", "");
+        ui.log.Clear();
+
+        EXPECT_EQ(Run(folder + "/setup.exe", {}), 0);
+        std::istringstream requests(box.ReadFile("requests.log"));
+        std::string first;
+        std::getline(requests, first);
+        EXPECT_EQ(first, "GET /m/Prod/INDEX.ZIP HTTP/1.0");
+        const std::vector<std::string> log = Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "error: Could not connect to any download server. Please check "
+                              "your internet connection.");
+        EXPECT_TRUE(box.Exists(folder + "/setup")) << "the download folder";
+        EXPECT_EQ(ui.runners.directories, std::vector<std::string>{}) << "no wizard";
+    }
+}
+
+TEST_F(YSetupApplicationTest, MD5ModeWritesTheDigestInTheCurrentDirectory)
+{
+    Plain("bin/setup.exe");
+    box.MakeDirectory("work");
+    fs::current_path(box.Path("work"));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string file;
+    };
+    for (const Case& row : {Case{{"md5"}, "setup.dat"}, Case{{"MD5", "a b.dat"}, "a b.dat"}}) {
+        SCOPED_TRACE(row.file);
+        const std::string bytes = Noise(10000, 3);
+        box.WriteFile("work/" + row.file, bytes);
+        // A longer digest file of an earlier run is replaced whole.
+        box.WriteFile("work/" + row.file + ".md5", std::string(100, 'x'));
+        const std::string digest = MD5(bytes);
+        ui.log.Clear();
+
+        testing::internal::CaptureStdout();
+        const int result = Run("bin/setup.exe", row.arguments);
+        const std::string output = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(box.ReadFile("work/" + row.file + ".md5"), digest + "\n");
+        EXPECT_EQ(output, "Generate MD5\n" + row.file + "\nProcessing...\nResulting hash: " + digest
+                              + "\n");
+        EXPECT_EQ(Log(),
+                  (std::vector<std::string>{"progress window:  0..1 = 0 [Generating MD5...]",
+                                            "progress show", "progress hide", "progress closed",
+                                            "clipboard: " + digest,
+                                            "text prompt: Resulting MD5 hash is = " + digest}));
+        EXPECT_EQ(fs::current_path(), fs::path(box.Path("work")));
+        EXPECT_TRUE(windowsAfterRun) << "left to the module's destructor";
+        EXPECT_FALSE(box.Exists("work/" + row.file + ".md5" + kPartial));
+        EXPECT_FALSE(box.Exists("bin/" + row.file + ".md5"));
+    }
+}
+
+TEST_F(YSetupApplicationTest, MD5ModeFailuresWriteNothing)
+{
+    Plain("bin/setup.exe");
+    box.MakeDirectory("work");
+    fs::current_path(box.Path("work"));
+    const std::string missing = box.Path("work/missing.dat");
+    const std::string openError =
+        Utf8(Thrown([&] { YStdFileStream file(YFromSystemText(missing), Y_FILE_READ); }).message);
+    box.WriteFile("work/setup.dat", "payload");
+    box.MakeDirectory("work/folder.dat.md5");
+    box.WriteFile("work/folder.dat", "payload");
+    box.WriteFile("work/blocked.dat", "payload");
+    box.WriteFile("work/blocked.dat.md5", "KEPT\n");
+    box.MakeDirectory(std::string("work/blocked.dat.md5") + kPartial);
+
+    struct Case {
+        std::string file;
+        std::string error;  // the start of the error box
+        std::string digestFile;
+    };
+    for (const Case& row : {Case{missing, "error: " + openError, ""},
+                            Case{"folder.dat", "error: Could not rename file", ""},
+                            Case{"blocked.dat", "error: ", "KEPT\n"}}) {
+        SCOPED_TRACE(row.file);
+        ui.log.Clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Run("bin/setup.exe", {"md5", row.file}), 0);
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::vector<std::string> log = Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().rfind(row.error, 0), 0u) << log.back();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& line) {
+                                    return line.rfind("clipboard", 0) == 0
+                                           || line.rfind("text prompt", 0) == 0;
+                                }),
+                  0);
+        if (row.file == missing) {
+            EXPECT_EQ(output, "Generate MD5\n" + missing + "\n");
+            EXPECT_FALSE(box.Exists("work/missing.dat.md5"));
+        }
+        if (!row.digestFile.empty()) {
+            EXPECT_EQ(box.ReadFile("work/" + row.file + ".md5"), row.digestFile);
+        }
+        EXPECT_FALSE(box.Exists("work/" + fs::path(row.file).filename().string() + ".md5" + kPartial)
+                     && row.file != "blocked.dat")
+            << "a failed write leaves no temporary";
+    }
+    EXPECT_TRUE(fs::is_directory(box.Path("work/folder.dat.md5")));
+}
+
+TEST_F(YSetupApplicationTest, SelfReplacementCopiesTheRunningExecutable)
+{
+    struct Case {
+        std::string executable;
+        std::vector<std::string> arguments;
+        bool installedCopy;  // a setup.exe to replace
+    };
+    const std::string program = kStub + Noise(200000, 9);
+    for (const Case& row : {Case{"updatesetup.exe", {}, true}, Case{"new.bin", {"updatesetup"}, true},
+                            Case{"UpdateSetup.exe", {"else"}, false}}) {
+        SCOPED_TRACE(row.executable);
+        fs::remove_all(box.Path("product"));
+        Plain("product/" + row.executable, program);
+        fs::permissions(box.Path("product/" + row.executable), fs::perms(0700));
+        box.WriteFile("product/setup.state", "<install/>");
+        if (row.installedCopy) {
+            box.WriteFile("product/setup.exe", "the old copy");
+            fs::permissions(box.Path("product/setup.exe"), fs::perms(0600));
+        }
+        ui.log.Clear();
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run("product/" + row.executable, row.arguments), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(box.ReadFile("product/setup.exe") == program);
+        EXPECT_EQ(Mode(box.Path("product/setup.exe")), 0755u);
+        EXPECT_TRUE(box.ReadFile("product/" + row.executable) == program);
+        EXPECT_FALSE(box.Exists(std::string("product/setup.exe") + kPartial));
+        EXPECT_EQ(Log(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(YSetupApplicationTest, SelfReplacementOntoItselfReturnsAtOnce)
+{
+    // The running file as "setup.exe" itself, and as a second name of the same file.
+    struct Case {
+        std::string executable;
+        std::vector<std::string> arguments;
+    };
+    for (const Case& row : {Case{"setup.exe", {"updatesetup"}}, Case{"updatesetup.exe", {}}}) {
+        SCOPED_TRACE(row.executable);
+        fs::remove_all(box.Path("product"));
+        Plain("product/setup.exe", kStub + "# installed\n");
+        fs::permissions(box.Path("product/setup.exe"), fs::perms(0700));
+        if (row.executable != "setup.exe")
+            fs::create_hard_link(box.Path("product/setup.exe"), box.Path("product/" + row.executable));
+        box.WriteFile("product/setup.state", "<install/>");
+        struct stat before {};
+        ASSERT_EQ(stat(box.Path("product/setup.exe").c_str(), &before), 0);
+        // Were it to wait for the file, the default patience would outlast the test.
+        YPlatformSetExecutablePath(box.Path("product/" + row.executable));
+        YSetupApplication application;
+        for (const std::string& argument : row.arguments)
+            application.GetArguments().Add(YFromSystemText(argument));
+        application.Initialize();
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        struct stat after {};
+        ASSERT_EQ(stat(box.Path("product/setup.exe").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+        EXPECT_EQ(Mode(box.Path("product/setup.exe")), 0700u);
+        EXPECT_EQ(box.ReadFile("product/setup.exe"), kStub + "# installed\n");
+        EXPECT_FALSE(box.Exists(std::string("product/setup.exe") + kPartial));
+    }
+}
+
+TEST_F(YSetupApplicationTest, SelfReplacementGivesUpWithAnError)
+{
+    Plain("product/updatesetup.exe");
+    box.WriteFile("product/setup.state", "<install/>");
+    box.WriteFile("product/setup.exe/inside", "a folder in the way");
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("product/updatesetup.exe", {}), -1);
+    const std::string error = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(error.rfind("Could not replace the installed copy \"" + box.Path("product/setup.exe")
+                              + "\": ",
+                          0),
+              0u)
+        << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "one line";
+    EXPECT_EQ(box.ReadFile("product/setup.exe/inside"), "a folder in the way");
+    EXPECT_FALSE(box.Exists(std::string("product/setup.exe") + kPartial));
+    EXPECT_EQ(Log(), std::vector<std::string>{});
+}
+
+} // namespace

@@ -339,10 +339,9 @@ void YStyleCaptionSet::Load(YStyleCaptionSet& set, YXMLItem& item, YTexturedStyl
         YString height = item.GetRequiredAttribute("captionheight");
         set.captionHeight = YClampStyleSize(YClampStyleSize(double(height.ToInt64())) * resizeY);
         set.topBorder = ReadSize(item, "topborder", 0);
-        set.captionImageHeight =
-            item.HasAttribute("captionimageheight")
-                ? YClampStyleSize(ReadSize(item, "captionimageheight", 0) * resizeY)
-                : set.captionHeight;
+        // The default is the caption height already scaled, and it is scaled once more.
+        set.captionImageHeight = YClampStyleSize(
+            ReadSize(item, "captionimageheight", set.captionHeight) * resizeY);
         set.contentTopBorder = ReadSize(item, "contenttopborder", 0);
         set.contentBottomBorder = ReadSize(item, "contentbottomborder", 0);
         set.contentLeftBorder = ReadSize(item, "contentleftborder", 0);

@@ -330,8 +330,8 @@ void YStyleCaptionSet::Reset()
 
 void YStyleCaptionSet::Load(YStyleCaptionSet& set, YXMLItem& item, YTexturedStyle& style)
 {
-    YStyleImageSet::Load(set, item, style);
     try {
+        YStyleImageSet::Load(set, item, style);
         double resizeY = style.GetResizeY();
         set.captionTextColor = ReadColor(item, "captiontextcolor", YColor{255, 255, 255, 255});
         set.captionTextOp = ReadIdentifier(item, "captiontextop", YColorOp::Alphablend);

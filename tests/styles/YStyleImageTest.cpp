@@ -317,3 +317,20 @@ TEST_F(YStyleImageTest, HostileFrameAndCaptionSizesAreHeldWithinRange)
     EXPECT_EQ(style.GetCaptionHeight(int(YControlType::Panel), int(YCaptionType::Normal), false),
               2 * 65535);
 }
+
+TEST_F(YStyleImageTest, ACaptionSetWithoutItsHeightIsLeftEmpty)
+{
+    Load();
+    ASSERT_EQ(style.panel.largeCaption.captionHeight, 18);
+    definition.Element("panel")->DeleteSubItems("largecaption");
+    YXMLItem* bare = definition.AddSet(*definition.Element("panel"), "largecaption");
+    bare->SetAttribute("topborder", "3");
+    definition.LoadInto(style);
+    EXPECT_EQ(ThrownMessage([&] { style.Initialize(nullptr); }),
+              YString("Could not find required attribute (captionheight)."));
+    const YStyleCaptionSet& large = style.panel.largeCaption;
+    EXPECT_EQ(large.captionHeight, 0);
+    EXPECT_EQ(large.topBorder, 0);
+    EXPECT_TRUE(large.states[0].images.empty());
+    EXPECT_EQ(style.panel.normalCaption.captionHeight, 12) << "the sets before it are kept";
+}

@@ -234,3 +234,29 @@ TEST(YTexturedStyleFactory, DescriptionAndTheDefaultStyleOfTheGuiSingleton)
     }
     YRegisterStyleFactory(nullptr);
 }
+
+TEST_F(YTexturedStyleTest, SettingsChooseTheStyleFileAndRecordItsName)
+{
+    definition.definition.SetAttribute("origin", "default");
+    sandbox.WriteFile("styles/Default.yrf", definition.Pack());
+    definition.definition.SetAttribute("origin", "dark");
+    sandbox.WriteFile("styles/Dark.yrf", definition.Pack());
+    style.SetStylesDirectoryOverride(YString::FromBytes(sandbox.Path("styles").c_str()));
+    EXPECT_EQ(style.GetStylesDirectory(), YString::FromBytes(sandbox.Path("styles").c_str()));
+
+    YXMLItem settings;
+    settings.SetAttribute("Style", "Dark");
+    style.LoadSettings(settings);
+    style.Initialize(nullptr);
+    EXPECT_EQ(style.GetStyleName(), YString("Dark"));
+    EXPECT_EQ(style.GetResources().GetAttribute("origin", ""), YString("dark"));
+
+    // A name without a file falls back to the default style, and that name is what is saved.
+    settings.SetAttribute("Style", "Missing");
+    style.LoadSettings(settings);
+    EXPECT_EQ(style.GetStyleName(), YString("Default"));
+    YXMLItem saved;
+    style.SaveSettings(saved);
+    EXPECT_EQ(saved.GetAttribute("Style", ""), YString("Default"));
+    EXPECT_EQ(saved.GetAttribute("maincolor1", ""), YString("00FF0080"));
+}

@@ -2,6 +2,8 @@
 
 #include "core/YException.h"
 #include "core/YTextConversion.h"
+#include "drawer/YDrawerToYBitmap.h"
+#include "graphics/YAlphaMask.h"
 #include "io/xml/YXMLItem.h"
 #include "styles/YStyleFiles.h"
 #include "ui/YControl.h"
@@ -291,6 +293,43 @@ void YTexturedStyle::GetCaptionSize(YControl* target, int& width, int& height)
         height = caption->captionHeight + by;
     else
         height = 2 * by;
+}
+
+void YTexturedStyle::GetWindowShape(YControl* target, YAlphaMask& shape)
+{
+    shape.Free();
+    const int width = target->GetEffectiveWidth(), height = target->GetEffectiveHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    YStyleImage* chosen = nullptr;
+    for (const auto& image : window.image.states[YStyleImageSet::Normal].images) {
+        if (image->minWidth <= width && image->minHeight <= height) {
+            chosen = image.get();
+            break;
+        }
+    }
+    if (!chosen || chosen->bitmap.GetWidth() <= 0 || chosen->bitmap.GetHeight() <= 0)
+        return;
+    YBitmap picture;
+    picture.Create({width, height}, false);
+    picture.Fill(YColor{0, 0, 0, 0});
+    YDrawerToYBitmap drawer(&picture);
+    drawer.DrawBitmapWithCorners(
+        {0, 0, width - 1, height - 1}, &chosen->bitmap,
+        {0, 0, chosen->bitmap.GetWidth() - 1, chosen->bitmap.GetHeight() - 1},
+        {chosen->hCorner, chosen->vCorner}, chosen->fill, chosen->hFill, chosen->vFill, 255,
+        YColorOp::Copy);
+    const YColor* pixels = picture.GetPixels();
+    const size_t count = size_t(width) * size_t(height);
+    // The window system keeps the pixels of coverage 100 or more: a shape that would keep them
+    // all is no shape.
+    constexpr uint8_t kKeptCoverage = 100;
+    if (std::all_of(pixels, pixels + count, [](const YColor& p) { return p.A >= kKeptCoverage; }))
+        return;
+    shape.Create(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            shape.SetCoverage(x, y, pixels[size_t(y) * size_t(width) + size_t(x)].A);
 }
 
 // ---- drawing: nothing is drawn until the drawing operations exist ----

@@ -5,6 +5,8 @@
 #include "styles/YBaseStyle.h"
 #include "styles/YStyleImage.h"
 
+class YAlphaMask;
+
 class YTexturedStyle : public YBaseStyle {
 public:
     struct FrameEntry {
@@ -33,6 +35,9 @@ public:
     void GetCaptionSize(YControl* control, int& width, int& height) override;
     int GetCaptionHeight(int controlType, int captionType, bool withoutTopBorder) override;
     void GetBorderSizes(int controlType, int borderKind, int& x, int& y) override;
+    // The outline of a top window at its drawn size: the alpha of the window's image, drawn as it
+    // is drawn on screen. Left empty (no shape) when the image covers every pixel or none fits.
+    void GetWindowShape(YControl* window, YAlphaMask& shape);
     // The caption bar of a control type and caption type; null where there is none.
     const YStyleCaptionSet* FindCaptionSet(int controlType, int captionType) const noexcept;
 

@@ -1,5 +1,6 @@
 // Frames, captions, client rectangles and hit tests of the textured style, on single controls and
 // on a headless window of nested panels laid out with it.
+#include "graphics/YAlphaMask.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YTestSandbox.h"
@@ -231,4 +232,36 @@ TEST(YTexturedStyleLayout, NestedPanelsLayOutFromTheFrameTable)
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         EXPECT_EQ(window.DeepestChildAt(p.x, p.y), p.hit);
     }
+}
+
+TEST_F(YStyleGeometryTest, AWindowIsShapedByTheTransparentPartsOfItsImage)
+{
+    auto window = Make(T::Window, C::Normal, 40, 30);
+    YAlphaMask shape;
+    style.GetWindowShape(window.get(), shape);
+    EXPECT_EQ(shape.GetWidth(), 0) << "an image that covers the window needs no shape";
+
+    // The image's top left pixel is clear; with corners of 2 it stays one pixel of the window.
+    std::string image = YTestTGA(8, 8, 40, 80, 200, 255);
+    image[18 + 3] = 0;
+    definition.AddResource("rounded", image, false);
+    YXMLItem* picture = definition.Element("window")->FindSubItem("image")->FindSubItem("normal")
+                            ->FindSubItem("image");
+    picture->SetAttribute("id", "rounded");
+    picture->SetAttribute("hcorner", "2");
+    picture->SetAttribute("vcorner", "2");
+    definition.LoadInto(style);
+    style.Initialize(nullptr);
+    style.GetWindowShape(window.get(), shape);
+    ASSERT_EQ(shape.GetWidth(), 40);
+    ASSERT_EQ(shape.GetHeight(), 30);
+    EXPECT_EQ(shape.GetCoverage(0, 0), 0);
+    EXPECT_EQ(shape.GetCoverage(1, 0), 255);
+    EXPECT_GE(shape.GetCoverage(20, 15), 100) << "stretched: kept by the window system";
+    EXPECT_EQ(shape.GetCoverage(39, 29), 255);
+
+    // Too small for the image (minimal 5 x 5): no image is drawn, so no shape.
+    auto tiny = Make(T::Window, C::None, 4, 30);
+    style.GetWindowShape(tiny.get(), shape);
+    EXPECT_EQ(shape.GetWidth(), 0);
 }

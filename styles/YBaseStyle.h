@@ -10,6 +10,8 @@
 #include "ui/YControlEnums.h"
 #include "ui/YStyle.h"
 
+#include "core/YRect.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -73,8 +75,25 @@ public:
     void RemoveCaption(YControl* control) override;
     void Notify(int first, int second) override;
 
-    virtual int GetCaptionHeight(YControl* control) = 0;
-    virtual void GetBorderSizes(YControl* control, int& x, int& y) = 0;
+    // Measures of frames and captions, from the per-type tables and the two lookups below.
+    void AdjustRectForCaption(YControl* control, YRect& rect) override;
+    int AddBorder(YControl* control, bool vertical, int length) override;
+    int RemoveBorder(YControl* control, bool vertical, int length) override;
+    void GetClientRects(YControl* control, YRect& contentRect, YRect& freeClientRect) override;
+    bool HitTest(YControl* control, int x, int y) override;
+    bool IsOnCaption(YControl* control, int x, int y) override;
+    void GetMinimalClientSize(YControl* control, int& width, int& height) override;
+    void GetCaptionSize(YControl* control, int& width, int& height) override;
+    void GetFrameSizes(YControl* control, int innerWidth, int innerHeight, int& outerWidth,
+                       int& outerHeight, int borderKind) override;
+
+    // The caption bar's height for a control type and caption type (YCaptionType); 0 where the
+    // type has no caption of that kind. withoutTopBorder leaves out the border above the bar.
+    virtual int GetCaptionHeight(int controlType, int captionType, bool withoutTopBorder) = 0;
+    // The frame thickness of a control type; both border kinds give the same pair.
+    virtual void GetBorderSizes(int controlType, int borderKind, int& x, int& y) = 0;
+    // The control's frame: the window border metrics for a window with a header, else its type's.
+    void GetFrameBorders(YControl* control, int borderKind, int& x, int& y);
 
     // The library; throws "Style resources have not been loaded." when there is none.
     YResourceLibrary& GetResources();

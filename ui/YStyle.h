@@ -94,6 +94,7 @@ public:
 
     YWindows* GetWindows() const noexcept { return m_windows; }
     void SetStylesDirectoryOverride(const YString& directory) { m_stylesDirectoryOverride = directory; }
+    const YString& GetStylesDirectoryOverride() const noexcept { return m_stylesDirectoryOverride; }
 
 protected:
     // The style owns the renderer it sets; the previous one is deleted.

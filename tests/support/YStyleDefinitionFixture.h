@@ -2,7 +2,7 @@
 // Test helper: a small but complete style definition and the writer that packs it, with
 // generated TGA images and a DejaVu font, into a ".yrf" library. Tests change the definition (or
 // the resources) before packing to show one behaviour. YTestBaseStyle is a base style whose
-// drawing operations answer nothing.
+// drawing operations answer nothing and whose frames and captions are all 0.
 #include "core/YRect.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
@@ -158,20 +158,6 @@ public:
 class YTestBaseStyle : public YBaseStyle {
 public:
     void GetDescription(YStyleDescription& out) override { out.name = "YTestBaseStyle"; }
-    void AdjustRectForCaption(YControl*, YRect&) override {}
-    int AddBorder(YControl*, bool, int length) override { return length; }
-    int RemoveBorder(YControl*, bool, int length) override { return length; }
-    void GetClientRects(YControl*, YRect&, YRect&) override {}
-    bool HitTest(YControl*, int, int) override { return false; }
-    bool IsOnCaption(YControl*, int, int) override { return false; }
-    void GetMinimalClientSize(YControl*, int& width, int& height) override { width = height = 0; }
-    void GetCaptionSize(YControl*, int& width, int& height) override { width = height = 0; }
-    void GetFrameSizes(YControl*, int innerWidth, int innerHeight, int& outerWidth,
-                       int& outerHeight, int) override
-    {
-        outerWidth = innerWidth;
-        outerHeight = innerHeight;
-    }
     void DrawControl(YControl*, YDrawer&) override {}
     void GetContentMove(YControl*, YRect&) override {}
     long double GetValueFromPosition(YControl*, int) override { return 0; }
@@ -185,6 +171,6 @@ public:
     void DrawTabItem(YControl*, YDrawer&, int, int, int, int, bool) override {}
     void DrawMenuBarItem(YControl*, YDrawer&, int, int, int, int, bool, bool) override {}
     void DrawSplitter(YControl*, YDrawer&, int, int, int, int, int, bool) override {}
-    int GetCaptionHeight(YControl*) override { return 0; }
-    void GetBorderSizes(YControl*, int& x, int& y) override { x = y = 0; }
+    int GetCaptionHeight(int, int, bool) override { return 0; }
+    void GetBorderSizes(int, int, int& x, int& y) override { x = y = 0; }
 };

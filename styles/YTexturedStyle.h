@@ -1,0 +1,103 @@
+#pragma once
+// YTexturedStyle: the style every window is drawn with. It reads the textured elements of its
+// definition into image records (styles/YStyleImage.h), owns the bitmap renderer, keeps a frame
+// table per control type and answers the frame and caption measures from them.
+#include "styles/YBaseStyle.h"
+#include "styles/YStyleImage.h"
+
+class YAlphaMask;
+
+class YTexturedStyle : public YBaseStyle {
+public:
+    struct FrameEntry {
+        int32_t borderX = 0;
+        int32_t borderY = 0;
+        int32_t contentOffsetX = 0;
+        int32_t contentOffsetY = 0;
+    };
+
+    YTexturedStyle();
+    ~YTexturedStyle() override;
+
+    void GetDescription(YStyleDescription& out) override;
+    // The override, else "YTexturedStyles" in the user's data folder when it exists, else in the
+    // common one.
+    YString GetStylesDirectory() override;
+    // Chooses and loads the style file the settings name, then applies colours and scale.
+    void LoadSettings(YXMLItem& settings) override;
+    void SaveSettings(YXMLItem& settings) override;
+    // The base reading, the renderer (made once), every textured element in a fixed order and
+    // the frame table. A failure leaves the elements loaded so far with the new definition; the
+    // rotator and the knob may fail alone.
+    void Initialize(YWindows* windows) override;
+
+    void GetClientRects(YControl* control, YRect& contentRect, YRect& freeClientRect) override;
+    void GetCaptionSize(YControl* control, int& width, int& height) override;
+    int GetCaptionHeight(int controlType, int captionType, bool withoutTopBorder) override;
+    void GetBorderSizes(int controlType, int borderKind, int& x, int& y) override;
+    // The outline of a top window at its drawn size: the alpha of the window's image, drawn as it
+    // is drawn on screen. Left empty (no shape) when the image covers every pixel or none fits.
+    void GetWindowShape(YControl* window, YAlphaMask& shape);
+    // The caption bar of a control type and caption type; null where there is none.
+    const YStyleCaptionSet* FindCaptionSet(int controlType, int captionType) const noexcept;
+
+    // Drawing of whole controls; they draw nothing until the drawing operations are built.
+    void DrawControl(YControl* control, YDrawer& drawer) override;
+    void GetContentMove(YControl* control, YRect& rect) override;
+    long double GetValueFromPosition(YControl* tracker, int x) override;
+    void GetValueButtonRect(YRect& out, YControl* tracker) override;
+    int HandleScrollBarMouse(YControl* scrollBar, YSystemEvent& event) override;
+    int GetScrollBarCursor(YControl* scrollBar, int x, int y) override;
+    void DrawCheckIcon(YControl* control, YDrawer& drawer, int checkState, const YRect& rect) override;
+    void DrawItem(YControl* control, YDrawer& drawer, const YRect& rect, int itemFlags,
+                  bool isCursorRow) override;
+    void DrawTreeCross(YControl* control, YDrawer& drawer, const YRect& rect, int unused1,
+                       int unused2, bool opened) override;
+    void DrawTreeLine(YControl* control, YDrawer& drawer, int x1, int y1, int x2, int y2) override;
+    void DrawTabItem(YControl* control, YDrawer& drawer, int left, int top, int right, int bottom,
+                     bool selected) override;
+    void DrawMenuBarItem(YControl* control, YDrawer& drawer, int left, int top, int right,
+                         int bottom, bool selected, bool enabled) override;
+    void DrawSplitter(YControl* control, YDrawer& drawer, int left, int top, int right, int bottom,
+                      int orientation, bool pressed) override;
+
+    // For the image loaders.
+    using YBaseStyle::LoadStyleBitmap;
+    // Raises the default and minimal size of type to at least width x height.
+    void RaiseControlSize(YControlType type, int width, int height);
+    const FrameEntry& GetFrameEntry(YControlType type) const noexcept { return m_frames[int(type)]; }
+
+    YStyleWindowPart window, panel, control, menu, edit;
+    YStyleButtonPart button, captionButton;
+    YStyleCheckPart checkBox, radioButton;
+    YStyleValuePart tracker, progressBar;
+    YStyleRoundPart rotator, knob;
+    YStyleScrollPart hScrollBar, vScrollBar;
+    YStyleItemPart tabSet, menuBar;
+    YStyleCheckIcons controlCheckIcons;
+    YStyleImageSet listSelector, listSelectedItem;
+    YStyleImageSet menuSelector, menuSelectedItem;
+    YColor treeLineColor{};
+    YColor treeFillColor{};
+    int32_t treeParentCrossOffset = 0;
+    YStyleImageSet splitterVertical, splitterHorizontal;
+
+    const YString& GetStyleName() const noexcept { return m_styleName; }
+    const YString& GetDefaultStyleName() const noexcept { return m_defaultStyleName; }
+
+private:
+    void LoadTexturedElements(YXMLItem& definition);
+    void FillFrameTable();
+    // The window part of a control type; null for types without caption bars.
+    const YStyleWindowPart* FindWindowPart(int controlType) const noexcept;
+
+    std::array<FrameEntry, kControlTypes> m_frames{};
+    YString m_styleName;
+    YString m_defaultStyleName{"Default"};
+};
+
+// The style factory of the GUI singleton: a textured style for the empty name and for
+// "YTexturedStyle", null for any other.
+YStyle* YCreateTexturedStyle(const YString& name);
+// Makes YCreateTexturedStyle the factory that YWindows asks when it is given no style.
+void YRegisterTexturedStyleFactory() noexcept;

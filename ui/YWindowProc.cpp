@@ -179,6 +179,7 @@ int YWindowProc::WndProcMouse(YWindowMessage& message, int kind, int wheelDelta,
         int32_t x = std::clamp(message.event.x, -kMouseWordLimit, kMouseWordLimit);
         int32_t y = std::clamp(message.event.y, -kMouseWordLimit, kMouseWordLimit);
         uint8_t modifiers = message.event.modifiers;
+        bool activated = false;
         {
             YSynchronizationGuard guard(window->GetLock(), YERWLock::Shared);
             if (!window->GetFlag(YControlFlag::WindowActive)) {
@@ -189,6 +190,7 @@ int YWindowProc::WndProcMouse(YWindowMessage& message, int kind, int wheelDelta,
                         return;
                     }
                     window->Activate();
+                    activated = true;
                 }
             }
             if (readStateNow) {
@@ -197,6 +199,13 @@ int YWindowProc::WndProcMouse(YWindowMessage& message, int kind, int wheelDelta,
                 y = position.y;
                 m_system.GetModifierState(modifiers);
             }
+        }
+        if (activated) {
+            // The native focus notice comes later than the activation itself on an X server
+            // (the release of this click is often queued before it); the window counts as active
+            // from now on, or that release would be dropped as input to an inactive window.
+            YSynchronizationGuard guard(window->GetLock(), YERWLock::Exclusive);
+            window->SetFlag(YControlFlag::WindowActive, true);
         }
         YWindows* windows = m_system.GetWindows();
         if (kind != YSystemEvent::MouseMove && windows && !windows->InputAllowed()) {

@@ -243,13 +243,14 @@ TEST_F(DispatchTest, AnInactiveWindowOnlyUpdatesItsCursorOnMovesAndActivatesOnAP
     EXPECT_TRUE(Kinds(YSystemEvent::MouseMove).empty()) << "no move reaches an inactive window";
     EXPECT_GT(style->cursorRequests, cursorsBefore) << "but its cursor is set";
 
+    // The release is queued before the focus notice the activation brings, as on an X server.
     Button(true, 50, 45);
+    Button(false, 50, 45);
     Pump();
     EXPECT_EQ(gui.backend->GetActiveWindow(), Native()) << "the press activates the window";
     EXPECT_TRUE(window.GetFlag(YControlFlag::WindowActive));
     EXPECT_EQ(Kinds(YSystemEvent::LeftDown), Strings{"button"}) << "and is delivered";
-    Button(false, 50, 45);
-    Pump();
+    EXPECT_EQ(Kinds(YSystemEvent::LeftUp), Strings{"button"}) << "so is its release";
 
     // A menu-like window hears moves while inactive.
     gui.backend->InjectFocus(gui.Native(&elsewhere));

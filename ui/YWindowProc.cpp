@@ -50,8 +50,12 @@ void YWindowProc::HandleMessage(YWindowMessage& message)
     YControl* window = message.window;
     switch (message.message) {
     case WM_SETFOCUS: {
-        window->Activate();
-        if (!window->IsBlocked()) {
+        // A blocked window hands the activation on. An unblocked one has it already: activating
+        // it again would end the capture of the click that activated it, whose focus notice an
+        // X server sends while the button is still down.
+        if (window->IsBlocked()) {
+            window->Activate();
+        } else {
             YSystemEvent event;
             event.kind = YSystemEvent::WindowFocus;
             event.focusGained = true;

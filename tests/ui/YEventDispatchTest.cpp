@@ -252,6 +252,19 @@ TEST_F(DispatchTest, AnInactiveWindowOnlyUpdatesItsCursorOnMovesAndActivatesOnAP
     EXPECT_EQ(Kinds(YSystemEvent::LeftDown), Strings{"button"}) << "and is delivered";
     EXPECT_EQ(Kinds(YSystemEvent::LeftUp), Strings{"button"}) << "so is its release";
 
+    // A slow click: the focus notice is handled while the button is still down.
+    Clicks clicks;
+    clicks.Watch(button);
+    gui.backend->InjectFocus(gui.Native(&elsewhere));
+    Pump();
+    YFakeClock::Advance(1000);
+    Button(true, 50, 45);
+    Pump();
+    EXPECT_TRUE(button.HasCapture()) << "the focus notice keeps the capture";
+    Button(false, 50, 45);
+    Pump();
+    EXPECT_EQ(clicks.seen, Strings{"button"});
+
     // A menu-like window hears moves while inactive.
     gui.backend->InjectFocus(gui.Native(&elsewhere));
     Pump();

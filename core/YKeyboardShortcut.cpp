@@ -49,6 +49,30 @@ bool YOnKeyboardShortcut::Raise(YEventProcessor* processor,
     return true;
 }
 
+bool YOnKeyboardShortcut::HasShortcut(int32_t key, uint8_t modifiers)
+{
+    YSynchronizerGuard lock(YEventLock());
+    bool found = false;
+    m_handlers.ForEachRecord([&](const Handler& record) {
+        found = found || (record.phase == 0 && record.key == key &&
+                          (record.subset ? (modifiers & record.mask) == record.mask
+                                         : modifiers == record.mask));
+    });
+    return found;
+}
+
+bool YOnKeyboardShortcut::HasPreShortcut(int32_t key, uint8_t modifiers)
+{
+    YSynchronizerGuard lock(YEventLock());
+    bool found = false;
+    m_handlers.ForEachRecord([&](const Handler& record) {
+        found = found || (record.phase == 1 && record.key == key &&
+                          (record.subset ? (modifiers & record.mask) == record.mask
+                                         : modifiers == record.mask));
+    });
+    return found;
+}
+
 void YOnKeyboardShortcut::DeliverHeld(YSynchronizerGuard& lock)
 {
     const YOnKeyboardShortcutParams press = TakeOldest();

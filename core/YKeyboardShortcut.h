@@ -42,6 +42,10 @@ public:
     // Queues the press once, its mouse-button bits cleared, when at least one record matches it;
     // false otherwise.
     bool Raise(YEventProcessor* processor, const YOnKeyboardShortcutParams& params);
+    // Whether an ordinary (HasShortcut) or pre-filter (HasPreShortcut) record has the key and
+    // matches the modifier byte as it is given (mouse-button bits included).
+    bool HasShortcut(int32_t key, uint8_t modifiers);
+    bool HasPreShortcut(int32_t key, uint8_t modifiers);
 
 protected:
     void DeliverHeld(YSynchronizerGuard& lock) override;

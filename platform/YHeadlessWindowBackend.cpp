@@ -117,6 +117,50 @@ void YHeadlessWindowBackend::InjectClose(YBackendWindow window)
     Deliver(input);
 }
 
+void YHeadlessWindowBackend::InjectDrop(YBackendWindow window, int32_t x, int32_t y,
+                                        const std::vector<std::u16string>& files)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        Window* found = Find(window);
+        if (!found)
+            return;
+        found->drops.push_back(files);
+        m_pointerX = found->params.rect.x + x;
+        m_pointerY = found->params.rect.y + y;
+    }
+    YRawInput input;
+    input.kind = YRawInput::Drop;
+    input.window = window;
+    input.x = x;
+    input.y = y;
+    Deliver(input);
+}
+
+void YHeadlessWindowBackend::SetTitleUnderPointer(const std::u16string& title)
+{
+    std::lock_guard lock(m_mutex);
+    m_titleUnderPointer = title;
+}
+
+std::u16string YHeadlessWindowBackend::GetTitleUnderPointer(size_t maxLength)
+{
+    std::lock_guard lock(m_mutex);
+    return m_titleUnderPointer.substr(0, maxLength);
+}
+
+bool YHeadlessWindowBackend::TakeDroppedFiles(YBackendWindow window,
+                                              std::vector<std::u16string>& files)
+{
+    std::lock_guard lock(m_mutex);
+    Window* found = Find(window);
+    if (!found || found->drops.empty())
+        return false;
+    files = std::move(found->drops.front());
+    found->drops.erase(found->drops.begin());
+    return true;
+}
+
 void YHeadlessWindowBackend::InjectFocus(YBackendWindow window)
 {
     YBackendWindow previous;
@@ -357,9 +401,16 @@ bool YHeadlessWindowBackend::IsIconic(YBackendWindow window)
 
 void YHeadlessWindowBackend::Activate(YBackendWindow window)
 {
-    std::lock_guard lock(m_mutex);
-    if (Find(window))
-        m_active = window;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!Find(window) || m_focus == window) {
+            if (Find(window))
+                m_active = window;
+            return;
+        }
+    }
+    // As a window manager would: the activated window takes the keyboard focus.
+    InjectFocus(window);
 }
 
 YBackendWindow YHeadlessWindowBackend::GetActiveWindow()

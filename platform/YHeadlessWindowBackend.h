@@ -36,9 +36,16 @@ public:
     void InjectCharacter(YBackendWindow window, char16_t character);
     void InjectCharacters(YBackendWindow window, const std::u16string& text);
     void InjectClose(YBackendWindow window);
-    // Gives the window the keyboard focus (the previous one loses it) and activates it.
+    // Gives the window the keyboard focus (the previous one loses it) and activates it. Activate
+    // does the same when the focus moves.
     void InjectFocus(YBackendWindow window);
     void InjectExpose(YBackendWindow window, const YBackendRect& area);
+    // Files dropped at x, y (client coordinates); the pointer moves there. Paths are handed over
+    // as given, so tests can drop relative ones.
+    void InjectDrop(YBackendWindow window, int32_t x, int32_t y,
+                    const std::vector<std::u16string>& files);
+    // The title GetTitleUnderPointer answers (a window of another program under the pointer).
+    void SetTitleUnderPointer(const std::u16string& title);
     // YModifier bits reported with input and by GetModifiers.
     void SetModifiers(uint8_t modifiers);
     void SetPointer(int32_t x, int32_t y);
@@ -93,8 +100,8 @@ public:
     void GetPointer(int32_t& x, int32_t& y) override;
     bool WarpPointer(int32_t x, int32_t y) override;
     uint8_t GetModifiers() override;
-    std::u16string GetTitleUnderPointer(size_t) override { return {}; }
-    bool TakeDroppedFiles(YBackendWindow, std::vector<std::u16string>&) override { return false; }
+    std::u16string GetTitleUnderPointer(size_t maxLength) override;
+    bool TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files) override;
     void GetMonitors(std::vector<YBackendMonitor>& monitors) override;
     bool SetClipboardData(const std::string& format, const std::vector<uint8_t>& data) override;
     bool GetClipboardData(const std::string& format, std::vector<uint8_t>& data) override;
@@ -109,6 +116,7 @@ private:
         bool iconic = false;
         std::vector<YBackendRect> shape;
         Frame frame;
+        std::vector<std::vector<std::u16string>> drops;  // oldest first
     };
 
     // Fills in window, user data, modifiers and time, then hands the record to the sink.
@@ -131,6 +139,7 @@ private:
     std::vector<YBackendRect> m_dragFrames;
     std::vector<YBackendMonitor> m_monitors;
     std::map<std::string, std::vector<uint8_t>> m_clipboard;
+    std::u16string m_titleUnderPointer;
     int32_t m_pointerX = 0;
     int32_t m_pointerY = 0;
     bool m_warpFails = false;

@@ -458,12 +458,6 @@ void YControl::SetFocusPathChild(YControl* child)
     m_focusPathChild = child;
 }
 
-void YControl::SetHoverChild(YControl* child)
-{
-    auto guard = WriteLock();
-    m_hoverChild = child;
-}
-
 void YControl::SetCaptureChild(YControl* child)
 {
     auto guard = WriteLock();
@@ -567,8 +561,12 @@ bool YControl::IsWindowVisible()
 
 void YControl::Activate()
 {
+    // A blocked window gives the activation to the window that blocks it.
+    YControl* chosen = m_topWindow;
+    if (YControl* blocking = FindBlockingWindow())
+        chosen = blocking->m_topWindow;
     if (YWindowSystem* system = WindowSystem())
-        system->ActivateWindow(m_topWindow);
+        system->ActivateWindow(chosen);
 }
 
 void YControl::ProcessPendingMessages()
@@ -679,17 +677,7 @@ void YControl::WriteHelp(YXMLItem&) {}
 
 void YControl::ShowHelp() {}
 
-bool YControl::PreFilterEvent(YControl*, YSystemEvent&)
-{
-    return false;
-}
-
 bool YControl::HandleWindowDrag(YSystemEvent&)
-{
-    return false;
-}
-
-bool YControl::ProcessEvent(YSystemEvent&)
 {
     return false;
 }
@@ -697,17 +685,6 @@ bool YControl::ProcessEvent(YSystemEvent&)
 bool YControl::QueryClose()
 {
     return true;
-}
-
-void YControl::OnCaptureLost() {}
-
-void YControl::OnMouseEnter() {}
-
-void YControl::OnMouseLeave() {}
-
-void YControl::GetCursor(int, int, int& cursor)
-{
-    cursor = int(YStdCursor::Arrow);
 }
 
 int YControl::ShowModal(YControl*)
@@ -721,16 +698,9 @@ void YControl::BeginResize(int, int, int) {}
 
 void YControl::BeginMove(int, int) {}
 
-void YControl::GetResizeBorders(int& edges, int, int)
-{
-    edges = 0;
-}
-
 void YControl::Hide()
 {
     if (GetFlag(YControlFlag::NativeWindow))
         if (YWindowSystem* system = WindowSystem())
             system->HideNativeWindow(m_topWindow);
 }
-
-void YControl::UpdateCursor() {}

@@ -22,6 +22,7 @@
 #include <mutex>
 
 class YCaptionButton;
+class YCursor;
 class YDrawer;
 class YFont;
 class YLayout;
@@ -117,7 +118,8 @@ public:
     virtual void OnCaptureLost();
     virtual void OnMouseEnter();
     virtual void OnMouseLeave();
-    virtual void GetCursor(int x, int y, int& cursor);
+    // x, y relative to the control; custom, when set, is shown instead of the standard cursor.
+    virtual void GetCursor(int x, int y, int& cursor, YCursor*& custom);
     // Calls the closed event's handlers at once.
     virtual void FireCallback();
     virtual int ShowModal(YControl* owner);
@@ -181,6 +183,7 @@ public:
     YControl* GetFocusPathChild() const noexcept { return m_focusPathChild; }
     void SetFocusPathChild(YControl* child);
     YControl* GetHoverChild() const noexcept { return m_hoverChild; }
+    // A different child: the old hover child hears that the mouse left it first.
     void SetHoverChild(YControl* child);
     YControl* GetCaptureChild() const noexcept { return m_captureChild; }
     void SetCaptureChild(YControl* child);
@@ -252,10 +255,39 @@ public:
     // Marks the whole control dirty.
     void RepaintAll();
 
-    // ---- layout and cursor hooks the control framework fills in ----
+    // ---- layout hooks the control framework fills in ----
     void UpdateWindow();
     void OnStyleChanged();
+
+    // ---- input dispatch, focus, capture, hover and cursor (ui/YControlEvents.cpp) ----
+    // Routes an event (positions in window coordinates) through the tree below this control;
+    // non-zero when it was handled.
+    int DispatchEvent(YSystemEvent& event);
+    // Mouse positions are moved from source's window to target's window first.
+    static int DispatchEventFrom(YControl* source, YControl* target, YSystemEvent& event);
+    // Hands the paths to the nearest control under the mouse, or above it, that accepts dropped
+    // files; false when none does or the window is blocked.
+    bool DropFiles(const YList<YString>& files);
+    bool CanTakeFocus();
+    // Makes this the window's focused control; the result of the focus-gained dispatch.
+    int SetFocus();
+    // Along the tab ring: the next or previous control that can take the focus, else this one.
+    YControl* NextFocusable();
+    YControl* PreviousFocusable();
+    void FocusNext();
+    void FocusPrevious();
+    bool IsFocused() const;
+    bool ContainsFocus() const;
+    void CaptureMouse();
+    void ReleaseMouse();
+    bool HasCapture() const;
+    void UpdateHover(int x, int y, YControl* child);
+    // x, y relative to the control.
+    void SetCursorFor(int x, int y);
     void UpdateCursor();
+    // An owned window shown by its owner that is displayed and takes this window's input.
+    YControl* FindBlockingWindow();
+    bool IsBlocked() { return FindBlockingWindow() != nullptr; }
 
     // ---- flags ----
     bool GetFlag(YControlFlag flag) const noexcept
@@ -416,6 +448,14 @@ private:
     // Puts a top window where its saved state says, kept on the work area.
     void PlaceFromState(YXMLItem& element);
     struct SizePass;
+    // Dispatch steps: the base handling around ProcessEvent, and the capture chain.
+    int DeliverToSelf(YSystemEvent& event);
+    void DefaultPress(YSystemEvent& event);
+    int DefaultRelease(YSystemEvent& event, int result);
+    void SetCapture(YControl* child);
+    void ReleaseCaptureChain();
+    // An event about the mouse (enter, leave, capture lost) at its current position.
+    void SendMouseNotice(int kind);
     // Steps the minimal-size pass and AdaptSize share; minimal tells which pass runs.
     void AddOwnNeeds(SizePass& pass, bool minimal);
     // Clears every pointer to this control that its parent and its top window hold.

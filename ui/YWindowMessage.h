@@ -26,6 +26,7 @@ enum YWindowMessageId : uint32_t {
     WM_MBUTTONDOWN = 519, WM_MBUTTONUP = 520, WM_MBUTTONDBLCLK = 521,
     WM_MOUSEWHEEL = 522,
     WM_CAPTURECHANGED = 533,
+    WM_DROPFILES = 563,    // the backend holds the paths of a drop on the window
     WM_MOUSELEAVE = 675,
     WM_USER = 1024,        // ends the modal loop of the window in lParam
     WM_USER_WAKEUP = 1025, // WM_USER+1: the loop returns and delivers pending events

@@ -12,6 +12,7 @@
 #include "platform/YPlatformGDI.h"
 #include "ui/YControl.h"
 #include "ui/YMSWindowsWindowDescriptor.h"
+#include "ui/YWindowProc.h"
 #include "ui/YWindows.h"
 
 #include <cstdlib>
@@ -70,7 +71,7 @@ YMSWindowsWindowDescriptor* YMSWindowsWindowDescriptor::Of(YControl* window)
 }
 
 YWindowSystemPortable::YWindowSystemPortable(std::shared_ptr<YWindowBackend> backend)
-    : m_backend(std::move(backend))
+    : m_backend(std::move(backend)), m_windowProc(std::make_unique<YWindowProc>(*this))
 {
     if (!m_backend)
         throw YException("No window backend is available.", Y_ERROR_GENERAL);
@@ -139,6 +140,16 @@ void YWindowSystemPortable::GetWorkArea(YRect& out, const YPoint* point)
         }
     }
     out = Inclusive(chosen->workArea);
+}
+
+bool YWindowSystemPortable::IsMouseInputEnabled() const noexcept
+{
+    return m_inputFlags.load() & kMouseInput;
+}
+
+bool YWindowSystemPortable::IsKeyboardInputEnabled() const noexcept
+{
+    return m_inputFlags.load() & kKeyboardInput;
 }
 
 void YWindowSystemPortable::SetInputEnabled(bool mouse, bool keyboard)

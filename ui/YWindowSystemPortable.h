@@ -20,6 +20,7 @@
 #include <vector>
 
 class YMSWindowsWindowDescriptor;
+class YWindowProc;
 
 // What a loop throws when it would wait with nothing to come (the headless idle guard); it names
 // the loop and its window and passes through the loops that enclose it.
@@ -43,8 +44,13 @@ public:
     ~YWindowSystemPortable() override;
 
     YWindowBackend& GetBackend() const noexcept { return *m_backend; }
-    // The procedure dispatched messages go to (not owned); null: DefaultHandle.
+    // The procedure dispatched messages go to instead of the framework's own (not owned); null
+    // goes back to YWindowProc.
     void SetWindowProcedure(YWindowProcedure* procedure) noexcept { m_procedure = procedure; }
+    YWindowProc& GetWindowProc() noexcept { return *m_windowProc; }
+    YWindows* GetWindows() const noexcept { return m_windows; }
+    bool IsMouseInputEnabled() const noexcept;
+    bool IsKeyboardInputEnabled() const noexcept;
     // What the portable layer does with a message on its own (see YWindowSystemPortable.cpp).
     void DefaultHandle(YWindowMessage& message);
     // Any thread. The queue takes it in arrival order and wakes the GUI thread.
@@ -168,6 +174,7 @@ private:
     std::shared_ptr<YWindowBackend> m_backend;
     YWindows* m_windows = nullptr;
     YWindowProcedure* m_procedure = nullptr;
+    std::unique_ptr<YWindowProc> m_windowProc;
     std::thread::id m_guiThread;
     std::atomic<uint8_t> m_inputFlags{0};
 

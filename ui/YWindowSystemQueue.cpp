@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "platform/YPlatformClock.h"
 #include "ui/YControl.h"
+#include "ui/YWindowProc.h"
 #include "ui/YWindowSystemPortable.h"
 #include "ui/YWindows.h"
 
@@ -398,7 +399,7 @@ void YWindowSystemPortable::Dispatch(YWindowMessage& message)
             if (m_procedure)
                 m_procedure->HandleMessage(message);
             else
-                DefaultHandle(message);
+                m_windowProc->HandleMessage(message);
         },
         [&](const YException& e) {
             if (dynamic_cast<const YIdleGuardFailure*>(&e))
@@ -567,7 +568,8 @@ void YWindowSystemPortable::OnRawInput(const YRawInput& input)
                                            input.y + input.height - 1});
             break;
         case YRawInput::Drop:
-            // Handed to DropFiles by the window procedure's routing, which comes later.
+            // The paths stay with the backend until the window procedure takes them.
+            message.message = WM_DROPFILES;
             break;
         case YRawInput::Leave:
             if (m_leaveTracked == window) {

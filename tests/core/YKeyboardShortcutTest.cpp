@@ -115,3 +115,29 @@ TEST(YOnKeyboardShortcut, OnePressIsQueuedOnceAndEachMatchingRecordGetsItsOwnDat
     EXPECT_FALSE(empty.RaiseForKey(&processor, nullptr, 0, key));
     EXPECT_EQ(processor.GetPendingCount(), 0);
 }
+
+TEST(YOnKeyboardShortcut, HasShortcutAndHasPreShortcutLookAtTheirOwnPhase)
+{
+    Receiver receiver;
+    YOnKeyboardShortcut shortcuts;
+    shortcuts.Connect(Shortcut(receiver, kKeyS, CTRL, false, 0));
+    shortcuts.Connect(Shortcut(receiver, kKeyS, ALT, true, 1));
+    const struct {
+        uint8_t modifiers;
+        bool ordinary;
+        bool pre;
+    } cases[] = {
+        {CTRL, true, false},
+        {uint8_t(CTRL | SHIFT), false, false},  // exact match needed
+        {ALT, false, true},
+        {uint8_t(ALT | SHIFT), false, true},    // a subset entry allows more
+        {uint8_t(CTRL | LEFT), false, false},   // the byte is compared as it comes
+        {0, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shortcuts.HasShortcut(kKeyS, c.modifiers), c.ordinary) << int(c.modifiers);
+        EXPECT_EQ(shortcuts.HasPreShortcut(kKeyS, c.modifiers), c.pre) << int(c.modifiers);
+    }
+    EXPECT_FALSE(shortcuts.HasShortcut('T', CTRL));
+    EXPECT_TRUE(receiver.presses.empty()) << "asking raises nothing";
+}

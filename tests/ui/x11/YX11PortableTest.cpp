@@ -1,5 +1,5 @@
 // The portable window system over the X11 backend: what it makes of real server input, at the
-// window procedure. Routing to controls and top windows come later and are tested there.
+// window procedure and at the controls it routes the input to.
 #include "drawer/YDrawer.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YColorOp.h"
@@ -9,6 +9,7 @@
 #include "tests/support/YRecordingStyle.h"
 #include "tests/ui/x11/YX11TestServer.h"
 #include "ui/YControl.h"
+#include "ui/YWindowProc.h"
 #include "ui/YWindowSystemPortable.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
@@ -42,7 +43,7 @@ protected:
     void HandleMessage(YWindowMessage& message) override
     {
         messages.push_back(message);
-        system->DefaultHandle(message);
+        system->GetWindowProc().HandleMessage(message);
     }
 
     // A shown native window with its client area at x, y.
@@ -192,5 +193,41 @@ TEST_F(X11PortableTest, AWorkersEndModalReachesALoopWaitingOnTheServer)
     worker.join();
     EXPECT_EQ(window.GetModalResult(), 17);
     EXPECT_LT(YPlatformMilliseconds() - start, 2000);
+    system->DestroyNativeWindow(&window);
+}
+
+TEST_F(X11PortableTest, AServerClickReachesTheControlUnderThePointer)
+{
+    struct Pressed : YControl {
+        using YControl::YControl;
+        bool ProcessEvent(YSystemEvent& event) override
+        {
+            if (event.kind == YSystemEvent::LeftDown || event.kind == YSystemEvent::LeftUp)
+                kinds.push_back(event.kind);
+            return YControl::ProcessEvent(event);
+        }
+        std::vector<int> kinds;
+    };
+    YControl window(nullptr, "clickable");
+    Pressed button(&window, "button");
+    button.SetPosition({20, 30});
+    button.SetSizeField({40, 20});
+    MakeNative(&window, 200, 150, 120, 100);
+    button.ComputeOrigin();
+    ASSERT_TRUE(PumpUntil([&] { return Seen(WM_PAINT); }));
+    probe.MovePointer(200 + 35, 150 + 40);
+    probe.Click(1);
+    ASSERT_TRUE(PumpUntil([&] { return button.kinds.size() == 2; }))
+        << "kinds seen: " << button.kinds.size();
+    EXPECT_EQ(button.kinds, (std::vector<int>{YSystemEvent::LeftDown, YSystemEvent::LeftUp}));
+    EXPECT_EQ(backend->GetActiveWindow(), system->GetBackendWindow(&window))
+        << "the press activated the window";
+
+    // Outside the control the window alone hears it.
+    button.kinds.clear();
+    probe.MovePointer(200 + 100, 150 + 80);
+    probe.Click(1);
+    PumpUntil([&] { return Ids(WM_LBUTTONUP, WM_LBUTTONUP).size() == 2; });
+    EXPECT_TRUE(button.kinds.empty());
     system->DestroyNativeWindow(&window);
 }

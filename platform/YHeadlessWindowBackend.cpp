@@ -519,23 +519,9 @@ void YHeadlessWindowBackend::GetMonitors(std::vector<YBackendMonitor>& monitors)
     monitors = m_monitors;
 }
 
-bool YHeadlessWindowBackend::SetClipboardData(const std::string& format,
-                                              const std::vector<uint8_t>& data)
+std::shared_ptr<YClipboardProvider> YHeadlessWindowBackend::GetClipboardProvider()
 {
-    std::lock_guard lock(m_mutex);
-    m_clipboard[format] = data;
-    return true;
-}
-
-bool YHeadlessWindowBackend::GetClipboardData(const std::string& format,
-                                              std::vector<uint8_t>& data)
-{
-    std::lock_guard lock(m_mutex);
-    auto found = m_clipboard.find(format);
-    if (found == m_clipboard.end())
-        return false;
-    data = found->second;
-    return true;
+    return m_clipboard;
 }
 
 void YHeadlessWindowBackend::WaitUntilWaiting()

@@ -2,6 +2,7 @@
 // YHeadlessWindowBackend: windows that live in memory. Tests inject input at window coordinates,
 // read back what was presented, script modal dialogs from the window-shown hook and run timers on
 // virtual time; a wait with nothing to come fails (the idle guard) instead of hanging.
+#include "platform/YHeadlessClipboard.h"
 #include "platform/YWindowBackend.h"
 
 #include <condition_variable>
@@ -71,6 +72,8 @@ public:
     void WaitUntilWaiting();
     // Windows the next CreateWindow calls fail for.
     void FailNextCreates(int count);
+    // The in-process clipboard this backend provides.
+    YHeadlessClipboard& GetClipboard() noexcept { return *m_clipboard; }
 
     // ---- YWindowBackend ----
     const char* GetName() const override { return "headless"; }
@@ -103,8 +106,7 @@ public:
     std::u16string GetTitleUnderPointer(size_t maxLength) override;
     bool TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files) override;
     void GetMonitors(std::vector<YBackendMonitor>& monitors) override;
-    bool SetClipboardData(const std::string& format, const std::vector<uint8_t>& data) override;
-    bool GetClipboardData(const std::string& format, std::vector<uint8_t>& data) override;
+    std::shared_ptr<YClipboardProvider> GetClipboardProvider() override;
     void Poll() override {}
     bool Wait(int64_t deadline) override;
     void Wake() override;
@@ -138,7 +140,7 @@ private:
     YBackendCursor m_nextCursor = 1;
     std::vector<YBackendRect> m_dragFrames;
     std::vector<YBackendMonitor> m_monitors;
-    std::map<std::string, std::vector<uint8_t>> m_clipboard;
+    std::shared_ptr<YHeadlessClipboard> m_clipboard = std::make_shared<YHeadlessClipboard>();
     std::u16string m_titleUnderPointer;
     int32_t m_pointerX = 0;
     int32_t m_pointerY = 0;

@@ -4,8 +4,11 @@
 // records; every behaviour the framework relies on (queue order, loops, double clicks, timers)
 // lives above it. Coordinates are screen pixels; rectangles are position and size.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class YClipboardProvider;
 
 // A backend's window; 0 is none.
 using YBackendWindow = uint64_t;
@@ -120,9 +123,8 @@ public:
     // The first monitor is the primary one.
     virtual void GetMonitors(std::vector<YBackendMonitor>& monitors) = 0;
 
-    // Clipboard hooks: data by format name; false when the clipboard cannot be used.
-    virtual bool SetClipboardData(const std::string& format, const std::vector<uint8_t>& data) = 0;
-    virtual bool GetClipboardData(const std::string& format, std::vector<uint8_t>& data) = 0;
+    // The backend's clipboard, installed when the window system is attached.
+    virtual std::shared_ptr<YClipboardProvider> GetClipboardProvider() = 0;
 
     // Hands queued native input to the sink without waiting.
     virtual void Poll() = 0;

@@ -1,6 +1,7 @@
 #include "platform/YX11WindowBackend.h"
 
 #include "platform/YPlatformClock.h"
+#include "platform/YX11Clipboard.h"
 
 // Xlib defines these names as macros.
 namespace {
@@ -222,6 +223,7 @@ struct YX11WindowBackend::State {
     std::vector<::Window> dragWindows;
     Pixmap dots = 0;
     ::Window focused = 0;
+    std::shared_ptr<YX11Clipboard> clipboard;
 
     // The drag-and-drop target: the source of the drag in progress, whether it offers a URI list,
     // where it was last, and the drops not yet taken.
@@ -437,10 +439,14 @@ YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail) : m(
     m->xdndActionCopy = atom("XdndActionCopy");
     m->uriList = atom("text/uri-list");
     m->dropProperty = atom("Y_DROPPED_FILES");
+    m->clipboard = std::make_shared<YX11Clipboard>(m->display, m->lock, m->ioFailed,
+                                                   [this] { Wake(); });
 }
 
 YX11WindowBackend::~YX11WindowBackend()
 {
+    if (m->clipboard)
+        m->clipboard->Close();
     if (m->display) {
         {
             std::lock_guard lock(m->lock);
@@ -1078,14 +1084,9 @@ void YX11WindowBackend::GetMonitors(std::vector<YBackendMonitor>& monitors)
     monitors.assign(1, monitor);
 }
 
-bool YX11WindowBackend::SetClipboardData(const std::string&, const std::vector<uint8_t>&)
+std::shared_ptr<YClipboardProvider> YX11WindowBackend::GetClipboardProvider()
 {
-    return false;
-}
-
-bool YX11WindowBackend::GetClipboardData(const std::string&, std::vector<uint8_t>&)
-{
-    return false;
+    return m->clipboard;
 }
 
 // ---- events ----
@@ -1419,6 +1420,8 @@ void YX11WindowBackend::Poll()
         while (XPending(m->display) > 0) {
             XEvent event;
             XNextEvent(m->display, &event);
+            if (m->clipboard->HandleEvent(event))
+                continue;
             if (XFilterEvent(&event, None))
                 continue;
             m->Translate(event, inputs);

@@ -63,8 +63,7 @@ public:
     std::u16string GetTitleUnderPointer(size_t maxLength) override;
     bool TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files) override;
     void GetMonitors(std::vector<YBackendMonitor>& monitors) override;
-    bool SetClipboardData(const std::string& format, const std::vector<uint8_t>& data) override;
-    bool GetClipboardData(const std::string& format, std::vector<uint8_t>& data) override;
+    std::shared_ptr<YClipboardProvider> GetClipboardProvider() override;
     void Poll() override;
     bool Wait(int64_t deadline) override;
     void Wake() override;

@@ -7,6 +7,7 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YCursor.h"
 #include "graphics/YGDIObject.h"
+#include "platform/YClipboardProvider.h"
 #include "platform/YHeadlessWindowBackend.h"
 #include "platform/YX11WindowBackend.h"
 #include "platform/YPlatformGDI.h"
@@ -80,6 +81,7 @@ YWindowSystemPortable::YWindowSystemPortable(std::shared_ptr<YWindowBackend> bac
 YWindowSystemPortable::~YWindowSystemPortable()
 {
     m_backend->SetInputSink(nullptr);
+    YRemoveClipboardProvider(m_backend->GetClipboardProvider().get());
 }
 
 YMSWindowsWindowDescriptor* YWindowSystemPortable::FindDescriptor(YControl* window)
@@ -112,6 +114,7 @@ int YWindowSystemPortable::Attach(YWindows* windows)
     m_windows = windows;
     m_guiThread = std::this_thread::get_id();
     m_backend->SetInputSink(this);
+    YSetClipboardProvider(m_backend->GetClipboardProvider());
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
 #include "io/streams/YBufferedReader.h"
+#include "io/streams/YClipboard.h"
 #include "io/streams/YHexaStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YStdFileStream.h"
@@ -99,6 +100,20 @@ void YXMLItem::SaveCompressedFile(const YString& path, const YString& encoding)
     YStdFileStream file(path, Y_FILE_WRITE | Y_FILE_CREATE);
     SaveCompressed(file, encoding);
     file.Close();
+}
+
+void YXMLItem::LoadFromClipboard(uint32_t format)
+{
+    YMemoryStream memory;
+    YGetClipboardData(format, memory);
+    Load(memory);
+}
+
+void YXMLItem::CopyToClipboard(uint32_t format)
+{
+    YMemoryStream memory;
+    WriteDocument(memory, false, "utf-8");
+    YSetClipboardData(format, memory);
 }
 
 // ---------------------------------------------------------------- binary values

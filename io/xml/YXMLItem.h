@@ -130,6 +130,10 @@ public:
     // The compact document, zlib-compressed.
     void SaveCompressed(YStream& stream, const YString& encoding);
     void SaveCompressedFile(const YString& path, const YString& encoding);
+    // Load of the clipboard's data in format (io/streams/YClipboard.h).
+    void LoadFromClipboard(uint32_t format);
+    // The indented UTF-8 document onto the clipboard in format.
+    void CopyToClipboard(uint32_t format);
     // The bytes kept in the text as upper-case hexadecimal digits, or as the digits of their zlib
     // data, written into target at its position, which is restored afterwards.
     void ReadBinary(YStream& target, bool compressed) const;

@@ -1,0 +1,738 @@
+#include "platform/YX11Clipboard.h"
+
+#include "platform/YPlatformClock.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Units up to the first zero unit (or the end) of UTF-16 bytes in native order.
+std::u16string UnitsOf(const std::vector<uint8_t>& bytes)
+{
+    std::u16string units(bytes.size() / 2, u'\0');
+    std::memcpy(units.data(), bytes.data(), units.size() * 2);
+    size_t end = units.find(u'\0');
+    if (end != std::u16string::npos)
+        units.resize(end);
+    return units;
+}
+
+std::string Utf8Of(const std::u16string& units)
+{
+    std::string out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// UTF-16 units of UTF-8 bytes; malformed sequences become U+FFFD.
+std::u16string UnitsOfUtf8(const std::vector<uint8_t>& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0, length = text.size();
+    while (i < length) {
+        uint8_t byte = text[i];
+        uint32_t c;
+        int extra;
+        if (byte < 0x80) {
+            c = byte;
+            extra = 0;
+        } else if ((byte & 0xE0) == 0xC0) {
+            c = byte & 0x1F;
+            extra = 1;
+        } else if ((byte & 0xF0) == 0xE0) {
+            c = byte & 0x0F;
+            extra = 2;
+        } else if ((byte & 0xF8) == 0xF0) {
+            c = byte & 0x07;
+            extra = 3;
+        } else {
+            out += u'\xFFFD';
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra && ok; ++k) {
+            if (i + size_t(k) >= length || (text[i + size_t(k)] & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (text[i + size_t(k)] & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || c < kSmallest[extra]) {
+            out += u'\xFFFD';
+            ++i;
+            continue;
+        }
+        i += size_t(extra) + 1;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+    }
+    return out;
+}
+
+// Text bytes as the clipboard holds them: the units and a terminating zero unit.
+std::vector<uint8_t> TextBytes(const std::u16string& units)
+{
+    std::vector<uint8_t> bytes((units.size() + 1) * 2, 0);
+    std::memcpy(bytes.data(), units.data(), units.size() * 2);
+    return bytes;
+}
+
+bool IsLatin1(const std::u16string& units)
+{
+    return std::all_of(units.begin(), units.end(), [](char16_t c) { return c < 0x100; });
+}
+
+} // namespace
+
+struct YX11Clipboard::State {
+    Atom clipboard = 0, targets = 0, incr = 0, utf8String = 0, textPlainUtf8 = 0, property = 0,
+         timestamp = 0;
+    bool owned = false;
+    std::map<uint32_t, std::vector<uint8_t>> store;
+    std::map<uint32_t, Atom> formatAtoms;
+
+    // The read in progress: its target, where it stands and what came.
+    enum class Phase { Idle, Waiting, Incr, Done };
+    struct Reading {
+        Phase phase = Phase::Idle;
+        Atom target = 0;
+        YClipboardStatus status = YClipboardStatus::Ok;
+        std::string error;
+        std::vector<uint8_t> data;
+        int64_t lastProgress = 0;
+    } reading;
+
+    // Our answers going by INCR: each waits for the requestor to delete its property.
+    struct Sending {
+        ::Window requestor = 0;
+        Atom property = 0;
+        Atom type = 0;
+        std::vector<uint8_t> data;
+        size_t offset = 0;
+        int64_t lastProgress = 0;
+    };
+    std::vector<Sending> sendings;
+
+    Atom FormatAtom(Display* display, uint32_t format)
+    {
+        auto found = formatAtoms.find(format);
+        if (found != formatAtoms.end())
+            return found->second;
+        std::string name = YPlatformClipboardFormatName(format);
+        Atom atom = name.empty() ? None : XInternAtom(display, name.c_str(), False);
+        formatAtoms[format] = atom;
+        return atom;
+    }
+
+    // The targets our store is offered as.
+    std::vector<Atom> Targets(Display* display)
+    {
+        std::vector<Atom> atoms{targets};
+        for (const auto& [format, bytes] : store) {
+            if (format == Y_CLIPBOARD_UNICODE_TEXT) {
+                atoms.push_back(utf8String);
+                atoms.push_back(textPlainUtf8);
+                if (IsLatin1(UnitsOf(bytes)))
+                    atoms.push_back(XA_STRING);
+            } else if (Atom atom = FormatAtom(display, format); atom != None) {
+                atoms.push_back(atom);
+            }
+        }
+        return atoms;
+    }
+
+    // The bytes our store gives for a target; false when it has none.
+    bool DataFor(Display* display, Atom target, std::vector<uint8_t>& data)
+    {
+        auto text = store.find(Y_CLIPBOARD_UNICODE_TEXT);
+        if (text != store.end() && (target == utf8String || target == textPlainUtf8)) {
+            std::string utf8 = Utf8Of(UnitsOf(text->second));
+            data.assign(utf8.begin(), utf8.end());
+            return true;
+        }
+        if (text != store.end() && target == XA_STRING) {
+            std::u16string units = UnitsOf(text->second);
+            if (!IsLatin1(units))
+                return false;
+            data.assign(units.begin(), units.end());
+            return true;
+        }
+        for (const auto& [format, bytes] : store)
+            if (format >= Y_CLIPBOARD_FIRST_REGISTERED && FormatAtom(display, format) == target) {
+                data = bytes;
+                return true;
+            }
+        return false;
+    }
+
+    void Answer(Display* display, const XSelectionRequestEvent& request)
+    {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.display = display;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        // Obsolete requestors name no property: the target serves as one.
+        Atom property = request.property == None ? request.target : request.property;
+        std::vector<uint8_t> data;
+        if (request.selection != clipboard || !owned) {
+        } else if (request.target == targets) {
+            std::vector<Atom> atoms = Targets(display);
+            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(atoms.data()),
+                            int(atoms.size()));
+            reply.xselection.property = property;
+        } else if (DataFor(display, request.target, data)) {
+            if (data.size() > kIncrChunk) {
+                // The requestor's deletions of the property ask for the pieces.
+                XSelectInput(display, request.requestor, PropertyChangeMask);
+                long size = long(data.size());
+                XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&size), 1);
+                sendings.push_back({request.requestor, property, request.target,
+                                    std::move(data), 0, YPlatformMilliseconds()});
+            } else {
+                XChangeProperty(display, request.requestor, property, request.target, 8,
+                                PropModeReplace, data.data(), int(data.size()));
+            }
+            reply.xselection.property = property;
+        }
+        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    }
+
+    // The next piece of an INCR answer, after the requestor took the last one; a last empty
+    // piece ends it.
+    void SendNext(Display* display, size_t index)
+    {
+        Sending& sending = sendings[index];
+        size_t count = std::min(kIncrChunk, sending.data.size() - sending.offset);
+        XChangeProperty(display, sending.requestor, sending.property, sending.type, 8,
+                        PropModeReplace, sending.data.data() + sending.offset, int(count));
+        sending.offset += count;
+        sending.lastProgress = YPlatformMilliseconds();
+        if (count == 0)
+            Finish(display, index);
+    }
+
+    void Finish(Display* display, size_t index)
+    {
+        ::Window requestor = sendings[index].requestor;
+        sendings.erase(sendings.begin() + ptrdiff_t(index));
+        bool more = std::any_of(sendings.begin(), sendings.end(),
+                                [&](const Sending& s) { return s.requestor == requestor; });
+        if (!more)
+            XSelectInput(display, requestor, NoEventMask);
+    }
+
+    // Requestors that stopped taking pieces (gone, or no longer interested) are given up.
+    void DropStalled(Display* display)
+    {
+        int64_t now = YPlatformMilliseconds();
+        for (size_t i = sendings.size(); i-- > 0;)
+            if (now - sendings[i].lastProgress > 10 * kAnswerMilliseconds)
+                Finish(display, i);
+    }
+
+    void Fail(YClipboardStatus status, std::string error)
+    {
+        reading.status = status;
+        reading.error = std::move(error);
+        reading.data.clear();
+        reading.phase = Phase::Done;
+    }
+
+    // Appends the property's bytes (deleting it); false when it would pass the bound.
+    bool TakeProperty(Display* display, ::Window window, bool& empty)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        empty = true;
+        if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) != Success)
+            return true;
+        if (data)
+            XFree(data);
+        if (type == None)
+            return true;
+        if (reading.data.size() + after > Y_CLIPBOARD_MAX_BYTES) {
+            XDeleteProperty(display, window, property);
+            return false;
+        }
+        data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, long((after + 3) / 4), True,
+                               AnyPropertyType, &type, &format, &count, &after, &data) != Success)
+            return true;
+        if (data && format == 8 && count > 0) {
+            reading.data.insert(reading.data.end(), data, data + count);
+            empty = false;
+        } else if (data && format == 32 && count > 0 && reading.target == targets) {
+            // Atoms, kept as 32-bit numbers.
+            for (unsigned long i = 0; i < count; ++i) {
+                uint32_t atom = uint32_t(reinterpret_cast<const unsigned long*>(data)[i]);
+                const auto* bytes = reinterpret_cast<const uint8_t*>(&atom);
+                reading.data.insert(reading.data.end(), bytes, bytes + 4);
+            }
+            empty = false;
+        } else if (data && count > 0) {
+            empty = false;  // items of another size: not bytes this clipboard can use
+            reading.phase = Phase::Done;
+            reading.status = YClipboardStatus::NoData;
+            reading.error = "The program holding the clipboard sent data of another kind.";
+        }
+        if (data)
+            XFree(data);
+        return true;
+    }
+
+    void OnNotify(Display* display, ::Window window, const XSelectionEvent& notice)
+    {
+        if (reading.phase != Phase::Waiting || notice.selection != clipboard ||
+            notice.target != reading.target)
+            return;
+        if (notice.property == None) {
+            Fail(YClipboardStatus::NoData, {});
+            return;
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) != Success || type == None) {
+            if (data)
+                XFree(data);
+            Fail(YClipboardStatus::NoData, "The program holding the clipboard sent nothing.");
+            return;
+        }
+        if (type == incr) {
+            unsigned long announced = data && format == 32 && count >= 1
+                                          ? *reinterpret_cast<unsigned long*>(data)
+                                          : 0;
+            XFree(data);
+            XDeleteProperty(display, window, property);
+            if (announced > Y_CLIPBOARD_MAX_BYTES) {
+                Fail(YClipboardStatus::TooLarge, "The clipboard data is larger than 64 MiB.");
+                return;
+            }
+            // Deleting the property asked for the first piece.
+            reading.phase = Phase::Incr;
+            reading.lastProgress = YPlatformMilliseconds();
+            return;
+        }
+        if (data)
+            XFree(data);
+        bool empty = false;
+        if (!TakeProperty(display, window, empty)) {
+            Fail(YClipboardStatus::TooLarge, "The clipboard data is larger than 64 MiB.");
+            return;
+        }
+        if (reading.phase == Phase::Waiting) {
+            reading.status = YClipboardStatus::Ok;
+            reading.phase = Phase::Done;
+        }
+    }
+
+    void OnIncrPiece(Display* display, ::Window window)
+    {
+        bool empty = false;
+        if (!TakeProperty(display, window, empty)) {
+            Fail(YClipboardStatus::TooLarge, "The clipboard data is larger than 64 MiB.");
+            return;
+        }
+        if (reading.phase != Phase::Incr)
+            return;
+        reading.lastProgress = YPlatformMilliseconds();
+        if (empty) {
+            reading.status = YClipboardStatus::Ok;
+            reading.phase = Phase::Done;
+        }
+    }
+};
+
+YX11Clipboard::YX11Clipboard(Display* display, std::mutex& lock,
+                             const std::atomic<bool>& ioFailed, std::function<void()> wake)
+    : m_display(display), m_lock(lock), m_ioFailed(ioFailed), m_wake(std::move(wake)),
+      m(new State)
+{
+    std::lock_guard guard(m_lock);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), -10, -10, 1, 1, 0, 0,
+                             InputOnly, CopyFromParent, CWEventMask, &attributes);
+    auto atom = [this](const char* name) { return XInternAtom(m_display, name, False); };
+    m->clipboard = atom("CLIPBOARD");
+    m->targets = atom("TARGETS");
+    m->incr = atom("INCR");
+    m->utf8String = atom("UTF8_STRING");
+    m->textPlainUtf8 = atom("text/plain;charset=utf-8");
+    m->property = atom("Y_CLIPBOARD");
+    m->timestamp = atom("Y_CLIPBOARD_TIME");
+}
+
+YX11Clipboard::~YX11Clipboard() = default;
+
+void YX11Clipboard::Close()
+{
+    std::unique_lock life(m_life);
+    if (m_closed)
+        return;
+    std::lock_guard guard(m_lock);
+    m_closed = true;
+    if (!m_ioFailed.load()) {
+        for (size_t i = m->sendings.size(); i-- > 0;)
+            m->Finish(m_display, i);
+        XDestroyWindow(m_display, m_window);
+    }
+    m->store.clear();
+    m->owned = false;
+}
+
+bool YX11Clipboard::Usable(std::string& error)
+{
+    if (m_closed) {
+        error = "The window system is closed.";
+        return false;
+    }
+    if (m_ioFailed.load()) {
+        error = "The connection to the X server was lost.";
+        return false;
+    }
+    return true;
+}
+
+bool YX11Clipboard::HandleEvent(const XEvent& event)
+{
+    if (m_closed)
+        return false;
+    if (event.type == PropertyNotify && event.xproperty.window != m_window) {
+        if (event.xproperty.state != PropertyDelete)
+            return false;
+        for (size_t i = 0; i < m->sendings.size(); ++i)
+            if (m->sendings[i].requestor == event.xproperty.window &&
+                m->sendings[i].property == event.xproperty.atom) {
+                m->SendNext(m_display, i);
+                return true;
+            }
+        return false;
+    }
+    if (event.xany.window != m_window)
+        return false;
+    m->DropStalled(m_display);
+    switch (event.type) {
+    case SelectionClear:
+        if (event.xselectionclear.selection == m->clipboard) {
+            m->owned = false;
+            m->store.clear();
+        }
+        break;
+    case SelectionRequest:
+        m->Answer(m_display, event.xselectionrequest);
+        break;
+    case SelectionNotify:
+        m->OnNotify(m_display, m_window, event.xselection);
+        break;
+    case PropertyNotify:
+        if (m->reading.phase == State::Phase::Incr && event.xproperty.atom == m->property &&
+            event.xproperty.state == PropertyNewValue)
+            m->OnIncrPiece(m_display, m_window);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+YClipboardStatus YX11Clipboard::Write(const std::vector<YClipboardFormatData>& formats,
+                                      bool replace, std::string& error)
+{
+    std::shared_lock life(m_life);
+    if (m_closed) {
+        error = "The window system is closed.";
+        return YClipboardStatus::Unavailable;
+    }
+    bool queued = false;
+    YClipboardStatus status = YClipboardStatus::Ok;
+    {
+        std::lock_guard guard(m_lock);
+        if (!Usable(error))
+            return YClipboardStatus::Unavailable;
+        m->DropStalled(m_display);
+        bool owner = m->owned && XGetSelectionOwner(m_display, m->clipboard) == m_window;
+        // Taking the selection from another program leaves nothing of its formats.
+        if (replace || !owner)
+            m->store.clear();
+        for (const YClipboardFormatData& data : formats)
+            m->store[data.format] = data.bytes;
+        if (!owner) {
+            // The ownership is stamped with the server's time, which a property change gives.
+            XChangeProperty(m_display, m_window, m->timestamp, XA_INTEGER, 32, PropModeAppend,
+                            nullptr, 0);
+            XEvent stamp;
+            struct Match {
+                ::Window window;
+                Atom atom;
+            } match{m_window, m->timestamp};
+            XIfEvent(
+                m_display, &stamp,
+                [](Display*, XEvent* event, XPointer arg) -> Bool {
+                    auto* wanted = reinterpret_cast<Match*>(arg);
+                    return event->type == PropertyNotify &&
+                           event->xproperty.window == wanted->window &&
+                           event->xproperty.atom == wanted->atom;
+                },
+                reinterpret_cast<XPointer>(&match));
+            XSetSelectionOwner(m_display, m->clipboard, m_window, stamp.xproperty.time);
+            m->owned = XGetSelectionOwner(m_display, m->clipboard) == m_window;
+            if (!m->owned) {
+                m->store.clear();
+                error = "Another program kept the clipboard.";
+                status = YClipboardStatus::Refused;
+            }
+        }
+        XFlush(m_display);
+        queued = XQLength(m_display) > 0;
+        if (m_ioFailed.load()) {
+            error = "The connection to the X server was lost.";
+            status = YClipboardStatus::Unavailable;
+        }
+    }
+    if (queued && m_wake)
+        m_wake();
+    return status;
+}
+
+YClipboardStatus YX11Clipboard::ListFormats(std::vector<uint32_t>& formats, std::string& error)
+{
+    std::shared_lock life(m_life);
+    if (m_closed) {
+        error = "The window system is closed.";
+        return YClipboardStatus::Unavailable;
+    }
+    std::unique_lock guard(m_lock);
+    if (!Usable(error))
+        return YClipboardStatus::Unavailable;
+    formats.clear();
+    if (m->owned && XGetSelectionOwner(m_display, m->clipboard) == m_window) {
+        for (const auto& [format, bytes] : m->store)
+            formats.push_back(format);
+        return YClipboardStatus::Ok;
+    }
+    if (XGetSelectionOwner(m_display, m->clipboard) == None)
+        return YClipboardStatus::Ok;
+    guard.unlock();
+    return ForeignFormats(formats, error);
+}
+
+YClipboardStatus YX11Clipboard::ForeignFormats(std::vector<uint32_t>& formats, std::string& error)
+{
+    std::lock_guard reads(m_reads);
+    std::vector<uint8_t> raw;
+    YClipboardStatus status = Convert(m->targets, raw, error);
+    if (status != YClipboardStatus::Ok)
+        return status == YClipboardStatus::NoData && error.empty() ? YClipboardStatus::Ok : status;
+    // Another program's formats are those its targets can be read as.
+    std::lock_guard guard(m_lock);
+    auto add = [&](uint32_t format) {
+        if (std::find(formats.begin(), formats.end(), format) == formats.end())
+            formats.push_back(format);
+    };
+    for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
+        uint32_t atom;
+        std::memcpy(&atom, raw.data() + i, 4);
+        if (atom == m->utf8String || atom == XA_STRING)
+            add(Y_CLIPBOARD_UNICODE_TEXT);
+        if (atom == XA_STRING)
+            add(Y_CLIPBOARD_TEXT);
+        for (uint32_t format = Y_CLIPBOARD_FIRST_REGISTERED;
+             !YPlatformClipboardFormatName(format).empty(); ++format)
+            if (m->FormatAtom(m_display, format) == atom)
+                add(format);
+    }
+    return YClipboardStatus::Ok;
+}
+
+YClipboardStatus YX11Clipboard::Read(uint32_t format, std::vector<uint8_t>& bytes,
+                                     std::string& error)
+{
+    std::shared_lock life(m_life);
+    if (m_closed) {
+        error = "The window system is closed.";
+        return YClipboardStatus::Unavailable;
+    }
+    std::lock_guard reads(m_reads);
+    std::vector<Atom> targets;
+    {
+        std::lock_guard guard(m_lock);
+        if (!Usable(error))
+            return YClipboardStatus::Unavailable;
+        ::Window owner = XGetSelectionOwner(m_display, m->clipboard);
+        if (owner == m_window && m->owned) {
+            auto found = m->store.find(format);
+            if (found == m->store.end()) {
+                error = "The clipboard holds no data in that format.";
+                return YClipboardStatus::NoData;
+            }
+            bytes = found->second;
+            return YClipboardStatus::Ok;
+        }
+        if (owner == None) {
+            error = "No program holds the clipboard.";
+            return YClipboardStatus::NoData;
+        }
+        if (format == Y_CLIPBOARD_UNICODE_TEXT)
+            targets = {m->utf8String, XA_STRING};
+        else if (format == Y_CLIPBOARD_TEXT)
+            targets = {XA_STRING};
+        else if (Atom atom = m->FormatAtom(m_display, format); atom != None)
+            targets = {atom};
+    }
+    for (Atom target : targets) {
+        std::vector<uint8_t> raw;
+        YClipboardStatus status = Convert(target, raw, error);
+        if (status == YClipboardStatus::NoData && error.empty())
+            continue;  // refused: the next target may do
+        if (status != YClipboardStatus::Ok)
+            return status;
+        if (format == Y_CLIPBOARD_UNICODE_TEXT) {
+            std::u16string units = target == XA_STRING ? std::u16string(raw.begin(), raw.end())
+                                                       : UnitsOfUtf8(raw);
+            if ((units.size() + 1) * 2 > Y_CLIPBOARD_MAX_BYTES) {
+                error = "The clipboard data is larger than 64 MiB.";
+                return YClipboardStatus::TooLarge;
+            }
+            bytes = TextBytes(units);
+        } else if (format == Y_CLIPBOARD_TEXT) {
+            bytes = std::move(raw);
+            bytes.push_back(0);
+        } else {
+            bytes = std::move(raw);
+        }
+        return YClipboardStatus::Ok;
+    }
+    error = "The program holding the clipboard offers no data in that format.";
+    return YClipboardStatus::NoData;
+}
+
+YClipboardStatus YX11Clipboard::Convert(unsigned long target, std::vector<uint8_t>& raw,
+                                        std::string& error)
+{
+    using Phase = State::Phase;
+    {
+        std::lock_guard guard(m_lock);
+        m->reading = State::Reading();
+        m->reading.phase = Phase::Waiting;
+        m->reading.target = target;
+        m->reading.lastProgress = YPlatformMilliseconds();
+        XDeleteProperty(m_display, m_window, m->property);
+        XConvertSelection(m_display, m->clipboard, target, m->property, m_window, CurrentTime);
+        XFlush(m_display);
+    }
+    // Only the clipboard's events are taken here; the rest stay queued for the backend's loop,
+    // which may also take ours (then it finishes the reading as well).
+    struct Filter {
+        ::Window window;
+        const std::vector<State::Sending>* sendings;
+    };
+    auto ours = [](Display*, XEvent* event, XPointer arg) -> Bool {
+        auto* filter = reinterpret_cast<Filter*>(arg);
+        if (event->xany.window == filter->window)
+            return True;
+        if (event->type != PropertyNotify)
+            return False;
+        for (const State::Sending& sending : *filter->sendings)
+            if (sending.requestor == event->xproperty.window)
+                return True;
+        return False;
+    };
+    bool queued = false;
+    YClipboardStatus status = YClipboardStatus::Ok;
+    for (;;) {
+        int64_t remaining;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_ioFailed.load()) {
+                m->reading.phase = Phase::Idle;
+                error = "The connection to the X server was lost.";
+                status = YClipboardStatus::Unavailable;
+                break;
+            }
+            Filter filter{m_window, &m->sendings};
+            XEvent event;
+            while (m->reading.phase != Phase::Done &&
+                   XCheckIfEvent(m_display, &event, ours, reinterpret_cast<XPointer>(&filter)))
+                HandleEvent(event);
+            queued = XQLength(m_display) > 0;
+            if (m->reading.phase == Phase::Done) {
+                status = m->reading.status;
+                error = std::move(m->reading.error);
+                raw = std::move(m->reading.data);
+                m->reading = State::Reading();
+                break;
+            }
+            remaining = m->reading.lastProgress + kAnswerMilliseconds - YPlatformMilliseconds();
+            if (remaining <= 0) {
+                error = m->reading.phase == Phase::Incr
+                            ? "The program holding the clipboard stopped sending its data."
+                            : "The program holding the clipboard did not answer.";
+                m->reading = State::Reading();
+                XDeleteProperty(m_display, m_window, m->property);
+                XFlush(m_display);
+                status = YClipboardStatus::NoData;
+                break;
+            }
+        }
+        if (queued && m_wake)
+            m_wake();
+        // Short waits: another thread may read our answer off the connection, and then only
+        // the reading's state shows it.
+        pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&connection, 1, int(std::min<int64_t>(remaining, 10)));
+    }
+    if (queued && m_wake)
+        m_wake();
+    return status;
+}

@@ -1,0 +1,228 @@
+// The X11 clipboard against another program: a second connection that reads our selection and
+// owns it with data of its own. Time bounds here are real time.
+#include "io/streams/YClipboard.h"
+#include "io/streams/YMemoryStream.h"
+#include "platform/YClipboardProvider.h"
+#include "platform/YPlatformClock.h"
+#include "platform/YX11ClipboardPeer.h"
+#include "platform/YX11WindowBackend.h"
+#include "tests/support/YTestException.h"
+#include "tests/support/YTestText.h"
+#include "tests/ui/x11/YX11TestServer.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> Pattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    uint32_t state = 12345;
+    for (uint8_t& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = uint8_t(state >> 16);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> StreamBytes(YMemoryStream& stream)
+{
+    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
+    stream.Seek(0, 0);
+    EXPECT_EQ(stream.Read(bytes.data(), int(bytes.size())), int(bytes.size()));
+    return bytes;
+}
+
+class X11ClipboardTest : public ::testing::Test {
+protected:
+    X11ClipboardTest()
+        : backend(std::make_shared<YX11WindowBackend>(
+              YX11TestDisplay().c_str(),
+              [](const std::string& text) { throw std::runtime_error(text); })),
+          peer(YX11TestDisplay())
+    {
+        YSetClipboardProvider(backend->GetClipboardProvider());
+    }
+    ~X11ClipboardTest() override
+    {
+        YRemoveClipboardProvider(backend->GetClipboardProvider().get());
+    }
+
+    // Our side's loop, run while the other program waits for our answers.
+    std::function<void()> Pump()
+    {
+        return [this] { backend->Wait(YPlatformMilliseconds() + 10); };
+    }
+    std::string PeerRead(const std::string& target, bool* ok = nullptr)
+    {
+        std::vector<uint8_t> data;
+        std::string type;
+        bool read = peer.Read(target, data, type, Pump());
+        if (ok)
+            *ok = read;
+        return std::string(data.begin(), data.end());
+    }
+    std::vector<std::string> PeerTargets() { return peer.Targets(Pump()); }
+    static bool Has(const std::vector<std::string>& names, const std::string& name)
+    {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    std::shared_ptr<YX11WindowBackend> backend;
+    YX11ClipboardPeer peer;
+};
+
+TEST_F(X11ClipboardTest, AnotherProgramReadsOurTextAsUtf8)
+{
+    YSetClipboardText(YString(u"Grüße ✓"));
+    std::vector<std::string> targets = PeerTargets();
+    EXPECT_TRUE(Has(targets, "TARGETS"));
+    EXPECT_TRUE(Has(targets, "UTF8_STRING"));
+    EXPECT_TRUE(Has(targets, "text/plain;charset=utf-8"));
+    EXPECT_FALSE(Has(targets, "STRING"));  // ✓ has no Latin-1 form
+    std::vector<uint8_t> data;
+    std::string type;
+    ASSERT_TRUE(peer.Read("UTF8_STRING", data, type, Pump()));
+    EXPECT_EQ(std::string(data.begin(), data.end()), "Grüße ✓");
+    EXPECT_EQ(type, "UTF8_STRING");
+    EXPECT_EQ(PeerRead("text/plain;charset=utf-8"), "Grüße ✓");
+    bool ok = true;
+    PeerRead("STRING", &ok);
+    EXPECT_FALSE(ok);
+
+    YSetClipboardText(YString(u"café"));
+    EXPECT_TRUE(Has(PeerTargets(), "STRING"));
+    EXPECT_EQ(PeerRead("STRING"), "caf\xE9");
+    // While we own the selection our own reads come from the store.
+    EXPECT_EQ(U16(YGetClipboardText()), u"café");
+}
+
+TEST_F(X11ClipboardTest, APrivateFormatIsOfferedByItsNameUntilTextReplacesIt)
+{
+    uint32_t format = YRegisterClipboardFormat("YX11ClipboardTest.Private");
+    YSetClipboardText("text");
+    YMemoryStream stream;
+    stream.Write("<x a=\"1\"/>", 10);
+    YSetClipboardData(format, stream);
+    std::vector<std::string> targets = PeerTargets();
+    EXPECT_TRUE(Has(targets, "YX11ClipboardTest.Private"));
+    EXPECT_TRUE(Has(targets, "UTF8_STRING"));
+    EXPECT_EQ(PeerRead("YX11ClipboardTest.Private"), "<x a=\"1\"/>");
+    EXPECT_EQ(PeerRead("UTF8_STRING"), "text");
+
+    YSetClipboardText("only text");
+    EXPECT_FALSE(Has(PeerTargets(), "YX11ClipboardTest.Private"));
+    bool ok = true;
+    PeerRead("YX11ClipboardTest.Private", &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(X11ClipboardTest, TextOfAnotherOwnerIsReadFromUtf8OrLatin1)
+{
+    YSetClipboardText("ours");
+    peer.Own({{"UTF8_STRING", Bytes("Grüße ✓")}});
+    EXPECT_EQ(U16(YGetClipboardText()), u"Grüße ✓");
+
+    peer.Own({{"STRING", Bytes("caf\xE9")}});
+    EXPECT_EQ(U16(YGetClipboardText()), u"café");
+    YSharedByteBuffer block;
+    YReadClipboard(1, block);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.GetData()), size_t(block.GetSize())),
+              std::string("caf\xE9", 5));  // with its terminating zero
+
+    uint32_t format = YRegisterClipboardFormat("YX11ClipboardTest.Absent");
+    uint32_t offered = YRegisterClipboardFormat("YX11ClipboardTest.Offered");
+    peer.Own({{"UTF8_STRING", Bytes("x")}, {"YX11ClipboardTest.Offered", Bytes("y")}});
+    std::vector<uint32_t> formats;
+    std::string error;
+    ASSERT_EQ(YGetClipboardProvider()->ListFormats(formats, error), YClipboardStatus::Ok);
+    std::sort(formats.begin(), formats.end());
+    EXPECT_EQ(formats, (std::vector<uint32_t>{13, offered}));
+
+    YMemoryStream stream;
+    EXPECT_TRUE(U16(ThrownMessage([&] { YGetClipboardData(format, stream); }))
+                    .starts_with(u"No data present in clipboard. "));
+}
+
+TEST_F(X11ClipboardTest, LargeDataTravelsByIncrBothWays)
+{
+    uint32_t format = YRegisterClipboardFormat("YX11ClipboardTest.Large");
+    std::vector<uint8_t> payload = Pattern(3 << 20);
+
+    YMemoryStream out;
+    out.Write(payload.data(), int(payload.size()));
+    YSetClipboardData(format, out);
+    std::vector<uint8_t> data;
+    std::string type;
+    ASSERT_TRUE(peer.Read("YX11ClipboardTest.Large", data, type, Pump()));
+    EXPECT_TRUE(peer.LastReadIncremental());
+    EXPECT_EQ(type, "YX11ClipboardTest.Large");
+    EXPECT_TRUE(data == payload);
+
+    std::reverse(payload.begin(), payload.end());
+    peer.Own({{"YX11ClipboardTest.Large", payload}});
+    YMemoryStream in;
+    YGetClipboardData(format, in);
+    EXPECT_GT(peer.SentPieces(), 40);
+    EXPECT_TRUE(StreamBytes(in) == payload);
+}
+
+TEST_F(X11ClipboardTest, SilentStalledAndOversizedOwnersAreGivenUp)
+{
+    uint32_t format = YRegisterClipboardFormat("YX11ClipboardTest.Bounds");
+    YMemoryStream stream;
+    struct Case {
+        const char* what;
+        size_t size;
+        bool answer;
+        int stallAfter;
+        const char16_t* prefix;
+        bool waits;
+    } cases[] = {
+        {"never answers", 10, false, -1, u"No data present in clipboard. ", true},
+        {"stalls in INCR", 1 << 20, true, 3, u"No data present in clipboard. ", true},
+        {"above 64 MiB", (64 << 20) + 1, true, 0, u"System memory error occured. ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.Own({{"YX11ClipboardTest.Bounds", std::vector<uint8_t>(c.size, 'x')}}, c.answer,
+                 64 * 1024, c.stallAfter);
+        int64_t start = YPlatformMilliseconds();
+        YException thrown = Thrown([&] { YGetClipboardData(format, stream); });
+        int64_t waited = YPlatformMilliseconds() - start;
+        EXPECT_TRUE(U16(thrown.message).starts_with(c.prefix)) << U16(thrown.message).size();
+        EXPECT_EQ(thrown.code, 0);
+        if (c.waits) {
+            EXPECT_GE(waited, 950);
+        }
+        EXPECT_LT(waited, 5000);
+    }
+    // The clipboard is still usable afterwards.
+    peer.Own({{"YX11ClipboardTest.Bounds", Bytes("fine")}});
+    YGetClipboardData(format, stream);
+    EXPECT_EQ(StreamBytes(stream), Bytes("fine"));
+}
+
+// A worker's read does not stop the GUI thread's loop, which may take the answer itself.
+TEST_F(X11ClipboardTest, AReadOnAnotherThreadWorksBesideTheLoop)
+{
+    peer.Own({{"UTF8_STRING", Bytes("from the peer")}});
+    std::atomic<bool> done{false};
+    YString text;
+    std::thread worker([&] {
+        text = YGetClipboardText();
+        done = true;
+    });
+    while (!done.load())
+        backend->Wait(YPlatformMilliseconds() + 5);
+    worker.join();
+    EXPECT_EQ(U16(text), u"from the peer");
+}
+
+} // namespace

@@ -14,7 +14,7 @@ struct YResourceBlock {
 YResourceBlock YGetBuiltInResources();
 
 // The library compiled into the program. Defined by the generated source of the
-// "ybuiltinresources" library (tools/ybuiltin), which a program that carries it links.
+// "ybuiltinresources" library (tools/ystylegen), which a program that carries it links.
 YResourceBlock YGetEmbeddedResources();
 
 // One per program, created as the first statement of the entry function:

@@ -113,7 +113,13 @@ TEST(YProgramGlobals, TheBuiltInLibraryOpens)
     library.LoadFromMemory(memory);
     EXPECT_EQ(U16(library.name), u"solution");
     ASSERT_EQ(library.GetResources().GetCount(), 1);
-    EXPECT_TRUE(library.HasEntry("Placeholder"));
-    std::string text = ReadAll(*library.FindResource("placeholder")->GetMemoryStream());
-    EXPECT_EQ(text, "The default style library is not built yet; this resource stands in for it.\n");
+    // The default style, stored compressed; its own contents are the style tests' business.
+    ASSERT_TRUE(library.HasEntry("YStyle"));
+    YResourceLibrary::Resource* style = library.FindResource("ystyle");
+    EXPECT_EQ(style->compressed, 1);
+    style->zlibStream.Open(&style->memoryStream, 0, 100);
+    YResourceLibrary inner;
+    inner.LoadFromStream(style->zlibStream);
+    style->zlibStream.Close();
+    EXPECT_TRUE(inner.HasEntry("iconleft"));
 }

@@ -9,6 +9,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZLibStream.h"
 #include "io/xml/YXMLItem.h"
+#include "styles/YTexturedStyle.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YStyleDefinitionFixture.h"
 #include "tests/support/YTestSandbox.h"
@@ -462,6 +463,24 @@ TEST_P(YDefaultStyleLoad, FromStyleFileInTheCurrentDirectory)
     ASSERT_TRUE(style.HasResources());
     Rescale(style, nullptr, GetParam().resize);
     Check(style, GetParam());
+}
+
+TEST_P(YDefaultStyleLoad, TheTexturedStyleLoadsEveryPart)
+{
+    gui.application.builtInResources = &builtIn;
+    YTexturedStyle style;
+    try {
+        style.Initialize(gui.windows.get());
+    } catch (const YException& e) {
+        FAIL() << Text(e.message);
+    }
+    YXMLItem settings;
+    settings.SetAttributeDouble("ResizeX", GetParam().resize);
+    settings.SetAttributeDouble("ResizeY", GetParam().resize);
+    // The scale alone: the textured settings would also look for a style file.
+    style.YBaseStyle::LoadSettings(settings);
+    ASSERT_NO_THROW(style.Initialize(gui.windows.get()));
+    EXPECT_DOUBLE_EQ(style.GetResizeX(), GetParam().resize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, YDefaultStyleLoad,

@@ -3,6 +3,7 @@
 // areas down the tree and lets every control redraw its part.
 #include "ui/YControl.h"
 
+#include "core/YSystemEvent.h"
 #include "drawer/YRenderer.h"
 #include "ui/YStyle.h"
 #include "ui/YWindowSystem.h"
@@ -40,6 +41,9 @@ void YControl::SetVisible(bool visible)
         m_linkedControl->SetVisible(visible);
     if (!IsWindowCreated())
         return;
+    // A hidden control cannot keep the keyboard.
+    if (!visible && ContainsFocus())
+        FocusNext();
     if (!m_parent) {
         Invalidate();
     } else if (m_parent->IsDisplayed()) {
@@ -55,6 +59,9 @@ void YControl::NotifyHidden()
     auto guard = WriteLock();
     if (YRenderer* renderer = RendererOf(this))
         renderer->ReleaseControl(this);
+    YSystemEvent hidden;
+    hidden.kind = YSystemEvent::Hidden;
+    DispatchEvent(hidden);
     for (int i = 0; i < m_children.GetCount(); ++i)
         if (m_children[i]->GetFlag(YControlFlag::Visible))
             m_children[i]->NotifyHidden();
@@ -69,6 +76,8 @@ void YControl::SetEnabled(bool enabled)
     Invalidate();
     if (m_linkedControl)
         m_linkedControl->SetEnabled(enabled);
+    if (!enabled && ContainsFocus())
+        FocusNext();
 }
 
 void YControl::SetCollapsed(bool collapsed)
@@ -81,6 +90,9 @@ void YControl::SetCollapsed(bool collapsed)
     OnCollapsedChanged();
     if (!IsWindowCreated())
         return;
+    YSystemEvent changed;
+    changed.kind = YSystemEvent::CollapseChanged;
+    DispatchEvent(changed);
     if (m_parent) {
         m_parent->ArrangeTree();
         m_parent->Invalidate();

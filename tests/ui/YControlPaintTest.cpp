@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -187,6 +188,65 @@ TEST_F(ControlPaintTest, SettersAskForARepaintOnlyOnAChange)
     child->SetCollapsed(true);
     child->ToggleCollapsed();
     EXPECT_FALSE(child->GetFlag(YControlFlag::Collapsed));
+}
+
+// Records the kinds of the events that reach it.
+class EventRecorder : public YControl {
+public:
+    using YControl::YControl;
+    bool ProcessEvent(YSystemEvent& event) override
+    {
+        kinds.push_back(event.kind);
+        return false;
+    }
+    std::vector<int> kinds;
+};
+
+TEST_F(ControlPaintTest, HidingAndCollapsingTellTheControlsConcerned)
+{
+    auto* panel = new EventRecorder(&window, "panel");
+    Place(*panel, YControlType::Panel, 20, 0, 20, 20);
+    auto* shown = new EventRecorder(panel, "shown");
+    Place(*shown, YControlType::Control, 0, 0, 4, 4);
+    auto* hidden = new EventRecorder(panel, "hidden");
+    Place(*hidden, YControlType::Control, 5, 0, 4, 4);
+    hidden->SetFlag(YControlFlag::Visible, false);
+
+    panel->SetVisible(false);
+    EXPECT_EQ(panel->kinds, std::vector<int>{YSystemEvent::Hidden});
+    EXPECT_EQ(shown->kinds, std::vector<int>{YSystemEvent::Hidden}) << "visible children too";
+    EXPECT_TRUE(hidden->kinds.empty()) << "a child already hidden is not told again";
+
+    panel->SetVisible(true);
+    panel->kinds.clear();
+    panel->SetCollapsed(true);
+    EXPECT_EQ(panel->kinds, std::vector<int>{YSystemEvent::CollapseChanged});
+    window.SetFlag(YControlFlag::WindowCreated, false);
+    panel->SetCollapsed(false);
+    EXPECT_EQ(panel->kinds.size(), 1u) << "not before the window is created";
+}
+
+TEST_F(ControlPaintTest, HidingOrDisablingTheFocusedControlMovesTheFocusOn)
+{
+    auto* second = new YControl(&window, "second");
+    Place(*second, YControlType::Control, 20, 5, 8, 8);
+    window.BuildTabRing();
+    const struct {
+        const char* change;
+        void (*apply)(YControl*);
+    } cases[] = {
+        {"hidden", [](YControl* c) { c->SetVisible(false); }},
+        {"disabled", [](YControl* c) { c->SetEnabled(false); }},
+    };
+    for (const auto& c : cases) {
+        child->SetVisible(true);
+        child->SetEnabled(true);
+        child->SetFocus();
+        ASSERT_TRUE(child->IsFocused()) << c.change;
+        c.apply(child);
+        EXPECT_TRUE(second->IsFocused()) << c.change;
+        EXPECT_FALSE(child->ContainsFocus()) << c.change;
+    }
 }
 
 TEST_F(ControlPaintTest, PaintFollowsTheWindowExtentAndPresentsOnlyTheUpdateArea)

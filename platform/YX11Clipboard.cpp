@@ -1,6 +1,7 @@
 #include "platform/YX11Clipboard.h"
 
 #include "platform/YPlatformClock.h"
+#include "platform/YPlatformUtf.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,90 +23,6 @@ std::u16string UnitsOf(const std::vector<uint8_t>& bytes)
     if (end != std::u16string::npos)
         units.resize(end);
     return units;
-}
-
-std::string Utf8Of(const std::u16string& units)
-{
-    std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        uint32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// UTF-16 units of UTF-8 bytes; malformed sequences become U+FFFD.
-std::u16string UnitsOfUtf8(const std::vector<uint8_t>& text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0, length = text.size();
-    while (i < length) {
-        uint8_t byte = text[i];
-        uint32_t c;
-        int extra;
-        if (byte < 0x80) {
-            c = byte;
-            extra = 0;
-        } else if ((byte & 0xE0) == 0xC0) {
-            c = byte & 0x1F;
-            extra = 1;
-        } else if ((byte & 0xF0) == 0xE0) {
-            c = byte & 0x0F;
-            extra = 2;
-        } else if ((byte & 0xF8) == 0xF0) {
-            c = byte & 0x07;
-            extra = 3;
-        } else {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra && ok; ++k) {
-            if (i + size_t(k) >= length || (text[i + size_t(k)] & 0xC0) != 0x80)
-                ok = false;
-            else
-                c = (c << 6) | (text[i + size_t(k)] & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || c < kSmallest[extra]) {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        i += size_t(extra) + 1;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
 }
 
 // Text bytes as the clipboard holds them: the units and a terminating zero unit.
@@ -185,7 +102,7 @@ struct YX11Clipboard::State {
     {
         auto text = store.find(Y_CLIPBOARD_UNICODE_TEXT);
         if (text != store.end() && (target == utf8String || target == textPlainUtf8)) {
-            std::string utf8 = Utf8Of(UnitsOf(text->second));
+            std::string utf8 = YPlatformUtf8(UnitsOf(text->second));
             data.assign(utf8.begin(), utf8.end());
             return true;
         }
@@ -639,7 +556,7 @@ YClipboardStatus YX11Clipboard::Read(uint32_t format, std::vector<uint8_t>& byte
             return status;
         if (format == Y_CLIPBOARD_UNICODE_TEXT) {
             std::u16string units = target == XA_STRING ? std::u16string(raw.begin(), raw.end())
-                                                       : UnitsOfUtf8(raw);
+                                                       : YPlatformUtf16(reinterpret_cast<const char*>(raw.data()), raw.size());
             if ((units.size() + 1) * 2 > Y_CLIPBOARD_MAX_BYTES) {
                 error = "The clipboard data is larger than 64 MiB.";
                 return YClipboardStatus::TooLarge;

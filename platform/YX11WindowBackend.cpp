@@ -1,6 +1,7 @@
 #include "platform/YX11WindowBackend.h"
 
 #include "platform/YPlatformClock.h"
+#include "platform/YPlatformUtf.h"
 #include "platform/YX11Clipboard.h"
 
 // Xlib defines these names as macros.
@@ -32,87 +33,6 @@ constexpr YRawInput::Kind kRawExpose = YRawInput::Expose;
 
 namespace {
 
-std::string ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// UTF-16 units of UTF-8 text; malformed sequences become U+FFFD.
-std::u16string ToUtf16(const char* text, size_t length)
-{
-    std::u16string out;
-    size_t i = 0;
-    while (i < length) {
-        auto byte = uint8_t(text[i]);
-        uint32_t c;
-        int extra;
-        if (byte < 0x80) {
-            c = byte;
-            extra = 0;
-        } else if ((byte & 0xE0) == 0xC0) {
-            c = byte & 0x1F;
-            extra = 1;
-        } else if ((byte & 0xF0) == 0xE0) {
-            c = byte & 0x0F;
-            extra = 2;
-        } else if ((byte & 0xF8) == 0xF0) {
-            c = byte & 0x07;
-            extra = 3;
-        } else {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra && ok; ++k) {
-            if (i + size_t(k) >= length || (uint8_t(text[i + size_t(k)]) & 0xC0) != 0x80)
-                ok = false;
-            else
-                c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
-        }
-        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        i += size_t(extra) + 1;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
-}
 
 // Text other clients give us (titles, URIs) is cut here before it is copied.
 constexpr long kMaxForeignBytes = 64 * 1024;
@@ -569,7 +489,7 @@ YBackendWindow YX11WindowBackend::CreateWindow(const YBackendWindowParams& param
     if (m->im)
         window.ic = XCreateIC(m->im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                               XNClientWindow, id, XNFocusWindow, id, nullptr);
-    std::string title = ToUtf8(params.title);
+    std::string title = YPlatformUtf8(params.title);
     auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
     XChangeProperty(m->display, id, m->netWmName, m->utf8String, 8, PropModeReplace, bytes,
                     int(title.size()));
@@ -608,7 +528,7 @@ void YX11WindowBackend::SetTitle(YBackendWindow window, const std::u16string& ti
     if (!found)
         return;
     found->params.title = title;
-    std::string text = ToUtf8(title);
+    std::string text = YPlatformUtf8(title);
     auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     XChangeProperty(m->display, found->id, m->netWmName, m->utf8String, 8, PropModeReplace,
                     bytes, int(text.size()));
@@ -984,7 +904,7 @@ std::u16string YX11WindowBackend::GetTitleUnderPointer(size_t maxLength)
         if (title.empty())
             title = ReadTextProperty(m->display, window, XA_WM_NAME);
         if (!title.empty()) {
-            std::u16string units = ToUtf16(title.data(), title.size());
+            std::u16string units = YPlatformUtf16(title.data(), title.size());
             if (units.size() > maxLength)
                 units.resize(maxLength);
             return units;
@@ -1048,7 +968,7 @@ std::vector<std::u16string> YX11ParseUriList(const std::string& list)
         // A path with a NUL in it names no file.
         if (bad || path.find('\0') != std::string::npos)
             continue;
-        files.push_back(ToUtf16(path.data(), path.size()));
+        files.push_back(YPlatformUtf16(path.data(), path.size()));
     }
     return files;
 }
@@ -1215,7 +1135,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
             // XLookupString answers in Latin-1; the input method in UTF-8.
             std::u16string units;
             if (window->ic) {
-                units = ToUtf16(text, size_t(length));
+                units = YPlatformUtf16(text, size_t(length));
             } else {
                 for (int i = 0; i < length; ++i)
                     units += char16_t(uint8_t(text[i]));

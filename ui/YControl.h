@@ -447,6 +447,7 @@ protected:
 private:
     // Puts a top window where its saved state says, kept on the work area.
     void PlaceFromState(YXMLItem& element);
+    void ChangeMaximized(bool maximize);
     struct SizePass;
     // Dispatch steps: the base handling around ProcessEvent, and the capture chain.
     int DeliverToSelf(YSystemEvent& event);

@@ -235,25 +235,25 @@ void YControl::PlaceFromState(YXMLItem& element)
 
 void YControl::Maximize()
 {
-    auto guard = WriteLock();
-    if (!GetFlag(YControlFlag::ResizableH) && !GetFlag(YControlFlag::ResizableV))
-        return;
-    if (YWindowSystem* system = WindowSystem()) {
-        system->SetMouseCapture(this, false);
-        system->Maximize(this);
-    }
-    m_resizeEdges = 0;
-    SetFlag(YControlFlag::Moving, false);
+    ChangeMaximized(true);
 }
 
 void YControl::Restore()
+{
+    ChangeMaximized(false);
+}
+
+void YControl::ChangeMaximized(bool maximize)
 {
     auto guard = WriteLock();
     if (!GetFlag(YControlFlag::ResizableH) && !GetFlag(YControlFlag::ResizableV))
         return;
     if (YWindowSystem* system = WindowSystem()) {
         system->SetMouseCapture(this, false);
-        system->Restore(this);
+        if (maximize)
+            system->Maximize(this);
+        else
+            system->Restore(this);
     }
     m_resizeEdges = 0;
     SetFlag(YControlFlag::Moving, false);

@@ -99,8 +99,10 @@ void YXMLItem::SetAttribute(const YString& name, const YString& value)
     m_attributes.InsertSorted(attribute.release(), YAttributeOrder());
 }
 
-bool YXMLItem::RemoveAttribute(const YString& name)
+bool YXMLItem::RemoveAttribute(const YString& attributeName)
 {
+    // A copy: the caller may pass the name of the very entry that is deleted.
+    const YString name = attributeName;
     int index = FindAttribute(name);
     if (index < 0)
         return false;

@@ -103,6 +103,10 @@ TEST(YXMLItemAttributes, RemovingDeletesTheNameUnderFoldedComparisonAndForgetsTh
     ASSERT_EQ(item.GetAttributes().GetCount(), 2);
     EXPECT_EQ(U16(item.GetAttribute("a", "")), u"1");
     EXPECT_EQ(U16(item.GetAttribute("z", "")), u"2");
+
+    // The name may be the stored one of the entry that goes.
+    EXPECT_TRUE(item.RemoveAttribute(item.GetAttributes()[0]->name));
+    EXPECT_EQ(item.GetAttributes().GetCount(), 1);
 }
 
 TEST(YXMLItemAttributes, RequiredAttributeNamesTheMissingOneAfterTranslation)

@@ -90,8 +90,10 @@ int YCompressPresets(YXMLItem* element)
         YMemoryStream memory;
         item->SaveCompressed(memory, "utf-8");
         // The walker goes on below the item next: emptying it leaves nothing there to visit.
-        while (!item->GetAttributes().IsEmpty())
-            item->RemoveAttribute(item->GetAttributes()[0]->name);
+        while (!item->GetAttributes().IsEmpty()) {
+            const YString attribute = item->GetAttributes()[0]->name;
+            item->RemoveAttribute(attribute);
+        }
         item->DeleteChildren();
         item->SetAttribute("name", name);
         item->SetAttribute("compressed", "1");

@@ -1,0 +1,70 @@
+#pragma once
+// The operations of YPresetManagerT<T> that call the target.
+#include "core/YList.h"
+#include "core/YRandom.h"
+#include "io/xml/YXMLItem.h"
+#include "presets/YPresetRandomizer.h"
+#include "presets/YPresetsFile.h"
+
+template <class T>
+bool YPresetManagerT<T>::ApplyPreset(YXMLItem* preset, YControl* control)
+{
+    YXMLItem unpacked;
+    YXMLItem* plain = preset;
+    if (preset->HasAttribute("compressed")) {
+        DecompressPreset(*preset, unpacked);
+        plain = &unpacked;
+    }
+    if (!m_target->LoadPreset(plain, control))
+        return false;
+    NotifyApplied(m_target);
+    return true;
+}
+
+template <class T>
+bool YPresetManagerT<T>::ApplyIndexed(YXMLItem& document, bool random, int delta, YControl* control)
+{
+    YList<YXMLItem*> presets;
+    YCollectPresets(&document, presets);
+    const int count = presets.GetCount();
+    if (count == 0)
+        return false;
+    const int32_t index = random ? YRandomNext() % count : StepIndex(count, delta);
+    ApplyPreset(presets[index], control);
+    SetCurrentPresetIndex(index);
+    return true;
+}
+
+template <class T>
+bool YPresetManagerT<T>::StepPreset(YControl* control, int delta)
+{
+    YXMLItem document;
+    return LoadPresetsDocument(document) && ApplyIndexed(document, false, delta, control);
+}
+
+template <class T>
+bool YPresetManagerT<T>::RandomPreset(YControl* control)
+{
+    YXMLItem document;
+    return LoadPresetsDocument(document) && ApplyIndexed(document, true, 0, control);
+}
+
+template <class T>
+int YPresetManagerT<T>::Randomize()
+{
+    YXMLItem document;
+    if (!LoadPresetsDocument(document))
+        return 0;
+    YXMLItem mixture;
+    const int result = YBuildRandomMixture(document, mixture);
+    if (result == 0 || !m_target->LoadPreset(&mixture, GetOwnerControl()))
+        return 0;
+    NotifyApplied(m_target);
+    return result;
+}
+
+template <class T>
+void YPresetManagerT<T>::AddRandomButton(YControl* window)
+{
+    AddRandomCaptionButton(window, &YPresetManagerT::OnRandomize);
+}

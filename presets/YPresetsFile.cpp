@@ -1,0 +1,160 @@
+// Presets documents: collection order, packing, unpacking, loading and the replacing save.
+#include "presets/YPresetsFile.h"
+
+#include "core/YException.h"
+#include "core/YSystemText.h"
+#include "core/YTranslationTable.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "io/streams/YHexaStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZLibStream.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/YPlatformFiles.h"
+
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void ThrowInvalidContents()
+{
+    throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+}
+
+bool IsNamed(const YXMLItem* item, const char* name)
+{
+    return YString::CompareNoCase(item->name, name) == 0;
+}
+
+bool HasAttributeNamed(const YXMLItem& item, const char* name)
+{
+    for (const YAttribute* attribute : item.GetAttributes())
+        if (YString::CompareNoCase(attribute->name, name) == 0)
+            return true;
+    return false;
+}
+
+// Inflates source into target, refusing more than the limit before it is stored. False when the
+// bytes are not a complete zlib stream.
+bool InflateBounded(YMemoryStream& source, YMemoryStream& target)
+{
+    bool tooLarge = false;
+    try {
+        YZLibStream zlib(&source, 0, 100);
+        char block[16384];
+        for (;;) {
+            const int count = zlib.Read(block, int(sizeof(block)));
+            if (count <= 0)
+                break;
+            if (target.GetSize() + count > kYPresetPackedLimit) {
+                tooLarge = true;
+                break;
+            }
+            target.Write(block, count);
+        }
+        if (!tooLarge)
+            zlib.Close();
+    } catch (const YException&) {
+        return false;
+    }
+    if (tooLarge)
+        ThrowInvalidContents();
+    return true;
+}
+
+} // namespace
+
+void YCollectPresets(YXMLItem* element, YList<YXMLItem*>& presets)
+{
+    for (YXMLItem* child : element->GetChildren())
+        if (IsNamed(child, "preset"))
+            presets.Add(child);
+    for (YXMLItem* child : element->GetChildren())
+        if (IsNamed(child, "Directory"))
+            YCollectPresets(child, presets);
+}
+
+int YCompressPresets(YXMLItem* element)
+{
+    int packed = 0;
+    YXMLTreeWalker walker;
+    walker.Reset(element);
+    while (YXMLItem* item = walker.Next()) {
+        if (!IsNamed(item, "preset"))
+            continue;
+        if (!item->HasAttribute("name"))
+            return 0;
+        if (item->HasAttribute("compressed"))
+            continue;
+        const YString name = item->GetAttribute("name", YString());
+        YMemoryStream memory;
+        item->SaveCompressed(memory, "utf-8");
+        // The walker goes on below the item next: emptying it leaves nothing there to visit.
+        while (!item->GetAttributes().IsEmpty()) {
+            const YString attribute = item->GetAttributes()[0]->name;
+            item->RemoveAttribute(attribute);
+        }
+        item->DeleteChildren();
+        item->SetAttribute("name", name);
+        item->SetAttribute("compressed", "1");
+        item->WriteBinary(memory, false);
+        ++packed;
+    }
+    return packed;
+}
+
+void YDecompressPreset(const YXMLItem& preset, YXMLItem& destination)
+{
+    if (!HasAttributeNamed(preset, "compressed")) {
+        destination.Assign(preset);
+        return;
+    }
+    YString text = preset.GetText();
+    text.Trim();
+    if (text.GetLength() > kYPresetPackedLimit)
+        ThrowInvalidContents();
+    YMemoryStream packed;
+    YReadHexText(packed, text);
+    packed.Seek(0, Y_SEEK_BEGIN);
+    YMemoryStream document;
+    if (InflateBounded(packed, document)) {
+        document.Seek(0, Y_SEEK_BEGIN);
+        if (!destination.Load(document))
+            ThrowInvalidContents();
+        return;
+    }
+    // Not zlib data: the bytes may be the document itself.
+    packed.Seek(0, Y_SEEK_BEGIN);
+    if (!destination.Load(packed))
+        ThrowInvalidContents();
+}
+
+bool YLoadPresetsDocument(YXMLItem& document, const YString& path)
+{
+    try {
+        document.LoadFromFile(path);
+        return true;
+    } catch (const YException&) {
+        document.DeleteChildren();
+        return false;
+    }
+}
+
+void YSavePresetsFile(YXMLItem& document, const YString& path)
+{
+    YCompressPresets(&document);
+    const YString folder = YGetDirectoryPart(path);
+    if (!folder.IsEmpty() && !YDirectoryExists(folder))
+        YCreatePath(folder);
+    const YString temporary = path + ".partial";
+    try {
+        document.SaveToFile(temporary, false, "utf-8");
+    } catch (const YException&) {
+        YPlatformDeleteFile(YToSystemText(temporary));
+        throw;
+    }
+    if (const int error = YPlatformReplaceFile(YToSystemText(temporary), YToSystemText(path))) {
+        YPlatformDeleteFile(YToSystemText(temporary));
+        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error, {temporary, path});
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The presets file: collecting the presets of a document in the order users count them, packing
+// named presets into zlib-hexadecimal text and back, and loading and saving whole files.
+#include "core/YList.h"
+#include "core/YString.h"
+
+#include <cstdint>
+
+class YXMLItem;
+
+// Packed texts come from files and the network: neither the hexadecimal text nor the document it
+// inflates to may be larger than this.
+constexpr int64_t kYPresetPackedLimit = int64_t(16) << 20;
+
+// Appends the element's own "preset" children in document order, then those of each "Directory"
+// child, depth first. Presets inside a preset's content are not collected.
+void YCollectPresets(YXMLItem* element, YList<YXMLItem*>& presets);
+
+// Packs the plain presets below element (not itself) into their compressed form; returns how many
+// were packed, or 0 as soon as a preset without "name" is met (it and the rest stay as they are).
+int YCompressPresets(YXMLItem* element);
+
+// Makes destination the plain form of preset: a copy when it has no "compressed" attribute, else
+// the document its text unpacks to. Oversized or undecodable text throws "Invalid file contents.".
+void YDecompressPreset(const YXMLItem& preset, YXMLItem& destination);
+
+// Reads the file at path into document, whose name (id + "presets") stays when the file has no
+// markup. False, with the document emptied, when the file is missing, unreadable or not XML.
+bool YLoadPresetsDocument(YXMLItem& document, const YString& path);
+
+// Packs the document and writes it indented in "utf-8" to path: into a temporary file beside it,
+// then renamed over the old file, so a failed save leaves the previous file as it was. The
+// folder is created when it is missing. Failures are YExceptions with the writer's message.
+void YSavePresetsFile(YXMLItem& document, const YString& path);

@@ -18,20 +18,17 @@ constexpr const char* kNoProvider = "No clipboard is available.";
     throw YException(YTranslate(prefix) + YFromSystemText(reason), Y_ERROR_GENERAL);
 }
 
-} // namespace
-
-void YWriteClipboard(uint32_t format, YSharedByteBuffer block)
+// One format to the provider; replacing drops every other format on the clipboard.
+void Write(uint32_t format, const uint8_t* bytes, size_t size, bool replace)
 {
-    if (block.GetSize() <= 0)
-        return;
     std::shared_ptr<YClipboardProvider> provider = YGetClipboardProvider();
     if (!provider)
         Fail("Error opening system clipboard. ", kNoProvider);
     std::vector<YClipboardFormatData> formats(1);
     formats[0].format = format;
-    formats[0].bytes.assign(block.GetData(), block.GetData() + block.GetSize());
+    formats[0].bytes.assign(bytes, bytes + size);
     std::string reason;
-    switch (provider->Write(formats, false, reason)) {
+    switch (provider->Write(formats, replace, reason)) {
     case YClipboardStatus::Ok:
         return;
     case YClipboardStatus::Unavailable:
@@ -43,6 +40,15 @@ void YWriteClipboard(uint32_t format, YSharedByteBuffer block)
         break;
     }
     Fail("Error accessing clipboard. ", reason);
+}
+
+} // namespace
+
+void YWriteClipboard(uint32_t format, YSharedByteBuffer block)
+{
+    if (block.GetSize() <= 0)
+        return;
+    Write(format, block.GetData(), size_t(block.GetSize()), false);
 }
 
 void YReadClipboard(uint32_t format, YSharedByteBuffer& block)
@@ -75,27 +81,9 @@ void YReadClipboard(uint32_t format, YSharedByteBuffer& block)
 
 void YSetClipboardText(const YString& text)
 {
-    std::shared_ptr<YClipboardProvider> provider = YGetClipboardProvider();
-    if (!provider)
-        Fail("Error opening system clipboard. ", kNoProvider);
     YSharedByteBuffer units = text.ToUTF16Buffer(true);
-    std::vector<YClipboardFormatData> formats(1);
-    formats[0].format = Y_CLIPBOARD_UNICODE_TEXT;
-    formats[0].bytes.assign(units.GetData(), units.GetData() + units.GetSize());
     // Everything else goes: an older private format must not outlive the text it came with.
-    std::string reason;
-    switch (provider->Write(formats, true, reason)) {
-    case YClipboardStatus::Ok:
-        return;
-    case YClipboardStatus::Unavailable:
-        Fail("Error opening system clipboard. ", reason);
-    case YClipboardStatus::TooLarge:
-        Fail("System memory error occured. ", reason);
-    case YClipboardStatus::Refused:
-    case YClipboardStatus::NoData:
-        break;
-    }
-    Fail("Error accessing clipboard. ", reason);
+    Write(Y_CLIPBOARD_UNICODE_TEXT, units.GetData(), size_t(units.GetSize()), true);
 }
 
 void YSetClipboardData(uint32_t format, YMemoryStream& stream)

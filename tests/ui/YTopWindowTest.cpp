@@ -508,3 +508,37 @@ TEST_F(TopWindowTest, PlainClasses)
 }
 
 } // namespace
+
+namespace {
+
+// Text that flows: a fixed area of 60000 pixels in any shape.
+class FlowingWindow : public YWindow {
+public:
+    FlowingWindow() : YWindow(nullptr, "Flow", "", true) {}
+    int ComputePlasticSize(int, int extent) override
+    {
+        ++calls;
+        return int((60000 + std::max(extent, 1) - 1) / std::max(extent, 1));
+    }
+    int calls = 0;
+};
+
+TEST_F(TopWindowTest, APlasticWindowFitsItsContentAndNeverShrinks)
+{
+    FlowingWindow window;
+    gui.system->SetNativeRect(&window, {100, 100, 399, 299});
+    int width = 10, height = 10;
+    window.FitPlasticToWorkArea(width, height);
+    EXPECT_FALSE(window.GetFlag(YControlFlag::Plastic));
+    EXPECT_GE(int64_t(width) * height, 60000) << width << " x " << height;
+    EXPECT_GT(width, 10);
+    EXPECT_GT(height, 10);
+
+    // Never smaller than what it was given.
+    int bigWidth = 1500, bigHeight = 900;
+    window.FitPlasticToWorkArea(bigWidth, bigHeight);
+    EXPECT_GE(bigWidth, 1500);
+    EXPECT_GE(bigHeight, 900);
+}
+
+} // namespace

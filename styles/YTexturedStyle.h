@@ -37,7 +37,7 @@ public:
     void GetBorderSizes(int controlType, int borderKind, int& x, int& y) override;
     // The outline of a top window at its drawn size: the alpha of the window's image, drawn as it
     // is drawn on screen. Left empty (no shape) when the image covers every pixel or none fits.
-    void GetWindowShape(YControl* window, YAlphaMask& shape);
+    void GetWindowShape(YControl* window, YAlphaMask& shape) override;
     // The caption bar of a control type and caption type; null where there is none.
     const YStyleCaptionSet* FindCaptionSet(int controlType, int captionType) const noexcept;
 

@@ -472,20 +472,6 @@ void YControl::SetLinkedControl(YControl* control)
 
 // ---- owner and owned windows ----
 
-void YControl::SetOwner(YControl* owner)
-{
-    auto guard = WriteLock();
-    if (owner)
-        owner = owner->m_topWindow;
-    if (owner == m_owner || owner == this)
-        return;
-    if (m_owner)
-        RemoveFirst(m_owner->m_ownedWindows, this);
-    m_owner = owner;
-    if (owner)
-        owner->m_ownedWindows.Add(this);
-}
-
 // ---- closing ----
 
 void YControl::CloseRequest()
@@ -557,16 +543,6 @@ bool YControl::IsWindowVisible()
         return false;
     YWindowSystem* system = WindowSystem();
     return system && system->IsNativeVisible(window);
-}
-
-void YControl::Activate()
-{
-    // A blocked window gives the activation to the window that blocks it.
-    YControl* chosen = m_topWindow;
-    if (YControl* blocking = FindBlockingWindow())
-        chosen = blocking->m_topWindow;
-    if (YWindowSystem* system = WindowSystem())
-        system->ActivateWindow(chosen);
 }
 
 void YControl::ProcessPendingMessages()
@@ -677,30 +653,3 @@ void YControl::WriteHelp(YXMLItem&) {}
 
 void YControl::ShowHelp() {}
 
-bool YControl::HandleWindowDrag(YSystemEvent&)
-{
-    return false;
-}
-
-bool YControl::QueryClose()
-{
-    return true;
-}
-
-int YControl::ShowModal(YControl*)
-{
-    return GetModalResult();
-}
-
-void YControl::ShowModeless(YControl*) {}
-
-void YControl::BeginResize(int, int, int) {}
-
-void YControl::BeginMove(int, int) {}
-
-void YControl::Hide()
-{
-    if (GetFlag(YControlFlag::NativeWindow))
-        if (YWindowSystem* system = WindowSystem())
-            system->HideNativeWindow(m_topWindow);
-}

@@ -66,6 +66,10 @@ enum class YControlFlag : uint8_t {
     FixedMinimalSize = 80, RatiosFromMinimalSize, ExactSize, KeepWindowSize,
 };
 
+class YControl;
+// The work area of control's monitor; the primary work area for null.
+YRect YGetWorkArea(YControl* control);
+
 class YControl : public YEventTarget {
 public:
     static constexpr int kFlagBytes = 11;
@@ -196,6 +200,37 @@ public:
     void SetOwner(YControl* owner);
     const YList<YControl*>& GetOwnedWindows() const noexcept { return m_ownedWindows; }
 
+    // ---- top window (ui/YControlWindow.cpp) ----
+    // The owner argument of ShowModal and ShowModeless that keeps the current owner.
+    static YControl* KeepOwner() noexcept { return reinterpret_cast<YControl*>(intptr_t(-1)); }
+    // Makes this control (built without a parent) a hidden top window owned by parent's window;
+    // size in style units.
+    void CreateWindow(YControl* parent, const YString& caption, bool applicationWindow,
+                      const YPoint& position, const YSize& size, int creationFlag);
+    void AttachNativeWindow(const YString& caption, bool applicationWindow, const YPoint& position,
+                            const YSize& size, YControl* owner, int creationFlag);
+    // Shows the window (its first layout pass the first time) and its owned windows marked shown.
+    void Show();
+    void ShowAndUpdate();
+    void OnCloseButton();
+    // During a drag: x, y relative to the window; true when a drag took the event.
+    bool DragTo(int x, int y);
+    bool EndDrag(int x, int y);
+    void ComputeDragRect(int x, int y);
+    YRect GetDragRect() const;
+    void Minimize();
+    bool CanMove() const;
+    bool CanMinimize() const;
+    void OnMaximizeButton();
+    void OnMinimizeButton();
+    // The largest size the user may drag the window to.
+    YSize GetMaxTrackSize() const;
+    // The work area (inclusive) of the monitor that holds the centre of the window.
+    YRect GetWorkArea();
+    void CenterOnOwner();
+    // Moves the window to point, kept whole inside the work area of point's monitor.
+    void MoveOnScreen(const YPoint& point);
+
     // ---- closing ----
     // The user closes the window: owned windows first, then Close(cancel) for a window shown by
     // its owner, CloseModeless for any other.
@@ -220,6 +255,7 @@ public:
     bool IsMaximized();
     bool IsWindowVisible();
     void Hide();
+    // Activates the window, or the window that blocks it.
     void Activate();
     // Runs the window system's message pump.
     void ProcessPendingMessages();

@@ -180,6 +180,12 @@ bool YControl::DropFiles(const YList<YString>& files)
 
 bool YControl::PreFilterEvent(YControl*, YSystemEvent& event)
 {
+    // A move or resize drag takes the moves and the release that ends it.
+    if (IsTopWindow() && ((event.kind == YSystemEvent::LeftUp && EndDrag(event.x, event.y)) ||
+                          (event.kind == YSystemEvent::MouseMove && DragTo(event.x, event.y)))) {
+        ProcessEvent(event);
+        return true;
+    }
     if (event.kind == YSystemEvent::KeyDown) {
         UpdateCursor();
         YWindows* windows = Windows();

@@ -2,6 +2,7 @@
 #include "ui/YControl.h"
 
 #include "drawer/YRenderer.h"
+#include "graphics/YAlphaMask.h"
 #include "ui/YLayout.h"
 #include "ui/YStyle.h"
 #include "ui/YWindowSystem.h"
@@ -397,11 +398,65 @@ void YControl::UpdateLayout()
     }
 }
 
-// Until showing a window brings the whole pass, the window's tree is arranged again.
 void YControl::RecomputeLayout()
 {
     auto guard = WriteLock();
+    YControl* window = m_topWindow;
+    bool positionRestored = false;
+    // Nested updates of the pass store values only.
+    window->SetFlag(YControlFlag::WindowCreated, false);
+    try {
+        if (GetFlag(YControlFlag::AutoSaveState) && !GetFlag(YControlFlag::StateLoaded)) {
+            SetFlag(YControlFlag::PositionRestored, false);
+            LoadStateFromFile();
+            SetFlag(YControlFlag::StateLoaded, true);
+            positionRestored = GetFlag(YControlFlag::PositionRestored);
+        }
+        if (GetFlag(YControlFlag::Collapsed))
+            if (YStyle* style = GetStyle()) {
+                int width = 0, height = 0;
+                style->GetCaptionSize(this, width, height);
+                m_collapsedSize = {width, height};
+            }
+        BuildTabRing();
+        if (!GetFlag(YControlFlag::AdaptivePassDone)) {
+            ArrangeAdaptive();
+            SetFlag(YControlFlag::AdaptivePassDone, true);
+        }
+        if (GetFlag(YControlFlag::AutoDetectMinimalSize) &&
+            !GetFlag(YControlFlag::MinimalSizeKnown)) {
+            ResetSizesFromStyle();
+            ComputeMinimalSize();
+            SetFlag(YControlFlag::MinimalSizeKnown, true);
+            int bits = 0;
+            GetLayoutFlags(bits);
+            SetFlag(YControlFlag::ResizableH, (bits & kStretchH) != 0);
+            SetFlag(YControlFlag::ResizableV, (bits & kStretchV) != 0);
+        }
+    } catch (...) {
+        window->SetFlag(YControlFlag::WindowCreated, true);
+        throw;
+    }
+    window->SetFlag(YControlFlag::WindowCreated, true);
+
+    YWindowSystem* system = WindowSystem();
+    if (IsTopWindow() && system && GetFlag(YControlFlag::NativeWindow))
+        if (YStyle* style = GetStyle()) {
+            YAlphaMask shape;
+            style->GetWindowShape(this, shape);
+            if (!shape.IsEmpty())
+                system->SetWindowRegion(this, shape);
+        }
     ArrangeTree();
+    if (GetFlag(YControlFlag::MoveToScreenCenter)) {
+        if (!positionRestored && GetFlag(YControlFlag::NativeWindow))
+            CenterOnOwner();
+        SetFlag(YControlFlag::MoveToScreenCenter, false);
+    }
+    if (system && GetFlag(YControlFlag::NativeWindow))
+        system->ReservedA(this);
+    Invalidate();
+    UpdateCursor();
 }
 
 void YControl::ResetSizeFromStyle()

@@ -4,6 +4,9 @@
 #include "ui/YLayout.h"
 #include "ui/YStyle.h"
 
+#include <algorithm>
+#include <cmath>
+
 struct YControl::SizePass {
     YLayout::SizeRecord sizes;
     bool empty = true;
@@ -185,4 +188,51 @@ void YControl::AdaptSize()
 }
 
 // Until showing a window brings the search over the work area, the size stays as given.
-void YControl::FitPlasticToWorkArea(int&, int&) {}
+void YControl::FitPlasticToWorkArea(int& width, int& height)
+{
+    auto guard = WriteLock();
+    const bool wasPlastic = GetFlag(YControlFlag::Plastic);
+    SetFlag(YControlFlag::Plastic, true);
+    struct Restore {
+        YControl* control;
+        bool plastic;
+        ~Restore() { control->SetFlag(YControlFlag::Plastic, plastic); }
+    } restore{this, wasPlastic};
+
+    // The small candidate is as narrow as the content allows; the large one as wide as the
+    // screen. Four rounds of bisection bring the better one towards the screen's proportion.
+    int w0 = width, h0 = 0;
+    GetMinimalClientSize(w0, h0);
+    h0 = ComputePlasticSize(0, w0);
+    const YRect area = GetWorkArea();
+    const int64_t areaWidth = std::max<int64_t>(int64_t(area.right) - area.left + 1, 1);
+    const int64_t areaHeight = std::max<int64_t>(int64_t(area.bottom) - area.top + 1, 1);
+    const double ratio = double(areaWidth) / double(areaHeight);
+    int clientWidth = YClampInt32(areaWidth);
+    if (YStyle* style = GetStyle())
+        clientWidth = style->RemoveBorder(this, false, clientWidth);
+    int h1 = ComputePlasticSize(0, clientWidth);
+    int w1 = ComputePlasticSize(1, h1);
+    auto error = [ratio](int w, int h) {
+        double e = ratio * h / std::max(w, 1);
+        return e < 1 ? 1 / e : e;
+    };
+    for (int round = 0; round < 4; ++round) {
+        const int64_t t = YClampInt32(int64_t(std::floor(ratio * h0 + ratio * h1 + 0.5)));
+        int hm = ComputePlasticSize(0, int(t / 2));
+        int wm = ComputePlasticSize(1, hm);
+        if (wm == w0 || wm == w1) {
+            hm = ComputePlasticSize(0, int((int64_t(w0) + w1) / 2));
+            wm = ComputePlasticSize(1, hm);
+        }
+        if (error(w1, h1) < error(w0, h0)) {
+            w0 = wm;
+            h0 = hm;
+        } else {
+            w1 = wm;
+            h1 = hm;
+        }
+    }
+    width = std::max(width, w1);
+    height = std::max(height, h1);
+}

@@ -1,6 +1,7 @@
 #include "ui/YStyle.h"
 
 #include "drawer/YRenderer.h"
+#include "graphics/YAlphaMask.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 
@@ -13,6 +14,11 @@ YString YStyle::GetStylesDirectory()
     if (!m_stylesDirectoryOverride.IsEmpty())
         return m_stylesDirectoryOverride;
     return YPathJoin(YGetSystemPath(Y_PATH_DATA), "YStyles");
+}
+
+void YStyle::GetWindowShape(YControl*, YAlphaMask& shape)
+{
+    shape.Free();
 }
 
 void YStyle::LoadSettings(YXMLItem&) {}

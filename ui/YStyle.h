@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class YAlphaMask;
 class YBitmap;
 class YControl;
 class YCursor;
@@ -62,6 +63,8 @@ public:
     virtual void GetMinimalClientSize(YControl* control, int& width, int& height) = 0;
     virtual void GetDefaultSize(YControl* control, int& width, int& height) = 0;
     virtual void GetCaptionSize(YControl* control, int& width, int& height) = 0;
+    // The outline of a top window as an alpha mask; left empty for a rectangular window.
+    virtual void GetWindowShape(YControl* window, YAlphaMask& shape);
     virtual int ScaleX(int value);
     virtual int ScaleY(int value);
     virtual void GetFrameSizes(YControl* control, int innerWidth, int innerHeight,

@@ -264,6 +264,8 @@ TEST_F(YControlGeometry, TheHelpButtonGoesWhenNothingHasHelpToShow)
 TEST_F(YControlGeometry, AStyleChangeReleasesStyleDataAndLaysOutAgain)
 {
     YControl child(&window, "child");
+    // Keeps the window's 100 x 80: the layout pass leaves the minimal size to come.
+    window.SetFlag(YControlFlag::AutoDetectMinimalSize, false);
     Arrange();
     EXPECT_TRUE(child.GetFlag(YControlFlag::StyleData));
     window.SetFlag(YControlFlag::MinimalSizeKnown, true);

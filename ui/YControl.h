@@ -484,6 +484,8 @@ private:
     // Puts a top window where its saved state says, kept on the work area.
     void PlaceFromState(YXMLItem& element);
     void ChangeMaximized(bool maximize);
+    // The common start of ShowModal and ShowModeless.
+    void OpenForOwner(YControl* owner, bool modeless);
     struct SizePass;
     // Dispatch steps: the base handling around ProcessEvent, and the capture chain.
     int DeliverToSelf(YSystemEvent& event);

@@ -192,20 +192,7 @@ struct DeactivationGuard {
 
 int YControl::ShowModal(YControl* owner)
 {
-    {
-        // A popup must not close because the activation moves while it opens.
-        DeactivationGuard deactivation(this);
-        {
-            auto guard = WriteLock();
-            if (owner != KeepOwner())
-                SetOwner(owner);
-            SetFlag(YControlFlag::ShownByOwner, true);
-            SetFlag(YControlFlag::Modeless, false);
-            m_modalResult = 0;
-        }
-        Show();
-        Activate();
-    }
+    OpenForOwner(owner, false);
     if (YWindowSystem* system = WindowSystem())
         system->RunModalLoop(this);
     {
@@ -223,13 +210,19 @@ int YControl::ShowModal(YControl* owner)
 
 void YControl::ShowModeless(YControl* owner)
 {
+    OpenForOwner(owner, true);
+}
+
+void YControl::OpenForOwner(YControl* owner, bool modeless)
+{
+    // A popup must not close because the activation moves while it opens.
     DeactivationGuard deactivation(this);
     {
         auto guard = WriteLock();
         if (owner != KeepOwner())
             SetOwner(owner);
         SetFlag(YControlFlag::ShownByOwner, true);
-        SetFlag(YControlFlag::Modeless, true);
+        SetFlag(YControlFlag::Modeless, modeless);
         m_modalResult = 0;
     }
     Show();

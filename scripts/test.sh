@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test command: installs what the build needs, then builds and runs every test,
-# first in a normal build, then built by clang, then under AddressSanitizer and
+# first in a normal build, then built by clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer; last the core, io, app and control-framework tests under
 # ThreadSanitizer. Every build treats warnings as errors.
 set -euo pipefail
@@ -17,12 +17,11 @@ run() {
 }
 
 run "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# The second compiler warns about other things; the benchmarks are built by the first. Built
-# without optimisation or debug information: it is there for its warnings and compiles fastest so.
-CXX=clang++ run "$root/build-clang" -DCMAKE_BUILD_TYPE= -DY_BUILD_BENCHMARKS=OFF
-# Benchmarks are left out of the sanitizer build: they are measured in the normal one.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF
+# The second compiler warns about other things, so the sanitizer build is clang's: one build
+# gives both. -O1 keeps the sanitized tests fast; benchmarks are measured in the normal build.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 CXX=clang++ \
+  run "$root/build-sanitize" -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DY_SANITIZE=ON \
+  -DY_BUILD_BENCHMARKS=OFF
 
 # The tests of the libraries whose code runs on several threads (locks and events in core,
 # the loopback server and downloads in io, the installation threads in app, the window lock and
@@ -32,16 +31,31 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # map its shadow memory under the wider randomisation of recent kernels.
 tsan="$root/build-tsan"
 tsan_tests=(core io app ui)
-cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" \
   -DY_SANITIZE_THREAD=ON -DY_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]/#/test_}"
 no_aslr=()
 setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
+# The four run side by side; each one's output is shown when it fails.
+pids=()
 for name in "${tsan_tests[@]}"; do
   # Tests of allocation failure ask for impossible sizes: the allocator must return null for them.
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
-    "${no_aslr[@]}" "$tsan/tests/$name/test_$name"
+    "${no_aslr[@]}" "$tsan/tests/$name/test_$name" > "$tsan/test_$name.log" 2>&1 &
+  pids+=($!)
 done
+failed=0
+for i in "${!tsan_tests[@]}"; do
+  name=${tsan_tests[$i]}
+  if wait "${pids[$i]}"; then
+    echo "ThreadSanitizer: test_$name passed"
+  else
+    cat "$tsan/test_$name.log"
+    echo "ThreadSanitizer: test_$name FAILED"
+    failed=1
+  fi
+done
+[ "$failed" = 0 ]
 # Headers nearly every control includes stay within their size limits.
 "$root/scripts/header-sizes.sh" core drawer > /dev/null
 echo "All tests passed."

@@ -248,11 +248,11 @@ TEST(YXMLItemCopies, AssignCopiesContentButKeepsPlaceAndUserData)
     source.AddSubItem("file")->AddSubItem("part")->SetAttribute("n", "1");
     source.AddSubItem("dir");
 
+    int deleted = 0;  // outlives state, whose items delete the probe
     YXMLItem state;
     YXMLItem* target = Chain(state, 2);
     target->SetAttribute("old", "x");
     target->AddSubItem("old");
-    int deleted = 0;
     target->userData.Set(YObjectSlot::kOwned, new Probe(&deleted));
     ASSERT_TRUE(target->HasAttribute("old"));
 

@@ -1,5 +1,9 @@
 // A library module whose initialisation offers no module object.
-extern "C" __attribute__((visibility("default"))) void* YLibraryDLLInitialize(void* params)
+class YModule;
+struct YLibraryInitParams;
+
+extern "C" __attribute__((visibility("default"))) YModule*
+YLibraryDLLInitialize(YLibraryInitParams* params)
 {
     (void)params;
     return nullptr;

@@ -2,6 +2,7 @@
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestWindows.h"
 #include "tests/ui/YContentTestSupport.h"
+#include "tests/ui/YTestContentControls.h"
 #include "ui/YControlContent.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutGrid.h"
@@ -13,30 +14,9 @@
 
 namespace {
 
-// A button as a higher library would register it: a content control with a one-line text.
-class YTestButton : public YControlContent {
-public:
-    YTestButton(YControl* parent, const YString& name)
-        : YControlContent(parent, name, YContentDataRef("", 0x18))
-    {
-        SetControlType(YControlType::Button);
-    }
-};
-
-void RegisterTestControls(YControl::YXmlLoader& loader)
-{
-    loader.Register(std::make_unique<YControl::YXmlLoader::Control<YTestButton>>("button"));
-}
-
 class YControlXmlTest : public testing::Test {
 protected:
-    YControlXmlTest()
-    {
-        static bool added = false;
-        if (!added)
-            YControl::YXmlLoader::AddRegistrar(&RegisterTestControls);
-        added = true;
-    }
+    YControlXmlTest() { YAddTestContentControls(); }
     // Loads markup into the window.
     void Load(const std::string& markup)
     {

@@ -555,7 +555,8 @@ void YContentData::Paint(const YContentDataRef& holder, YDrawer& drawer, const Y
         return;
     }
 
-    bool textOn = (flags & kText) != 0;
+    // Without a font there is no text to draw.
+    bool textOn = (flags & kText) != 0 && m.font != nullptr;
     YBaseBitmap* icon = nullptr;
     if (flags & kIcon)
         icon = GetIcon(holder, drawer);

@@ -24,6 +24,9 @@ YControlContent::YControlContent(YControl* parent, const YString& name,
                                  const YContentDataRef& content)
     : YControl(parent, name), m_content(content)
 {
+    // The control always shows a record, if only an empty one.
+    if (m_content.IsNull())
+        m_content.MakeUnique();
 }
 
 YControlContent::~YControlContent() = default;
@@ -40,6 +43,7 @@ void YControlContent::GetMinimalClientSize(int& width, int& height)
 {
     width = 0;
     height = 0;
+    auto guard = ReadLock();
     ContentGuard content(m_contentLock);
     YDrawerHolder drawer(this);
     if (!drawer.GetDrawer())
@@ -112,6 +116,8 @@ void YControlContent::SetContent(const YContentDataRef& content)
     {
         ContentGuard lock(m_contentLock);
         m_content.Assign(content);
+        if (m_content.IsNull())
+            m_content.MakeUnique();
         OnContentChanged(&m_content);
     }
     Invalidate();

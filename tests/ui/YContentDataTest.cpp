@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -465,6 +466,33 @@ TEST_F(YContentDataTest, ReplaceContentLeavesOtherHoldersAsTheyWere)
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(watched->GetContent().SharesWith(shared));
     EXPECT_EQ(watched->GetContentRefPtr()->GetRefCount(), shared.GetRefCount());
+
+    // A holder without a block leaves the control an empty record, never none.
+    YContentDataRef none;
+    none.Release();
+    watched->SetContent(none);
+    EXPECT_FALSE(watched->GetContent().IsNull());
+    EXPECT_TRUE(watched->GetContent()->IsEmpty(watched->GetContent()));
+}
+
+TEST_F(YContentDataTest, HoldersAreCopiedAndReleasedOnManyThreads)
+{
+    YContentDataRef shared("shared", 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&shared, t] {
+            for (int i = 0; i < 2000; ++i) {
+                YContentDataRef copy = shared;
+                YContentDataRef other;
+                other.Assign(copy);
+                if (i % 100 == t)
+                    other.Edit().font = t;  // a copy of its own, the shared block unchanged
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(shared.GetRefCount(), 1);
+    EXPECT_EQ(shared->font, -1);
 }
 
 // ---- XML ----

@@ -2,8 +2,9 @@
 // an 800 x 600 window of 50 controls (six row panels, 30 buttons with a text each, 13 empty
 // controls, layouts), create the controls, run the layout pass, paint and present, then delete
 // the window; in milliseconds per window. Buttons are drawn like BM_Page800x600's (nine-part skin,
-// one text line in DejaVu Sans 12 px, here through the content record), so the ratio to the page
-// is what describing, creating and laying out add. The goal is at most 3 pages and under 150 ms.
+// one text line in DejaVu Sans 12 px, here through the content record; the layouts stretch them
+// to share the window, so they cover a little more than the page's), so the ratio to the page is
+// about what describing, creating and laying out add. The goal is at most 3 pages and under 150 ms.
 #include "bench/YBenchPage.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
@@ -50,13 +51,15 @@ std::string Description()
 {
     const char* labels[] = {"Next &gt;", "&lt; Back", "Cancel", "Install now", "Browse...",
                             "Components"};
-    std::string xml = "<window autosavestate=\"0\" movetoscreencenter=\"0\" autodetectminimalsize=\"0\"><vertical>";
+    // The window keeps the 800 x 600 it is given; the rows share it.
+    std::string xml = "<window autosavestate=\"0\" movetoscreencenter=\"0\""
+                      " autodetectminimalsize=\"0\"><vertical>";
     for (int row = 0; row < 6; ++row) {
         xml += "<panel controltype=\"nobackground\" layoutratiox=\"100\"><horizontal>";
         for (int column = 0; column < 5; ++column) {
             const int i = row * 5 + column;
-            xml += "<button minclientsizex=\"120\" minclientsizey=\"60\" alignment=\"center,center\""
-                   " text=\"";
+            xml += "<button minclientsizex=\"120\" minclientsizey=\"60\""
+                   " alignment=\"center,center\" text=\"";
             xml += labels[i % 6];
             xml += "\"/>";
             if (column < (row == 0 ? 3 : 2))

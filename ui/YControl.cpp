@@ -647,8 +647,6 @@ void YControl::SetLayoutExtra(int32_t extra)
 // ---- operations whose behaviour arrives with input dispatch, descriptions, top windows,
 // repainting, help and saved state; until then the base does the least ----
 
-void YControl::LoadFromXml(YXMLItem&) {}
-
 void YControl::WriteHelp(YXMLItem&) {}
 
 void YControl::ShowHelp() {}

@@ -92,7 +92,12 @@ public:
     YControl(const YControl&) = delete;
     YControl& operator=(const YControl&) = delete;
 
+    // The program-wide registry that makes layouts, controls and values from description
+    // elements (ui/YXmlLoader.h).
+    class YXmlLoader;
+
     // ---- virtual operations, in slot order ----
+    // The common attributes, then the element's children through the loader (ui/YControlXml.cpp).
     virtual void LoadFromXml(YXMLItem& item);
     virtual void GetMinimalClientSize(int& width, int& height);
     virtual void GetMinimalSize(int& width, int& height);

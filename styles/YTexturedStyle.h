@@ -41,8 +41,28 @@ public:
     // The caption bar of a control type and caption type; null where there is none.
     const YStyleCaptionSet* FindCaptionSet(int controlType, int captionType) const noexcept;
 
-    // Drawing of whole controls; they draw nothing until the drawing operations are built.
+    // What the style hangs on a captioned control under "CCDE": the caption panel laid over the
+    // caption bar and the standard buttons in it. The panel is a child of the control.
+    class ControlCaptionInstance : public YObject {
+    public:
+        static constexpr uint32_t kTag = 'C' | 'C' << 8 | 'D' << 16 | uint32_t('E') << 24;
+
+        YControl* panel = nullptr;
+        YControl* close = nullptr;
+        YControl* minimize = nullptr;
+        YControl* maximize = nullptr;
+        YControl* help = nullptr;
+        YControl* collapse = nullptr;
+        int32_t placed = 0;
+    };
+    // The control's caption instance; null when it has none.
+    static ControlCaptionInstance* FindCaptionInstance(YControl* control);
+
+    // Drawing of whole controls (styles/YTexturedStyleDraw.cpp). Data controls are read through
+    // the interfaces of styles/YStyleControlData.h.
     void DrawControl(YControl* control, YDrawer& drawer) override;
+    // Deletes the caption panel and the "CCDE" instance.
+    void RemoveCaption(YControl* control) override;
     void GetContentMove(YControl* control, YRect& rect) override;
     long double GetValueFromPosition(YControl* tracker, int x) override;
     void GetValueButtonRect(YRect& out, YControl* tracker) override;
@@ -60,6 +80,13 @@ public:
                          int bottom, bool selected, bool enabled) override;
     void DrawSplitter(YControl* control, YDrawer& drawer, int left, int top, int right, int bottom,
                       int orientation, bool pressed) override;
+
+    // The caption text of a captioned control, placed in the part of the bar the caption
+    // buttons leave free (styles/YTexturedStyleCaption.cpp).
+    void DrawCaptionText(YControl* control, YDrawer& drawer);
+    // The product of the state alpha factors for draw-state flags, and alpha scaled by it.
+    float GetStateAlphaFactor(int flags) const noexcept;
+    uint8_t ScaleByState(uint8_t alpha, int flags) const noexcept;
 
     // For the image loaders.
     using YBaseStyle::LoadStyleBitmap;
@@ -90,6 +117,10 @@ private:
     void FillFrameTable();
     // The window part of a control type; null for types without caption bars.
     const YStyleWindowPart* FindWindowPart(int controlType) const noexcept;
+    void DrawResizeGrip(YControl* window, YDrawer& drawer);
+    void DrawCheckBox(YControl* control, YDrawer& drawer, const YRect& rect, int flags);
+    // Where tree markers go: the control's cached bitmap, else the drawer's own bitmap.
+    static YBitmap* TreeBitmap(YControl* control, YDrawer& drawer);
 
     std::array<FrameEntry, kControlTypes> m_frames{};
     YString m_styleName;

@@ -2,7 +2,10 @@
 // YTexturedStyle: the style every window is drawn with. It reads the textured elements of its
 // definition into image records (styles/YStyleImage.h), owns the bitmap renderer, keeps a frame
 // table per control type and answers the frame and caption measures from them.
+#include "core/YEvent.h"
+#include "core/YSize.h"
 #include "styles/YBaseStyle.h"
+#include "styles/YCaptionButtonFactory.h"
 #include "styles/YStyleImage.h"
 
 class YAlphaMask;
@@ -42,26 +45,58 @@ public:
     const YStyleCaptionSet* FindCaptionSet(int controlType, int captionType) const noexcept;
 
     // What the style hangs on a captioned control under "CCDE": the caption panel laid over the
-    // caption bar and the standard buttons in it. The panel is a child of the control.
+    // caption bar and the standard buttons in it (styles/YTexturedStyleCaptionButtons.cpp).
     class ControlCaptionInstance : public YObject {
     public:
         static constexpr uint32_t kTag = 'C' | 'C' << 8 | 'D' << 16 | uint32_t('E') << 24;
 
+        ControlCaptionInstance() = default;
+        // Makes the panel in control: never saved, enabled with control, outside its layouts.
+        ControlCaptionInstance(YControl* control, YTexturedStyle* style);
+        // Places the panel over the caption bar and rebuilds its buttons; hides it when the
+        // control has no caption bar.
+        void Update(YTexturedStyle& style, YControl* control);
+        // Shows (making it when missing) or hides one button and places it left of the buttons
+        // placed so far; a separated one keeps 8 pixels to them.
+        struct ButtonContent {
+            int icon = -1;                             // a YStdIcon, or -1
+            const YContentDataRef* content = nullptr;  // when there is no icon
+        };
+        using ClickHandler = void (*)(YEventTarget* target, const YOnClickParams* params);
+        void UpdateButton(YStyleCaptionButton*& slot, bool shown, YTexturedStyle& style,
+                          const YString& name, const ButtonContent& content, YEventTarget* target,
+                          ClickHandler click, ClickHandler rightClick, bool separated,
+                          const YSize& size);
+
         YControl* panel = nullptr;
-        YControl* close = nullptr;
-        YControl* minimize = nullptr;
-        YControl* maximize = nullptr;
-        YControl* help = nullptr;
-        YControl* collapse = nullptr;
+        YStyleCaptionButton* close = nullptr;
+        YStyleCaptionButton* minimize = nullptr;
+        YStyleCaptionButton* maximize = nullptr;
+        YStyleCaptionButton* help = nullptr;
+        YStyleCaptionButton* collapse = nullptr;
         int32_t placed = 0;
     };
+    // Hung on a caption-button descriptor under "CSBC": the button made for it, deleted with it.
+    class SpecialCaptionButtonTag : public YObject {
+    public:
+        static constexpr uint32_t kTag = 'C' | 'S' << 8 | 'B' << 16 | uint32_t('C') << 24;
+        ~SpecialCaptionButtonTag() override;
+
+        YStyleCaptionButton* button = nullptr;
+    };
+    // The button made for a descriptor keeps it, borrowed, under "CCBI".
+    static constexpr uint32_t kCaptionButtonInfoTag = 'C' | 'C' << 8 | 'B' << 16 | uint32_t('I') << 24;
+
+    // The base preparation, then the caption panel of a control with a caption bar.
+    void PrepareControl(YControl* control) override;
     // The control's caption instance; null when it has none.
     static ControlCaptionInstance* FindCaptionInstance(YControl* control);
 
     // Drawing of whole controls (styles/YTexturedStyleDraw.cpp). Data controls are read through
     // the interfaces of styles/YStyleControlData.h.
     void DrawControl(YControl* control, YDrawer& drawer) override;
-    // Deletes the caption panel and the "CCDE" instance.
+    // Frees the "CSBC" tags of the control's descriptors (deleting their buttons), then deletes
+    // the caption panel and the "CCDE" instance.
     void RemoveCaption(YControl* control) override;
     void GetContentMove(YControl* control, YRect& rect) override;
     long double GetValueFromPosition(YControl* tracker, int x) override;

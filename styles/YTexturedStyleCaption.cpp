@@ -1,6 +1,5 @@
 // Captioned bodies and caption text of the textured style, and the caption instance it hangs on
 // a control.
-#include "core/YObjectSlot.h"
 #include "drawer/YDrawer.h"
 #include "graphics/YFont.h"
 #include "styles/YTexturedStyle.h"
@@ -42,27 +41,6 @@ YRect PlaceCaption(YRect free, const YRect& bar, int64_t s) noexcept
 }
 
 }  // namespace
-
-YTexturedStyle::ControlCaptionInstance* YTexturedStyle::FindCaptionInstance(YControl* control)
-{
-    auto& slots = control->GetTaggedSlots();
-    const int index = slots.Find(ControlCaptionInstance::kTag);
-    return index < 0 ? nullptr : dynamic_cast<ControlCaptionInstance*>(slots[index].slot.Get());
-}
-
-void YTexturedStyle::RemoveCaption(YControl* control)
-{
-    auto& slots = control->GetTaggedSlots();
-    const int index = slots.Find(ControlCaptionInstance::kTag);
-    if (index < 0)
-        return;
-    if (auto* instance = dynamic_cast<ControlCaptionInstance*>(slots[index].slot.Get())) {
-        YControl* panel = instance->panel;
-        instance->panel = nullptr;
-        delete panel;
-    }
-    slots[index].Free();
-}
 
 void YStyleWindowPart::DrawWithCaption(const YStyleWindowPart& part, YControl* control,
                                        YDrawer& drawer, YTexturedStyle& style, const YRect& r,

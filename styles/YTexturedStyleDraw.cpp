@@ -149,9 +149,7 @@ void DrawRound(const YStyleRoundPart& part, YControl* control, YDrawer& drawer, 
     const int64_t w = int64_t(r.right) + 1, h = int64_t(r.bottom) + 1;
     const long double value = data && data->GetValueCount() > 0 ? Unit(data->GetNormalizedValue(0)) : 0;
     if (control->GetControlType() == T::Rotator) {
-        int bw = 0, bh = 0;
-        YStyleImageState::GetSize(part.valueButton.states[YStyleImageSet::Normal], bw, bh);
-        const int64_t cx = w / 2, cy = (h - bh) / 2;
+        const int64_t cx = w / 2, cy = (h - part.valueButton.states[YStyleImageSet::Normal].height) / 2;
         const YSize fit = FirstImageSize(part.image).FitInto(Clamp32(w), Clamp32(h));
         const YRect body{Clamp32(cx - fit.width / 2), Clamp32(cy - fit.height / 2),
                          Clamp32(cx + fit.width / 2), Clamp32(cy + fit.height / 2)};

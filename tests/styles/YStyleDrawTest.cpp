@@ -496,3 +496,22 @@ TEST_F(YStyleDrawTest, CaptionTextIsCentredInThePartTheButtonsLeaveFree)
     EXPECT_LE(first, 2);
     EXPECT_EQ(last, 199) << "clipped at the control's edge";
 }
+
+TEST_F(YStyleDrawTest, RotatorSelectorGoesRoundFromLowerLeftOverTheTopToLowerRight)
+{
+    definition.AddSet(*definition.Element("rotator"), "selector", {}, "green");
+    Load();
+    auto rotator = Make<FakeValue>(T::Rotator, 60, 60);
+    // Centre (30, 26) above the 8-pixel value button, radius 30, the selector half way out.
+    const struct {
+        long double value;
+        int x, y;
+    } rows[] = {{0.5, 30, 11}, {0.0, 20, 36}, {1.0, 40, 36}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(double(row.value));
+        rotator->values = {row.value};
+        YBitmap frame = Draw(*rotator);
+        EXPECT_TRUE(Same(At(frame, row.x, row.y), kGreen));
+        EXPECT_FALSE(Same(At(frame, 60 - row.x, 60 - row.y), kGreen));
+    }
+}

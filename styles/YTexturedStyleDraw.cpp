@@ -93,7 +93,8 @@ void DrawValueBar(const YStyleValuePart& part, const YStyleValueData* data, YDra
         r.right = Clamp32(int64_t(r.right) - vw - 1);
     }
     // A track narrower than its borders holds both ends at its start.
-    const int64_t length = std::max<int64_t>(0, int64_t(r.right) - 2 * int64_t(part.borderSize) - r.left);
+    const int64_t length =
+        std::max<int64_t>(0, int64_t(r.right) - 2 * int64_t(part.borderSize) - r.left);
     const int64_t s0 = r.left + int64_t(std::trunc(length * Unit(lo))) + part.borderSize;
     const int64_t s1 = r.left + int64_t(std::trunc(length * Unit(hi))) + part.borderSize;
     const int32_t top = std::max(r.top, c.top), bottom = std::min(r.bottom, c.bottom);
@@ -175,10 +176,9 @@ void LayOutLocator(const YStyleScrollPart& part, const YStyleScrollData& data, i
     const int64_t n = int64_t(data.GetMaximum()) - data.GetMinimum() + 1;
     double f = 0, g = 1;
     if (n > 0) {
-        f = std::clamp(double(int64_t(data.GetScrollPosition()) - data.GetMinimum()) / double(n), 0.0, 1.0);
-        g = std::clamp(double(int64_t(data.GetScrollPosition()) + data.GetPageSize() - data.GetMinimum()) /
-                           double(n),
-                       0.0, 1.0);
+        const int64_t from = int64_t(data.GetScrollPosition()) - data.GetMinimum();
+        f = std::clamp(double(from) / double(n), 0.0, 1.0);
+        g = std::clamp(double(from + data.GetPageSize()) / double(n), 0.0, 1.0);
     }
     const double track = double(length - 2 * int64_t(part.arrowSize));
     const double m = part.minimalLocatorLength;
@@ -402,10 +402,11 @@ int YTexturedStyle::HandleScrollBarMouse(YControl* bar, YSystemEvent& event)
     const int kind = event.kind;
     const bool pressOrMove = kind == YSystemEvent::LeftDown || kind == YSystemEvent::MouseMove;
     if (pressOrMove && !data->IsDragging()) {
+        const int64_t position = data->GetScrollPosition(), step = data->GetSmallStep();
         if (m.p < a)
-            return data->SetScrollPosition(Clamp32(int64_t(data->GetScrollPosition()) - data->GetSmallStep()));
+            return data->SetScrollPosition(Clamp32(position - step));
         if (m.p > m.length - a)
-            return data->SetScrollPosition(Clamp32(int64_t(data->GetScrollPosition()) + data->GetSmallStep()));
+            return data->SetScrollPosition(Clamp32(position + step));
         if (p < data->GetLocatorStart() || p > data->GetLocatorEnd())
             return page();
     }
@@ -489,7 +490,8 @@ void YTexturedStyle::DrawTreeCross(YControl* target, YDrawer& drawer, const YRec
     YColor fill = treeFillColor, line = treeLineColor;
     fill.A = ScaleByState(fill.A, flags);
     line.A = ScaleByState(line.A, flags);
-    const int64_t cx = (int64_t(rect.left) + rect.right) / 2, cy = (int64_t(rect.top) + rect.bottom) / 2;
+    const int64_t cx = (int64_t(rect.left) + rect.right) / 2;
+    const int64_t cy = (int64_t(rect.top) + rect.bottom) / 2;
     const int64_t radius = (int64_t(rect.right) - rect.left + 1) / 2 - 2;
     const int64_t o = treeParentCrossOffset;
     const YPixelOp<YColorOp::Alphablend> fillOp{fill}, lineOp{line};
@@ -497,8 +499,8 @@ void YTexturedStyle::DrawTreeCross(YControl* target, YDrawer& drawer, const YRec
         bitmap->FillCircle(Clamp32(cx), Clamp32(cy), Clamp32(radius), fillOp);
         bitmap->Circle(Clamp32(cx), Clamp32(cy), Clamp32(radius), lineOp);
     }
-    bitmap->LineAA(Clamp32(rect.left + o), Clamp32(cy), Clamp32(int64_t(rect.right) - o - 1), Clamp32(cy),
-                   lineOp);
+    bitmap->LineAA(Clamp32(rect.left + o), Clamp32(cy), Clamp32(int64_t(rect.right) - o - 1),
+                   Clamp32(cy), lineOp);
     if (!opened)
         bitmap->LineAA(Clamp32(cx), Clamp32(rect.top + o), Clamp32(cx),
                        Clamp32(int64_t(rect.bottom) - o - 1), lineOp);

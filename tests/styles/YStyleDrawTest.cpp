@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -514,4 +515,76 @@ TEST_F(YStyleDrawTest, RotatorSelectorGoesRoundFromLowerLeftOverTheTopToLowerRig
         EXPECT_TRUE(Same(At(frame, row.x, row.y), kGreen));
         EXPECT_FALSE(Same(At(frame, 60 - row.x, 60 - row.y), kGreen));
     }
+}
+
+TEST_F(YStyleDrawTest, RowsTabsAndSplittersDrawTheirOwnSets)
+{
+    const YColor colours[6] = {{10, 20, 250, 255}, {250, 20, 10, 255}, {20, 250, 20, 255},
+                               {250, 250, 10, 255}, {10, 250, 250, 255}, {250, 10, 250, 255}};
+    for (int i = 0; i < 6; ++i)
+        definition.AddResource("c" + std::to_string(i),
+                               YTestTGA(8, 8, colours[i].B, colours[i].G, colours[i].R, 255), false);
+    definition.AddSet(*definition.Element("listcontrol"), "selecteditem", {}, "c0");
+    definition.AddSet(*definition.Element("listcontrol"), "selector", {}, "c1");
+    definition.AddSet(*definition.Element("menu"), "selecteditem", {}, "c2");
+    definition.AddSet(*definition.Element("tabset"), "selecteditem", {}, "c3");
+    definition.AddSet(*definition.Element("tabset"), "item", {}, "c4");
+    definition.AddSet(*definition.Element("splitter"), "vimage", {}, "c5");
+    YXMLItem* button = definition.Element("button");
+    button->SetAttribute("contentmovex", "2");
+    button->SetAttribute("contentmovey", "3");
+    Load();
+    auto list = Make(T::ListBox, 20, 10);
+    auto menu = Make(T::Menu, 20, 10);
+    const YRect r{0, 0, 19, 9};
+    struct Row {
+        const char* name;
+        YControl* control;
+        std::function<void(YDrawer&)> draw;
+        YColor expected;
+    };
+    const Row rows[] = {
+        {"selected row", list.get(),
+         [&](YDrawer& d) { style.DrawItem(list.get(), d, r, 8 | 4, false); }, colours[0]},
+        {"cursor row", list.get(),
+         [&](YDrawer& d) { style.DrawItem(list.get(), d, r, 4, true); }, colours[1]},
+        {"plain row", list.get(),
+         [&](YDrawer& d) { style.DrawItem(list.get(), d, r, 4, false); }, kBackground},
+        {"selected menu item", menu.get(),
+         [&](YDrawer& d) { style.DrawItem(menu.get(), d, r, 8 | 4, false); }, colours[2]},
+        {"selected tab", list.get(),
+         [&](YDrawer& d) { style.DrawTabItem(list.get(), d, 0, 0, 19, 9, true); }, colours[3]},
+        {"tab", list.get(),
+         [&](YDrawer& d) { style.DrawTabItem(list.get(), d, 0, 0, 19, 9, false); }, colours[4]},
+        {"vertical splitter", list.get(),
+         [&](YDrawer& d) { style.DrawSplitter(list.get(), d, 0, 0, 19, 9, 2, false); }, colours[5]},
+        {"horizontal splitter", list.get(),
+         [&](YDrawer& d) { style.DrawSplitter(list.get(), d, 0, 0, 19, 9, 1, true); }, kTex},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        YBitmap bitmap;
+        bitmap.Create({20, 10}, false);
+        bitmap.Fill(kBackground);
+        YDrawerUsingStyle<YDrawerToYBitmap> drawer(row.control, &style);
+        drawer.SetTarget(&bitmap);
+        drawer.SetState(1);
+        row.draw(drawer);
+        EXPECT_TRUE(Same(At(bitmap, 10, 5), row.expected));
+    }
+
+    // A pressed button moves its content; an unpressed one and other types do not.
+    auto pressed = Make(T::Button, 40, 20);
+    YRect content{2, 2, 30, 15};
+    style.GetContentMove(pressed.get(), content);
+    EXPECT_EQ(content, (YRect{2, 2, 30, 15}));
+    pressed->SetFlag(YControlFlag::PressedLook, true);
+    pressed->SetFlag(YControlFlag::LeftPressed, true);
+    style.GetContentMove(pressed.get(), content);
+    EXPECT_EQ(content, (YRect{4, 5, 32, 18}));
+    list->SetFlag(YControlFlag::PressedLook, true);
+    list->SetFlag(YControlFlag::LeftPressed, true);
+    YRect other{2, 2, 30, 15};
+    style.GetContentMove(list.get(), other);
+    EXPECT_EQ(other, (YRect{2, 2, 30, 15}));
 }

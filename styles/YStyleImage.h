@@ -13,8 +13,11 @@
 #include <memory>
 #include <vector>
 
+class YControl;
+class YDrawer;
 class YTexturedStyle;
 class YXMLItem;
+struct YRect;
 enum class YControlType : int32_t;
 
 // What one bitmap of a state is made of, apart from its pixels.
@@ -82,6 +85,22 @@ struct YStyleImageState : YStyleStateAttributes {
     static void GetSize(const YStyleImageState& state, int& width, int& height);
     // The size of the first image's bitmap; 0 x 0 without images.
     static void GetFirstImageSize(const YStyleImageState& state, int& width, int& height);
+
+    // Drawing (styles/YStyleImageDraw.cpp). The first image whose minimal size fits rect as a
+    // nine-part bitmap with unscaled corners, then the fill (flat, double gradient or rounded)
+    // and the outline, inset by the rectangle borders; alpha scales the state's own.
+    static void Draw(const YStyleImageState& state, YDrawer& drawer, const YRect& rect,
+                     uint8_t alpha);
+    // The fitting image placed by fitFlags without enlarging it (YDrawer::DrawBitmapFitted),
+    // then a plain fill and outline on rect itself.
+    static void DrawFitted(const YStyleImageState& state, YDrawer& drawer, const YRect& rect,
+                           int fitFlags, uint8_t alpha);
+    // The state at its own height from rect's top, clipped to rect.
+    static void DrawTopPart(const YStyleImageState& state, YDrawer& drawer, const YRect& rect,
+                            uint8_t alpha);
+    // The first image that fits a destination of width x height; null when none does.
+    static const YStyleImage* ChooseImage(const YStyleImageState& state, int64_t width,
+                                          int64_t height) noexcept;
 };
 
 struct YStyleImageSet {
@@ -97,6 +116,15 @@ struct YStyleImageSet {
 
     // Back to a freshly constructed set: no images, every field at its default.
     void Reset();
+
+    // The state drawn for draw-state flags (1 enabled, 2 focused, 4 highlighted, 8 clicked):
+    // the most specific state present, falling back towards normal.
+    static const YStyleImageState& ChooseState(const YStyleImageSet& set, int flags) noexcept;
+    // The state alpha for the flags, by the same precedence whether or not the state exists.
+    static uint8_t ChooseAlpha(const YStyleImageSet& set, int flags) noexcept;
+    static void Draw(const YStyleImageSet& set, YDrawer& drawer, const YRect& rect, int flags);
+    static void DrawFitted(const YStyleImageSet& set, YDrawer& drawer, const YRect& rect,
+                           int fitFlags, int flags);
 
     // Reads the set element; a failure leaves the set empty (Reset) before it passes on.
     static void Load(YStyleImageSet& set, YXMLItem& item, YTexturedStyle& style);
@@ -132,6 +160,10 @@ struct YStyleWindowPart {
     YStyleCaptionSet largeCaption;
 
     static void Load(YStyleWindowPart& part, YXMLItem& item, YTexturedStyle& style);
+    // The body and, for caption types 1 to 3, the caption bar of that size with its text into
+    // rect (styles/YTexturedStyleCaption.cpp).
+    static void DrawWithCaption(const YStyleWindowPart& part, YControl* control, YDrawer& drawer,
+                                YTexturedStyle& style, const YRect& rect, int flags);
 };
 
 // button, caption button

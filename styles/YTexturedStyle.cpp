@@ -332,46 +332,6 @@ void YTexturedStyle::GetWindowShape(YControl* target, YAlphaMask& shape)
             shape.SetCoverage(x, y, pixels[size_t(y) * size_t(width) + size_t(x)].A);
 }
 
-// ---- drawing: nothing is drawn until the drawing operations exist ----
-
-void YTexturedStyle::DrawControl(YControl*, YDrawer&) {}
-
-void YTexturedStyle::GetContentMove(YControl*, YRect&) {}
-
-long double YTexturedStyle::GetValueFromPosition(YControl*, int)
-{
-    return 0;
-}
-
-void YTexturedStyle::GetValueButtonRect(YRect& out, YControl*)
-{
-    out = YRect();
-}
-
-int YTexturedStyle::HandleScrollBarMouse(YControl*, YSystemEvent&)
-{
-    return 0;
-}
-
-int YTexturedStyle::GetScrollBarCursor(YControl*, int, int)
-{
-    return 0;
-}
-
-void YTexturedStyle::DrawCheckIcon(YControl*, YDrawer&, int, const YRect&) {}
-
-void YTexturedStyle::DrawItem(YControl*, YDrawer&, const YRect&, int, bool) {}
-
-void YTexturedStyle::DrawTreeCross(YControl*, YDrawer&, const YRect&, int, int, bool) {}
-
-void YTexturedStyle::DrawTreeLine(YControl*, YDrawer&, int, int, int, int) {}
-
-void YTexturedStyle::DrawTabItem(YControl*, YDrawer&, int, int, int, int, bool) {}
-
-void YTexturedStyle::DrawMenuBarItem(YControl*, YDrawer&, int, int, int, int, bool, bool) {}
-
-void YTexturedStyle::DrawSplitter(YControl*, YDrawer&, int, int, int, int, int, bool) {}
-
 // ---- the factory ----
 
 YStyle* YCreateTexturedStyle(const YString& name)

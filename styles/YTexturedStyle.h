@@ -2,7 +2,10 @@
 // YTexturedStyle: the style every window is drawn with. It reads the textured elements of its
 // definition into image records (styles/YStyleImage.h), owns the bitmap renderer, keeps a frame
 // table per control type and answers the frame and caption measures from them.
+#include "core/YEvent.h"
+#include "core/YSize.h"
 #include "styles/YBaseStyle.h"
+#include "styles/YCaptionButtonFactory.h"
 #include "styles/YStyleImage.h"
 
 class YAlphaMask;
@@ -41,8 +44,60 @@ public:
     // The caption bar of a control type and caption type; null where there is none.
     const YStyleCaptionSet* FindCaptionSet(int controlType, int captionType) const noexcept;
 
-    // Drawing of whole controls; they draw nothing until the drawing operations are built.
+    // What the style hangs on a captioned control under "CCDE": the caption panel laid over the
+    // caption bar and the standard buttons in it (styles/YTexturedStyleCaptionButtons.cpp).
+    class ControlCaptionInstance : public YObject {
+    public:
+        static constexpr uint32_t kTag = 'C' | 'C' << 8 | 'D' << 16 | uint32_t('E') << 24;
+
+        ControlCaptionInstance() = default;
+        // Makes the panel in control: never saved, enabled with control, outside its layouts.
+        ControlCaptionInstance(YControl* control, YTexturedStyle* style);
+        // Places the panel over the caption bar and rebuilds its buttons; hides it when the
+        // control has no caption bar.
+        void Update(YTexturedStyle& style, YControl* control);
+        // Shows (making it when missing) or hides one button and places it left of the buttons
+        // placed so far; a separated one keeps 8 pixels to them.
+        struct ButtonContent {
+            int icon = -1;                             // a YStdIcon, or -1
+            const YContentDataRef* content = nullptr;  // when there is no icon
+        };
+        using ClickHandler = void (*)(YEventTarget* target, const YOnClickParams* params);
+        void UpdateButton(YStyleCaptionButton*& slot, bool shown, YTexturedStyle& style,
+                          const YString& name, const ButtonContent& content, YEventTarget* target,
+                          ClickHandler click, ClickHandler rightClick, bool separated,
+                          const YSize& size);
+
+        YControl* panel = nullptr;
+        YStyleCaptionButton* close = nullptr;
+        YStyleCaptionButton* minimize = nullptr;
+        YStyleCaptionButton* maximize = nullptr;
+        YStyleCaptionButton* help = nullptr;
+        YStyleCaptionButton* collapse = nullptr;
+        int32_t placed = 0;
+    };
+    // Hung on a caption-button descriptor under "CSBC": the button made for it, deleted with it.
+    class SpecialCaptionButtonTag : public YObject {
+    public:
+        static constexpr uint32_t kTag = 'C' | 'S' << 8 | 'B' << 16 | uint32_t('C') << 24;
+        ~SpecialCaptionButtonTag() override;
+
+        YStyleCaptionButton* button = nullptr;
+    };
+    // The button made for a descriptor keeps it, borrowed, under "CCBI".
+    static constexpr uint32_t kCaptionButtonInfoTag = 'C' | 'C' << 8 | 'B' << 16 | uint32_t('I') << 24;
+
+    // The base preparation, then the caption panel of a control with a caption bar.
+    void PrepareControl(YControl* control) override;
+    // The control's caption instance; null when it has none.
+    static ControlCaptionInstance* FindCaptionInstance(YControl* control);
+
+    // Drawing of whole controls (styles/YTexturedStyleDraw.cpp). Data controls are read through
+    // the interfaces of styles/YStyleControlData.h.
     void DrawControl(YControl* control, YDrawer& drawer) override;
+    // Frees the "CSBC" tags of the control's descriptors (deleting their buttons), then deletes
+    // the caption panel and the "CCDE" instance.
+    void RemoveCaption(YControl* control) override;
     void GetContentMove(YControl* control, YRect& rect) override;
     long double GetValueFromPosition(YControl* tracker, int x) override;
     void GetValueButtonRect(YRect& out, YControl* tracker) override;
@@ -60,6 +115,13 @@ public:
                          int bottom, bool selected, bool enabled) override;
     void DrawSplitter(YControl* control, YDrawer& drawer, int left, int top, int right, int bottom,
                       int orientation, bool pressed) override;
+
+    // The caption text of a captioned control, placed in the part of the bar the caption
+    // buttons leave free (styles/YTexturedStyleCaption.cpp).
+    void DrawCaptionText(YControl* control, YDrawer& drawer);
+    // The product of the state alpha factors for draw-state flags, and alpha scaled by it.
+    float GetStateAlphaFactor(int flags) const noexcept;
+    uint8_t ScaleByState(uint8_t alpha, int flags) const noexcept;
 
     // For the image loaders.
     using YBaseStyle::LoadStyleBitmap;
@@ -90,6 +152,10 @@ private:
     void FillFrameTable();
     // The window part of a control type; null for types without caption bars.
     const YStyleWindowPart* FindWindowPart(int controlType) const noexcept;
+    void DrawResizeGrip(YControl* window, YDrawer& drawer);
+    void DrawCheckBox(YControl* control, YDrawer& drawer, const YRect& rect, int flags);
+    // Where tree markers go: the control's cached bitmap, else the drawer's own bitmap.
+    static YBitmap* TreeBitmap(YControl* control, YDrawer& drawer);
 
     std::array<FrameEntry, kControlTypes> m_frames{};
     YString m_styleName;

@@ -42,6 +42,8 @@ public:
     // must outlive the descriptor or be unbound first.
     void BindState(uint8_t* byte) noexcept { m_state = byte ? byte : &m_ownState; }
     bool IsBound() const noexcept { return m_state != &m_ownState; }
+    // The byte the state lives in, for a button that switches it directly.
+    uint8_t* GetStateByte() noexcept { return m_state; }
     bool IsChanged() const noexcept { return m_changed; }
     void SetChanged(bool changed) noexcept { m_changed = changed; }
 

@@ -172,6 +172,7 @@ public:
     const YList<YControl*>& GetWindowHandlers() const noexcept { return m_windowHandlers; }
     // Takes ownership of the button.
     void AddCaptionButton(YCaptionButton* button);
+    const YList<YCaptionButton*>& GetCaptionButtons() const noexcept { return m_captionButtons; }
     void SetFont(int font);
     int GetFont() const;
     void SetControlType(YControlType type);

@@ -213,6 +213,9 @@ TEST(YTexturedStyleLayout, NestedPanelsLayOutFromTheFrameTable)
     window.ArrangeTree();
     // The window's client area starts under its caption, moved by its content offset (1, 0).
     EXPECT_EQ(window.GetFreeClientRect(), (YRect{4, 17, 63, 63}));
+    // The caption bars carry the style's caption panels, which take the points over them.
+    YTexturedStyle::ControlCaptionInstance* outerCaption = YTexturedStyle::FindCaptionInstance(&outer);
+    ASSERT_NE(outerCaption, nullptr);
     struct Point {
         int x, y;
         YControl* hit;
@@ -220,7 +223,7 @@ TEST(YTexturedStyleLayout, NestedPanelsLayOutFromTheFrameTable)
     const Point points[] = {
         {2, 40, &window},   // left border of the window
         {4, 16, &window},   // the window's caption
-        {4, 17, &outer},    // the outer panel's caption strip
+        {4, 17, outerCaption->panel},  // the outer panel's caption strip
         {5, 27, &outer},    // the outer panel's left border, under its caption
         {6, 26, &inner},    // inside the outer panel's frame and caption
         {7, 27, &inner},    // the inner panel's border

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -71,8 +72,10 @@ TEST_F(InvalidatorTest, AWorkersDirtyAreaIsRepaintedWithoutInput)
     ender.window = &window;
     graph->GetPaintedCallback().Connect(&ender, &Ender::OnPainted);
 
-    std::thread worker([&] {
-        gui.backend->WaitUntilWaiting();
+    // Joined on every way out: a loop that trips the idle guard fails the test, not the program.
+    const uint64_t waits = gui.backend->GetWaitCount();
+    std::jthread worker([&] {
+        gui.backend->WaitUntilWaiting(waits);
         invalidator.AddDirtyRect({5, 5, 9, 9});
     });
     gui.system->RunModalLoop(&window);
@@ -150,13 +153,13 @@ TEST_F(InvalidatorTest, WorkersInvalidatingWhileTheGuiThreadPaints)
     window.Invalidate();
     Pump();
 
-    std::atomic<bool> done{false};
-    std::vector<std::thread> workers;
+    // Stopped and joined on every way out.
+    std::vector<std::jthread> workers;
     for (int i = 0; i < 2; ++i)
-        workers.emplace_back([&, i] {
+        workers.emplace_back([&, i](std::stop_token stop) {
             std::mt19937 random(uint32_t(i + 1));
             YControl* child = children[size_t(i)];
-            for (int k = 0; !done.load(); ++k) {
+            for (int k = 0; !stop.stop_requested(); ++k) {
                 style->SetColour(child, YColor{uint8_t(k), uint8_t(i * 100), uint8_t(k >> 8), 255});
                 int x = int(random() % 17), y = int(random() % 26);
                 child->InvalidateRect({x, y, x + int(random() % 6), y + int(random() % 6)});
@@ -166,9 +169,9 @@ TEST_F(InvalidatorTest, WorkersInvalidatingWhileTheGuiThreadPaints)
         });
     for (int paints = 0; paints < 1000;)
         paints += gui.system->ProcessPendingMessages() > 0;
-    done.store(true);
-    for (std::thread& worker : workers)
-        worker.join();
+    for (std::jthread& worker : workers)
+        worker.request_stop();
+    workers.clear();
     Pump();
     const YHeadlessWindowBackend::Frame stressed = Frame();
 

@@ -229,8 +229,9 @@ TEST_F(PortableTest, EndModalFromAWorkerEndsALoopBlockedInWait)
     s_logged = &logged;
     YSetDebugLogObserver([](const YString& text) { s_logged->push_back(Text(text)); });
 
-    std::thread worker([&] {
-        gui.backend->WaitUntilWaiting();
+    const uint64_t waits = gui.backend->GetWaitCount();
+    std::jthread worker([&] {
+        gui.backend->WaitUntilWaiting(waits);
         gui.system->EndModal(&first, 42);
     });
     gui.system->RunModalLoop(&first);
@@ -363,8 +364,9 @@ TEST_F(PortableTest, AWakeUpFromAWorkerDeliversPendingEventsInTheLoop)
     target.window = &first;
     YEvent<YOnStringParams> event;
     event.Connect(&target, &Target::On);
-    std::thread worker([&] {
-        gui.backend->WaitUntilWaiting();
+    const uint64_t waits = gui.backend->GetWaitCount();
+    std::jthread worker([&] {
+        gui.backend->WaitUntilWaiting(waits);
         event.Raise(gui.windows.get(), {nullptr, nullptr, "x"});
         gui.windows->RequestEventExecution();
     });

@@ -1,8 +1,8 @@
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPaintingStyle.h"
+#include "tests/support/YTestPainting.h"
 #include "ui/YControlInvalidator.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -15,40 +15,21 @@ namespace {
 constexpr YColor kBlue{255, 0, 0, 255};
 constexpr YColor kGreen{0, 255, 0, 255};
 
-void Place(YControl& control, YControlType type, int x, int y, int width, int height)
-{
-    control.SetControlType(type);
-    control.SetPosition({x, y});
-    control.SetSizeField({width, height});
-    control.ComputeOrigin();
-    control.SetVisibleRect({0, 0, width - 1, height - 1});
-}
-
 // A created 40 x 30 window (blue) holding a 16 x 16 control at 20, 10.
 class InvalidatorTest : public ::testing::Test {
 protected:
     InvalidatorTest() : style(new YPaintingStyle), gui(style), window(nullptr, "window")
     {
-        Place(window, YControlType::Window, 0, 0, 40, 30);
+        YTestPlace(window, YControlType::Window, 0, 0, 40, 30);
         gui.MakeNative(&window, 0, 0, 40, 30);
         window.SetFlag(YControlFlag::WindowCreated, true);
         graph = new YControl(&window, "graph");
-        Place(*graph, YControlType::Control, 20, 10, 16, 16);
+        YTestPlace(*graph, YControlType::Control, 20, 10, 16, 16);
         style->SetColour(&window, kBlue);
     }
 
-    void Pump()
-    {
-        while (gui.system->ProcessPendingMessages() > 0) {
-        }
-    }
+    void Pump() { YTestPumpAll(*gui.system); }
     YHeadlessWindowBackend::Frame Frame() { return gui.backend->GetFrame(gui.Native(&window)); }
-    static YColor At(const YHeadlessWindowBackend::Frame& frame, int x, int y)
-    {
-        YColor colour;
-        std::memcpy(&colour, &frame.pixels[size_t(y * frame.width + x)], sizeof colour);
-        return colour;
-    }
 
     YPaintingStyle* style;  // owned by the singleton
     YHeadlessFixture gui;
@@ -84,10 +65,11 @@ TEST_F(InvalidatorTest, AWorkersDirtyAreaIsRepaintedWithoutInput)
     EXPECT_TRUE(invalidator.GetDirtyRect().IsEmpty());
     YHeadlessWindowBackend::Frame frame = Frame();
     ASSERT_EQ(frame.width, 40);
-    EXPECT_EQ(At(frame, 25, 15), kGreen);
-    EXPECT_EQ(At(frame, 29, 19), kGreen);
-    EXPECT_EQ(At(frame, 24, 15), (YColor{0, 0, 0, 0})) << "only the dirty area is presented";
-    EXPECT_EQ(At(frame, 30, 19), (YColor{0, 0, 0, 0}));
+    EXPECT_EQ(YTestFramePixel(frame, 25, 15), kGreen);
+    EXPECT_EQ(YTestFramePixel(frame, 29, 19), kGreen);
+    EXPECT_EQ(YTestFramePixel(frame, 24, 15), (YColor{0, 0, 0, 0}))
+        << "only the dirty area is presented";
+    EXPECT_EQ(YTestFramePixel(frame, 30, 19), (YColor{0, 0, 0, 0}));
 }
 
 TEST_F(InvalidatorTest, EmptyRectanglesNeverRaiseAndNoOwnerRepaintsNothing)
@@ -127,7 +109,7 @@ TEST_F(InvalidatorTest, OwnersDestroyedDuringPassesAreNeverProcessedAgain)
     const int before = YControlInvalidatorThread::Global().GetCount();
     for (int round = 0; round < 200; ++round) {
         auto* control = new YControl(&window, "");
-        Place(*control, YControlType::Control, 0, 0, 4, 4);
+        YTestPlace(*control, YControlType::Control, 0, 0, 4, 4);
         auto invalidator = std::make_unique<YControlInvalidator>(control);
         invalidator->AddDirtyRect({0, 0, 1, 1});
         if (round % 3 == 0)
@@ -147,7 +129,7 @@ TEST_F(InvalidatorTest, WorkersInvalidatingWhileTheGuiThreadPaints)
     std::vector<YControl*> children;
     for (int i = 0; i < 2; ++i) {
         auto* child = new YControl(&window, "");
-        Place(*child, YControlType::Control, 2 + 19 * i, 2, 17, 26);
+        YTestPlace(*child, YControlType::Control, 2 + 19 * i, 2, 17, 26);
         children.push_back(child);
     }
     window.Invalidate();
@@ -178,6 +160,6 @@ TEST_F(InvalidatorTest, WorkersInvalidatingWhileTheGuiThreadPaints)
     window.Invalidate();
     Pump();
     EXPECT_EQ(stressed.pixels, Frame().pixels);
-    EXPECT_EQ(At(stressed, 10, 10), (YColor{0, 7, 7, 255}));
-    EXPECT_EQ(At(stressed, 30, 10), (YColor{1, 7, 7, 255}));
+    EXPECT_EQ(YTestFramePixel(stressed, 10, 10), (YColor{0, 7, 7, 255}));
+    EXPECT_EQ(YTestFramePixel(stressed, 30, 10), (YColor{1, 7, 7, 255}));
 }

@@ -526,8 +526,19 @@ std::shared_ptr<YClipboardProvider> YHeadlessWindowBackend::GetClipboardProvider
 
 void YHeadlessWindowBackend::WaitUntilWaiting()
 {
+    WaitUntilWaiting(GetWaitCount());
+}
+
+void YHeadlessWindowBackend::WaitUntilWaiting(uint64_t seen)
+{
     std::unique_lock lock(m_mutex);
-    m_waitersChanged.wait(lock, [this] { return m_waiters > 0; });
+    m_waitersChanged.wait(lock, [&] { return m_waiters > 0 || m_waitsBegun > seen; });
+}
+
+uint64_t YHeadlessWindowBackend::GetWaitCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_waitsBegun;
 }
 
 bool YHeadlessWindowBackend::Wait(int64_t deadline)
@@ -543,6 +554,7 @@ bool YHeadlessWindowBackend::Wait(int64_t deadline)
         explicit Waiting(YHeadlessWindowBackend& b) : backend(b)
         {
             ++backend.m_waiters;
+            ++backend.m_waitsBegun;
             backend.m_waitersChanged.notify_all();
         }
         ~Waiting() { --backend.m_waiters; }

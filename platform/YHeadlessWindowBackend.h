@@ -16,7 +16,9 @@ class YControl;
 
 class YHeadlessWindowBackend : public YWindowBackend {
 public:
-    static constexpr int64_t kDefaultIdleLimitMilliseconds = 2000;
+    // Generous: on a loaded machine an idle-priority thread may stay off the processor for
+    // seconds, and the guard is there for loops that would never end.
+    static constexpr int64_t kDefaultIdleLimitMilliseconds = 10000;
 
     struct Frame {
         int32_t width = 0;
@@ -68,8 +70,13 @@ public:
     void SetIdleLimit(int64_t milliseconds);
     // With an advancer, a wait with a deadline moves the (replaced) clock to it at once.
     void SetClockAdvancer(std::function<void(int64_t deadline)> advance);
-    // Blocks until a thread is inside Wait (for tests whose worker must act on a blocked loop).
+    // Blocks until a thread is inside Wait (for tests whose worker must act on a blocked loop),
+    // or, given the count of waits taken before the loop started, until a wait has begun since:
+    // a wait that ended before the worker looked (the idle guard gave up) still releases it.
     void WaitUntilWaiting();
+    void WaitUntilWaiting(uint64_t seen);
+    // How many waits have blocked so far.
+    uint64_t GetWaitCount();
     // Windows the next CreateWindow calls fail for.
     void FailNextCreates(int count);
     // The in-process clipboard this backend provides.
@@ -129,6 +136,7 @@ private:
     std::condition_variable m_woken;
     bool m_wakeRequested = false;
     int m_waiters = 0;
+    uint64_t m_waitsBegun = 0;
     std::condition_variable m_waitersChanged;
     YWindowInputSink* m_sink = nullptr;
     std::map<YBackendWindow, Window> m_windows;

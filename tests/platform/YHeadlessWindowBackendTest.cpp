@@ -85,6 +85,23 @@ TEST(YHeadlessWindowBackend, WaitReturnsOnWakeAndTheIdleGuardGivesUp)
     EXPECT_EQ(advancedTo, 123456);
 }
 
+TEST(YHeadlessWindowBackend, AWaitThatHasEndedStillReleasesItsWorker)
+{
+    // A worker that looks only after the loop's wait gave up must not wait for ever: the test
+    // could then neither fail nor finish.
+    YHeadlessWindowBackend backend;
+    backend.SetIdleLimit(20);
+    const uint64_t waits = backend.GetWaitCount();
+    EXPECT_FALSE(backend.Wait(-1));
+    EXPECT_EQ(backend.GetWaitCount(), waits + 1);
+    backend.WaitUntilWaiting(waits);  // returns at once
+
+    // Waits that only move virtual time block nobody and are not counted.
+    backend.SetClockAdvancer([](int64_t) {});
+    EXPECT_TRUE(backend.Wait(5000));
+    EXPECT_EQ(backend.GetWaitCount(), waits + 1);
+}
+
 TEST(YHeadlessWindowBackend, TheShownHookRunsOncePerBecomingVisible)
 {
     YHeadlessWindowBackend backend;

@@ -1,11 +1,12 @@
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPaintingStyle.h"
+#include "tests/support/YTestPainting.h"
 #include "ui/YControlInvalidator.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -14,40 +15,21 @@ namespace {
 constexpr YColor kBlue{255, 0, 0, 255};
 constexpr YColor kGreen{0, 255, 0, 255};
 
-void Place(YControl& control, YControlType type, int x, int y, int width, int height)
-{
-    control.SetControlType(type);
-    control.SetPosition({x, y});
-    control.SetSizeField({width, height});
-    control.ComputeOrigin();
-    control.SetVisibleRect({0, 0, width - 1, height - 1});
-}
-
 // A created 40 x 30 window (blue) holding a 16 x 16 control at 20, 10.
 class InvalidatorTest : public ::testing::Test {
 protected:
     InvalidatorTest() : style(new YPaintingStyle), gui(style), window(nullptr, "window")
     {
-        Place(window, YControlType::Window, 0, 0, 40, 30);
+        YTestPlace(window, YControlType::Window, 0, 0, 40, 30);
         gui.MakeNative(&window, 0, 0, 40, 30);
         window.SetFlag(YControlFlag::WindowCreated, true);
         graph = new YControl(&window, "graph");
-        Place(*graph, YControlType::Control, 20, 10, 16, 16);
+        YTestPlace(*graph, YControlType::Control, 20, 10, 16, 16);
         style->SetColour(&window, kBlue);
     }
 
-    void Pump()
-    {
-        while (gui.system->ProcessPendingMessages() > 0) {
-        }
-    }
+    void Pump() { YTestPumpAll(*gui.system); }
     YHeadlessWindowBackend::Frame Frame() { return gui.backend->GetFrame(gui.Native(&window)); }
-    static YColor At(const YHeadlessWindowBackend::Frame& frame, int x, int y)
-    {
-        YColor colour;
-        std::memcpy(&colour, &frame.pixels[size_t(y * frame.width + x)], sizeof colour);
-        return colour;
-    }
 
     YPaintingStyle* style;  // owned by the singleton
     YHeadlessFixture gui;
@@ -71,8 +53,10 @@ TEST_F(InvalidatorTest, AWorkersDirtyAreaIsRepaintedWithoutInput)
     ender.window = &window;
     graph->GetPaintedCallback().Connect(&ender, &Ender::OnPainted);
 
-    std::thread worker([&] {
-        gui.backend->WaitUntilWaiting();
+    // Joined on every way out: a loop that trips the idle guard fails the test, not the program.
+    const uint64_t waits = gui.backend->GetWaitCount();
+    std::jthread worker([&] {
+        gui.backend->WaitUntilWaiting(waits);
         invalidator.AddDirtyRect({5, 5, 9, 9});
     });
     gui.system->RunModalLoop(&window);
@@ -81,10 +65,11 @@ TEST_F(InvalidatorTest, AWorkersDirtyAreaIsRepaintedWithoutInput)
     EXPECT_TRUE(invalidator.GetDirtyRect().IsEmpty());
     YHeadlessWindowBackend::Frame frame = Frame();
     ASSERT_EQ(frame.width, 40);
-    EXPECT_EQ(At(frame, 25, 15), kGreen);
-    EXPECT_EQ(At(frame, 29, 19), kGreen);
-    EXPECT_EQ(At(frame, 24, 15), (YColor{0, 0, 0, 0})) << "only the dirty area is presented";
-    EXPECT_EQ(At(frame, 30, 19), (YColor{0, 0, 0, 0}));
+    EXPECT_EQ(YTestFramePixel(frame, 25, 15), kGreen);
+    EXPECT_EQ(YTestFramePixel(frame, 29, 19), kGreen);
+    EXPECT_EQ(YTestFramePixel(frame, 24, 15), (YColor{0, 0, 0, 0}))
+        << "only the dirty area is presented";
+    EXPECT_EQ(YTestFramePixel(frame, 30, 19), (YColor{0, 0, 0, 0}));
 }
 
 TEST_F(InvalidatorTest, EmptyRectanglesNeverRaiseAndNoOwnerRepaintsNothing)
@@ -124,7 +109,7 @@ TEST_F(InvalidatorTest, OwnersDestroyedDuringPassesAreNeverProcessedAgain)
     const int before = YControlInvalidatorThread::Global().GetCount();
     for (int round = 0; round < 200; ++round) {
         auto* control = new YControl(&window, "");
-        Place(*control, YControlType::Control, 0, 0, 4, 4);
+        YTestPlace(*control, YControlType::Control, 0, 0, 4, 4);
         auto invalidator = std::make_unique<YControlInvalidator>(control);
         invalidator->AddDirtyRect({0, 0, 1, 1});
         if (round % 3 == 0)
@@ -144,19 +129,19 @@ TEST_F(InvalidatorTest, WorkersInvalidatingWhileTheGuiThreadPaints)
     std::vector<YControl*> children;
     for (int i = 0; i < 2; ++i) {
         auto* child = new YControl(&window, "");
-        Place(*child, YControlType::Control, 2 + 19 * i, 2, 17, 26);
+        YTestPlace(*child, YControlType::Control, 2 + 19 * i, 2, 17, 26);
         children.push_back(child);
     }
     window.Invalidate();
     Pump();
 
-    std::atomic<bool> done{false};
-    std::vector<std::thread> workers;
+    // Stopped and joined on every way out.
+    std::vector<std::jthread> workers;
     for (int i = 0; i < 2; ++i)
-        workers.emplace_back([&, i] {
+        workers.emplace_back([&, i](std::stop_token stop) {
             std::mt19937 random(uint32_t(i + 1));
             YControl* child = children[size_t(i)];
-            for (int k = 0; !done.load(); ++k) {
+            for (int k = 0; !stop.stop_requested(); ++k) {
                 style->SetColour(child, YColor{uint8_t(k), uint8_t(i * 100), uint8_t(k >> 8), 255});
                 int x = int(random() % 17), y = int(random() % 26);
                 child->InvalidateRect({x, y, x + int(random() % 6), y + int(random() % 6)});
@@ -166,15 +151,15 @@ TEST_F(InvalidatorTest, WorkersInvalidatingWhileTheGuiThreadPaints)
         });
     for (int paints = 0; paints < 1000;)
         paints += gui.system->ProcessPendingMessages() > 0;
-    done.store(true);
-    for (std::thread& worker : workers)
-        worker.join();
+    for (std::jthread& worker : workers)
+        worker.request_stop();
+    workers.clear();
     Pump();
     const YHeadlessWindowBackend::Frame stressed = Frame();
 
     window.Invalidate();
     Pump();
     EXPECT_EQ(stressed.pixels, Frame().pixels);
-    EXPECT_EQ(At(stressed, 10, 10), (YColor{0, 7, 7, 255}));
-    EXPECT_EQ(At(stressed, 30, 10), (YColor{1, 7, 7, 255}));
+    EXPECT_EQ(YTestFramePixel(stressed, 10, 10), (YColor{0, 7, 7, 255}));
+    EXPECT_EQ(YTestFramePixel(stressed, 30, 10), (YColor{1, 7, 7, 255}));
 }

@@ -1,9 +1,9 @@
 #include "graphics/YBitmap.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPaintingStyle.h"
+#include "tests/support/YTestPainting.h"
 #include "ui/YMSWindowsWindowDescriptor.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -14,49 +14,27 @@ constexpr YColor kRed{0, 0, 255, 255};
 constexpr YColor kGreen{0, 255, 0, 255};
 constexpr YColor kYellow{0, 255, 255, 255};
 
-void Place(YControl& control, YControlType type, int x, int y, int width, int height)
-{
-    control.SetControlType(type);
-    control.SetPosition({x, y});
-    control.SetSizeField({width, height});
-    control.ComputeOrigin();
-    YRect visible{0, 0, width - 1, height - 1};
-    if (YControl* parent = control.GetParent()) {
-        YRect inParent = YRect::Intersect(control.GetRectInParent(), parent->GetVisibleRect());
-        YPoint at = control.GetPositionInParent();
-        visible = {inParent.left - at.x, inParent.top - at.y, inParent.right - at.x,
-                   inParent.bottom - at.y};
-    }
-    control.SetVisibleRect(visible);
-}
-
 // A created 40 x 30 window (blue) with a free 8 x 8 child (red) at 10, 5.
 class ControlPaintTest : public ::testing::Test {
 protected:
     ControlPaintTest() : style(new YPaintingStyle), gui(style), window(nullptr, "window")
     {
-        Place(window, YControlType::Window, 0, 0, 40, 30);
+        YTestPlaceClipped(window, YControlType::Window, 0, 0, 40, 30);
         gui.MakeNative(&window, 0, 0, 40, 30);
         window.SetFlag(YControlFlag::WindowCreated, true);
         child = new YControl(&window, "child");
-        Place(*child, YControlType::Control, 10, 5, 8, 8);
+        YTestPlaceClipped(*child, YControlType::Control, 10, 5, 8, 8);
         style->SetColour(&window, kBlue);
         style->SetColour(child, kRed);
     }
 
-    void Pump()
-    {
-        while (gui.system->ProcessPendingMessages() > 0) {
-        }
-    }
+    void Pump() { YTestPumpAll(*gui.system); }
     YColor Shown(int x, int y)
     {
         YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(&window));
         if (frame.width != 40 || frame.height != 30)
             return YColor{1, 2, 3, 4};
-        YColor colour;
-        std::memcpy(&colour, &frame.pixels[size_t(y * frame.width + x)], sizeof colour);
-        return colour;
+        return YTestFramePixel(frame, x, y);
     }
 
     YPaintingStyle* style;  // owned by the singleton
@@ -151,9 +129,9 @@ TEST_F(ControlPaintTest, HidingALayoutManagedChildRenewsTheWholeParent)
     const Case cases[] = {{false, {2, 3, 5, 6}}, {true, {0, 0, 19, 19}}};
     for (const Case& c : cases) {
         auto* panel = new YControl(&window, "panel");
-        Place(*panel, YControlType::Panel, 20, 0, 20, 20);
+        YTestPlaceClipped(*panel, YControlType::Panel, 20, 0, 20, 20);
         auto* inner = new YControl(panel, "inner");
-        Place(*inner, YControlType::Control, 2, 3, 4, 4);
+        YTestPlaceClipped(*inner, YControlType::Control, 2, 3, 4, 4);
         inner->SetFlag(YControlFlag::LayoutManaged, c.layoutManaged);
         panel->SetPendingPaint(YRect(), false);
         inner->SetVisible(false);
@@ -205,11 +183,11 @@ public:
 TEST_F(ControlPaintTest, HidingAndCollapsingTellTheControlsConcerned)
 {
     auto* panel = new EventRecorder(&window, "panel");
-    Place(*panel, YControlType::Panel, 20, 0, 20, 20);
+    YTestPlaceClipped(*panel, YControlType::Panel, 20, 0, 20, 20);
     auto* shown = new EventRecorder(panel, "shown");
-    Place(*shown, YControlType::Control, 0, 0, 4, 4);
+    YTestPlaceClipped(*shown, YControlType::Control, 0, 0, 4, 4);
     auto* hidden = new EventRecorder(panel, "hidden");
-    Place(*hidden, YControlType::Control, 5, 0, 4, 4);
+    YTestPlaceClipped(*hidden, YControlType::Control, 5, 0, 4, 4);
     hidden->SetFlag(YControlFlag::Visible, false);
 
     panel->SetVisible(false);
@@ -229,7 +207,7 @@ TEST_F(ControlPaintTest, HidingAndCollapsingTellTheControlsConcerned)
 TEST_F(ControlPaintTest, HidingOrDisablingTheFocusedControlMovesTheFocusOn)
 {
     auto* second = new YControl(&window, "second");
-    Place(*second, YControlType::Control, 20, 5, 8, 8);
+    YTestPlaceClipped(*second, YControlType::Control, 20, 5, 8, 8);
     window.BuildTabRing();
     const struct {
         const char* change;
@@ -264,9 +242,7 @@ TEST_F(ControlPaintTest, PaintFollowsTheWindowExtentAndPresentsOnlyTheUpdateArea
     EXPECT_EQ(bitmap.GetPixels()[39 * 50 + 49], kGreen) << "a new window bitmap is drawn whole";
     YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(&window));
     ASSERT_EQ(frame.width, 50);
-    YColor first, outside;
-    std::memcpy(&first, &frame.pixels[1 * 50 + 1], sizeof first);
-    std::memcpy(&outside, &frame.pixels[2 * 50 + 2], sizeof outside);
-    EXPECT_EQ(first, kGreen);
-    EXPECT_EQ(outside, (YColor{0, 0, 0, 0})) << "only the update area is presented";
+    EXPECT_EQ(YTestFramePixel(frame, 1, 1), kGreen);
+    EXPECT_EQ(YTestFramePixel(frame, 2, 2), (YColor{0, 0, 0, 0}))
+        << "only the update area is presented";
 }

@@ -2,10 +2,10 @@
 #include "graphics/YBitmap.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPaintingStyle.h"
+#include "tests/support/YTestPainting.h"
 #include "ui/YDrawerUsingStyle.h"
 #include "ui/YMSWindowsWindowDescriptor.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -13,17 +13,6 @@ namespace {
 
 constexpr YColor kBlack{0, 0, 0, 255};
 constexpr YColor kZero{0, 0, 0, 0};
-
-// Gives a control its type, place, size and the visible rect of its whole area; origins follow
-// the parent's, so controls are set up from the top down.
-void Place(YControl& control, YControlType type, int x, int y, int width, int height)
-{
-    control.SetControlType(type);
-    control.SetPosition({x, y});
-    control.SetSizeField({width, height});
-    control.SetVisibleRect({0, 0, width - 1, height - 1});
-    control.ComputeOrigin();
-}
 
 YColor PixelOf(YBitmap& bitmap, int x, int y)
 {
@@ -128,7 +117,7 @@ TEST(DrawerHolderTest, ReleasesThroughItsRendererWhenTheBlockThrows)
 TEST_F(RendererTest, InvalidateRectAccumulates)
 {
     YControl window(nullptr, "window");
-    Place(window, YControlType::Window, 0, 0, 100, 100);
+    YTestPlace(window, YControlType::Window, 0, 0, 100, 100);
     struct Step {
         YRect rect;
         bool answer;
@@ -152,11 +141,11 @@ TEST_F(RendererTest, InvalidateRectAccumulates)
 TEST_F(RendererTest, EmptyControlPassesItsAreaToTheNearestDrawingAncestor)
 {
     YControl window(nullptr, "window");
-    Place(window, YControlType::Window, 0, 0, 50, 50);
+    YTestPlace(window, YControlType::Window, 0, 0, 50, 50);
     auto* holder = new YControl(&window, "holder");
-    Place(*holder, YControlType::Empty, 10, 20, 40, 40);
+    YTestPlace(*holder, YControlType::Empty, 10, 20, 40, 40);
     auto* inner = new YControl(holder, "inner");
-    Place(*inner, YControlType::Empty, 5, 5, 30, 30);
+    YTestPlace(*inner, YControlType::Empty, 5, 5, 30, 30);
 
     YRect rect{0, 0, 40, 40};
     EXPECT_TRUE(Renderer().InvalidateRect(inner, &rect));
@@ -176,7 +165,7 @@ TEST_F(RendererTest, EmptyControlPassesItsAreaToTheNearestDrawingAncestor)
 TEST_F(RendererTest, EmptyControlIsNotPaintedAndReleasingNothingIsHarmless)
 {
     YControl window(nullptr, "window");
-    Place(window, YControlType::Empty, 0, 0, 10, 10);
+    YTestPlace(window, YControlType::Empty, 0, 0, 10, 10);
     style->SetColour(&window, {1, 2, 3, 255});
     Renderer().ReleaseControl(&window);
     Paint(window, {0, 0, 9, 9});
@@ -187,7 +176,7 @@ TEST_F(RendererTest, EmptyControlIsNotPaintedAndReleasingNothingIsHarmless)
 TEST_F(RendererTest, BitmapIsBlackWhenNewKeptAtItsSizeAndRenewedOnAnother)
 {
     YControl window(nullptr, "window");
-    Place(window, YControlType::Window, 0, 0, 4, 4);
+    YTestPlace(window, YControlType::Window, 0, 0, 4, 4);
     const YColor red{0, 0, 255, 255};
     style->SetColour(&window, red);
     Paint(window, {0, 0, 1, 1});
@@ -215,11 +204,11 @@ TEST_F(RendererTest, BitmapIsBlackWhenNewKeptAtItsSizeAndRenewedOnAnother)
 TEST_F(RendererTest, BackgroundComesFromTheGrandparentPastAnEmptyParent)
 {
     YControl window(nullptr, "window");
-    Place(window, YControlType::Window, 0, 0, 20, 20);
+    YTestPlace(window, YControlType::Window, 0, 0, 20, 20);
     auto* holder = new YControl(&window, "holder");
-    Place(*holder, YControlType::Empty, 3, 4, 15, 15);
+    YTestPlace(*holder, YControlType::Empty, 3, 4, 15, 15);
     auto* child = new YControl(holder, "child");
-    Place(*child, YControlType::Control, 5, 6, 5, 5);
+    YTestPlace(*child, YControlType::Control, 5, 6, 5, 5);
 
     Paint(window, {0, 0, 19, 19});
     const YColor marker{9, 11, 99, 200};
@@ -247,7 +236,7 @@ TEST_F(RendererTest, OnlyAParentlessControlOtherThanAWindowIsCleared)
     for (const Case& c : cases) {
         Renderer().SetClearBackground(c.clearFlag);
         YControl top(nullptr, "top");
-        Place(top, c.type, 0, 0, 3, 3);
+        YTestPlace(top, c.type, 0, 0, 3, 3);
         Paint(top, {0, 0, 2, 2});
         Poke(BitmapOf(top), 1, 1, red);
         Paint(top, {0, 0, 2, 2});
@@ -259,10 +248,10 @@ TEST_F(RendererTest, OnlyAParentlessControlOtherThanAWindowIsCleared)
 TEST_F(RendererTest, WindowBitmapReceivesExactlyThePaintedRectAlphaIncluded)
 {
     YControl window(nullptr, "window");
-    Place(window, YControlType::Window, 0, 0, 40, 30);
+    YTestPlace(window, YControlType::Window, 0, 0, 40, 30);
     gui.MakeNative(&window, 0, 0, 40, 30);
     auto* child = new YControl(&window, "child");
-    Place(*child, YControlType::Control, 10, 5, 8, 8);
+    YTestPlace(*child, YControlType::Control, 10, 5, 8, 8);
     const YColor seeThrough{10, 20, 30, 128};
     style->SetColour(child, seeThrough);
 
@@ -278,17 +267,15 @@ TEST_F(RendererTest, WindowBitmapReceivesExactlyThePaintedRectAlphaIncluded)
     gui.system->PresentWindow(&window, {0, 0, 39, 29});
     YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(&window));
     ASSERT_EQ(frame.width, 40);
-    YColor shown;
-    std::memcpy(&shown, &frame.pixels[7 * 40 + 12], sizeof shown);
-    EXPECT_EQ(shown, seeThrough);
+    EXPECT_EQ(YTestFramePixel(frame, 12, 7), seeThrough);
 }
 
 TEST_F(RendererTest, MissingAncestorBitmapOrWindowDrawerIsSkipped)
 {
     YControl window(nullptr, "window");  // never painted, no native window
-    Place(window, YControlType::Window, 0, 0, 20, 20);
+    YTestPlace(window, YControlType::Window, 0, 0, 20, 20);
     auto* child = new YControl(&window, "child");
-    Place(*child, YControlType::Control, 2, 2, 4, 4);
+    YTestPlace(*child, YControlType::Control, 2, 2, 4, 4);
     const YColor green{0, 255, 0, 255};
     style->SetColour(child, green);
     Paint(*child, {0, 0, 3, 3});

@@ -2,11 +2,11 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YCursor.h"
 #include "tests/support/YHeadlessFixture.h"
+#include "tests/support/YTestPainting.h"
 #include "tests/support/YTestSync.h"
 #include "ui/YMSWindowsWindowDescriptor.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -117,11 +117,7 @@ protected:
     {
         gui.system->PostMessage(message, window, lParam);
     }
-    void Pump()
-    {
-        while (gui.system->ProcessPendingMessages() > 0) {
-        }
-    }
+    void Pump() { YTestPumpAll(*gui.system); }
     YBackendWindow Native(YControl* window) { return gui.Native(window); }
 
     YHeadlessFixture gui;
@@ -229,8 +225,9 @@ TEST_F(PortableTest, EndModalFromAWorkerEndsALoopBlockedInWait)
     s_logged = &logged;
     YSetDebugLogObserver([](const YString& text) { s_logged->push_back(Text(text)); });
 
-    std::thread worker([&] {
-        gui.backend->WaitUntilWaiting();
+    const uint64_t waits = gui.backend->GetWaitCount();
+    std::jthread worker([&] {
+        gui.backend->WaitUntilWaiting(waits);
         gui.system->EndModal(&first, 42);
     });
     gui.system->RunModalLoop(&first);
@@ -363,8 +360,9 @@ TEST_F(PortableTest, AWakeUpFromAWorkerDeliversPendingEventsInTheLoop)
     target.window = &first;
     YEvent<YOnStringParams> event;
     event.Connect(&target, &Target::On);
-    std::thread worker([&] {
-        gui.backend->WaitUntilWaiting();
+    const uint64_t waits = gui.backend->GetWaitCount();
+    std::jthread worker([&] {
+        gui.backend->WaitUntilWaiting(waits);
         event.Raise(gui.windows.get(), {nullptr, nullptr, "x"});
         gui.windows->RequestEventExecution();
     });
@@ -618,11 +616,7 @@ TEST_F(PortableTest, GetFrameReturnsThePresentedPixels)
     YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(Native(&window));
     ASSERT_EQ(frame.width, 40);
     ASSERT_EQ(frame.height, 30);
-    auto pixel = [&](int x, int y) {
-        YColor colour;
-        std::memcpy(&colour, &frame.pixels[size_t(y * 40 + x)], sizeof colour);
-        return colour;
-    };
+    auto pixel = [&](int x, int y) { return YTestFramePixel(frame, x, y); };
     EXPECT_EQ(pixel(0, 0), (YColor{10, 20, 30, 255}));
     EXPECT_EQ(pixel(39, 29), (YColor{10, 20, 30, 255}));
     EXPECT_EQ(pixel(7, 7), (YColor{200, 100, 50, 255}));

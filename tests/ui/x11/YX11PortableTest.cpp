@@ -171,7 +171,7 @@ TEST_F(X11PortableTest, TheWindowManagersCloseEndsAModalWindowWithZero)
     MakeNative(&window, 50, 50, 80, 60);
     window.SetFlag(YControlFlag::ShownByOwner, true);
     ASSERT_TRUE(PumpUntil([&] { return Seen(WM_PAINT); }));
-    std::thread manager([&] { probe.SendDelete(backend->GetNativeId(system->GetBackendWindow(&window))); });
+    std::jthread manager([&] { probe.SendDelete(backend->GetNativeId(system->GetBackendWindow(&window))); });
     system->RunModalLoop(&window);
     manager.join();
     EXPECT_EQ(window.GetModalResult(), 0);
@@ -184,7 +184,7 @@ TEST_F(X11PortableTest, AWorkersEndModalReachesALoopWaitingOnTheServer)
     YControl window(nullptr, "waiting");
     MakeNative(&window, 50, 50, 80, 60);
     ASSERT_TRUE(PumpUntil([&] { return Seen(WM_PAINT); }));
-    std::thread worker([&] {
+    std::jthread worker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         system->EndModal(&window, 17);
     });

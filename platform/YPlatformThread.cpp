@@ -10,6 +10,11 @@ int NiceFor(int priority)
 {
     if (priority >= 15)
         return -20;
+    // The idle level is the last time-sharing one, not SCHED_IDLE: an idle-policy thread gets
+    // nothing while other work keeps every processor busy, and repaints requested from worker
+    // threads would stall for as long as that lasts.
+    if (priority <= -15)
+        return 19;
     switch (priority) {
     case -2: return 10;
     case -1: return 5;
@@ -29,8 +34,6 @@ int YPlatformCurrentThreadId()
 bool YPlatformSetThreadPriority(int threadId, int priority)
 {
     sched_param param{};
-    if (priority <= -15)
-        return sched_setscheduler(threadId, SCHED_IDLE, &param) == 0;
     // Real-time policies are left alone: only the normal time-sharing levels are ours to set.
     int policy = sched_getscheduler(threadId);
     if (policy != SCHED_OTHER && policy != SCHED_BATCH && policy != SCHED_IDLE)

@@ -8,6 +8,8 @@
 // Lowering needs no privileges; the test checks what the system reports for the thread.
 TEST(PlatformThread, LowersAThreadToBelowNormalAndIdle)
 {
+    id_t main = id_t(YPlatformCurrentThreadId());
+    int mainNice = getpriority(PRIO_PROCESS, main);
     std::thread([] {
         int self = YPlatformCurrentThreadId();
         EXPECT_GT(self, 0);
@@ -16,7 +18,9 @@ TEST(PlatformThread, LowersAThreadToBelowNormalAndIdle)
         ASSERT_TRUE(YPlatformSetThreadPriority(self, -2));
         EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 10);
         ASSERT_TRUE(YPlatformSetThreadPriority(self, -15));
-        EXPECT_EQ(sched_getscheduler(0), SCHED_IDLE);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 19);
+        // Still scheduled while other work keeps every processor busy.
+        EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
     }).join();
-    EXPECT_NE(sched_getscheduler(0), SCHED_IDLE) << "only that thread changed";
+    EXPECT_EQ(getpriority(PRIO_PROCESS, main), mainNice) << "only that thread changed";
 }

@@ -8,8 +8,8 @@
 // Lowering needs no privileges; the test checks what the system reports for the thread.
 TEST(PlatformThread, LowersAThreadToBelowNormalAndIdle)
 {
-    id_t main = id_t(YPlatformCurrentThreadId());
-    int mainNice = getpriority(PRIO_PROCESS, main);
+    id_t mainThread = id_t(YPlatformCurrentThreadId());
+    int mainNice = getpriority(PRIO_PROCESS, mainThread);
     std::thread([] {
         int self = YPlatformCurrentThreadId();
         EXPECT_GT(self, 0);
@@ -22,5 +22,5 @@ TEST(PlatformThread, LowersAThreadToBelowNormalAndIdle)
         // Still scheduled while other work keeps every processor busy.
         EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
     }).join();
-    EXPECT_EQ(getpriority(PRIO_PROCESS, main), mainNice) << "only that thread changed";
+    EXPECT_EQ(getpriority(PRIO_PROCESS, mainThread), mainNice) << "only that thread changed";
 }

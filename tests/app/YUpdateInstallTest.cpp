@@ -456,6 +456,16 @@ TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
     Run();
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
     EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+
+    // A new copy that cannot be written (a folder stands where it is written first): the
+    // package stays installed, nothing more is shown, and the old copy stays whole.
+    fs::create_directory(installed + ".ysetup-partial");
+    m_ui.log.Clear();
+    m_ui.runners.packageInstalled = true;
+    Run();
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
+    EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+    EXPECT_TRUE(fs::is_directory(installed + ".ysetup-partial"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -342,7 +343,19 @@ void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port)
     port = 80;
     int colon = host.Find(u':');
     if (colon >= 0) {
-        int64_t number = host.Substring(colon + 1, INT_MAX).ToInt64();
+        // The leading digits; a port beyond 16 bits (or below 0) is refused rather than cut to
+        // another port.
+        const YString text = host.Substring(colon + 1, INT_MAX);
+        const bool negative = text.GetLength() > 0 && text[0] == u'-';
+        int64_t number = 0;
+        for (int i = negative ? 1 : 0; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9';
+             ++i) {
+            number = number * 10 + (text[i] - u'0');
+            if (number > UINT16_MAX)
+                break;
+        }
+        if (number > UINT16_MAX || (negative && number != 0))
+            ThrowHTTP("Invalid port number in the URL.");
         host = host.Substring(0, colon);
         if (number != 0)
             port = uint16_t(number);

@@ -105,6 +105,7 @@ TEST(YHTTPURLTest, SplitURL)
         {"h:81", "h", "/", 81},
         {"h:/p", "h", "/p", 80},
         {"h:12ab/p", "h", "/p", 12},  // leading digits only
+        {"h:65535/p", "h", "/p", 65535}, {"h:00080", "h", "/", 80}, {"h:-0", "h", "/", 80},
     };
     for (const Case& c : cases) {
         YString host, path;
@@ -113,6 +114,15 @@ TEST(YHTTPURLTest, SplitURL)
         EXPECT_EQ(Text(host), c.host) << c.url;
         EXPECT_EQ(Text(path), c.path) << c.url;
         EXPECT_EQ(port, c.port) << c.url;
+    }
+
+    // Ports that do not fit in 16 bits are refused, not cut to another port.
+    for (const char* url : {"h:65536/p", "x://h:70000", "h:80080", "h:18446744073709551696/",
+                            "h:-1", "h:-65456/p"}) {
+        YString host, path;
+        uint16_t port = 1;
+        EXPECT_YEXCEPTION(YSplitURL(url, host, path, port), "Invalid port number in the URL.",
+                          Y_ERROR_HTTP);
     }
 }
 

@@ -20,6 +20,12 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
     throw YException(YTranslate(message), Y_ERROR_HTTP);
 }
 
+// Bytes a request line may carry as they are: the printable ones, and DEL.
+bool Printable(uint8_t byte)
+{
+    return byte >= 0x21 && byte <= 0x7F;
+}
+
 bool HasLineBreak(const YString& text)
 {
     return text.Find(u'\r') >= 0 || text.Find(u'\n') >= 0;
@@ -160,7 +166,16 @@ void YHTTPStream::SendRequest()
     if (unsafe)
         ThrowHTTP("Line breaks are not allowed in an HTTP request.");
 
-    YString target = YURLEncodePath(m_path);
+    // A path may carry its query after its first '?' (the update requests are built so, and
+    // redirects keep the location's): only the part in front of it is encoded as a path.
+    YString target;
+    const int queryStart = m_path.Find(u'?');
+    if (queryStart < 0) {
+        target = YURLEncodePath(m_path);
+    } else {
+        target = YURLEncodePath(m_path.Substring(0, queryStart)) + "?"
+                 + PercentEncode(m_path.Substring(queryStart + 1, INT_MAX), Printable);
+    }
     if (!m_query.IsEmpty())
         target.Append("?").Append(m_query);
     YString head;
@@ -372,5 +387,7 @@ YString YURLEncode(const YString& text)
 
 YString YURLEncodePath(const YString& text)
 {
-    return PercentEncode(text, [](uint8_t byte) { return byte >= 0x21 && byte <= 0x7F; });
+    // In a name, '?' and '#' would end the path and start a query or a fragment.
+    return PercentEncode(text,
+                         [](uint8_t byte) { return Printable(byte) && byte != '?' && byte != '#'; });
 }

@@ -106,5 +106,5 @@ private:
 void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port);
 // Every character other than 'A'-'Z', 'a'-'z' and '0'-'9' as its UTF-8 bytes in "%XX" form.
 YString YURLEncode(const YString& text);
-// The UTF-8 bytes 0x00-0x20 and 0x80-0xFF in "%XX" form; '/', '?', '&' and '%' stay.
+// The UTF-8 bytes 0x00-0x20 and 0x80-0xFF, '?' and '#' in "%XX" form; '/', '&' and '%' stay.
 YString YURLEncodePath(const YString& text);

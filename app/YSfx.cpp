@@ -36,6 +36,9 @@ void YSfx::OpenPayload(const YString& path)
     m_payloadStart = 0;
     m_path = path;
     const int64_t fileSize = m_file.Open(path, Y_FILE_READ);
+    // Too short to hold a trailer: an image without a payload, like one whose last bytes differ.
+    if (fileSize < kTrailerSize)
+        return;
 
     m_file.Seek(-kTrailerSize, Y_SEEK_END);
     char signature[sizeof kSignature] = {};

@@ -11,13 +11,13 @@
 class YSfx : public YSizeStream {
 public:
     // Opens the running executable (the platform layer's executable path) and looks for its
-    // payload. A file that cannot be opened, a trailer cut short or a length that does not fit in
-    // the file throws.
+    // payload. A file that cannot be opened or a length that does not fit in the file throws.
     YSfx();
     ~YSfx() override;
 
     // Opens path for reading and, when its last 16 bytes are a trailer, sets the window onto the
-    // payload. Without a trailer the stream stays not open; the file stays open either way.
+    // payload. Without a trailer (a file shorter than 16 bytes has none) the stream stays not
+    // open; the file stays open either way.
     void OpenPayload(const YString& path);
 
     // A new stream of the executable part alone (the bytes in front of the payload; it cannot be

@@ -181,10 +181,12 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
     work.name = state.name;
     for (YXMLItem* component : paired)
         work.AddSubItem(component->name)->Assign(*component);
+    // The total bar counts the offers of the whole run, one step each (below); the processor
+    // would set it to this offer's bytes. A package installed on its own is the whole run.
+    YProgressDisplay* total = context.HasLocalPackage() ? &window.GetTotalProgress() : nullptr;
     context.GetFileProcessor().CheckAndCopyFiles(&work, &library, nullptr,
                                                  &window.GetOperationStatus(),
-                                                 &window.GetOperationProgress(),
-                                                 &window.GetTotalProgress(), 0);
+                                                 &window.GetOperationProgress(), total, 0);
 
     window.GetOperationStatus().SetText("Updating installation state...");
     if (package) {

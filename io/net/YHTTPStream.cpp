@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -17,6 +18,12 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 [[noreturn]] void ThrowHTTP(const char* message)
 {
     throw YException(YTranslate(message), Y_ERROR_HTTP);
+}
+
+// Bytes a request line may carry as they are: the printable ones, and DEL.
+bool Printable(uint8_t byte)
+{
+    return byte >= 0x21 && byte <= 0x7F;
 }
 
 bool HasLineBreak(const YString& text)
@@ -159,7 +166,16 @@ void YHTTPStream::SendRequest()
     if (unsafe)
         ThrowHTTP("Line breaks are not allowed in an HTTP request.");
 
-    YString target = YURLEncodePath(m_path);
+    // A path may carry its query after its first '?' (the update requests are built so, and
+    // redirects keep the location's): only the part in front of it is encoded as a path.
+    YString target;
+    const int queryStart = m_path.Find(u'?');
+    if (queryStart < 0) {
+        target = YURLEncodePath(m_path);
+    } else {
+        target = YURLEncodePath(m_path.Substring(0, queryStart)) + "?"
+                 + PercentEncode(m_path.Substring(queryStart + 1, INT_MAX), Printable);
+    }
     if (!m_query.IsEmpty())
         target.Append("?").Append(m_query);
     YString head;
@@ -342,7 +358,19 @@ void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port)
     port = 80;
     int colon = host.Find(u':');
     if (colon >= 0) {
-        int64_t number = host.Substring(colon + 1, INT_MAX).ToInt64();
+        // The leading digits; a port beyond 16 bits (or below 0) is refused rather than cut to
+        // another port.
+        const YString text = host.Substring(colon + 1, INT_MAX);
+        const bool negative = text.GetLength() > 0 && text[0] == u'-';
+        int64_t number = 0;
+        for (int i = negative ? 1 : 0; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9';
+             ++i) {
+            number = number * 10 + (text[i] - u'0');
+            if (number > UINT16_MAX)
+                break;
+        }
+        if (number > UINT16_MAX || (negative && number != 0))
+            ThrowHTTP("Invalid port number in the URL.");
         host = host.Substring(0, colon);
         if (number != 0)
             port = uint16_t(number);
@@ -359,5 +387,7 @@ YString YURLEncode(const YString& text)
 
 YString YURLEncodePath(const YString& text)
 {
-    return PercentEncode(text, [](uint8_t byte) { return byte >= 0x21 && byte <= 0x7F; });
+    // In a name, '?' and '#' would end the path and start a query or a fragment.
+    return PercentEncode(text,
+                         [](uint8_t byte) { return Printable(byte) && byte != '?' && byte != '#'; });
 }

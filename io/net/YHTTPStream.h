@@ -101,9 +101,10 @@ private:
 };
 
 // Splits a URL into host, path (always starting with '/', query included) and port (80 when
-// none or 0). Any scheme is dropped: the connection is always plain TCP.
+// none or 0). Any scheme is dropped: the connection is always plain TCP. A port above 65535 or
+// below 0 throws "Invalid port number in the URL." (code 513).
 void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port);
 // Every character other than 'A'-'Z', 'a'-'z' and '0'-'9' as its UTF-8 bytes in "%XX" form.
 YString YURLEncode(const YString& text);
-// The UTF-8 bytes 0x00-0x20 and 0x80-0xFF in "%XX" form; '/', '?', '&' and '%' stay.
+// The UTF-8 bytes 0x00-0x20 and 0x80-0xFF, '?' and '#' in "%XX" form; '/', '&' and '%' stay.
 YString YURLEncodePath(const YString& text);

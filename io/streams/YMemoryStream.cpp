@@ -82,12 +82,15 @@ int YMemoryStream::ReadLine(char* buffer, int size)
 
 void YMemoryStream::Seek(int64_t offset, int origin)
 {
-    int64_t low = int32_t(uint32_t(uint64_t(offset)));
+    // Positions lie within 0 .. 2^31 - 1: any offset beyond +-2^32 ends at the same bound, and
+    // limiting it first keeps the sum from overflowing.
+    constexpr int64_t kBound = int64_t(1) << 32;
+    const int64_t bounded = std::clamp<int64_t>(offset, -kBound, kBound);
     int64_t position;
     switch (origin) {
-    case Y_SEEK_BEGIN: position = low; break;
-    case Y_SEEK_CURRENT: position = m_position + low; break;
-    case Y_SEEK_END: position = m_size + low; break;
+    case Y_SEEK_BEGIN: position = bounded; break;
+    case Y_SEEK_CURRENT: position = m_position + bounded; break;
+    case Y_SEEK_END: position = m_size + bounded; break;
     default: throw YException("Invalid seek origin.", Y_ERROR_SEEK_ORIGIN);
     }
     m_position = int32_t(std::clamp<int64_t>(position, 0, m_size));

@@ -18,7 +18,7 @@ public:
     int Read(void* buffer, int count) override;
     // Ends at a line feed (NUL bytes are kept); carriage returns are skipped.
     int ReadLine(char* buffer, int size) override;
-    // The low 32 bits of the offset; the result is kept between 0 and the size.
+    // The result is kept between 0 and the size.
     void Seek(int64_t offset, int origin) override;
     int64_t GetPosition() override { return m_position; }
     void Flush() override {}

@@ -47,6 +47,9 @@ bool YXMLItem::Load(YStream& stream)
         return false;
     if (!parser.HasElements())
         throw YException(YTranslate("The XML does not contain any elements."));
+    // A document cut short would otherwise read as a complete one with its tail missing.
+    if (!parser.IsComplete())
+        YThrowInvalidFileContents("Unexpected end of data: an element is not closed.");
     return true;
 }
 

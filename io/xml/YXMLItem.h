@@ -116,8 +116,10 @@ public:
 
     // --- documents and binary values (YXMLDocument.cpp) ---
     // Replaces the item's contents by the document read from stream (UTF-8 until a declaration
-    // names another encoding). False for a stream without any markup; markup without an element
-    // throws "The XML does not contain any elements.".
+    // names another encoding). False for an empty stream or one of blanks only; text without
+    // markup throws "Text outside of any element.", markup without an element "The XML does not
+    // contain any elements.", and data that ends before the root's end tag "Invalid file
+    // contents. Unexpected end of data: an element is not closed.".
     bool Load(YStream& stream);
     // Load from a file; an empty file leaves the item empty.
     void LoadFromFile(const YString& path);

@@ -14,7 +14,8 @@ bool YXMLParser::OnElement(const YString& name, YAttributeList& attributes, bool
         YXMLItem* closed = m_current;
         m_current = closed->parent;
         --m_nesting;
-        return closed == m_root;
+        m_closed = closed == m_root;
+        return m_closed;
     }
     // Deeper documents would be parsed fine but could not be written, copied or walked
     // recursively without risking the stack.

@@ -16,12 +16,15 @@ public:
 
     // Whether a start tag was read.
     bool HasElements() const noexcept { return m_opened; }
+    // Whether the root's end tag was read: data that ends before it is cut short.
+    bool IsComplete() const noexcept { return m_closed; }
 
 private:
     YXMLItem* m_root;
     YXMLItem* m_current = nullptr;
     int32_t m_nesting = 0;  // elements open now
     bool m_opened = false;
+    bool m_closed = false;
 };
 
 } // namespace YLibraryInternals

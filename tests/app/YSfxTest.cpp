@@ -66,6 +66,10 @@ TEST_F(YSfxTest, FindsThePayloadAndTheExecutablePartInFrontOfIt)
         {"signature not at the end", image + Trailer(0) + "x", false, "", image + Trailer(0) + "x"},
         {"signature in another case", image + "ysfxysfx" + std::string(8, '\0'), false, "",
          image + "ysfxysfx" + std::string(8, '\0')},
+        {"shorter than a trailer", "YSFXYSFX\x04" + std::string(2, '\0'), false, "",
+         "YSFXYSFX\x04" + std::string(2, '\0')},
+        {"the signature alone", "YSFXYSFX", false, "", "YSFXYSFX"},
+        {"an empty file", "", false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +96,6 @@ TEST_F(YSfxTest, BrokenTrailersThrowSeekErrors)
         std::string file;
     };
     const Case cases[] = {
-        {"file shorter than a trailer", "YSFXYSFX\x04\x00\x00"},
         {"L one beyond the front", image + "DATA" + Trailer(front + 1)},
         {"L the whole file", image + "DATA" + Trailer(front + 16)},
         {"L negative as a signed number", image + "DATA" + Trailer(uint64_t(1) << 63)},

@@ -172,6 +172,32 @@ TEST_F(YUpdateInstallTest, UpdateWritesFilesRecordsItsTimeAndIsNotInstalledTwice
     EXPECT_TRUE(Snapshot(m_box.Path("root")) == before);
 }
 
+TEST_F(YUpdateInstallTest, TheTotalBarCountsOffersButFollowsTheBytesOfALonePackage)
+{
+    auto package = Package(kUpdateDefinition, {{"program/sample.bin", kNewSample},
+                                               {"program/new.txt", "new file\n"}});
+    auto totals = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_window.m_log)
+            if (line.rfind("total ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    // One offer of a run: the range set for the run stays, the offer is one step.
+    EXPECT_FALSE(Install(R"(<update name="U" time="2999-01-02 03:04:05"/>)", *package));
+    EXPECT_EQ(totals(), std::vector<std::string>{"total += 1"});
+
+    // A package on its own is the whole run: the bar follows its bytes.
+    m_window.m_log.clear();
+    YXMLItem local;
+    m_context.SetLocalPackage(&local, package.get());
+    EXPECT_FALSE(Install(R"(<update name="P" package="1"/>)", *package));
+    const std::vector<std::string> lines = totals();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().rfind("total 0..", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back(), "total += 1");
+}
+
 TEST_F(YUpdateInstallTest, PackagesAreRecordedWholeWithoutChangingTheTime)
 {
     for (const char* kind : {"1", "256", "4294967296"}) {
@@ -456,6 +482,16 @@ TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
     Run();
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
     EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+
+    // A new copy that cannot be written (a folder stands where it is written first): the
+    // package stays installed, nothing more is shown, and the old copy stays whole.
+    fs::create_directory(installed + ".ysetup-partial");
+    m_ui.log.Clear();
+    m_ui.runners.packageInstalled = true;
+    Run();
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
+    EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+    EXPECT_TRUE(fs::is_directory(installed + ".ysetup-partial"));
 }
 
 } // namespace

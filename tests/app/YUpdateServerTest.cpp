@@ -580,9 +580,10 @@ TEST_F(YUpdateProcessingTest, UpdatesThenTickedPackagesInOrder)
     EXPECT_EQ(m_window.Lines("op: Downloading"),
               (std::vector<std::string>{"op: Downloading Update 1...", "op: Downloading Update 2...",
                                         "op: Downloading Package A..."}));
-    // The whole bar counts the items (the file processor also uses it within each item).
-    EXPECT_EQ(m_window.Lines("total 0..3"), std::vector<std::string>{"total 0..3 = 0"});
-    EXPECT_EQ(m_window.Lines("total +="), std::vector<std::string>(3, "total += 1"));
+    // The whole bar counts the items: its range is set once for the run, never per item.
+    std::vector<std::string> totals = m_window.Lines("total ");
+    EXPECT_EQ(totals, (std::vector<std::string>{"total 0..3 = 0", "total += 1", "total += 1",
+                                                "total += 1"}));
     // The operation bar follows each download to its length.
     const std::string length = std::to_string(ReadFile(m_box.Path("packages/u1/package.dat")).size());
     const std::vector<std::string> bars = m_window.Lines("opbar 0.." + length + " = " + length);

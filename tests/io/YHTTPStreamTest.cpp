@@ -105,6 +105,7 @@ TEST(YHTTPURLTest, SplitURL)
         {"h:81", "h", "/", 81},
         {"h:/p", "h", "/p", 80},
         {"h:12ab/p", "h", "/p", 12},  // leading digits only
+        {"h:65535/p", "h", "/p", 65535}, {"h:00080", "h", "/", 80}, {"h:-0", "h", "/", 80},
     };
     for (const Case& c : cases) {
         YString host, path;
@@ -114,6 +115,15 @@ TEST(YHTTPURLTest, SplitURL)
         EXPECT_EQ(Text(path), c.path) << c.url;
         EXPECT_EQ(port, c.port) << c.url;
     }
+
+    // Ports that do not fit in 16 bits are refused, not cut to another port.
+    for (const char* url : {"h:65536/p", "x://h:70000", "h:80080", "h:18446744073709551696/",
+                            "h:-1", "h:-65456/p"}) {
+        YString host, path;
+        uint16_t port = 1;
+        EXPECT_YEXCEPTION(YSplitURL(url, host, path, port), "Invalid port number in the URL.",
+                          Y_ERROR_HTTP);
+    }
 }
 
 TEST(YHTTPURLTest, PercentEncodings)
@@ -121,7 +131,8 @@ TEST(YHTTPURLTest, PercentEncodings)
     struct Case { std::u16string text; const char* query; const char* path; };
     const Case cases[] = {
         {u"get index", "get%20index", "get%20index"},
-        {u"a&b-c/d?e%", "a%26b%2Dc%2Fd%3Fe%25", "a&b-c/d?e%"},
+        {u"a&b-c/d?e%", "a%26b%2Dc%2Fd%3Fe%25", "a&b-c/d%3Fe%"},
+        {u"what?#2.txt", "what%3F%232%2Etxt", "what%3F%232.txt"},
         {u"\u00E9", "%C3%A9", "%C3%A9"},
         {u"AZaz09", "AZaz09", "AZaz09"},
         {u"\t\x7F!", "%09%7F%21", "%09\x7F!"},
@@ -253,6 +264,20 @@ TEST_F(NetworkTest, RequestBytes)
         {"GET of a path with a space",
          [&](YHTTPStream& s, uint16_t port) { s.Get("server.test", "/my dir/a", nullptr, port); },
          "GET /my%20dir/a HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
+        {"GET of a path that carries its query",
+         [&](YHTTPStream& s, uint16_t port) {
+             s.Get("server.test", "/u p/?name=a b&op=x?y#z", nullptr, port);
+         },
+         "GET /u%20p/?name=a%20b&op=x?y#z HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
+        {"GET of a file name with '?' and '#'",
+         [&](YHTTPStream& s, uint16_t port) {
+             const std::string base = "http://server.test:" + std::to_string(port) + "/ID/";
+             s.SetURL(YString::FromBytes(base.c_str()) + YURLEncodePath("what?#2.zip"));
+         },
+         "GET /ID/what%3F%232.zip HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
+        {"GET of a path with '#'",
+         [&](YHTTPStream& s, uint16_t port) { s.Get("server.test", "/a#b", nullptr, port); },
+         "GET /a%23b HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
         {"GET with extra headers",
          [&](YHTTPStream& s, uint16_t port) {
              s.Get("server.test", "/", nullptr, port);

@@ -4,6 +4,7 @@
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -102,7 +103,10 @@ TEST(YMemoryStream, SeekClampsToTheData)
     const Case cases[] = {
         {-5, Y_SEEK_CURRENT, 0}, {5, Y_SEEK_END, 10}, {-3, Y_SEEK_END, 7}, {4, Y_SEEK_BEGIN, 4},
         {-1, Y_SEEK_BEGIN, 0}, {3, Y_SEEK_CURRENT, 5},
-        {(int64_t(1) << 32) + 6, Y_SEEK_BEGIN, 6},  // the offset's low 32 bits count
+        // the whole 64-bit offset counts, not its low 32 bits
+        {(int64_t(1) << 32) + 6, Y_SEEK_BEGIN, 10}, {(int64_t(1) << 32) - 1, Y_SEEK_BEGIN, 10},
+        {int64_t(1) << 31, Y_SEEK_BEGIN, 10}, {-(int64_t(1) << 32) + 3, Y_SEEK_CURRENT, 0},
+        {INT64_MAX, Y_SEEK_CURRENT, 10}, {INT64_MIN, Y_SEEK_END, 0}, {INT64_MIN, Y_SEEK_BEGIN, 0},
     };
     for (const Case& c : cases) {
         YMemoryStream stream;

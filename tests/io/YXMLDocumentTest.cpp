@@ -303,7 +303,6 @@ TEST(YXMLDocument, LinesJoinAsTheDialectSays)
         {"<a>x</\na\n>", "a'x'"},
         {"\xEF\xBB\xBF<a>bom</a>", "a'bom'"},
         {"<a>x\xC3\xA9\xE4\xB8\x80</a>", "a'x\xC3\xA9\xE4\xB8\x80'"},
-        {"<a><b>", "a(b)"},
         {"<a/>\n<b/>", "a"},
     };
     for (const Case& c : cases)
@@ -342,6 +341,53 @@ TEST(YXMLDocument, LoadOfEmptyOrElementlessData)
     }
     EXPECT_EQ(Loaded("text only"), "!Text outside of any element./0");
     EXPECT_EQ(Loaded("<a></b>"), "!Invalid file contents. Invalid closing element name./256");
+}
+
+TEST(YXMLDocument, ADocumentCutBeforeItsRootEndsFails)
+{
+    const std::string unclosed =
+        "!Invalid file contents. Unexpected end of data: an element is not closed./256";
+    struct Case { std::string bytes; std::string outcome; };
+    const Case cases[] = {
+        {"<a><b>", unclosed},
+        {"<a><b></b>", unclosed},
+        {"<a><b/><c>text</c>", unclosed},
+        {"<a>text", unclosed},
+        {kDeclaration + "<root x=\"1\">\n\t<a/>\n", unclosed},
+        {"<a><b/></a", "!Invalid file contents. Invalid closing element syntax./256"},
+        {"<a><b/></a>", "a(b)"},
+        {"<a><b/></a>\n", "a(b)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Loaded(c.bytes), c.outcome) << testing::PrintToString(c.bytes);
+
+    // A saved document cut anywhere before the '>' of its root's end tag does not load, plainly,
+    // compressed or from a file.
+    auto root = SmallTree();
+    root->SetAttribute("k", "v");
+    root->AddSubItem("c")->text = "some text";
+    TempFolder folder;
+    for (bool compact : {true, false}) {
+        const std::string whole = Written(*root, compact);
+        const size_t end = whole.rfind('>') + 1;
+        EXPECT_EQ(Loaded(whole.substr(0, end)), "root{k=v}(a(g) b c'some text')");
+        for (size_t cut = 1; cut < end; ++cut) {
+            const std::string part = whole.substr(0, cut);
+            EXPECT_EQ(Loaded(part).substr(0, 1), "!") << compact << " cut at " << cut;
+            std::ofstream(folder.Path("cut.xml"), std::ios::binary) << part;
+            YXMLItem item;
+            EXPECT_THROW(item.LoadFromFile(folder.File("cut.xml")), YException);
+            YMemoryStream packed;
+            {
+                YZLibStream zlib(&packed, 1, 100);
+                zlib.Write(part.data(), int(part.size()));
+                zlib.Terminate();
+                zlib.Close();
+            }
+            packed.Seek(0, Y_SEEK_BEGIN);
+            EXPECT_THROW(item.LoadCompressed(packed), YException);
+        }
+    }
 }
 
 TEST(YXMLDocument, FilesPlainAndCompressed)

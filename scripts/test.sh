@@ -20,7 +20,7 @@ run "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The second compiler warns about other things, so the sanitizer build is clang's: one build
 # gives both. -O1 keeps the sanitized tests fast; benchmarks are measured in the normal build.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 CXX=clang++ \
-  run "$root/build-sanitize" -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DY_SANITIZE=ON \
+  run "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE=ON \
   -DY_BUILD_BENCHMARKS=OFF
 
 # The tests of the libraries whose code runs on several threads (locks and events in core,
@@ -31,7 +31,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 CXX=clang++ \
 # map its shadow memory under the wider randomisation of recent kernels.
 tsan="$root/build-tsan"
 tsan_tests=(core io app ui)
-cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" \
+cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
   -DY_SANITIZE_THREAD=ON -DY_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]/#/test_}"
 no_aslr=()

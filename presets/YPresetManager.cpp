@@ -8,6 +8,7 @@
 #include "presets/YPresetsFile.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YControl.h"
+#include "ui/YControlContent.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
 
@@ -58,8 +59,10 @@ void YPresetManagerBase::AddRandomCaptionButton(
     YControl* window, YEvent<YOnItemParams<YCaptionButton*>>::Handler::Function handler)
 {
     auto* button = new YCaptionButton;
-    // Until caption buttons carry a name and a content of their own, the name is the state key.
+    // A caption button's name is its state key.
     button->SetStateKey("Random");
+    constexpr uint8_t kSingleLineCentred = 24;
+    button->SetContent(YContentDataRef(YTranslate("Random"), kSingleLineCentred));
     m_lastCaptionButton = button;
     button->GetItemEvent().Connect(this, handler);
     window->AddCaptionButton(button);

@@ -119,6 +119,9 @@ public:
     // The caption text of a captioned control, placed in the part of the bar the caption
     // buttons leave free (styles/YTexturedStyleCaption.cpp).
     void DrawCaptionText(YControl* control, YDrawer& drawer);
+    // The control's caption cache (shared), or a new single-line, vertically centred content of
+    // its caption text when it has none.
+    YContentDataRef GetCaptionContent(YControl* control);
     // The product of the state alpha factors for draw-state flags, and alpha scaled by it.
     float GetStateAlphaFactor(int flags) const noexcept;
     uint8_t ScaleByState(uint8_t alpha, int flags) const noexcept;

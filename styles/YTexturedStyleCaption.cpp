@@ -4,10 +4,13 @@
 #include "graphics/YFont.h"
 #include "styles/YTexturedStyle.h"
 #include "ui/YControl.h"
+#include "ui/YControlContent.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr uint8_t kSingleLineCentred = 24;
 
 int32_t Clamp32(int64_t value) noexcept
 {
@@ -89,11 +92,36 @@ void YTexturedStyle::DrawCaptionText(YControl* control, YDrawer& drawer)
     control->GetDrawState(flags);
     YColor colour = q->captionTextColor;
     colour.A = ScaleByState(colour.A, flags);
+
+    YContentDataRef content;
+    if (control->GetCaptionCache(content)) {
+        // Drawn from a copy in the caption's font, colour and alignment; the cache keeps its own.
+        YContentData& record = content.Edit();
+        record.font = q->captionFont;
+        record.colorIndex = -1;
+        record.ownColor = colour;
+        record.alignment = 1;  // left, centred vertically
+        if (q->centerText != 0) {
+            int32_t width = 0, height = 0;
+            record.GetSize(content, drawer, width, height);
+            text = PlaceCaption(text, bar, width);
+        }
+        record.Paint(content, drawer, text);
+        return;
+    }
+
     YFont* font = GetStdFont(q->captionFont, control, flags);
     const YString caption = control->GetCaption();
     if (q->centerText != 0 && font)
         text = PlaceCaption(text, bar, font->GetTextWidth(caption));
-    constexpr int kSingleLineCentred = 24;
     drawer.AlignedTextOut(font, text.left, text.top, text.right, text.bottom, caption,
                           kSingleLineCentred, colour, q->captionTextOp);
+}
+
+YContentDataRef YTexturedStyle::GetCaptionContent(YControl* control)
+{
+    YContentDataRef content;
+    if (!control->GetCaptionCache(content))
+        content = YContentDataRef(control->GetCaption(), kSingleLineCentred);
+    return content;
 }

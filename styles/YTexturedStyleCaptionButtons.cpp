@@ -3,6 +3,7 @@
 #include "core/YObjectSlot.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YControl.h"
+#include "ui/YControlContent.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
@@ -262,7 +263,9 @@ void YTexturedStyle::ControlCaptionInstance::Update(YTexturedStyle& style, YCont
             tag = owned.release();
         }
         const bool separated = placed > 0 && descriptor->GetFlag(YCaptionButton::Separated);
-        UpdateButton(tag->button, true, style, YString::Format("Button%d", i), ButtonContent{},
+        const YContentDataRef content = descriptor->GetContent();
+        UpdateButton(tag->button, true, style, YString::Format("Button%d", i),
+                     ButtonContent{-1, &content},
                      control, &OnCustomCaptionButton, &OnCustomCaptionButton, separated,
                      descriptor->GetButtonSize());
         if (!tag->button)
@@ -276,8 +279,12 @@ void YTexturedStyle::ControlCaptionInstance::Update(YTexturedStyle& style, YCont
         tag->button->SetSwitchable(switchable);
         if (switchable) {
             tag->button->SetUnswitchable(descriptor->GetFlag(YCaptionButton::Unswitchable));
-            // The descriptors carry no content of their own yet: nothing to show switched.
-            tag->button->ClearSwitchedContent();
+            if (descriptor->GetFlag(YCaptionButton::HasSwitchedContent)) {
+                const YContentDataRef switched = descriptor->GetSwitchedContent();
+                tag->button->SetSwitchedContent(&switched);
+            } else {
+                tag->button->ClearSwitchedContent();
+            }
             tag->button->BindSwitched(descriptor->GetStateByte());
         }
     }

@@ -2,11 +2,12 @@
 // YCaptionButton: the descriptor of an extra button of a control's caption bar. The control owns
 // its descriptors; the style makes a button for each. A switchable button keeps its state in a
 // byte of its own or in a byte of the application it is bound to; the state is saved with the
-// window under the button's state key.
+// window under the button's state key. What it shows is a content record, shared with the button.
 #include "core/YEvent.h"
 #include "core/YSize.h"
 #include "core/YString.h"
 #include "core/YTaggedSlots.h"
+#include "ui/YControlContent.h"
 
 #include <cstdint>
 
@@ -56,6 +57,23 @@ public:
     YSize GetButtonSize() const noexcept { return m_size; }
     void SetButtonSize(const YSize& size) noexcept { m_size = size; }
 
+    // What the button shows; new references to the records held here.
+    YContentDataRef GetContent() const { return m_content; }
+    void SetContent(const YContentDataRef& content) { m_content = content; }
+    // What a switchable button shows while switched; setting it sets HasSwitchedContent,
+    // clearing it clears the flag (the button then shows its content in both states).
+    YContentDataRef GetSwitchedContent() const { return m_switchedContent; }
+    void SetSwitchedContent(const YContentDataRef& content)
+    {
+        m_switchedContent = content;
+        SetFlag(HasSwitchedContent, true);
+    }
+    void ClearSwitchedContent()
+    {
+        m_switchedContent = YContentDataRef();
+        SetFlag(HasSwitchedContent, false);
+    }
+
     YTaggedSlots<8>& GetTaggedSlots() noexcept { return m_slots; }
     // Raised with the descriptor when the user switches or presses the button.
     YEvent<YOnItemParams<YCaptionButton*>>& GetItemEvent() noexcept { return m_itemEvent; }
@@ -73,6 +91,8 @@ private:
     YString m_stateKey;
     YString m_help;
     YSize m_size{};
+    YContentDataRef m_content;
+    YContentDataRef m_switchedContent;
     YTaggedSlots<8> m_slots;
     YEvent<YOnItemParams<YCaptionButton*>> m_itemEvent;
 };

@@ -22,6 +22,7 @@
 #include <mutex>
 
 class YCaptionButton;
+class YContentDataRef;
 class YCursor;
 class YDrawer;
 class YFont;
@@ -432,6 +433,11 @@ public:
     // ---- caption ----
     void SetCaption(const YString& text, YCaptionType type);
     void SetCaptionType(YCaptionType type);
+    // Content the style draws the caption from instead of the plain text (an icon beside it,
+    // rich text), shared with the caller; SetCaption drops it.
+    void SetCaptionCache(const YContentDataRef& content);
+    // A new reference to it; false, leaving content as it was, when there is none.
+    bool GetCaptionCache(YContentDataRef& content) const;
     void SetShowHelp(uint8_t buttons);
 
     // ---- style changes ----
@@ -541,7 +547,7 @@ private:
     uint8_t m_dirty = 0;
     uint8_t m_paintNow = 0;
     YString m_caption;
-    std::unique_ptr<YObject> m_captionCache;  // built by the style from the caption
+    std::unique_ptr<YContentDataRef> m_captionCache;
     YCaptionType m_captionType = YCaptionType::None;
     YControlType m_controlType = YControlType::Control;
     int32_t m_font = 0;

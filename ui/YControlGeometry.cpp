@@ -1,5 +1,6 @@
 // YControl: coordinates, rects, sizes and their propagation, captions and style changes.
 #include "ui/YControl.h"
+#include "ui/YControlContent.h"
 
 #include "drawer/YRenderer.h"
 #include "graphics/YAlphaMask.h"
@@ -505,6 +506,26 @@ void YControl::SetCaption(const YString& text, YCaptionType type)
         if (YWindowSystem* system = WindowSystem())
             system->SetTitle(this);
     UpdateLayout();
+}
+
+void YControl::SetCaptionCache(const YContentDataRef& content)
+{
+    {
+        auto guard = WriteLock();
+        if (m_captionCache && m_captionCache->SharesWith(content))
+            return;
+        m_captionCache = std::make_unique<YContentDataRef>(content);
+    }
+    Invalidate();
+}
+
+bool YControl::GetCaptionCache(YContentDataRef& content) const
+{
+    auto guard = ReadLock();
+    if (!m_captionCache)
+        return false;
+    content = *m_captionCache;
+    return true;
 }
 
 void YControl::SetCaptionType(YCaptionType type)

@@ -282,6 +282,7 @@ TEST_F(RandomizerTest, TheRandomButtonIsAddedAndConnected)
     YCaptionButton* button = manager.GetLastCaptionButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->GetStateKey(), YString("Random"));
+    EXPECT_EQ(button->GetContent().GetText(), YString("Random"));
     EXPECT_TRUE(button->GetFlag(YCaptionButton::Separated));
     EXPECT_EQ(button->GetHelp(),
               YString("<name>Random button</name> generates random settings using existing presets."));

@@ -1,7 +1,8 @@
 // The caption panel of the textured style: which standard buttons a control shows and in which
 // order, the descriptors' buttons with their gaps, tags and handlers, the caption double click,
-// and the removal of the panel; on a recording button made through the style's factory.
-#include "styles/YCaptionButtonFactory.h"
+// what the descriptors' buttons show, and the removal of the panel; on a recording button made
+// through the style's factory.
+#include "tests/support/YFakeCaptionButton.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTexturedStyleFixture.h"
 #include "ui/YCaptionButton.h"
@@ -19,48 +20,12 @@ namespace {
 using T = YControlType;
 using Instance = YTexturedStyle::ControlCaptionInstance;
 
-class FakeButton : public YControl, public YStyleCaptionButton {
-public:
-    FakeButton(YControl* panel, const YString& name) : YControl(panel, name)
-    {
-        SetSizeField({16, 12});
-    }
-    void GetMinimalSize(int& width, int& height) override
-    {
-        width = 16;
-        height = 12;
-    }
-    YControl& GetControl() override { return *this; }
-    void SetIconContent(YStdIcon value) override { icon = int(value); }
-    void SetContent(const YContentDataRef*) override { icon = -1; }
-    void SetSwitchable(bool on) override { switchable = on; }
-    void SetUnswitchable(bool on) override { unswitchable = on; }
-    bool IsSwitched() const override { return bound ? *bound != 0 : switched; }
-    void SetSwitched(bool on) override
-    {
-        if (bound)
-            *bound = on;
-        else
-            switched = on;
-    }
-    void SetSwitchedContent(const YContentDataRef*) override {}
-    void ClearSwitchedContent() override {}
-    void BindSwitched(uint8_t* state) override { bound = state; }
-
-    int icon = -2;
-    bool switchable = false, unswitchable = false, switched = false;
-    uint8_t* bound = nullptr;
-};
+using FakeButton = YFakeCaptionButton;
 
 std::string Utf8(const YString& text)
 {
     YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
     return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
-}
-
-YStyleCaptionButton* MakeFake(YControl* panel, const YString& name)
-{
-    return new FakeButton(panel, name);
 }
 
 struct ItemRecorder : YEventTarget {
@@ -74,12 +39,11 @@ struct ItemRecorder : YEventTarget {
 
 class YCaptionButtonsTest : public testing::Test {
 protected:
-    YCaptionButtonsTest() : m_previous(YRegisterCaptionButtonFactory(&MakeFake))
+    YCaptionButtonsTest()
     {
         definition.LoadInto(style);
         style.Initialize(nullptr);
     }
-    ~YCaptionButtonsTest() override { YRegisterCaptionButtonFactory(m_previous); }
 
     std::unique_ptr<YControl> MakeWindow(uint8_t bits, bool resizable = true)
     {
@@ -125,12 +89,10 @@ protected:
         return nullptr;
     }
 
+    YFakeCaptionButtonFactory factory;
     YTestSandbox sandbox;
     YTexturedDefinitionFixture definition;
     YTexturedStyleTestStyle style;
-
-private:
-    YCaptionButtonFactory m_previous;
 };
 
 }  // namespace
@@ -334,4 +296,64 @@ TEST_F(YCaptionButtonsTest, CustomClickWritesTheSwitchedStateAndRaisesTheItemEve
     EXPECT_EQ(recorder.items[0], descriptor);
     button->GetClickEvent(YControl::RightClick).Call(click);
     EXPECT_EQ(recorder.items.size(), 2u);
+}
+
+TEST_F(YCaptionButtonsTest, DescriptorsGiveTheirButtonsTheirContentAndSwitchedContent)
+{
+    auto window = MakeWindow(0);
+    struct Row {
+        const char* content;
+        bool switchable;
+        const char* switchedContent;  // null: none
+    };
+    const Row rows[] = {
+        {"Go", true, "Stop"},
+        {"Info", false, nullptr},
+        {"Mute", true, nullptr},
+    };
+    for (const Row& row : rows) {
+        auto* descriptor = new YCaptionButton;
+        descriptor->SetContent(YContentDataRef(row.content, 24));
+        descriptor->SetFlag(YCaptionButton::Switchable, row.switchable);
+        if (row.switchedContent)
+            descriptor->SetSwitchedContent(YContentDataRef(row.switchedContent, 24));
+        window->AddCaptionButton(descriptor);
+    }
+    style.PrepareControl(window.get());
+    const YList<YCaptionButton*>& descriptors = window->GetCaptionButtons();
+    auto fake = [&](int i) {
+        return dynamic_cast<FakeButton*>(Button(*window, ("Button" + std::to_string(i)).c_str()));
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].content);
+        FakeButton* button = fake(i);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->content);
+        EXPECT_TRUE(button->content->SharesWith(descriptors[i]->GetContent()))
+            << "the descriptor's record, not a copy";
+        EXPECT_EQ(FakeButton::Text(button->switchedContent),
+                  YString(rows[i].switchedContent ? rows[i].switchedContent : "(none)"));
+        // Switched content is given or dropped only for switchable buttons.
+        EXPECT_EQ(button->switchedContentCalls, rows[i].switchable ? 1 : 0);
+    }
+
+    // The next rebuild follows the descriptors: a new content, switched content dropped on one
+    // and added on another; the buttons are the same.
+    FakeButton* go = fake(0);
+    descriptors[0]->SetContent(YContentDataRef("Run", 24));
+    descriptors[0]->ClearSwitchedContent();
+    descriptors[2]->SetSwitchedContent(YContentDataRef("Muted", 24));
+    style.PrepareControl(window.get());
+    EXPECT_EQ(fake(0), go);
+    EXPECT_EQ(FakeButton::Text(go->content), YString("Run"));
+    EXPECT_EQ(FakeButton::Text(go->switchedContent), YString("(none)"));
+    EXPECT_EQ(FakeButton::Text(fake(2)->switchedContent), YString("Muted"));
+    EXPECT_EQ(FakeButton::Text(fake(1)->content), YString("Info"));
+
+    // A descriptor that was given no content shows an empty one.
+    auto* bare = new YCaptionButton;
+    window->AddCaptionButton(bare);
+    style.PrepareControl(window.get());
+    ASSERT_TRUE(fake(3)->content);
+    EXPECT_TRUE(fake(3)->content->Get().IsEmpty(*fake(3)->content));
 }

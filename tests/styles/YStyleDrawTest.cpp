@@ -8,6 +8,7 @@
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTexturedStyleFixture.h"
 #include "ui/YControl.h"
+#include "ui/YControlContent.h"
 #include "ui/YDrawerUsingStyle.h"
 
 #include <gtest/gtest.h>
@@ -496,6 +497,83 @@ TEST_F(YStyleDrawTest, CaptionTextIsCentredInThePartTheButtonsLeaveFree)
     auto [first, last] = textColumns(Draw(*control));
     EXPECT_LE(first, 2);
     EXPECT_EQ(last, 199) << "clipped at the control's edge";
+}
+
+TEST_F(YStyleDrawTest, CaptionCacheIsPaintedInTheCaptionLookAndKeptAsItWas)
+{
+    YXMLItem* window = definition.Element("window");
+    window->FindSubItem("normalcaption")->SetAttribute("captiontextcolor", "00FF00FF");
+    definition.AddSet(*window, "image", {}, "blue");
+    definition.AddSet(*window, "normalcaption", {}, "blue")->SetAttribute("captionheight", "16");
+    window->FindSubItem("normalcaption")->SetAttribute("captiontextcolor", "00FF00FF");
+    Load();
+    constexpr YColor kRed{0, 0, 255, 255};
+    // The first and last columns of the caption strip whose pixels pass the test.
+    auto span = [](const YBitmap& frame, auto test) {
+        int first = 1000, last = -1;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < frame.GetWidth(); ++x)
+                if (test(At(frame, x, y))) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::pair{first, last};
+    };
+    auto green = [](YColor c) { return c.G > 60; };
+    // The text's edges are tinted; red is only the icon's pure red.
+    auto red = [](YColor c) { return c.R > 150 && c.G < 60 && c.B < 60; };
+
+    auto control = Make(T::Window, 200, 40);
+    control->SetCaption("Hi", YCaptionType::Normal);
+    YFont* font = style.GetStdFont(0, control.get(), 1);
+    const int hi = font->GetTextWidth("Hi"), wide = font->GetTextWidth("WWWWWW");
+    ASSERT_GT(wide, hi + 10);
+
+    // A cache in its own colour and alignment is drawn in the caption's colour, measured and
+    // centred on the bar; the caption text itself is not drawn.
+    YContentDataRef cache("WWWWWW", 24);
+    cache.Edit().colorIndex = -1;
+    cache.Edit().ownColor = kRed;
+    control->SetCaptionCache(cache);
+    YBitmap frame = Draw(*control);
+    auto [first, last] = span(frame, green);
+    ASSERT_LE(first, last);
+    EXPECT_NEAR((first + last) / 2.0, 100, 3);
+    EXPECT_GT(last - first + 1, hi + 10) << "the cache's text, not the caption";
+    EXPECT_LE(last - first + 1, wide + 2);
+    EXPECT_EQ(span(frame, red).second, -1) << "not in the cache's own colour";
+    EXPECT_EQ(cache->colorIndex, -1);
+    EXPECT_TRUE(Same(cache->ownColor, kRed));
+    EXPECT_EQ(cache->alignment, 5) << "drawn from a copy";
+    EXPECT_EQ(cache.GetRefCount(), 2) << "this test and the control";
+    EXPECT_TRUE(style.GetCaptionContent(control.get()).SharesWith(cache));
+
+    // Content with an icon: the icon left of the text, both in the bar.
+    YBitmap icon;
+    icon.Create({6, 6}, false);
+    icon.Fill(kRed);
+    control->SetCaptionCache(YContentDataRef("Hi", &icon, YContentData::kIconLeft));
+    YBitmap withIcon = Draw(*control);
+    auto [iconFirst, iconLast] = span(withIcon, red);
+    auto [textFirst, textLast] = span(withIcon, green);
+    ASSERT_LE(iconFirst, iconLast);
+    ASSERT_LE(textFirst, textLast);
+    EXPECT_EQ(iconLast - iconFirst + 1, 6);
+    EXPECT_LT(iconLast, textFirst);
+    EXPECT_NEAR((iconFirst + textLast) / 2.0, 100, 3) << "icon and text centred together";
+
+    // A new caption drops the cache: the plain caption text again, and a content of its own.
+    control->SetCaption("Hello", YCaptionType::Normal);
+    YContentDataRef dropped;
+    EXPECT_FALSE(control->GetCaptionCache(dropped));
+    YContentDataRef made = style.GetCaptionContent(control.get());
+    EXPECT_EQ(made.GetText(), YString("Hello"));
+    EXPECT_EQ(made->textFlags, 24);
+    EXPECT_EQ(made.GetRefCount(), 1);
+    YBitmap plain = Draw(*control);
+    EXPECT_EQ(span(plain, red).second, -1);
+    EXPECT_NEAR(span(plain, green).second - span(plain, green).first + 1,
+                font->GetTextWidth("Hello"), 2);
 }
 
 TEST_F(YStyleDrawTest, RotatorSelectorGoesRoundFromLowerLeftOverTheTopToLowerRight)

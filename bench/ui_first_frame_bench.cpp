@@ -5,10 +5,13 @@
 // one text line in DejaVu Sans 12 px, here through the content record; the layouts stretch them
 // to share the window, so they cover a little more than the page's), so the ratio to the page is
 // about what describing, creating and laying out add. The goal is at most 3 pages and under 150 ms.
+// BM_FirstFrame800x600_DefaultStyle does the same with the built-in default style (its fonts,
+// frames, fills and outlines), to the same goal.
 #include "bench/YBenchPage.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/support/YHeadlessFixture.h"
+#include "tests/support/YStyleGallery.h"
 #include "tests/ui/YTestContentControls.h"
 #include "ui/YWindow.h"
 
@@ -71,13 +74,10 @@ std::string Description()
     return xml;
 }
 
-void BM_FirstFrame800x600(benchmark::State& state)
+void FirstFrames(benchmark::State& state, YStyle* style)
 {
-    YFont* font = YBenchDejaVu12(state);
-    if (!font)
-        return;
     YAddTestContentControls();
-    YHeadlessFixture gui(new BenchStyle(font));
+    YHeadlessFixture gui(style);
     const std::string xml = Description();
     int controls = 0;
     bool presented = false;
@@ -113,6 +113,22 @@ void BM_FirstFrame800x600(benchmark::State& state)
     state.counters["windows/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_FirstFrame800x600(benchmark::State& state)
+{
+    YFont* font = YBenchDejaVu12(state);
+    if (!font)
+        return;
+    FirstFrames(state, new BenchStyle(font));
+}
 BENCHMARK(BM_FirstFrame800x600)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrame800x600_DefaultStyle(benchmark::State& state)
+{
+    auto* style = new YTexturedStyle;
+    YLoadBuiltInStyle(*style);
+    FirstFrames(state, style);
+}
+BENCHMARK(BM_FirstFrame800x600_DefaultStyle)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,9 +4,13 @@
 // Sans 12 px, at the page's places), grouped in six row panels without a background, with 13
 // empty statics besides; so the ratio to the page is what the window system adds to the drawing.
 // The goals are a full repaint within 1.5 pages and one button within 0.05 full repaints.
+// The _DefaultStyle variants draw the same window with the built-in default style: buttons with
+// their text as content, rounded fills and outlines, the window's frame; goal within 2 pages.
 #include "bench/YBenchPage.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPaintingStyle.h"
+#include "tests/support/YStyleGallery.h"
+#include "ui/YControlContent.h"
 
 #include <memory>
 #include <vector>
@@ -42,9 +46,18 @@ private:
     YBitmap m_skin;
 };
 
-// The window, made and shown once per benchmark.
+YStyle* DefaultStyle()
+{
+    auto* style = new YTexturedStyle;
+    YLoadBuiltInStyle(*style);
+    return style;
+}
+
+// The window, made and shown once per benchmark. With the bench style the buttons are plain
+// controls whose names the style draws; with the default style they show their text as content.
 struct RepaintWindow {
-    explicit RepaintWindow(YFont* font) : gui(new BenchStyle(font)), window(nullptr, "window")
+    explicit RepaintWindow(YFont* font) : RepaintWindow(new BenchStyle(font), false) {}
+    RepaintWindow(YStyle* style, bool content) : gui(style), window(nullptr, "window")
     {
         Place(window, YControlType::Window, 0, 0, 800, 600);
         gui.MakeNative(&window, 0, 0, 800, 600);
@@ -56,7 +69,10 @@ struct RepaintWindow {
             Place(*panel, YControlType::NoBackground, 10, 30 + 90 * row, 780, 80);
             for (int column = 0; column < 5; ++column) {
                 const int i = row * 5 + column;
-                auto* button = new YControl(panel, labels[i % 6]);
+                YControl* button =
+                    content ? new YControlContent(panel, labels[i % 6],
+                                                  YContentDataRef(labels[i % 6], 0x18))
+                            : new YControl(panel, labels[i % 6]);
                 Place(*button, YControlType::Button, 10 + 156 * column, 10, 140, 60);
                 buttons.push_back(button);
             }
@@ -74,6 +90,7 @@ struct RepaintWindow {
         control.SetSizeField({width, height});
         control.ComputeOrigin();
         control.SetVisibleRect({0, 0, width - 1, height - 1});
+        control.ComputeLayout();
     }
     void Repaint(YControl& control)
     {
@@ -113,6 +130,41 @@ void BM_OneButtonRepaint(benchmark::State& state)
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OneButtonRepaint)->Unit(benchmark::kMillisecond);
+
+// Whether the scene's frame shows the buttons' dark text.
+bool ShowsText(RepaintWindow& scene)
+{
+    YHeadlessWindowBackend::Frame frame = scene.gui.backend->GetFrame(scene.gui.Native(&scene.window));
+    int dark = 0;
+    for (uint32_t p : frame.pixels)
+        dark += (p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF) < 250;
+    return frame.width == 800 && dark > 500;
+}
+
+void BM_FullRepaint800x600_DefaultStyle(benchmark::State& state)
+{
+    RepaintWindow scene(DefaultStyle(), true);
+    if (!ShowsText(scene)) {
+        state.SkipWithError("the buttons' text was not drawn");
+        return;
+    }
+    for (auto _ : state)
+        scene.Repaint(scene.window);
+    state.counters["repaints/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullRepaint800x600_DefaultStyle)->Unit(benchmark::kMillisecond);
+
+void BM_OneButtonRepaint_DefaultStyle(benchmark::State& state)
+{
+    RepaintWindow scene(DefaultStyle(), true);
+    YControl* button = scene.buttons[17];
+    for (auto _ : state)
+        scene.Repaint(*button);
+    state.counters["repaints/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OneButtonRepaint_DefaultStyle)->Unit(benchmark::kMillisecond);
 
 // The same scene drawn by the style straight into one 800 x 600 bitmap, each control through a
 // child-area drawer at its origin: the drawing alone, so the renderer's share of a full repaint

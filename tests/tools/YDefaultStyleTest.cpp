@@ -13,6 +13,7 @@
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YStyleDefinitionFixture.h"
 #include "tests/support/YTestSandbox.h"
+#include "tests/tools/YDefaultStyleDefinition.h"
 #include "tools/ystylegen/YStyleGenerator.h"
 #include "ui/YControlEnums.h"
 
@@ -24,137 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-std::string Text(const YString& text)
-{
-    YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
-}
-
-YString Y(const std::string& text) { return YString::FromBytes(text.c_str()); }
-
-class Definition {
-public:
-    Definition() { root.LoadFromFile(Y(std::string(Y_STYLE_ASSETS) + "/definition.xml")); }
-
-    // The element at a path of names ("window/image/normal"), or null.
-    YXMLItem* At(const std::string& path) const
-    {
-        YXMLItem* item = const_cast<YXMLItem*>(&root);
-        size_t start = 0;
-        while (item && start <= path.size()) {
-            size_t slash = path.find('/', start);
-            std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-            item = item->FindSubItem(Y(name));
-            if (slash == std::string::npos)
-                break;
-            start = slash + 1;
-        }
-        return item;
-    }
-
-    YXMLItem root;
-};
-
-const char* const kStates[] = {"normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled"};
-const char* const kBodies[] = {"window", "panel", "control", "edit", "menu"};
-const char* const kCaptions[] = {"smallcaption", "normalcaption", "largecaption"};
-
-bool IsState(const YXMLItem& item)
-{
-    for (const char* state : kStates)
-        if (YString::CompareNoCase(item.name, Y(state)) == 0)
-            return true;
-    return false;
-}
-
-// Every image set of the definition: the elements that hold a "normal" state.
-std::vector<YXMLItem*> ImageSets(const YXMLItem& root)
-{
-    std::vector<YXMLItem*> sets;
-    YXMLTreeWalker walker;
-    walker.Reset(const_cast<YXMLItem*>(&root));
-    while (YXMLItem* item = walker.Next())
-        if (!IsState(*item) && item->FindSubItem("normal"))
-            sets.push_back(item);
-    return sets;
-}
-
-std::string PathOf(const YXMLItem* item)
-{
-    std::string path;
-    for (; item && item->parent; item = item->parent)
-        path = "/" + Text(item->name) + path;
-    return path;
-}
-
-// --- colours as the textured style renders them ---
-
-double Luminance(YColor c)
-{
-    auto linear = [](uint8_t v) {
-        double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
-}
-
-double Contrast(YColor a, YColor b)
-{
-    double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-YColor Hex(const YString& text) { return YColorFromHexText(text); }
-
-std::string Attribute(YXMLItem* item, const char* name)
-{
-    return item && item->HasAttribute(name) ? Text(item->GetAttribute(name, YString())) : std::string();
-}
-
-// A state's fill ("color") or outline ("rectanglecolor") tinted towards the main colours as the
-// state's own or its set's tint attributes say, then blended opaque once onto the window.
-YColor Rendered(const Definition& definition, const std::string& statePath, const char* which = "color")
-{
-    YXMLItem* state = definition.At(statePath);
-    EXPECT_NE(state, nullptr) << statePath;
-    if (!state)
-        return {};
-    YXMLItem* set = state->parent;
-    std::string written = Attribute(state, which);
-    if (written.empty())
-        written = Attribute(set, which);
-    EXPECT_FALSE(written.empty()) << statePath << " has no " << which;
-    YBitmap pixel;
-    pixel.Create(YSize{1, 1}, true);
-    pixel.GetPixels()[0] = Hex(Y(written));
-    auto read = [&](const std::string& name, const std::string& fallback) {
-        std::string value = Attribute(state, name.c_str());
-        if (value.empty())
-            value = Attribute(set, name.c_str());
-        return value.empty() ? fallback : value;
-    };
-    bool keepSaturation = read("colorizewithsaturation", "1") != "0";
-    for (int i = 0; i < 4; ++i) {
-        int strength = std::stoi(read("changecolortomain" + std::to_string(i), "0"));
-        if (!strength)
-            continue;
-        YColor tint = Hex(definition.root.GetRequiredAttribute(Y("maincolor" + std::to_string(i))));
-        tint.A = uint8_t((strength * (tint.A + 1)) >> 8);
-        if (keepSaturation)
-            pixel.ColorizeWithSaturation(tint);
-        else
-            pixel.Colorize(tint);
-    }
-    YColor out = pixel.GetPixels()[0];
-    // An opaque alphablended fill keeps (c x 255) >> 8 of each channel.
-    for (uint8_t* channel : {&out.R, &out.G, &out.B})
-        *channel = uint8_t((*channel * 255) >> 8);
-    return out;
-}
-
-} // namespace
+using namespace ydefaultstyle;
 
 // --- test 2: the definition holds what the readers require and avoids the traps ---
 
@@ -364,7 +235,7 @@ protected:
         builtIn.LoadFromMemory(m_block);
     }
 
-    void Check(YTestBaseStyle& style, const Scale& scale)
+    void Check(YBaseStyle& style, const Scale& scale)
     {
         EXPECT_DOUBLE_EQ(style.GetResizeX(), scale.resize);
         for (int i = 0; i < YBaseStyle::kIcons; ++i) {
@@ -415,12 +286,13 @@ protected:
         EXPECT_EQ(style.GetContentRendering(YControlType::Button).textShadowAlpha, 0);
     }
 
-    void Rescale(YTestBaseStyle& style, YWindows* windows, double resize)
+    void Rescale(YBaseStyle& style, YWindows* windows, double resize)
     {
         YXMLItem settings;
         settings.SetAttributeDouble("ResizeX", resize);
         settings.SetAttributeDouble("ResizeY", resize);
-        style.LoadSettings(settings);
+        // The scale alone: a textured style's settings would also choose a style file.
+        style.YBaseStyle::LoadSettings(settings);
         style.Initialize(windows);
     }
 
@@ -465,22 +337,145 @@ TEST_P(YDefaultStyleLoad, FromStyleFileInTheCurrentDirectory)
     Check(style, GetParam());
 }
 
-TEST_P(YDefaultStyleLoad, TheTexturedStyleLoadsEveryPart)
+namespace {
+
+// Everything the textured style reads beyond the base, against the tables of the definition.
+void CheckTextured(YTexturedStyle& style, const Scale& scale)
+{
+    // A missing image loads as 1 x 1 without a word: no bitmap of any set may be that small.
+    const std::pair<const char*, const YStyleImageSet*> sets[] = {
+        {"window", &style.window.image},         {"window small", &style.window.smallCaption},
+        {"window normal", &style.window.normalCaption}, {"window large", &style.window.largeCaption},
+        {"panel", &style.panel.image},           {"panel large", &style.panel.largeCaption},
+        {"control", &style.control.image},       {"control large", &style.control.largeCaption},
+        {"edit", &style.edit.image},             {"menu", &style.menu.image},
+        {"button", &style.button.image},         {"captionbutton", &style.captionButton.image},
+        {"checkbox", &style.checkBox.image},     {"checkbox on", &style.checkBox.on},
+        {"checkbox off", &style.checkBox.off},   {"checkbox grayed", &style.checkBox.grayed},
+        {"radio on", &style.radioButton.on},     {"radio off", &style.radioButton.off},
+        {"radio grayed", &style.radioButton.grayed},
+        {"tracker", &style.tracker.image},       {"tracker selector", &style.tracker.selector},
+        {"progress", &style.progressBar.image},  {"progress selector", &style.progressBar.selector},
+        {"rotator", &style.rotator.image},       {"rotator selector", &style.rotator.selector},
+        {"knob", &style.knob.image},             {"knob button", &style.knob.valueButton},
+        {"knob selector", &style.knob.selector}, {"hscrollbar", &style.hScrollBar.image},
+        {"hscroll locator", &style.hScrollBar.locator}, {"vscroll locator", &style.vScrollBar.locator},
+        {"tabset item", &style.tabSet.item},     {"tabset selected", &style.tabSet.selectedItem},
+        {"menubar", &style.menuBar.image},       {"menubar item", &style.menuBar.item},
+        {"list selector", &style.listSelector},  {"list selected", &style.listSelectedItem},
+        {"menu selector", &style.menuSelector},  {"menu selected", &style.menuSelectedItem},
+        {"splitter v", &style.splitterVertical}, {"splitter h", &style.splitterHorizontal}};
+    int images = 0;
+    for (const auto& [name, set] : sets) {
+        EXPECT_TRUE(set->states[YStyleImageSet::Normal].present) << name;
+        for (const YStyleImageState& state : set->states)
+            for (const auto& image : state.images) {
+                ++images;
+                EXPECT_GT(image->bitmap.GetWidth() * image->bitmap.GetHeight(), 1) << name;
+            }
+    }
+    EXPECT_EQ(images, 11) << "marks, radio marks, dials, dots and the knob frame";
+    for (const YBitmap* icon : {&style.controlCheckIcons.on, &style.controlCheckIcons.off,
+                                &style.controlCheckIcons.grayed}) {
+        EXPECT_EQ(icon->GetWidth(), 16) << "check icons are never scaled";
+        EXPECT_EQ(icon->GetHeight(), 16);
+    }
+
+    // Caption bars: heights scaled, painted over exactly their height, top border unscaled.
+    const int written[] = {0, 20, 24, 28};
+    for (auto [type, top] : {std::pair{YControlType::Window, 8}, {YControlType::Panel, 4},
+                             {YControlType::Control, 4}, {YControlType::ListBox, 4},
+                             {YControlType::TreeControl, 4}, {YControlType::Edit, 4},
+                             {YControlType::Switcher, 4}, {YControlType::Menu, 4}})
+        for (int captionType = 1; captionType <= 3; ++captionType) {
+            const YStyleCaptionSet* caption = style.FindCaptionSet(int(type), captionType);
+            ASSERT_NE(caption, nullptr) << int(type) << " " << captionType;
+            const int height = int(written[captionType] * scale.resize);
+            EXPECT_EQ(caption->captionHeight, height) << int(type) << " " << captionType;
+            EXPECT_EQ(caption->captionImageHeight, height) << int(type) << " " << captionType;
+            EXPECT_GE(caption->states[YStyleImageSet::Normal].height, height) << "strip painted whole";
+            EXPECT_EQ(style.GetCaptionHeight(int(type), captionType, false), height + top);
+            EXPECT_EQ(style.GetCaptionHeight(int(type), captionType, true), height);
+        }
+    EXPECT_EQ(style.FindCaptionSet(int(YControlType::Button), 3), nullptr);
+    EXPECT_EQ(style.window.largeCaption.captionFont, int(YStdFont::Bold));
+    EXPECT_EQ(style.window.smallCaption.captionFont, int(YStdFont::Normal));
+
+    // The frame table.
+    struct FrameCase {
+        YControlType type;
+        int bx, by, ox, oy;
+    } const frames[] = {
+        {YControlType::Window, 8, 8, 0, 0},       {YControlType::Panel, 6, 6, 0, 0},
+        {YControlType::Control, 1, 1, 0, 0},      {YControlType::ListBox, 1, 1, 0, 0},
+        {YControlType::TreeControl, 1, 1, 0, 0},  {YControlType::Edit, 4, 3, 0, 0},
+        {YControlType::Switcher, 4, 3, 0, 0},     {YControlType::Menu, 1, 3, 0, 0},
+        {YControlType::Button, 2, 2, 0, 0},       {YControlType::CaptionButton, 0, 0, 0, 0},
+        {YControlType::CheckBox, 0, 0, 0, 0},     {YControlType::Tracker, 0, 0, 0, 0},
+        {YControlType::ProgressBar, 0, 0, 0, 0},  {YControlType::Rotator, 0, 0, 0, 0},
+        {YControlType::Knob, 20, 0, 20, 0},       {YControlType::HScrollBar, 0, 0, 0, 0},
+        {YControlType::VScrollBar, 0, 0, 0, 0},   {YControlType::TabSet, 0, 0, 0, 0},
+        {YControlType::MenuBar, 2, 0, 0, 0},      {YControlType::Static, 0, 0, 0, 0},
+        {YControlType::Empty, 0, 0, 0, 0},        {YControlType::NoBackground, 0, 0, 0, 0}};
+    for (const FrameCase& f : frames) {
+        int x = -1, y = -1;
+        style.GetBorderSizes(int(f.type), 0, x, y);
+        const YTexturedStyle::FrameEntry& entry = style.GetFrameEntry(f.type);
+        EXPECT_EQ((std::array{x, y, entry.contentOffsetX, entry.contentOffsetY}),
+                  (std::array{f.bx, f.by, f.ox, f.oy}))
+            << int(f.type);
+    }
+
+    // The knob is as large as its value button; only its height follows the scale.
+    const YBaseStyle::Size knob = style.GetDefaultControlSize(YControlType::Knob);
+    EXPECT_EQ(knob.x, 40);
+    EXPECT_EQ(knob.y, int(40 * scale.resize));
+    EXPECT_EQ(style.hScrollBar.minimalLocatorLength, 20);
+    EXPECT_EQ(style.vScrollBar.minimalLocatorLength, 20);
+    EXPECT_EQ(style.hScrollBar.arrowSize, 0);
+}
+
+} // namespace
+
+TEST_P(YDefaultStyleLoad, TheTexturedStyleLoadsEveryPartFromTheBuiltInBlock)
 {
     gui.application.builtInResources = &builtIn;
     YTexturedStyle style;
     try {
         style.Initialize(gui.windows.get());
+        Rescale(style, gui.windows.get(), GetParam().resize);
     } catch (const YException& e) {
         FAIL() << Text(e.message);
     }
-    YXMLItem settings;
-    settings.SetAttributeDouble("ResizeX", GetParam().resize);
-    settings.SetAttributeDouble("ResizeY", GetParam().resize);
-    // The scale alone: the textured settings would also look for a style file.
-    style.YBaseStyle::LoadSettings(settings);
-    ASSERT_NO_THROW(style.Initialize(gui.windows.get()));
-    EXPECT_DOUBLE_EQ(style.GetResizeX(), GetParam().resize);
+    Check(style, GetParam());
+    CheckTextured(style, GetParam());
+    YStyleDescription description;
+    style.GetDescription(description);
+    EXPECT_FALSE(description.name.IsEmpty());
+
+    // Settings can be saved, and a second start reads the same.
+    YXMLItem saved;
+    ASSERT_NO_THROW(style.SaveSettings(saved));
+    EXPECT_EQ(Text(saved.GetAttribute("maincolor0", YString())), "E6EAF0FF");
+    style.Initialize(gui.windows.get());
+    Check(style, GetParam());
+    CheckTextured(style, GetParam());
+}
+
+TEST_P(YDefaultStyleLoad, TheTexturedStyleLoadsEveryPartFromStyleFileInTheCurrentDirectory)
+{
+    ystylegen::Output output = ystylegen::Generate(ystylegen::ReadAssets(Y_STYLE_ASSETS));
+    sandbox.WriteFile("ystyle.yrf", output.library);
+    ASSERT_EQ(chdir(sandbox.Path().c_str()), 0);
+    YTexturedStyle style;
+    try {
+        style.Initialize(gui.windows.get());
+        Rescale(style, gui.windows.get(), GetParam().resize);
+    } catch (const YException& e) {
+        FAIL() << Text(e.message);
+    }
+    Check(style, GetParam());
+    CheckTextured(style, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, YDefaultStyleLoad,

@@ -3,7 +3,8 @@
 #include "io/values/YValue.h"
 #include "ui/YControlContent.h"
 
-static_assert(YValue::kContentTextFlags == (YTextLayout::kSingleLine | YTextLayout::kVerticalCenter),
+static_assert(YValue::kContentTextFlags ==
+                  (YTextLayout::kSingleLine | YTextLayout::kVerticalCenter),
               "value contents are single lines, centred vertically");
 
 YContentDataRef YValue::GetDisplayContent()

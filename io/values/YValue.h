@@ -7,6 +7,9 @@
 #include "core/YString.h"
 #include "io/xml/YXMLFwd.h"
 
+#include <cstdint>
+
+class YContentDataRef;
 class YValue;
 
 // Replaces a value's own display text and text entry: asked with the empty text for the display
@@ -57,8 +60,7 @@ public:
     virtual YString GetDisplayText();
     // The value's own display text.
     virtual YString FormatValue() = 0;
-    // The display text of the value at position 0..1 of the range (the text handler is not used);
-    // controls turn it into content.
+    // The display text of the value at position 0..1 of the range (the text handler is not used).
     virtual YString GetTextAt(double position) = 0;
     // Text typed by the user: handed to the text handler when one is set, else ParseText; then
     // the value is clamped.
@@ -78,6 +80,18 @@ public:
     // The menu's column count; 0 leaves the menu's own setting.
     virtual int GetColumnCount() { return 0; }
     virtual bool SetIndex(int index) = 0;
+
+    // The texts above as control content: a new record holding the text alone, on one line and
+    // centred vertically (kContentTextFlags), as every plain-text content of the controls is.
+    // The content type belongs to the window library, which lies above this one, so these are
+    // defined there (ui/YValueContent.cpp) and only code that sees the type can call them.
+    static constexpr uint8_t kContentTextFlags = 24;
+    // GetDisplayText as content (the text handler's text when one is set).
+    YContentDataRef GetDisplayContent();
+    // GetTextAt as content.
+    YContentDataRef GetContentAt(double position);
+    // GetTextForIndex as content: a menu item of choice index.
+    YContentDataRef GetContentForIndex(int index);
 
     YValueTextHandler textHandler = nullptr;
 };

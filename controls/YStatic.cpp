@@ -12,7 +12,8 @@ YColor Scaled(YColor colour, float factor)
 {
     auto scale = [factor](uint8_t v) {
         float p = float(v) * factor;
-        return p >= 255.0f ? uint8_t(255) : p <= 0.0f || p != p ? uint8_t(0) : uint8_t(p);
+        // A negative or NaN factor gives 0.
+        return p >= 255.0f ? uint8_t(255) : p > 0.0f ? uint8_t(p) : uint8_t(0);
     };
     return {scale(colour.B), scale(colour.G), scale(colour.R), colour.A};
 }
@@ -67,7 +68,6 @@ void YPanelGradient::Paint(YDrawer& drawer)
                                m_borderFactor[side]);
         drawer.MoveTo({x1, y1});
         drawer.LineTo({x2, y2}, colour, op);
-        return;
     };
     if (m_borderIndex[Left] != -1) {
         line(Left, r.left, r.top, r.left, r.bottom);

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "drawer/YRenderer.h"
+#include "io/xml/YXMLItem.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YLayout.h"
 #include "ui/YStyle.h"
@@ -647,7 +648,11 @@ void YControl::SetLayoutExtra(int32_t extra)
 // ---- operations whose behaviour arrives with input dispatch, descriptions, top windows,
 // repainting, help and saved state; until then the base does the least ----
 
-void YControl::WriteHelp(YXMLItem&) {}
+void YControl::WriteHelp(YXMLItem& item)
+{
+    if (!m_help.IsEmpty())
+        item.SetAttribute("info", m_help);
+}
 
 void YControl::ShowHelp() {}
 

@@ -114,6 +114,7 @@ public:
     virtual void DrawFrame(YDrawer& drawer);
     virtual void Paint(YDrawer& drawer);
     virtual void Refresh();
+    // Sets "info" to the help text when there is one.
     virtual void WriteHelp(YXMLItem& item);
     virtual bool HasHelpContent();
     virtual void ShowHelp();
@@ -429,6 +430,9 @@ public:
     void ComputeMinimalSize();
     // Widens a plastic window's size towards the proportion of its monitor's work area.
     void FitPlasticToWorkArea(int& width, int& height);
+
+    // The help of the control's caption buttons and parts (YCollectHelpText, ui/YHelpText.h).
+    static YString GetPartsHelp(YControl* control);
 
     // ---- caption ----
     void SetCaption(const YString& text, YCaptionType type);

@@ -1,0 +1,50 @@
+#include "controls/YControls.h"
+
+#include "controls/YButton.h"
+#include "controls/YCheckBox.h"
+#include "controls/YProgressBar.h"
+#include "controls/YStatic.h"
+#include "styles/YCaptionButtonFactory.h"
+#include "ui/YXmlLoader.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void RegisterElements(YControl::YXmlLoader& loader)
+{
+    using Loader = YControl::YXmlLoader;
+    loader.Register(std::make_unique<Loader::Control<YStatic>>("static", [](YControl* parent) {
+        return new YStatic(parent, YString(), YContentDataRef(YString(), uint8_t(24)), false);
+    }));
+    loader.Register(std::make_unique<Loader::Control<YStaticMultiLine>>(
+        "multilinestatic",
+        [](YControl* parent) { return new YStaticMultiLine(parent, YString(), YString(), 8); }));
+    loader.Register(std::make_unique<Loader::Control<YButton>>("button", [](YControl* parent) {
+        return new YButton(parent, YString(), YContentDataRef(YString(), uint8_t(24)));
+    }));
+    loader.Register(std::make_unique<Loader::Control<YRepeaterButton>>(
+        "repeaterbutton", [](YControl* parent) {
+            return new YRepeaterButton(parent, YString(), YContentDataRef(YString(), uint8_t(24)));
+        }));
+    loader.Register(std::make_unique<Loader::Control<YCheckBox>>("checkbox", [](YControl* parent) {
+        return new YCheckBox(parent, YString(), YContentDataRef(YString(), uint8_t(24)));
+    }));
+    loader.Register(std::make_unique<Loader::Control<YProgressBar>>(
+        "progressbar", [](YControl* parent) { return new YProgressBar(parent, YString(), 0, 100); }));
+}
+
+YStyleCaptionButton* MakeCaptionButton(YControl* panel, const YString& name)
+{
+    return new YButton(panel, name, YContentDataRef());
+}
+
+} // namespace
+
+void YRegisterControls()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    YRegisterCaptionButtonFactory(&MakeCaptionButton);
+}

@@ -2,6 +2,7 @@
 
 #include "controls/stml/YSTMLContent.h"
 #include "core/YFormatter.h"
+#include "core/YSynchronizer.h"
 #include "core/YSystemEvent.h"
 #include "core/YTranslationTable.h"
 #include "drawer/YDrawer.h"
@@ -41,17 +42,6 @@ YContentDataRef StandardContent(YButton::StandardKind kind)
     return YContentDataRef(YTranslate(YString(standard.label)), standard.icon,
                            YContentData::kIconLeft);
 }
-
-class ContentGuard {
-public:
-    explicit ContentGuard(YLock& lock) : m_lock(lock) { m_lock.Acquire(-1); }
-    ContentGuard(const ContentGuard&) = delete;
-    ContentGuard& operator=(const ContentGuard&) = delete;
-    ~ContentGuard() { m_lock.Release(); }
-
-private:
-    YLock& m_lock;
-};
 
 } // namespace
 
@@ -240,7 +230,7 @@ YContentDataRef YButton::GetContent()
 {
     auto guard = ReadLock();
     if ((m_flags & kHasSwitchedContent) && ReadSwitch()) {
-        ContentGuard content(GetContentLock());
+        YSynchronizerGuard content(GetContentLock());
         return m_switchedContent;
     }
     return YControlContent::GetContent();
@@ -370,7 +360,7 @@ void YButton::SetSwitchedContent(const YContentDataRef& content)
 {
     auto guard = WriteLock();
     {
-        ContentGuard lock(GetContentLock());
+        YSynchronizerGuard lock(GetContentLock());
         m_switchedContent.Assign(content);
         if (m_switchedContent.IsNull())
             m_switchedContent.MakeUnique();

@@ -1,24 +1,9 @@
 // YControlContent: the control that shows one content record.
 #include "ui/YControlContent.h"
 
+#include "core/YSynchronizer.h"
 #include "drawer/YDrawer.h"
 #include "ui/YDrawerUsingStyle.h"
-
-namespace {
-
-// Holds the content lock for a block.
-class ContentGuard {
-public:
-    explicit ContentGuard(YLock& lock) : m_lock(lock) { m_lock.Acquire(-1); }
-    ContentGuard(const ContentGuard&) = delete;
-    ContentGuard& operator=(const ContentGuard&) = delete;
-    ~ContentGuard() { m_lock.Release(); }
-
-private:
-    YLock& m_lock;
-};
-
-} // namespace
 
 YControlContent::YControlContent(YControl* parent, const YString& name,
                                  const YContentDataRef& content)
@@ -35,7 +20,7 @@ void YControlContent::LoadFromXml(YXMLItem& item)
 {
     YControl::LoadFromXml(item);
     auto guard = WriteLock();
-    ContentGuard content(m_contentLock);
+    YSynchronizerGuard content(m_contentLock);
     m_content.LoadFromXml(item);
 }
 
@@ -44,7 +29,7 @@ void YControlContent::GetMinimalClientSize(int& width, int& height)
     width = 0;
     height = 0;
     auto guard = ReadLock();
-    ContentGuard content(m_contentLock);
+    YSynchronizerGuard content(m_contentLock);
     YDrawerHolder drawer(this);
     if (!drawer.GetDrawer())
         return;
@@ -63,7 +48,7 @@ void YControlContent::GetMinimalClientSize(int& width, int& height)
 int YControlContent::ComputePlasticSize(int axis, int extent)
 {
     auto guard = ReadLock();
-    ContentGuard content(m_contentLock);
+    YSynchronizerGuard content(m_contentLock);
     YDrawerHolder drawer(this);
     if (!drawer.GetDrawer())
         return 0;
@@ -92,7 +77,7 @@ void YControlContent::Paint(YDrawer& drawer)
 {
     auto guard = ReadLock();
     YContentDataRef holder = GetContent();
-    ContentGuard content(m_contentLock);
+    YSynchronizerGuard content(m_contentLock);
     holder->Paint(holder, drawer, GetContentRect());
 }
 
@@ -101,7 +86,7 @@ void YControlContent::OnContentChanged(YContentDataRef*) {}
 YContentDataRef YControlContent::GetContent()
 {
     auto guard = ReadLock();
-    ContentGuard content(m_contentLock);
+    YSynchronizerGuard content(m_contentLock);
     return m_content;
 }
 
@@ -114,7 +99,7 @@ void YControlContent::SetContent(const YContentDataRef& content)
 {
     auto guard = WriteLock();
     {
-        ContentGuard lock(m_contentLock);
+        YSynchronizerGuard lock(m_contentLock);
         m_content.Assign(content);
         if (m_content.IsNull())
             m_content.MakeUnique();

@@ -190,6 +190,8 @@ void YTexturedStyle::ControlCaptionInstance::UpdateButton(
         button.AdaptSize();
         button.SetLayoutRatio(0, button.GetLayoutRatio().y);
         button.SetFlag(YControlFlag::TabStop, false);
+        // A caption button has no parts of its own to describe.
+        button.SetFlag(YControlFlag::HelpOption1, false);
         if (target && click)
             button.GetClickEvent(YControl::Click).Connect(target, click);
         if (target && rightClick)

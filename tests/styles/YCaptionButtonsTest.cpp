@@ -136,6 +136,7 @@ TEST_F(YCaptionButtonsTest, StandardButtonsFollowTheBitsAndTheWindow)
     EXPECT_EQ(close->icon, int(YStdIcon::Close));
     EXPECT_EQ(close->GetControlType(), T::CaptionButton);
     EXPECT_FALSE(close->GetFlag(YControlFlag::TabStop));
+    EXPECT_FALSE(close->GetFlag(YControlFlag::HelpOption1)) << "no parts help of its own";
     EXPECT_EQ(close->GetClickEvent(YControl::Click).GetHandlerCount(), 1);
     EXPECT_EQ(close->GetClickEvent(YControl::RightClick).GetHandlerCount(), 1);
     EXPECT_EQ(Button(*window, "Help")->GetClickEvent(YControl::Click).GetHandlerCount(), 1);

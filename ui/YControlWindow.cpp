@@ -293,6 +293,25 @@ bool YControl::HandleWindowDrag(YSystemEvent& event)
     return true;
 }
 
+namespace {
+
+// Without live resizing the dragged size shows as an inverted frame, drawn again to erase it.
+bool LiveResize(YWindowSystem* system)
+{
+    int kind = 0;
+    if (system)
+        system->GetKind(kind);
+    return (kind & YWindowSystem::kLiveResize) != 0;
+}
+
+void DrawDragFrame(YWindowSystem* system, YControl* window, const YRect& drag)
+{
+    if (system)
+        system->DrawDragFrame(window, drag.left, drag.top, drag.right, drag.bottom, 0);
+}
+
+} // namespace
+
 void YControl::BeginResize(int x, int y, int edges)
 {
     auto guard = WriteLock();
@@ -302,12 +321,8 @@ void YControl::BeginResize(int x, int y, int edges)
     m_resizeEdges = uint8_t(edges);
     ComputeDragRect(x, y);
     YWindowSystem* system = WindowSystem();
-    int kind = 0;
-    if (system)
-        system->GetKind(kind);
-    if (system && !(kind & YWindowSystem::kLiveResize))
-        system->DrawDragFrame(this, m_dragRect.left, m_dragRect.top, m_dragRect.right,
-                              m_dragRect.bottom, 0);
+    if (!LiveResize(system))
+        DrawDragFrame(system, this, m_dragRect);
     SetFlag(YControlFlag::Dragging, true);
     CaptureMouse();
 }
@@ -386,18 +401,12 @@ bool YControl::DragTo(int x, int y)
     }
     if (!m_resizeEdges)
         return false;
-    int kind = 0;
-    if (system)
-        system->GetKind(kind);
-    const bool live = (kind & YWindowSystem::kLiveResize) != 0;
-    if (system && !live)
-        system->DrawDragFrame(this, m_dragRect.left, m_dragRect.top, m_dragRect.right,
-                              m_dragRect.bottom, 0);
+    const bool live = LiveResize(system);
+    if (!live)
+        DrawDragFrame(system, this, m_dragRect);
     ComputeDragRect(x, y);
     if (!live) {
-        if (system)
-            system->DrawDragFrame(this, m_dragRect.left, m_dragRect.top, m_dragRect.right,
-                                  m_dragRect.bottom, 0);
+        DrawDragFrame(system, this, m_dragRect);
     } else if (GetFlag(YControlFlag::Embedded)) {
         ApplySize({m_dragRect.right, m_dragRect.bottom});
     } else if (system) {
@@ -418,12 +427,8 @@ bool YControl::EndDrag(int x, int y)
     }
     if (!m_resizeEdges)
         return false;
-    int kind = 0;
-    if (system)
-        system->GetKind(kind);
-    if (system && !(kind & YWindowSystem::kLiveResize))
-        system->DrawDragFrame(this, m_dragRect.left, m_dragRect.top, m_dragRect.right,
-                              m_dragRect.bottom, 0);
+    if (!LiveResize(system))
+        DrawDragFrame(system, this, m_dragRect);
     ComputeDragRect(x, y);
     if (GetFlag(YControlFlag::Embedded))
         ApplySize({m_dragRect.right, m_dragRect.bottom});

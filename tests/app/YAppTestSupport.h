@@ -5,6 +5,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
+#include "tests/support/YTestXml.h"
 
 #include <functional>
 #include <memory>
@@ -12,24 +13,10 @@
 
 inline std::string Utf8(const YString& text) { return YToSystemText(text); }
 
-inline std::unique_ptr<YXMLItem> ParseXML(const std::string& xml)
-{
-    YMemoryStream stream;
-    stream.Write(xml.data(), int(xml.size()));
-    stream.Seek(0, Y_SEEK_BEGIN);
-    auto root = std::make_unique<YXMLItem>();
-    root->Load(stream);
-    return root;
-}
+inline std::unique_ptr<YXMLItem> ParseXML(const std::string& xml) { return YTestParseXml(xml); }
 
 // The compact document in UTF-8.
-inline std::string Serialized(YXMLItem& root)
-{
-    YMemoryStream stream;
-    root.WriteDocument(stream, true, "utf-8");
-    YSharedByteBuffer block = stream.GetSharedBuffer();
-    return std::string(reinterpret_cast<const char*>(block.GetData()), size_t(stream.GetSize()));
-}
+inline std::string Serialized(YXMLItem& root) { return YTestWrittenXml(root); }
 
 // "" when action completes, else the failure as "message/code".
 inline std::string Failure(const std::function<void()>& action)

@@ -5,6 +5,7 @@
 #include "core/YSystemText.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "tests/support/YTestXml.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,10 +77,4 @@ inline std::unique_ptr<YXMLItem> YFuzzDocument(const std::string& bytes)
 }
 
 // The compact document in UTF-8.
-inline std::string YFuzzWritten(YXMLItem& root)
-{
-    YMemoryStream stream;
-    root.WriteDocument(stream, true, "utf-8");
-    YSharedByteBuffer block = stream.GetSharedBuffer();
-    return std::string(reinterpret_cast<const char*>(block.GetData()), size_t(stream.GetSize()));
-}
+inline std::string YFuzzWritten(YXMLItem& root) { return YTestWrittenXml(root); }

@@ -5,6 +5,7 @@
 #include "core/YObject.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "tests/support/YTestXml.h"
 
 #include <memory>
 #include <string>
@@ -18,23 +19,12 @@ inline YString Y(const std::string& text)
     return YString::FromBytes(text.c_str(), int(text.size()));
 }
 
-inline std::unique_ptr<YXMLItem> ParseXML(const std::string& text)
-{
-    auto item = std::make_unique<YXMLItem>();
-    YMemoryStream memory;
-    memory.Write(text.data(), int(text.size()));
-    memory.Seek(0, Y_SEEK_BEGIN);
-    item->Load(memory);
-    return item;
-}
+inline std::unique_ptr<YXMLItem> ParseXML(const std::string& text) { return YTestParseXml(text); }
 
 // The element written compactly, without the declaration line.
 inline std::string ToText(YXMLItem& item)
 {
-    YMemoryStream memory;
-    item.WriteDocument(memory, true, "utf-8");
-    YSharedByteBuffer bytes = memory.GetSharedBuffer();
-    std::string text(reinterpret_cast<const char*>(bytes.GetData()), size_t(memory.GetSize()));
+    std::string text = YTestWrittenXml(item);
     text.erase(0, text.find('\n') + 1);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();

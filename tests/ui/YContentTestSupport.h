@@ -8,6 +8,7 @@
 #include "io/xml/YXMLItem.h"
 #include "tests/drawer/YFakeFont.h"
 #include "tests/support/YTestText.h"
+#include "tests/support/YTestXml.h"
 #include "ui/YControlContent.h"
 
 #include <array>
@@ -123,14 +124,3 @@ inline void YRegisterFakeDocument()
     });
 }
 
-// The element of an XML text (8-bit markup).
-inline std::unique_ptr<YXMLItem> YTestParseXml(const std::string& markup)
-{
-    YMemoryStream stream;
-    stream.Write(markup.data(), int(markup.size()));
-    stream.Seek(0, 0);
-    auto item = std::make_unique<YXMLItem>();
-    if (!item->Load(stream))
-        throw YException("no markup");
-    return item;
-}

@@ -3,6 +3,7 @@
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
 #include "controls/YProgressBar.h"
+#include "controls/YScrollBar.h"
 #include "controls/YStatic.h"
 #include "styles/YCaptionButtonFactory.h"
 #include "ui/YXmlLoader.h"
@@ -33,6 +34,10 @@ void RegisterElements(YControl::YXmlLoader& loader)
     }));
     loader.Register(std::make_unique<Loader::Control<YProgressBar>>(
         "progressbar", [](YControl* parent) { return new YProgressBar(parent, YString(), 0, 100); }));
+    loader.Register(std::make_unique<Loader::Control<YScrollBar>>(
+        "scrollbar", [](YControl* parent) {
+            return new YScrollBar(parent, YString(), YScrollBar::kVertical, 0, 100, 0, 10, 1);
+        }));
 }
 
 YStyleCaptionButton* MakeCaptionButton(YControl* panel, const YString& name)

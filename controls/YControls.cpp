@@ -5,6 +5,7 @@
 #include "controls/YProgressBar.h"
 #include "controls/YScrollBar.h"
 #include "controls/YStatic.h"
+#include "controls/YZoomer.h"
 #include "styles/YCaptionButtonFactory.h"
 #include "ui/YXmlLoader.h"
 
@@ -38,6 +39,8 @@ void RegisterElements(YControl::YXmlLoader& loader)
         "scrollbar", [](YControl* parent) {
             return new YScrollBar(parent, YString(), YScrollBar::kVertical, 0, 100, 0, 10, 1);
         }));
+    loader.Register(std::make_unique<Loader::Control<YZoomer>>(
+        "zoomer", [](YControl* parent) { return new YZoomer(parent, YString()); }));
 }
 
 YStyleCaptionButton* MakeCaptionButton(YControl* panel, const YString& name)

@@ -4,6 +4,7 @@
 #include "controls/YCheckBox.h"
 #include "controls/YProgressBar.h"
 #include "controls/YScrollBar.h"
+#include "controls/YSplitter.h"
 #include "controls/YStatic.h"
 #include "controls/YZoomer.h"
 #include "styles/YCaptionButtonFactory.h"
@@ -41,6 +42,8 @@ void RegisterElements(YControl::YXmlLoader& loader)
         }));
     loader.Register(std::make_unique<Loader::Control<YZoomer>>(
         "zoomer", [](YControl* parent) { return new YZoomer(parent, YString()); }));
+    loader.Register(std::make_unique<Loader::Control<YSplitter>>(
+        "splitter", [](YControl* parent) { return new YSplitter(parent, YString(), false); }));
 }
 
 YStyleCaptionButton* MakeCaptionButton(YControl* panel, const YString& name)

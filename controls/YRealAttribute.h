@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-inline bool YReadFiniteAttribute(YXMLItem& item, const char* name, double& value)
+inline bool YReadFiniteAttribute(YXMLItem& item, const YString& name, double& value)
 {
     if (!item.HasAttribute(name))
         return false;

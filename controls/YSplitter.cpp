@@ -448,8 +448,8 @@ void YSplitter::WriteHelp(YXMLItem& item)
                                             "between multiple editors. "));
     static const char* const kLines[] = {
         "<control>Drag a separator</control> to resize a row or column.",
-        "<control>Drag a crossing of two separators</control> to resize all affected rows and "
-        "columns.",
+        ("<control>Drag a crossing of two separators</control> to resize all affected rows "
+         "and columns."),
     };
     for (const char* line : kLines)
         item.AddSubItem("controlitem")->text = YTranslate(line);

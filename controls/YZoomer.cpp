@@ -126,8 +126,8 @@ void YZoomer::WriteHelp(YXMLItem& item)
     static const char* const kLines[] = {
         "<control>Plus (+) button</control> zooms-in.",
         "<control>Minus (-) button</control> zooms-out.",
-        "<control>Slash (/) button</control> zooms to default ratio, which typically means full "
-        "zoom-out.",
+        ("<control>Slash (/) button</control> zooms to default ratio, which typically means "
+         "full zoom-out."),
     };
     for (const char* line : kLines)
         item.AddSubItem("controlitem")->text = YTranslate(line);

@@ -3,7 +3,10 @@
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
 #include "controls/YProgressBar.h"
+#include "controls/YScrollBar.h"
+#include "controls/YSplitter.h"
 #include "controls/YStatic.h"
+#include "controls/YZoomer.h"
 #include "styles/YCaptionButtonFactory.h"
 #include "ui/YXmlLoader.h"
 
@@ -33,6 +36,14 @@ void RegisterElements(YControl::YXmlLoader& loader)
     }));
     loader.Register(std::make_unique<Loader::Control<YProgressBar>>(
         "progressbar", [](YControl* parent) { return new YProgressBar(parent, YString(), 0, 100); }));
+    loader.Register(std::make_unique<Loader::Control<YScrollBar>>(
+        "scrollbar", [](YControl* parent) {
+            return new YScrollBar(parent, YString(), YScrollBar::kVertical, 0, 100, 0, 10, 1);
+        }));
+    loader.Register(std::make_unique<Loader::Control<YZoomer>>(
+        "zoomer", [](YControl* parent) { return new YZoomer(parent, YString()); }));
+    loader.Register(std::make_unique<Loader::Control<YSplitter>>(
+        "splitter", [](YControl* parent) { return new YSplitter(parent, YString(), false); }));
 }
 
 YStyleCaptionButton* MakeCaptionButton(YControl* panel, const YString& name)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class YBitmap;
+struct YSystemEvent;
 
 // A check box or radio button.
 class YStyleCheckData {
@@ -53,4 +54,18 @@ public:
     virtual int SetScrollPosition(int position) = 0;
     virtual void PageBackward() = 0;
     virtual void PageForward() = 0;
+};
+
+// A scroll bar that keeps its own thumb geometry, drag and stepping rules: the style only hands it
+// the lengths of its element for the bar's orientation. A bar without it is laid out and driven by
+// the style's own rules.
+class YStyleScrollRules {
+public:
+    virtual ~YStyleScrollRules() = default;
+    // Stores the thumb's extent (read back through YStyleScrollData's locator).
+    virtual void ComputeThumb(int arrowLength, int minimalThumbLength) = 0;
+    // A mouse event in window coordinates.
+    virtual int HandleMouse(int arrowLength, YSystemEvent& event) = 0;
+    // x, y relative to the bar; a YStdCursor value.
+    virtual int GetCursorAt(int arrowLength, int x, int y) = 0;
 };

@@ -218,8 +218,15 @@ void DrawScrollBar(const YStyleScrollPart& part, YControl* control, YDrawer& dra
         return;
     const bool horizontal = IsHorizontal(control);
     int64_t start = 0, end = 0;
-    LayOutLocator(part, *data, horizontal ? int64_t(r.right) + 1 : int64_t(r.bottom) + 1, start, end);
-    data->SetLocator(Clamp32(start), Clamp32(end));
+    if (auto* rules = dynamic_cast<YStyleScrollRules*>(control)) {
+        rules->ComputeThumb(part.arrowSize, part.minimalLocatorLength);
+        start = data->GetLocatorStart();
+        end = data->GetLocatorEnd();
+    } else {
+        LayOutLocator(part, *data, horizontal ? int64_t(r.right) + 1 : int64_t(r.bottom) + 1,
+                      start, end);
+        data->SetLocator(Clamp32(start), Clamp32(end));
+    }
     YStyleImageSet::Draw(part.locator, drawer,
                          horizontal ? YRect{Clamp32(start), 0, Clamp32(end), r.bottom}
                                     : YRect{0, Clamp32(start), r.right, Clamp32(end)},
@@ -384,6 +391,8 @@ void YTexturedStyle::GetValueButtonRect(YRect& out, YControl* target)
 
 int YTexturedStyle::HandleScrollBarMouse(YControl* bar, YSystemEvent& event)
 {
+    if (auto* rules = dynamic_cast<YStyleScrollRules*>(bar))
+        return rules->HandleMouse((IsHorizontal(bar) ? hScrollBar : vScrollBar).arrowSize, event);
     auto* data = dynamic_cast<YStyleScrollData*>(bar);
     const BarPoint m = MeasureOnBar(bar, event.x, event.y);
     if (!data)
@@ -436,6 +445,11 @@ int YTexturedStyle::HandleScrollBarMouse(YControl* bar, YSystemEvent& event)
 
 int YTexturedStyle::GetScrollBarCursor(YControl* bar, int x, int y)
 {
+    if (auto* rules = dynamic_cast<YStyleScrollRules*>(bar)) {
+        const YPoint origin = bar->GetOrigin();
+        return rules->GetCursorAt((IsHorizontal(bar) ? hScrollBar : vScrollBar).arrowSize,
+                                  Clamp32(int64_t(x) - origin.x), Clamp32(int64_t(y) - origin.y));
+    }
     const auto* data = dynamic_cast<const YStyleScrollData*>(bar);
     if (!data)
         return int(YStdCursor::Arrow);

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr uint8_t kSingleLineText = 24;
+constexpr uint8_t kMultiLineText = 8;
 
 int64_t NowSeconds()
 {
@@ -119,6 +120,8 @@ YProgressWindow::YProgressWindow(const YContentDataRef& info, YControl* owner, d
     m_flags = kCancelCheck | kStatistics;
     m_statisticsContainer->SetVisible(true);
     m_startTime = NowSeconds();
+    // The first layout makes room for all three lines.
+    UpdateStatistics();
 }
 
 YProgressWindow::~YProgressWindow()
@@ -348,7 +351,8 @@ void YProgressWindow::UpdateStatistics()
                        .Arg(estimated)
                        .Arg(remaining)
                        .GetText();
-    m_statistics->SetContent(YContentDataRef(text, kSingleLineText));
+    // Three lines: a single-line text would end at the first line feed.
+    m_statistics->SetContent(YContentDataRef(text, kMultiLineText));
     if (!m_customText.IsEmpty())
         m_customStatistics->SetContent(YContentDataRef(m_customText, kSingleLineText));
 }

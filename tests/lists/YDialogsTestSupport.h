@@ -5,6 +5,7 @@
 #include "controls/YButton.h"
 #include "controls/YControls.h"
 #include "core/YSystemText.h"
+#include "graphics/YBitmap.h"
 #include "io/YProgramGlobals.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
@@ -15,7 +16,10 @@
 #include "ui/YControlContent.h"
 #include "ui/YQuestion.h"
 
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 constexpr int kKeyEnter = 13;
@@ -81,6 +85,20 @@ public:
     }
     std::u16string Title(YControl* window) { return gui.backend->GetTitle(gui.Native(window)); }
     uint64_t Presents(YControl* window) { return gui.backend->GetPresentCount(gui.Native(window)); }
+
+    // Writes the window's presented frame to test-output/<name>.png (for people to look at) and
+    // returns how many colours it has; 0 when nothing was presented.
+    size_t SaveFrame(YControl* window, const std::string& name)
+    {
+        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window));
+        if (frame.width <= 0 || frame.height <= 0)
+            return 0;
+        YBitmap bitmap(frame.width, frame.height, false);
+        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
+        std::filesystem::create_directories("test-output");
+        bitmap.SavePNGFile(YString(("test-output/" + name + ".png").c_str()));
+        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
+    }
 
     static YContentDataRef ContentOf(YControl* control)
     {

@@ -394,3 +394,16 @@ TEST_F(YMessageDialogTest, ABoxAskedForOnAWorkerRunsOnTheGuiThread)
     EXPECT_TRUE(repainted);
     EXPECT_EQ(g.gui.windows->GetWindowList().GetCount(), 1);
 }
+
+TEST_F(YMessageDialogTest, BoxesAreSavedAsPictures)
+{
+    g.OnBoxShown([&](YMessageDialogWindow& box) {
+        g.Pump();
+        EXPECT_GT(g.SaveFrame(&box, "question-box"), 2u);
+        EXPECT_GE(box.GetSize().height, box.GetButton(0)->GetSize().height * 2);
+        g.Press(&box, "Button1");
+    });
+    YAskQuestion(Message("Are you sure you want to delete directory \"/srv/data\" and all "
+                         "subdirectories?"),
+                 nullptr, false, YString());
+}

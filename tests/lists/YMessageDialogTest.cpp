@@ -407,3 +407,46 @@ TEST_F(YMessageDialogTest, BoxesAreSavedAsPictures)
                          "subdirectories?"),
                  nullptr, false, YString());
 }
+
+// What the worker sees is what a caller on the GUI thread would: the answer, or the exception
+// that left the box, with the forced cursor put back either way.
+TEST_F(YMessageDialogTest, AWorkersBoxGivesBackItsAnswerOrItsException)
+{
+    g.gui.windows->SetCursorOverride(int(YStdCursor::Wait));
+    struct Case {
+        const char* what;
+        bool throws;
+    };
+    for (Case c : {Case{"answer", false}, Case{"exception", true}}) {
+        SCOPED_TRACE(c.what);
+        int cursorDuring = -2;
+        g.OnBoxShown([&](YMessageDialogWindow& box) {
+            cursorDuring = g.gui.windows->GetCursorOverride();
+            if (c.throws)
+                throw YException("Handler failed.", 9);
+            g.Press(&box, "Button0");
+        });
+        std::atomic<bool> returned{false};
+        bool answer = false;
+        int code = -1;
+        std::thread worker([&] {
+            try {
+                answer = YAskQuestion(Message("Go on?"), nullptr, false, YString());
+            } catch (const YException& e) {
+                code = e.code;
+            }
+            returned = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!returned && std::chrono::steady_clock::now() < deadline)
+            if (g.gui.system->ProcessPendingMessages() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        worker.join();
+        EXPECT_EQ(cursorDuring, -1);
+        EXPECT_EQ(g.gui.windows->GetCursorOverride(), int(YStdCursor::Wait));
+        EXPECT_EQ(answer, !c.throws);
+        EXPECT_EQ(code, c.throws ? 9 : -1);
+        EXPECT_EQ(g.gui.windows->GetWindowList().GetCount(), 0);
+    }
+    g.gui.windows->SetCursorOverride(-1);
+}

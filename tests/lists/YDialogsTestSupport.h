@@ -86,8 +86,8 @@ public:
     std::u16string Title(YControl* window) { return gui.backend->GetTitle(gui.Native(window)); }
     uint64_t Presents(YControl* window) { return gui.backend->GetPresentCount(gui.Native(window)); }
 
-    // Writes the window's presented frame to test-output/<name>.png (for people to look at) and
-    // returns how many colours it has; 0 when nothing was presented.
+    // Writes the window's presented frame to the build tree's test-output/<name>.png (for people
+    // to look at) and returns how many colours it has; 0 when nothing was presented.
     size_t SaveFrame(YControl* window, const std::string& name)
     {
         YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window));
@@ -95,8 +95,12 @@ public:
             return 0;
         YBitmap bitmap(frame.width, frame.height, false);
         std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
-        std::filesystem::create_directories("test-output");
-        bitmap.SavePNGFile(YString(("test-output/" + name + ".png").c_str()));
+        // The program is <build>/tests/lists/test_lists.
+        const std::filesystem::path folder =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() /
+            "test-output";
+        std::filesystem::create_directories(folder);
+        bitmap.SavePNGFile(YFromSystemText((folder / (name + ".png")).string()));
         return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
     }
 

@@ -450,3 +450,34 @@ TEST_F(YMessageDialogTest, AWorkersBoxGivesBackItsAnswerOrItsException)
     }
     g.gui.windows->SetCursorOverride(-1);
 }
+
+// The singleton goes while a worker's box is still queued: the worker is told instead of waiting
+// for ever.
+TEST(YMessageDialogWorkerTest, ABoxTheGuiThreadNeverRanEndsTheWaitWithAnError)
+{
+    std::exception_ptr failure;
+    std::thread worker;
+    {
+        YDialogsGui g;
+        worker = std::thread([&] {
+            try {
+                YShowInformation(YContentDataRef("m", 24), nullptr, YString());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        // The wake-up reaches the queue only after the call was queued.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (g.gui.system->GetQueuedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GT(g.gui.system->GetQueuedCount(), 0);
+    }
+    worker.join();
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const YException& e) {
+        EXPECT_EQ(YToSystemText(e.message),
+                  "The window system closed before the dialog could be shown.");
+    }
+}

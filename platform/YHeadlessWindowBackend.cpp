@@ -230,6 +230,13 @@ YHeadlessWindowBackend::Frame YHeadlessWindowBackend::GetFrame(YBackendWindow wi
     return found ? found->frame : Frame();
 }
 
+uint64_t YHeadlessWindowBackend::GetPresentCount(YBackendWindow window)
+{
+    std::lock_guard lock(m_mutex);
+    Window* found = Find(window);
+    return found ? found->presents : 0;
+}
+
 std::u16string YHeadlessWindowBackend::GetTitle(YBackendWindow window)
 {
     std::lock_guard lock(m_mutex);
@@ -440,6 +447,7 @@ void YHeadlessWindowBackend::Present(YBackendWindow window, const uint32_t* pixe
     Window* found = Find(window);
     if (!found || width <= 0 || height <= 0)
         return;
+    ++found->presents;
     Frame& frame = found->frame;
     if (frame.width != width || frame.height != height) {
         frame.width = width;

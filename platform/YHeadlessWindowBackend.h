@@ -56,6 +56,8 @@ public:
     void SetMonitors(std::vector<YBackendMonitor> monitors);
     // The last presented pixels of the window; size 0 before the first presentation.
     Frame GetFrame(YBackendWindow window);
+    // How many times the window was presented; 0 for an unknown window.
+    uint64_t GetPresentCount(YBackendWindow window);
     std::u16string GetTitle(YBackendWindow window);
     YBackendWindow GetOwner(YBackendWindow window);
     std::vector<YBackendRect> GetShape(YBackendWindow window);
@@ -125,6 +127,7 @@ private:
         bool iconic = false;
         std::vector<YBackendRect> shape;
         Frame frame;
+        uint64_t presents = 0;
         std::vector<std::vector<std::u16string>> drops;  // oldest first
     };
 

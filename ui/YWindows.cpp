@@ -81,6 +81,31 @@ void YWindows::WakeUp()
     m_forceExecute.Request();
 }
 
+void YWindows::ExecutePendingEvents()
+{
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(m_callsLock);
+            if (m_calls.empty())
+                break;
+            call = std::move(m_calls.front());
+            m_calls.pop_front();
+        }
+        call();
+    }
+    ProcessEvents();
+}
+
+void YWindows::PostToGuiThread(std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_callsLock);
+        m_calls.push_back(std::move(call));
+    }
+    WakeUp();
+}
+
 void YWindows::WakeWindowSystem()
 {
     std::lock_guard<std::mutex> lock(m_windowSystemLock);
@@ -168,18 +193,18 @@ void YWindows::RefreshForegroundCursor()
 
 void YWindows::ClearCursorOverride()
 {
-    m_cursorOverride = -1;
+    m_cursorOverride.store(-1);
     RefreshForegroundCursor();
 }
 
 YWindows::CursorOverrideScope::CursorOverrideScope(YWindows& windows)
-    : m_windows(windows), m_saved(windows.m_cursorOverride)
+    : m_windows(windows), m_saved(windows.m_cursorOverride.exchange(-1))
 {
-    windows.m_cursorOverride = -1;
+    YCatchAll("YWindows::CursorOverrideScope", [this] { m_windows.RefreshForegroundCursor(); });
 }
 
 YWindows::CursorOverrideScope::~CursorOverrideScope()
 {
-    m_windows.m_cursorOverride = m_saved;
+    m_windows.m_cursorOverride.store(m_saved);
     YCatchAll("YWindows::CursorOverrideScope", [this] { m_windows.RefreshForegroundCursor(); });
 }

@@ -9,8 +9,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class YApplicationInfo;
 class YControl;
@@ -48,9 +51,15 @@ public:
     // A wake-up request from any thread: the force-execute thread passes it on.
     void WakeUp() override;
     void RequestEventExecution() { WakeUp(); }
-    // Delivers every pending raise, those raised meanwhile included; GUI thread only. A handler's
-    // exception leaves; the rest stays queued.
-    void ExecutePendingEvents() { ProcessEvents(); }
+    // Runs the calls posted from other threads, then delivers every pending raise, those raised
+    // meanwhile included; GUI thread only. A call's or a handler's exception leaves; the rest
+    // stays queued.
+    void ExecutePendingEvents();
+    // Queues call for the GUI thread, which runs it with the pending events, and wakes it; any
+    // thread. Calls still queued when the singleton goes are destroyed without being run.
+    void PostToGuiThread(std::function<void()> call);
+    // The thread that built the singleton and runs its loops.
+    bool IsGuiThread() const noexcept { return std::this_thread::get_id() == m_guiThread; }
 
     // Replaces (and deletes) the window system; null makes one through the registered factory.
     // Returns what attaching it answered.
@@ -75,12 +84,13 @@ public:
     // Lays out again every window drawn with style (null: the default style).
     void PropagateStyleChange(YStyle* style);
 
-    // A standard cursor shown everywhere while not -1.
-    int32_t GetCursorOverride() const noexcept { return m_cursorOverride; }
-    void SetCursorOverride(int32_t cursor) noexcept { m_cursorOverride = cursor; }
+    // A standard cursor shown everywhere while not -1. Message boxes save and restore it on
+    // whichever thread asks for them, so it is atomic.
+    int32_t GetCursorOverride() const noexcept { return m_cursorOverride.load(); }
+    void SetCursorOverride(int32_t cursor) noexcept { m_cursorOverride.store(cursor); }
     // Sets the override to -1 and refreshes the cursor of the program's active window.
     void ClearCursorOverride();
-    // Clears the override for a scope (a message box); restores it and refreshes the cursor after.
+    // Clears the override for a scope (a message box); refreshes the cursor at both ends.
     class CursorOverrideScope {
     public:
         explicit CursorOverrideScope(YWindows& windows);
@@ -104,7 +114,10 @@ private:
     std::unique_ptr<YWindowSystem> m_windowSystem;
     std::mutex m_windowSystemLock;  // the force-execute thread uses the window system too
     YList<YControl*> m_windows;
-    int32_t m_cursorOverride = -1;
+    std::atomic<int32_t> m_cursorOverride{-1};
+    std::thread::id m_guiThread = std::this_thread::get_id();
+    std::mutex m_callsLock;
+    std::deque<std::function<void()>> m_calls;
     std::atomic<int64_t> m_inputBlockDeadline{0};
     YForceExecuteEventsThread m_forceExecute;
 };

@@ -1,0 +1,4 @@
+#pragma once
+// Start-up of the standard dialogs: registers the question box as the framework's question asker
+// (closing a window that wants confirming). The program calls it once before building windows.
+void YRegisterDialogs();

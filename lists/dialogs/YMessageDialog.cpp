@@ -1,0 +1,144 @@
+#include "lists/dialogs/YMessageDialog.h"
+
+#include "controls/YButton.h"
+#include "controls/YStatic.h"
+#include "core/YFormatter.h"
+#include "core/YTranslationTable.h"
+#include "lists/dialogs/YGuiThreadCall.h"
+#include "ui/YControlContent.h"
+#include "ui/YLayoutSide.h"
+#include "ui/YWindows.h"
+#include "ui/YWindowsServices.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The text flags of labels and button texts (one line); the record's default lets text wrap.
+constexpr uint8_t kSingleLineText = 24;
+constexpr uint8_t kWrappingText = 8;
+
+} // namespace
+
+YMessageDialogWindow::YMessageDialogWindow(YControl* owner, const YString& caption,
+                                           const YContentDataRef& message,
+                                           const YContentDataRef& image, int buttonCount,
+                                           int defaultButton)
+    : YControl(nullptr, YString())
+{
+    const YRect area = YGetWorkArea(this);
+    const int width = int((int64_t(area.right) - area.left + 1) / 4);
+    CreateWindow(owner, caption, true, {0, 0}, {width, 1}, 0);
+    SetFlag(YControlFlag::ResizableH, false);
+    SetFlag(YControlFlag::ResizableV, false);
+    SetFlag(YControlFlag::AutoDetectMinimalSize, false);
+    SetFlag(YControlFlag::AutoSaveState, false);
+    SetFlag(YControlFlag::AdaptivePassDone, false);
+
+    m_image = new YStatic(this, "Image", image, false);
+
+    // The box's own copy: centred, and wrapping where the caller asked for one line.
+    YContentDataRef shown(message);
+    shown.MakeUnique();
+    YContentData& data = shown.Edit();
+    data.alignment = uint8_t(YAlignment::CenterCenter);
+    if (data.textFlags == kSingleLineText)
+        data.textFlags = kWrappingText;
+    m_info = new YStatic(this, "Info", shown, true);
+    m_info->SetFlag(YControlFlag::PlasticAdaptSize, true);
+    m_info->SetLayoutRatio(100, 100);
+    m_info->SetLayoutBorder(10, 10);
+    SetOverlayControl(m_info);
+
+    auto* row = new YLayoutBottom(this);
+    m_buttonCount = std::clamp(buttonCount, 0, kMaxButtons);
+    for (int i = 0; i < m_buttonCount; ++i) {
+        YString name = YFormatter(YString("Button{0}")).Arg(i).GetText();
+        auto* button = new YButton(this, name, YContentDataRef(YString(), kSingleLineText));
+        button->SetModalValue(YModalValue::Ok);
+        row->AddControlNoSpace(button);
+        m_buttons[size_t(i)] = button;
+    }
+    if (defaultButton >= 0 && defaultButton < m_buttonCount) {
+        m_buttons[size_t(defaultButton)]->MakeDefault();
+        m_buttons[size_t(defaultButton)]->SetFocus();
+    }
+
+    m_secondBottom = new YLayoutBottom(this);
+    auto* left = new YLayoutLeft(this);
+    left->AddControlNoSpace(m_image);
+    SetShowHelp(0);
+}
+
+YButton* YMessageDialogWindow::GetButton(int index) const noexcept
+{
+    return index >= 0 && index < m_buttonCount ? m_buttons[size_t(index)] : nullptr;
+}
+
+namespace {
+
+struct BoxKind {
+    const char* defaultCaption;
+    YStdBitmap image;
+    int buttonCount;
+};
+
+// Builds, runs and destroys one box on the GUI thread; the forced cursor is off meanwhile and
+// back afterwards, also when an exception leaves. Returns the modal result.
+int RunBox(const BoxKind& kind, const YContentDataRef& message, YControl* owner,
+           const YString& caption, int defaultButton,
+           const std::function<void(YMessageDialogWindow&)>& dress)
+{
+    int result = 0;
+    YRunOnGuiThread([&] {
+        std::optional<YWindows::CursorOverrideScope> cursor;
+        if (YWindows* windows = YGetWindows())
+            cursor.emplace(*windows);
+        const YString title = caption.IsEmpty() ? YTranslate(kind.defaultCaption) : caption;
+        YMessageDialogWindow box(owner, title, message, YContentDataRef(kind.image, 0),
+                                 kind.buttonCount, defaultButton);
+        dress(box);
+        result = box.ShowModal(YControl::KeepOwner());
+    });
+    return result;
+}
+
+} // namespace
+
+void YShowInformation(const YContentDataRef& message, YControl* owner, const YString& caption)
+{
+    RunBox({"Information", YStdBitmap::Notice, 1}, message, owner, caption, 0,
+           [](YMessageDialogWindow& box) {
+               box.GetButton(0)->SetContent(YContentDataRef(YStdIcon::Ok, 0));
+           });
+}
+
+void YShowError(const YContentDataRef& message, YControl* owner, const YString& caption)
+{
+    RunBox({"Error", YStdBitmap::Exclamation, 1}, message, owner, caption, 0,
+           [](YMessageDialogWindow& box) {
+               box.GetButton(0)->SetContent(
+                   YContentDataRef(YTranslate("Close"), YStdIcon::Close, YContentData::kIconLeft));
+           });
+}
+
+bool YAskQuestion(const YContentDataRef& message, YControl* owner, bool yesIsDefault,
+                  const YString& caption)
+{
+    const int result = RunBox(
+        {"Question", YStdBitmap::Question, 2}, message, owner, caption, yesIsDefault ? 0 : 1,
+        [](YMessageDialogWindow& box) {
+            YButton* yes = box.GetButton(0);
+            yes->SetContent(
+                YContentDataRef(YTranslate("Yes"), YStdIcon::Ok, YContentData::kIconLeft));
+            yes->SetModalValue(YModalValue::Yes);
+            YButton* no = box.GetButton(1);
+            no->SetContent(
+                YContentDataRef(YTranslate("No"), YStdIcon::Close, YContentData::kIconLeft));
+            no->SetModalValue(YModalValue::No);
+            box.SetFlag(YControlFlag::CloseOnEscape, false);
+        });
+    return result == int(YModalValue::Yes);
+}

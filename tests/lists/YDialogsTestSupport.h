@@ -1,0 +1,120 @@
+#pragma once
+// Test helper of the dialogs: the headless GUI singleton with the generated default style, the
+// controls and dialogs registered, scripting of modal boxes through the window-shown hook, and
+// readers of what a box shows.
+#include "controls/YButton.h"
+#include "controls/YControls.h"
+#include "core/YSystemText.h"
+#include "graphics/YBitmap.h"
+#include "io/YProgramGlobals.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
+#include "lists/dialogs/YDialogs.h"
+#include "lists/dialogs/YMessageDialog.h"
+#include "styles/YTexturedStyle.h"
+#include "tests/support/YHeadlessFixture.h"
+#include "ui/YControlContent.h"
+#include "ui/YQuestion.h"
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+constexpr int kKeyEnter = 13;
+constexpr int kKeyEscape = 27;
+
+// The singleton initialises its style before the built-in resources are handed over: the style
+// loads only once they are.
+class YDialogsTestStyle : public YTexturedStyle {
+public:
+    void Initialize(YWindows* windows) override
+    {
+        if (ready)
+            YTexturedStyle::Initialize(windows);
+    }
+    bool ready = false;
+};
+
+class YDialogsGui {
+public:
+    YDialogsGui() : style(new YDialogsTestStyle), gui(style)
+    {
+        YResourceBlock block = YGetEmbeddedResources();
+        m_block.AttachBuffer(const_cast<void*>(block.data), block.size);
+        builtIn.LoadFromMemory(m_block);
+        gui.application.builtInResources = &builtIn;
+        style->ready = true;
+        style->Initialize(gui.windows.get());
+        YRegisterControls();
+        YRegisterDialogs();
+    }
+    ~YDialogsGui()
+    {
+        gui.backend->SetOnWindowShown(nullptr);
+        YSetQuestionAsker(nullptr);
+    }
+
+    // action runs on the GUI thread for every message box that is shown.
+    void OnBoxShown(std::function<void(YMessageDialogWindow&)> action)
+    {
+        gui.backend->SetOnWindowShown([action](YControl* window) {
+            if (auto* box = dynamic_cast<YMessageDialogWindow*>(window))
+                action(*box);
+        });
+    }
+    // Hiding a window blocks mouse presses for a moment of the program clock (the previous box's,
+    // for instance): the virtual clock is moved past it first.
+    void Press(YControl* window, const char* name)
+    {
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        gui.PressButton(window, name);
+    }
+    void Key(YControl* window, int key)
+    {
+        gui.backend->InjectKey(gui.Native(window), key, true);
+        gui.backend->InjectKey(gui.Native(window), key, false);
+    }
+    // Messages, then the queued events of the singleton.
+    void Pump()
+    {
+        for (int i = 0; i < 20 && gui.system->ProcessPendingMessages() > 0; ++i) {
+        }
+        gui.windows->ExecutePendingEvents();
+    }
+    std::u16string Title(YControl* window) { return gui.backend->GetTitle(gui.Native(window)); }
+    uint64_t Presents(YControl* window) { return gui.backend->GetPresentCount(gui.Native(window)); }
+
+    // Writes the window's presented frame to the build tree's test-output/<name>.png (for people
+    // to look at) and returns how many colours it has; 0 when nothing was presented.
+    size_t SaveFrame(YControl* window, const std::string& name)
+    {
+        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window));
+        if (frame.width <= 0 || frame.height <= 0)
+            return 0;
+        YBitmap bitmap(frame.width, frame.height, false);
+        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
+        // The program is <build>/tests/lists/test_lists.
+        const std::filesystem::path folder =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() /
+            "test-output";
+        std::filesystem::create_directories(folder);
+        bitmap.SavePNGFile(YFromSystemText((folder / (name + ".png")).string()));
+        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
+    }
+
+    static YContentDataRef ContentOf(YControl* control)
+    {
+        return static_cast<YControlContent*>(control)->GetContent();
+    }
+    static std::string TextOf(YControl* control) { return YToSystemText(ContentOf(control).GetText()); }
+
+private:
+    YMemoryStream m_block;
+
+public:
+    YResourceLibrary builtIn;
+    YDialogsTestStyle* style;
+    YHeadlessFixture gui;
+};

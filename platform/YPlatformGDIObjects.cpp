@@ -1,6 +1,8 @@
 #include "platform/YPlatformGDIObjects.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace YGdiDetail {
 
@@ -14,6 +16,58 @@ State& GetState()
 {
     static State state;
     return state;
+}
+
+PixelBlockCache::~PixelBlockCache()
+{
+    for (const Block& block : m_blocks)
+        std::free(block.bytes);
+}
+
+uint8_t* PixelBlockCache::Take(size_t bytes) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    for (size_t i = m_blocks.size(); i-- > 0;) {
+        if (m_blocks[i].size != bytes)
+            continue;
+        uint8_t* block = m_blocks[i].bytes;
+        m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i));
+        m_total -= bytes;
+        std::memset(block, 0, bytes);
+        return block;
+    }
+    return nullptr;
+}
+
+void PixelBlockCache::Keep(uint8_t* block, size_t bytes) noexcept
+{
+    if (!block)
+        return;
+    if (bytes < kMinBytes || bytes > kMaxBytes) {
+        std::free(block);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    try {
+        m_blocks.push_back({block, bytes});
+    } catch (...) {
+        std::free(block);
+        return;
+    }
+    m_total += bytes;
+    size_t drop = 0;
+    while (m_blocks.size() - drop > kMaxBlocks || m_total > kMaxBytes) {
+        std::free(m_blocks[drop].bytes);
+        m_total -= m_blocks[drop].size;
+        ++drop;
+    }
+    m_blocks.erase(m_blocks.begin(), m_blocks.begin() + std::ptrdiff_t(drop));
+}
+
+size_t PixelBlockCache::GetKeptBytes() const noexcept
+{
+    std::lock_guard lock(m_mutex);
+    return m_total;
 }
 
 uint32_t& LastError() noexcept { return t_lastError; }
@@ -36,7 +90,9 @@ std::unique_ptr<Bitmap> NewBitmap(int32_t width, int32_t height, int32_t bitsPer
     if (pixels >= kYPlatformBitmapPixelLimit)
         return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    bitmap->bits.reset(static_cast<uint8_t*>(std::calloc(size_t(pixels), size_t(bitsPerPixel / 8))));
+    const size_t bytes = size_t(pixels) * size_t(bitsPerPixel / 8);
+    uint8_t* block = GetState().pixelBlocks.Take(bytes);
+    bitmap->bits.reset(block ? block : static_cast<uint8_t*>(std::calloc(bytes, 1)));
     if (!bitmap->bits)
         return nullptr;
     bitmap->width = width;

@@ -4,9 +4,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define Y_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Y_ASAN 1
+#endif
+#endif
+#ifndef Y_ASAN
+#define Y_ASAN 0
+#endif
+#if Y_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace YGdiDetail {
 
 namespace {
+
+// Kept pixel blocks are off limits to everyone until handed out again.
+void Poison([[maybe_unused]] const uint8_t* bytes, [[maybe_unused]] size_t size) noexcept
+{
+#if Y_ASAN
+    ASAN_POISON_MEMORY_REGION(bytes, size);
+#endif
+}
+
+void Unpoison([[maybe_unused]] const uint8_t* bytes, [[maybe_unused]] size_t size) noexcept
+{
+#if Y_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(bytes, size);
+#endif
+}
 
 thread_local uint32_t t_lastError = 0;
 
@@ -21,7 +50,13 @@ State& GetState()
 PixelBlockCache::~PixelBlockCache()
 {
     for (const Block& block : m_blocks)
-        std::free(block.bytes);
+        Release(block);
+}
+
+void PixelBlockCache::Release(const Block& block) noexcept
+{
+    Unpoison(block.bytes, block.size);
+    std::free(block.bytes);
 }
 
 uint8_t* PixelBlockCache::Take(size_t bytes) noexcept
@@ -33,6 +68,7 @@ uint8_t* PixelBlockCache::Take(size_t bytes) noexcept
         uint8_t* block = m_blocks[i].bytes;
         m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i));
         m_total -= bytes;
+        Unpoison(block, bytes);
         std::memset(block, 0, bytes);
         return block;
     }
@@ -55,19 +91,14 @@ void PixelBlockCache::Keep(uint8_t* block, size_t bytes) noexcept
         return;
     }
     m_total += bytes;
+    Poison(block, bytes);
     size_t drop = 0;
     while (m_blocks.size() - drop > kMaxBlocks || m_total > kMaxBytes) {
-        std::free(m_blocks[drop].bytes);
+        Release(m_blocks[drop]);
         m_total -= m_blocks[drop].size;
         ++drop;
     }
     m_blocks.erase(m_blocks.begin(), m_blocks.begin() + std::ptrdiff_t(drop));
-}
-
-size_t PixelBlockCache::GetKeptBytes() const noexcept
-{
-    std::lock_guard lock(m_mutex);
-    return m_total;
 }
 
 uint32_t& LastError() noexcept { return t_lastError; }

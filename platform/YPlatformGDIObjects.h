@@ -48,16 +48,18 @@ public:
 
     // A zeroed block of exactly bytes from the kept ones, else null.
     uint8_t* Take(size_t bytes) noexcept;
-    // Keeps the block (allocated with malloc) or frees it.
+    // Keeps the block (from the C allocator) or frees it. Under AddressSanitizer a kept block is
+    // poisoned, so a use after DeleteObject is still reported.
     void Keep(uint8_t* block, size_t bytes) noexcept;
-    size_t GetKeptBytes() const noexcept;
 
 private:
     struct Block {
         uint8_t* bytes;
         size_t size;
     };
-    mutable std::mutex m_mutex;
+    static void Release(const Block& block) noexcept;
+
+    std::mutex m_mutex;
     std::vector<Block> m_blocks;  // oldest first
     size_t m_total = 0;
 };

@@ -90,6 +90,11 @@ bool DeleteObject(YGdiHandle object)
         return true;
     if (it->second->selections > 0)
         return Fail(false, kErrorInvalidParameter);
+    if (it->second->kind == Kind::Bitmap) {
+        auto* bitmap = static_cast<Bitmap*>(it->second.get());
+        s.pixelBlocks.Keep(bitmap->bits.release(),
+                           size_t(bitmap->stride) * size_t(bitmap->height));
+    }
     s.objects.erase(it);
     return true;
 }

@@ -1,10 +1,41 @@
 #include "platform/YPlatformGDIObjects.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define Y_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Y_ASAN 1
+#endif
+#endif
+#ifndef Y_ASAN
+#define Y_ASAN 0
+#endif
+#if Y_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace YGdiDetail {
 
 namespace {
+
+// Kept pixel blocks are off limits to everyone until handed out again.
+void Poison([[maybe_unused]] const uint8_t* bytes, [[maybe_unused]] size_t size) noexcept
+{
+#if Y_ASAN
+    ASAN_POISON_MEMORY_REGION(bytes, size);
+#endif
+}
+
+void Unpoison([[maybe_unused]] const uint8_t* bytes, [[maybe_unused]] size_t size) noexcept
+{
+#if Y_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(bytes, size);
+#endif
+}
 
 thread_local uint32_t t_lastError = 0;
 
@@ -14,6 +45,60 @@ State& GetState()
 {
     static State state;
     return state;
+}
+
+PixelBlockCache::~PixelBlockCache()
+{
+    for (const Block& block : m_blocks)
+        Release(block);
+}
+
+void PixelBlockCache::Release(const Block& block) noexcept
+{
+    Unpoison(block.bytes, block.size);
+    std::free(block.bytes);
+}
+
+uint8_t* PixelBlockCache::Take(size_t bytes) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    for (size_t i = m_blocks.size(); i-- > 0;) {
+        if (m_blocks[i].size != bytes)
+            continue;
+        uint8_t* block = m_blocks[i].bytes;
+        m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i));
+        m_total -= bytes;
+        Unpoison(block, bytes);
+        std::memset(block, 0, bytes);
+        return block;
+    }
+    return nullptr;
+}
+
+void PixelBlockCache::Keep(uint8_t* block, size_t bytes) noexcept
+{
+    if (!block)
+        return;
+    if (bytes < kMinBytes || bytes > kMaxBytes) {
+        std::free(block);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    try {
+        m_blocks.push_back({block, bytes});
+    } catch (...) {
+        std::free(block);
+        return;
+    }
+    m_total += bytes;
+    Poison(block, bytes);
+    size_t drop = 0;
+    while (m_blocks.size() - drop > kMaxBlocks || m_total > kMaxBytes) {
+        Release(m_blocks[drop]);
+        m_total -= m_blocks[drop].size;
+        ++drop;
+    }
+    m_blocks.erase(m_blocks.begin(), m_blocks.begin() + std::ptrdiff_t(drop));
 }
 
 uint32_t& LastError() noexcept { return t_lastError; }
@@ -36,7 +121,9 @@ std::unique_ptr<Bitmap> NewBitmap(int32_t width, int32_t height, int32_t bitsPer
     if (pixels >= kYPlatformBitmapPixelLimit)
         return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    bitmap->bits.reset(static_cast<uint8_t*>(std::calloc(size_t(pixels), size_t(bitsPerPixel / 8))));
+    const size_t bytes = size_t(pixels) * size_t(bitsPerPixel / 8);
+    uint8_t* block = GetState().pixelBlocks.Take(bytes);
+    bitmap->bits.reset(block ? block : static_cast<uint8_t*>(std::calloc(bytes, 1)));
     if (!bitmap->bits)
         return nullptr;
     bitmap->width = width;

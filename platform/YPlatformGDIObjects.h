@@ -32,6 +32,38 @@ struct FreeBytes {
     void operator()(uint8_t* bytes) const noexcept { std::free(bytes); }
 };
 
+// Pixel memory of deleted bitmaps, kept for the next bitmap of the same byte size: a window
+// closed and made again (a dialog shown twice) would otherwise map, fault in and give back
+// megabytes of fresh memory each time. Bounded in blocks and bytes; the oldest go first.
+class PixelBlockCache {
+public:
+    static constexpr size_t kMinBytes = size_t(16) << 10;
+    static constexpr size_t kMaxBytes = size_t(16) << 20;
+    static constexpr size_t kMaxBlocks = 64;
+
+    PixelBlockCache() = default;
+    PixelBlockCache(const PixelBlockCache&) = delete;
+    PixelBlockCache& operator=(const PixelBlockCache&) = delete;
+    ~PixelBlockCache();
+
+    // A zeroed block of exactly bytes from the kept ones, else null.
+    uint8_t* Take(size_t bytes) noexcept;
+    // Keeps the block (from the C allocator) or frees it. Under AddressSanitizer a kept block is
+    // poisoned, so a use after DeleteObject is still reported.
+    void Keep(uint8_t* block, size_t bytes) noexcept;
+
+private:
+    struct Block {
+        uint8_t* bytes;
+        size_t size;
+    };
+    static void Release(const Block& block) noexcept;
+
+    std::mutex m_mutex;
+    std::vector<Block> m_blocks;  // oldest first
+    size_t m_total = 0;
+};
+
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     int32_t width = 0;
@@ -99,6 +131,7 @@ struct Failure {
 
 struct State {
     std::mutex mutex;
+    PixelBlockCache pixelBlocks;  // outlives the objects, which are destroyed first
     std::unordered_map<uint32_t, std::unique_ptr<Object>> objects;
     uint32_t next = kFirstHandle;
     bool logging = false;

@@ -47,6 +47,22 @@ YControl* DrawingAncestor(YControl* control, YPoint& offset)
     return nullptr;
 }
 
+// Sets every pixel of the bitmap outside the inner rectangle (which lies inside the bitmap, or
+// is empty) to the colour; an alpha change drops the cached alpha copy as a full fill would.
+void FillOutside(YBitmap& bitmap, const YRect& inner, YColor colour)
+{
+    const int32_t right = bitmap.GetWidth() - 1, bottom = bitmap.GetHeight() - 1;
+    if (inner.IsEmpty()) {
+        bitmap.FillSolid(0, 0, right, bottom, colour);
+    } else {
+        bitmap.FillSolid(0, 0, right, inner.top - 1, colour);
+        bitmap.FillSolid(0, inner.bottom + 1, right, bottom, colour);
+        bitmap.FillSolid(0, inner.top, inner.left - 1, inner.bottom, colour);
+        bitmap.FillSolid(inner.right + 1, inner.top, right, inner.bottom, colour);
+    }
+    bitmap.ReleaseAlphaSysBitmap();
+}
+
 YRect Moved(const YRect& rect, int dx, int dy)
 {
     return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
@@ -101,13 +117,14 @@ void YRenderer_YBitmap::Paint(YControl* control, const YRect* rect)
         return;
     const YSize size = control->GetEffectiveSize();
     YBitmap* bitmap = FindControlBitmap(control);
+    bool fresh = false;
     if (!bitmap) {
         auto made = std::make_unique<YBitmap>();
         YDrawerToYBitmap::CreateBitmap(*made, size);
-        made->Fill(kOpaqueBlack);
         if (control->GetTaggedSlots().Insert(kBitmapTag, YObjectSlot::kOwned, made.get()) < 0)
             return;  // no slot left: the control cannot keep a picture
         bitmap = made.release();
+        fresh = true;
     } else {
         // Another size starts from zero pixels; the same size keeps what was drawn.
         YDrawerToYBitmap::CreateBitmap(*bitmap, size);
@@ -115,16 +132,36 @@ void YRenderer_YBitmap::Paint(YControl* control, const YRect* rect)
     const YRect area = rect ? *rect : YRect{0, 0, size.width - 1, size.height - 1};
     bitmap->SetClipRect(area);
 
+    // The background: the ancestor's pixels under the area, or black for a parentless control
+    // other than a window.
+    YBitmap* source = nullptr;
+    YRect copied;  // what the ancestor's copy covers, empty when nothing
+    YPoint from;
     if (control->GetParent()) {
         YPoint offset;
         YControl* ancestor = DrawingAncestor(control, offset);
         // An ancestor never painted (or released while hidden) has no background to give.
-        if (YBitmap* source = ancestor ? FindControlBitmap(ancestor) : nullptr)
-            bitmap->CopyRect(area.left, area.top, area.right, area.bottom, *source,
-                             offset.x + area.left, offset.y + area.top);
-    } else if (control->GetControlType() != YControlType::Window && m_clearBackground) {
-        bitmap->FillSolid(area.left, area.top, area.right, area.bottom, kOpaqueBlack);
+        source = ancestor ? FindControlBitmap(ancestor) : nullptr;
+        if (source) {
+            copied = area;
+            from = {offset.x + area.left, offset.y + area.top};
+            if (bitmap->IsPaletted() || bitmap->ClipBlitRect(copied, *source, from))
+                copied = YRect();
+        }
     }
+    if (fresh) {
+        // A new bitmap is black wherever the copy below does not reach: every pixel is written
+        // once, and the picture is the same as a full black fill followed by the copy.
+        bitmap->ResetClipRect();
+        FillOutside(*bitmap, copied, kOpaqueBlack);
+        bitmap->SetClipRect(area);
+    }
+    if (source && !copied.IsEmpty())
+        bitmap->CopyRect(copied.left, copied.top, copied.right, copied.bottom, *source, from.x,
+                         from.y);
+    else if (!control->GetParent() && control->GetControlType() != YControlType::Window &&
+             m_clearBackground)
+        bitmap->FillSolid(area.left, area.top, area.right, area.bottom, kOpaqueBlack);
 
     {
         YDrawerUsingStyle<YDrawerToYBitmap> drawer(control, StyleFor(control));

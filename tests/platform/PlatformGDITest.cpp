@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -467,6 +469,42 @@ TEST(PlatformGDI, SectionsAreUnpaddedAndReadBackPadded)
     EXPECT_EQ(data.bitsPerPixel, 32);
     for (YGdiHandle h : {section, colour, compatible})
         YGdi::DeleteObject(h);
+    YGdi::DeleteDC(dc);
+}
+
+TEST(PlatformGDI, BitmapsStartZeroedAlsoInMemoryOfDeletedOnes)
+{
+    // Large enough that deleted pixel memory is kept and handed to the next bitmap of its size.
+    constexpr int32_t kWidth = 256, kHeight = 128;
+    for (int bitCount : {32, 8}) {
+        const size_t size = size_t(kWidth) * kHeight * size_t(bitCount / 8);
+        for (int round = 0; round < 3; ++round) {
+            YGdiBitmapInfo info;
+            info.width = kWidth;
+            info.height = -kHeight;
+            info.bitCount = uint16_t(bitCount);
+            void* bits = nullptr;
+            YGdiHandle section =
+                YGdi::CreateDIBSection(YGdiHandle::None, info, YGdi::kDibRgbColors, &bits);
+            ASSERT_NE(section, YGdiHandle::None);
+            auto* bytes = static_cast<uint8_t*>(bits);
+            EXPECT_EQ(size_t(std::count(bytes, bytes + size, 0)), size)
+                << bitCount << " bits, round " << round;
+            std::memset(bytes, 0xA5, size);
+            YGdi::DeleteObject(section);
+        }
+    }
+    // A bitmap whose bits are not handed out reads back zero as well.
+    YGdiHandle dirty = MakeSection32(kWidth, kHeight);
+    YGdiBitmapData data{};
+    ASSERT_TRUE(YGdi::GetObject(dirty, data));
+    std::memset(data.bits, 0x5A, size_t(kWidth) * kHeight * 4);
+    YGdi::DeleteObject(dirty);
+    YGdiHandle dc = YGdi::CreateCompatibleDC(YGdiHandle::None);
+    YGdiHandle compatible = YGdi::CreateCompatibleBitmap(dc, kWidth, kHeight);
+    std::vector<uint32_t> pixels = ReadPixels32(compatible);
+    EXPECT_EQ(size_t(std::count(pixels.begin(), pixels.end(), 0u)), pixels.size());
+    YGdi::DeleteObject(compatible);
     YGdi::DeleteDC(dc);
 }
 

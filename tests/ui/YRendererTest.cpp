@@ -220,6 +220,75 @@ TEST_F(RendererTest, BackgroundComesFromTheGrandparentPastAnEmptyParent)
     EXPECT_EQ(PixelOf(BitmapOf(*child), 2, 1), kBlack) << "only the rect takes the background";
 }
 
+TEST_F(RendererTest, NewBitmapIsBlackWhereverTheBackgroundCopyDoesNotReach)
+{
+    // The parent's pixels, transparent ones among them, must arrive unchanged where the copy
+    // reaches; everything else of a new bitmap is opaque black, whatever the parent covers.
+    struct Case {
+        int x, y, width, height;
+        YRect rect;  // empty: the whole control
+    };
+    const Case cases[] = {
+        {5, 4, 10, 8, {}},                 // inside the parent
+        {34, 25, 10, 8, {}},               // past the parent's right and bottom
+        {-3, -2, 10, 8, {}},               // before its left and top
+        {-2, -3, 50, 40, {}},              // larger than the parent on every side
+        {5, 4, 10, 8, {2, 1, 6, 5}},       // part of the control
+        {34, 25, 10, 8, {3, 2, 9, 7}},     // part of it, partly past the parent
+        {50, 40, 6, 6, {}},                // wholly outside the parent
+    };
+    for (const Case& c : cases) {
+        YControl window(nullptr, "window");
+        YTestPlace(window, YControlType::Window, 0, 0, 40, 30);
+        Paint(window, {0, 0, 39, 29});
+        YBitmap& parent = BitmapOf(window);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                Poke(parent, x, y, {uint8_t(x), uint8_t(y), 7, uint8_t((x * 37 + y * 11) % 256)});
+        auto* child = new YControl(&window, "child");
+        YTestPlace(*child, YControlType::Control, c.x, c.y, c.width, c.height);
+        const YRect rect = c.rect.IsEmpty() ? YRect{0, 0, c.width - 1, c.height - 1} : c.rect;
+        Paint(*child, rect);
+
+        YBitmap& bitmap = BitmapOf(*child);
+        ASSERT_EQ(bitmap.GetWidth(), c.width);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int px = c.x + x, py = c.y + y;
+                const bool copied = x >= rect.left && x <= rect.right && y >= rect.top &&
+                                    y <= rect.bottom && px >= 0 && px < 40 && py >= 0 && py < 30;
+                if (PixelOf(bitmap, x, y) != (copied ? PixelOf(parent, px, py) : kBlack))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "child at " << c.x << "," << c.y << " size " << c.width << "x"
+                            << c.height << " rect " << rect.left << "," << rect.top << ","
+                            << rect.right << "," << rect.bottom;
+    }
+}
+
+TEST_F(RendererTest, ResizedChildStartsFromZeroAndTakesOnlyThePaintedBackground)
+{
+    YControl window(nullptr, "window");
+    YTestPlace(window, YControlType::Window, 0, 0, 30, 30);
+    const YColor grey{90, 90, 90, 255};
+    style->SetColour(&window, grey);
+    Paint(window, {0, 0, 29, 29});
+    auto* child = new YControl(&window, "child");
+    YTestPlace(*child, YControlType::Control, 2, 2, 8, 8);
+    Paint(*child, {0, 0, 7, 7});
+    EXPECT_EQ(PixelOf(BitmapOf(*child), 7, 7), grey);
+
+    YTestPlace(*child, YControlType::Control, 2, 2, 12, 10);
+    Paint(*child, {1, 1, 3, 3});
+    YBitmap& renewed = BitmapOf(*child);
+    ASSERT_EQ(renewed.GetWidth(), 12);
+    ASSERT_EQ(renewed.GetHeight(), 10);
+    EXPECT_EQ(PixelOf(renewed, 2, 2), grey);
+    EXPECT_EQ(PixelOf(renewed, 0, 0), kZero) << "no black fill on a renewed bitmap";
+    EXPECT_EQ(PixelOf(renewed, 11, 9), kZero);
+}
+
 TEST_F(RendererTest, OnlyAParentlessControlOtherThanAWindowIsCleared)
 {
     struct Case {

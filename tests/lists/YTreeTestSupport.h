@@ -1,0 +1,186 @@
+#pragma once
+// Test helpers for the tree control: a tree item type that reads its children lazily from a
+// blueprint and drops them again when closed (as the directory tree's items do), trees written as
+// short texts ("root(a(a1,a2),b)"), and a recorder of the tree's four events.
+#include "core/YEvent.h"
+#include "core/YList.h"
+#include "lists/YTreeControlT.h"
+#include "ui/YControlContent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// What a lazy item's subtree will hold once read.
+struct YTreeBlueprint {
+    std::string text;
+    uint8_t flags = YTreeItemFlags::kNew;
+    std::vector<std::shared_ptr<YTreeBlueprint>> children;
+
+    // "name(child,child(grandchild))"; a name may be empty. A '-' before a name makes the item
+    // start closed, a '!' disabled, a '#' without check box (prefixes combine).
+    static std::shared_ptr<YTreeBlueprint> Parse(const std::string& text)
+    {
+        size_t at = 0;
+        return ParseAt(text, at);
+    }
+
+private:
+    static std::shared_ptr<YTreeBlueprint> ParseAt(const std::string& text, size_t& at)
+    {
+        auto node = std::make_shared<YTreeBlueprint>();
+        for (; at < text.size(); ++at) {
+            if (text[at] == '-')
+                node->flags &= uint8_t(~YTreeItemFlags::kOpen);
+            else if (text[at] == '!')
+                node->flags &= uint8_t(~YTreeItemFlags::kEnabled);
+            else if (text[at] == '#')
+                node->flags &= uint8_t(~YTreeItemFlags::kHasCheckBox);
+            else
+                break;
+        }
+        while (at < text.size() && text[at] != '(' && text[at] != ',' && text[at] != ')')
+            node->text += text[at++];
+        if (at < text.size() && text[at] == '(') {
+            ++at;
+            for (;;) {
+                node->children.push_back(ParseAt(text, at));
+                if (at < text.size() && text[at] == ',') {
+                    ++at;
+                    continue;
+                }
+                ++at;  // ')'
+                break;
+            }
+        }
+        return node;
+    }
+};
+
+class YLazyTestItem {
+public:
+    explicit YLazyTestItem(std::shared_ptr<const YTreeBlueprint> from)
+        : flags(from->flags), blueprint(std::move(from))
+    {
+        ++alive;
+    }
+    ~YLazyTestItem()
+    {
+        children.DeleteAll();
+        --alive;
+    }
+    YLazyTestItem(const YLazyTestItem&) = delete;
+    YLazyTestItem& operator=(const YLazyTestItem&) = delete;
+
+    YString GetText(YControl* = nullptr) const { return YString::FromBytes(blueprint->text.c_str()); }
+    void GetContent(YContentDataRef& out, YControl*, int) const
+    {
+        out = YContentDataRef(GetText(), uint8_t(24));
+    }
+    int GetChildCount()
+    {
+        Fill();
+        return children.GetCount();
+    }
+    YLazyTestItem* GetChild(int index)
+    {
+        Fill();
+        return children[index];
+    }
+    bool HasChildren() const { return !blueprint->children.empty(); }
+    // Closing forgets what was read.
+    void Close()
+    {
+        flags &= uint8_t(~YTreeItemFlags::kOpen);
+        children.DeleteAll();
+        filled = false;
+    }
+    void ResetState()
+    {
+        flags &= uint8_t(~(YTreeItemFlags::kOpen | YTreeItemFlags::kCheckMask));
+    }
+    const void* GetData() const { return blueprint.get(); }
+
+    YLazyTestItem* parent = nullptr;
+    YLazyTestItem* next = nullptr;
+    YLazyTestItem* previous = nullptr;
+    int32_t depth = 0;
+    YList<YLazyTestItem, 2> children;
+    uint8_t flags;
+    std::shared_ptr<const YTreeBlueprint> blueprint;
+    bool filled = false;
+
+    static inline int alive = 0;
+    static inline int fills = 0;
+
+private:
+    void Fill()
+    {
+        if (filled)
+            return;
+        filled = true;
+        ++fills;
+        YLazyTestItem* last = nullptr;
+        for (const auto& child : blueprint->children) {
+            auto* item = new YLazyTestItem(child);
+            item->parent = this;
+            item->depth = depth + 1;
+            item->previous = last;
+            if (last)
+                last->next = item;
+            children.Add(item);
+            last = item;
+        }
+    }
+};
+
+using YLazyTree = YTreeControlT<YLazyTestItem>;
+
+inline std::string YTreeAscii(const YString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += char(text[i]);
+    return out;
+}
+
+// The item of a tree reached by child indexes from the root (filling on the way).
+template <class Item> Item* YTreeItemAt(Item* root, std::initializer_list<int> path)
+{
+    Item* item = root;
+    for (int index : path)
+        item = item->GetChild(index);
+    return item;
+}
+
+// Counts the tree's events once they are delivered.
+template <class Item> struct YTreeEventLog : YEventTarget {
+    static void OnSelection(YEventTarget* target, const YOnNotifyParams*)
+    {
+        static_cast<YTreeEventLog*>(target)->log += "S";
+    }
+    static void OnCheck(YEventTarget* target, const YOnItemParams<Item*>* params)
+    {
+        auto* self = static_cast<YTreeEventLog*>(target);
+        self->log += "C(" + YTreeAscii(params->item->GetText()) + ")";
+    }
+    static void OnOpen(YEventTarget* target, const YOnItemParams<Item*>* params)
+    {
+        auto* self = static_cast<YTreeEventLog*>(target);
+        self->log += "O(" + YTreeAscii(params->item->GetText()) + ")";
+    }
+    static void OnFirstVisible(YEventTarget* target, const YOnNotifyParams*)
+    {
+        static_cast<YTreeEventLog*>(target)->log += "F";
+    }
+    void Attach(YTreeControlT<Item>* tree)
+    {
+        tree->OnSelectionChanged.Connect(this, &OnSelection);
+        tree->OnCheckChanged.Connect(this, &OnCheck);
+        tree->OnOpenChanged.Connect(this, &OnOpen);
+        tree->OnFirstVisibleChanged.Connect(this, &OnFirstVisible);
+    }
+    std::string log;
+};
+
+extern template class YTreeControlT<YLazyTestItem>;

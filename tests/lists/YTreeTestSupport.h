@@ -1,11 +1,15 @@
 #pragma once
 // Test helpers for the tree control: a tree item type that reads its children lazily from a
 // blueprint and drops them again when closed (as the directory tree's items do), trees written as
-// short texts ("root(a(a1,a2),b)"), and a recorder of the tree's four events.
+// short texts ("root(a(a1,a2),b)"), a recorder of the tree's four events, and a shown headless
+// window holding one tree with input injected relative to it.
 #include "core/YEvent.h"
 #include "core/YList.h"
 #include "lists/YTreeControlT.h"
 #include "ui/YControlContent.h"
+#include "core/YPoint.h"
+#include "platform/YPlatformClock.h"
+#include "tests/controls/YControlsFixture.h"
 
 #include <memory>
 #include <string>
@@ -181,6 +185,73 @@ template <class Item> struct YTreeEventLog : YEventTarget {
         tree->OnFirstVisibleChanged.Connect(this, &OnFirstVisible);
     }
     std::string log;
+};
+
+// The first loaded item (pre-order) whose text is text; null when none.
+template <class Item> Item* YTreeFind(Item* root, const char* text)
+{
+    if (!root)
+        return nullptr;
+    if (YTreeAscii(root->GetText()) == text)
+        return root;
+    for (int i = 0; i < root->children.GetCount(); ++i)
+        if (Item* found = YTreeFind(root->children[i], text))
+            return found;
+    return nullptr;
+}
+
+// The texts of the displayed items in display order, separated by spaces.
+template <class Item> std::string YTreeOrder(YTreeControlT<Item>* tree)
+{
+    std::string out;
+    for (Item* item = tree->GetFirstItem(); item; item = tree->GetNextItem(item))
+        out += (out.empty() ? "" : " ") + YTreeAscii(item->GetText());
+    return out;
+}
+
+class YTreeWindow {
+public:
+    // Sized so that rows whole rows fit (the style's frame is 2 pixels on each side).
+    template <class Tree> Tree* Place(Tree* tree, int rows, int width = 150)
+    {
+        tree->SetPosition(YPoint{10, 10});
+        tree->SetSize(width, rows * tree->GetRowHeight() + 4);
+        return tree;
+    }
+    void Show() { g.Show(window.get()); }
+    YPoint InWindow(YControl* control, int x, int y)
+    {
+        YPoint origin = control->GetOrigin();
+        return {origin.x + x, origin.y + y};
+    }
+    // A press and release; a second press within the double-click time is a double click.
+    void Click(YControl* control, int x, int y)
+    {
+        YPoint at = InWindow(control, x, y);
+        YBackendWindow native = g.gui.Native(window.get());
+        g.gui.backend->InjectMouseMove(native, at.x, at.y);
+        g.gui.backend->InjectButton(native, YRawInput::Left, true, at.x, at.y);
+        g.gui.backend->InjectButton(native, YRawInput::Left, false, at.x, at.y);
+        g.Pump();
+    }
+    // Lets the double-click time pass, so the next press is a click of its own.
+    void Wait() { YFakeClock::Advance(2000); }
+    void Key(int key)
+    {
+        g.Key(window.get(), key, true);
+        g.Key(window.get(), key, false);
+    }
+    void Wheel(YControl* control, int x, int y, int delta)
+    {
+        YPoint at = InWindow(control, x, y);
+        YBackendWindow native = g.gui.Native(window.get());
+        g.gui.backend->InjectMouseMove(native, at.x, at.y);
+        g.gui.backend->InjectWheel(native, at.x, at.y, delta);
+        g.Pump();
+    }
+
+    YControlsGui g;
+    std::unique_ptr<YWindow> window = g.MakeWindow(300, 300);
 };
 
 extern template class YTreeControlT<YLazyTestItem>;

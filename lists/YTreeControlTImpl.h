@@ -430,8 +430,9 @@ template <class Item> void YTreeControlT<Item>::RemoveItem(Item* item, bool noti
     if (!item)
         return;
     if (item == m_root) {
-        m_firstVisible = nullptr;
         SetSelected(nullptr, notify);
+        // After the repaint of the old selection, which may have filled the top row in again.
+        m_firstVisible = nullptr;
         Item* old = m_root;
         m_root = nullptr;
         if (m_treeFlags & kOwnsRoot)

@@ -8,6 +8,8 @@
 #include "lists/YTreeControlT.h"
 #include "ui/YControlContent.h"
 #include "core/YPoint.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
 #include "platform/YPlatformClock.h"
 #include "tests/controls/YControlsFixture.h"
 
@@ -253,5 +255,31 @@ public:
     YControlsGui g;
     std::unique_ptr<YWindow> window = g.MakeWindow(300, 300);
 };
+
+// An element tree from XML text.
+inline std::unique_ptr<YXMLItem> YTreeXml(const std::string& text)
+{
+    YMemoryStream stream;
+    stream.AttachBuffer(const_cast<char*>(text.data()), int(text.size()));
+    auto item = std::make_unique<YXMLItem>();
+    item->Load(stream);
+    return item;
+}
+
+// The compact XML text of an element, without the declaration and line ends.
+inline std::string YTreeXmlText(YXMLItem& item)
+{
+    YMemoryStream stream;
+    item.WriteDocument(stream, true, "utf-8");
+    YSharedByteBuffer block = stream.GetSharedBuffer();
+    std::string text(reinterpret_cast<const char*>(block.GetData()), size_t(stream.GetSize()));
+    if (size_t end = text.find("?>"); end != std::string::npos)
+        text.erase(0, end + 2);
+    std::string out;
+    for (char c : text)
+        if (c != '\n' && c != '\r')
+            out += c;
+    return out;
+}
 
 extern template class YTreeControlT<YLazyTestItem>;

@@ -921,9 +921,9 @@ template <class Item> void YTreeControlT<Item>::Paint(YDrawer& drawer)
     for (int64_t i = 0; i <= last && item; ++i, item = GetNextItem(item)) {
         if (i < first)
             continue;
-        YRect row;
-        if (GetItemRect(item, row) < 0)
-            break;
+        const int64_t top = client.top + i * h;
+        const YRect row{client.left, int32_t(std::min<int64_t>(top, INT32_MAX)), client.right,
+                        int32_t(std::min<int64_t>(top + h - 1, INT32_MAX))};
         const YRect area = YRect::Intersect(row, clip);
         if (area.IsEmpty())
             continue;
@@ -1049,7 +1049,8 @@ template <class Item> bool YTreeControlT<Item>::SaveItem(Item* item, YXMLItem& e
 
 template <class Item> bool YTreeControlT<Item>::SaveState(YXMLItem& item)
 {
-    auto guard = ReadLock();
+    // Exclusive: a hidden root is marked open here.
+    auto guard = WriteLock();
     item.DeleteChildren();
     while (item.GetAttributes().GetCount() > 0) {
         const YString name = item.GetAttributes()[0]->name;

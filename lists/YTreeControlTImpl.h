@@ -334,7 +334,9 @@ template <class Item> void YTreeControlT<Item>::SetFirstVisibleItem(Item* item)
 {
     auto guard = WriteLock();
     const YRect client = ClientRect();
-    if (int64_t(client.bottom) - client.top + 1 <= 0 || !item)
+    // No rows yet, or a control not yet given a finite height.
+    const int64_t height = int64_t(client.bottom) - client.top + 1;
+    if (height <= 0 || height > INT32_MAX || !item)
         return;
     if (item == GetFirstVisibleItem() || (item == m_root && !ShowsRoot()))
         return;

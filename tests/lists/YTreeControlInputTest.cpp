@@ -188,7 +188,7 @@ TEST_P(YTreeInputTest, Sequence)
     YTreeEventLog<YLazyTestItem> events;
     events.Attach(tree);
     w.Show();
-    // The first click focuses the tree; the selection starts on the first row without an event.
+    // The selection starts on the first row, without an event.
     w.g.Pump();
     events.log.clear();
     std::istringstream actions(c.actions);

@@ -1214,6 +1214,8 @@ template <class List> void YListBoxT<List>::LoadState(YXMLItem& item)
     YControl::LoadState(item);
     auto guard = WriteLock();
     ResetItemStates();
+    // The bar's own saved range gives way to the list's.
+    UpdateScrollBar();
     if constexpr (Traits::kHasText) {
         if (!m_items)
             return;

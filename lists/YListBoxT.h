@@ -69,9 +69,8 @@ public:
     // Null when the list is empty.
     Item* GetSelectedItem() const;
     // The first item whose text equals text: an identical text first, else one equal without
-    // regard to case and accents; -1 for an empty text or none.
-    int FindItemByText(const YString& text) const
-        requires Traits::kHasText;
+    // regard to case and accents; -1 for an empty text, none, or items without texts.
+    int FindItemByText(const YString& text) const;
     int GetFirstSelectedIndex() const;
 
     // ---- selection and checks ----
@@ -147,6 +146,9 @@ private:
         int64_t y = 0;         // where the last column ended
     };
     ColumnFlow FlowFrom(int first);
+    // Unguarded, for callers holding the lock.
+    int Count() const noexcept { return m_items ? m_items->GetCount() : 0; }
+    bool Valid(int index) const noexcept { return index >= 0 && index < Count(); }
     // The divisors, never below 1.
     int Columns() const noexcept { return m_columnCount > 0 ? m_columnCount : 1; }
     int ColumnWidthUsed() const noexcept { return m_columnWidth > 0 ? m_columnWidth : 1; }

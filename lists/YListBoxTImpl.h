@@ -79,15 +79,19 @@ template <class List> List* YListBoxT<List>::EnsureItemList()
 
 template <class List> void YListBoxT<List>::AddItem(Item* item)
 {
-    auto guard = WriteLock();
-    EnsureItemList()->Add(item);
+    // Lists are filled an item at a time: giving the processor away at every release would cost
+    // more than the append itself.
+    YSynchronizationGuard guard(GetLock(), YERWLock::Exclusive | YERWLock::NoYield);
+    if (!m_items)
+        m_items = std::make_unique<List>();
+    m_items->Add(item);
     Refresh();
 }
 
 template <class List> void YListBoxT<List>::DeleteItem(int index)
 {
     auto guard = WriteLock();
-    if (!IsValidIndex(index))
+    if (!Valid(index))
         return;
     m_items->Delete(index);
     Refresh();
@@ -122,42 +126,43 @@ template <class List> auto YListBoxT<List>::GetItem(int index) const -> Item*
 template <class List> int YListBoxT<List>::GetItemCount() const
 {
     auto guard = ReadLock();
-    return m_items ? m_items->GetCount() : 0;
+    return Count();
 }
 
 template <class List> bool YListBoxT<List>::IsValidIndex(int index) const
 {
     auto guard = ReadLock();
-    return index >= 0 && index < GetItemCount();
+    return Valid(index);
 }
 
 template <class List> auto YListBoxT<List>::GetSelectedItem() const -> Item*
 {
     auto guard = ReadLock();
-    return IsValidIndex(m_current) ? (*m_items)[m_current] : nullptr;
+    return Valid(m_current) ? (*m_items)[m_current] : nullptr;
 }
 
 template <class List>
 int YListBoxT<List>::FindItemByText(const YString& text) const
-    requires Traits::kHasText
 {
-    auto guard = ReadLock();
-    if (text.IsEmpty() || !m_items)
-        return -1;
-    const int n = m_items->GetCount();
-    for (int i = 0; i < n; ++i)
-        if (Traits::GetText(*(*m_items)[i]) == text)
-            return i;
-    for (int i = 0; i < n; ++i)
-        if (YString::CompareNoCase(Traits::GetText(*(*m_items)[i]), text) == 0)
-            return i;
+    if constexpr (Traits::kHasText) {
+        auto guard = ReadLock();
+        if (text.IsEmpty() || !m_items)
+            return -1;
+        const int n = m_items->GetCount();
+        for (int i = 0; i < n; ++i)
+            if (Traits::GetText(*(*m_items)[i]) == text)
+                return i;
+        for (int i = 0; i < n; ++i)
+            if (YString::CompareNoCase(Traits::GetText(*(*m_items)[i]), text) == 0)
+                return i;
+    }
     return -1;
 }
 
 template <class List> int YListBoxT<List>::GetFirstSelectedIndex() const
 {
     auto guard = ReadLock();
-    const int n = GetItemCount();
+    const int n = Count();
     for (int i = 0; i < n; ++i)
         if (Traits::GetFlags(*(*m_items)[i]) & YListItemFlags::kSelected)
             return i;
@@ -166,7 +171,7 @@ template <class List> int YListBoxT<List>::GetFirstSelectedIndex() const
 
 template <class List> bool YListBoxT<List>::HasActiveCheckBox(int index) const
 {
-    return (m_listFlags & kItemChecks) && IsValidIndex(index) &&
+    return (m_listFlags & kItemChecks) && Valid(index) &&
            (Traits::GetFlags(*(*m_items)[index]) & YListItemFlags::kHasCheckBox);
 }
 
@@ -188,7 +193,7 @@ template <class List> void YListBoxT<List>::SetSelected(int index, bool notify)
 {
     {
         auto guard = WriteLock();
-        if (!IsValidIndex(index) || index == m_current)
+        if (!Valid(index) || index == m_current)
             return;
         if (IsFixedHeight()) {
             RedrawItem(m_current);
@@ -208,7 +213,7 @@ template <class List> void YListBoxT<List>::SetSelected(int index, bool notify)
 template <class List> void YListBoxT<List>::SelectItem(const Item* item, bool notify)
 {
     auto guard = WriteLock();
-    const int n = GetItemCount();
+    const int n = Count();
     for (int i = 0; i < n; ++i)
         if ((*m_items)[i] == item) {
             SetSelected(i, notify);
@@ -220,7 +225,7 @@ template <class List> void YListBoxT<List>::SetItemSelected(int index, bool sele
 {
     {
         auto guard = WriteLock();
-        if (!IsMultiSelect() || !IsValidIndex(index))
+        if (!IsMultiSelect() || !Valid(index))
             return;
         Item& item = *(*m_items)[index];
         const uint8_t flags = Traits::GetFlags(item);
@@ -239,7 +244,7 @@ template <class List> void YListBoxT<List>::SelectAll(bool selected, bool notify
         auto guard = WriteLock();
         if (!IsMultiSelect())
             return;
-        const int n = GetItemCount();
+        const int n = Count();
         for (int i = 0; i < n; ++i) {
             Item& item = *(*m_items)[i];
             const uint8_t flags = Traits::GetFlags(item);
@@ -255,7 +260,7 @@ template <class List> void YListBoxT<List>::SelectAll(bool selected, bool notify
 template <class List> void YListBoxT<List>::ResetItemStates()
 {
     auto guard = WriteLock();
-    const int n = GetItemCount();
+    const int n = Count();
     for (int i = 0; i < n; ++i) {
         Item& item = *(*m_items)[i];
         Traits::SetFlags(item, uint8_t(Traits::GetFlags(item) & 0xF4));
@@ -267,7 +272,7 @@ template <class List> void YListBoxT<List>::SetItemCheck(int index, int state, b
     Item* changed = nullptr;
     {
         auto guard = WriteLock();
-        if (!IsValidIndex(index))
+        if (!Valid(index))
             return;
         Item& item = *(*m_items)[index];
         const uint8_t flags = Traits::GetFlags(item);
@@ -285,7 +290,7 @@ template <class List> void YListBoxT<List>::SetItemCheck(int index, int state, b
 template <class List> void YListBoxT<List>::ToggleItemCheck(int index, bool notify)
 {
     auto guard = WriteLock();
-    if (!IsValidIndex(index))
+    if (!Valid(index))
         return;
     const uint8_t flags = Traits::GetFlags(*(*m_items)[index]);
     const int state = (flags & YListItemFlags::kCheckMask) == 0 ? 1 : 0;
@@ -300,7 +305,7 @@ template <class List> void YListBoxT<List>::SetCheckOfSelected(int state, bool n
     auto guard = WriteLock();
     if (!IsMultiSelect())
         return;
-    const int n = GetItemCount();
+    const int n = Count();
     constexpr uint8_t kBoth = YListItemFlags::kSelected | YListItemFlags::kEnabled;
     for (int i = 0; i < n; ++i)
         if ((Traits::GetFlags(*(*m_items)[i]) & kBoth) == kBoth)
@@ -397,7 +402,7 @@ template <class List> int YListBoxT<List>::GetItemHeight()
 template <class List> int YListBoxT<List>::MeasureItemHeight(int index)
 {
     auto guard = ReadLock();
-    if (!IsValidIndex(index))
+    if (!Valid(index))
         return 0;
     const YRect client = ClientRect();
     int64_t width = int64_t(client.right) - client.left + 1;
@@ -414,7 +419,7 @@ template <class List> int YListBoxT<List>::MeasureItemHeight(int index)
 template <class List> auto YListBoxT<List>::FlowFrom(int first) -> ColumnFlow
 {
     const YRect client = ClientRect();
-    const int n = GetItemCount(), c = Columns();
+    const int n = Count(), c = Columns();
     ColumnFlow flow;
     int i = first;
     for (int j = 0; j < c && !flow.partial; ++j) {
@@ -441,7 +446,7 @@ template <class List> auto YListBoxT<List>::FlowFrom(int first) -> ColumnFlow
 template <class List> YRect YListBoxT<List>::GetItemRect(int index)
 {
     auto guard = ReadLock();
-    const int n = GetItemCount();
+    const int n = Count();
     if (n == 0 || index < m_firstVisible || int64_t(index) >= int64_t(m_firstVisible) + m_visible ||
         index >= n)
         return YListBoxKeys::kEmptyRect;
@@ -497,7 +502,7 @@ template <class List> YRect YListBoxT<List>::GetCheckBoxRect(int index)
 template <class List> int YListBoxT<List>::HitTestItem(int x, int y)
 {
     auto guard = ReadLock();
-    const int n = GetItemCount();
+    const int n = Count();
     if (n == 0)
         return -1;
     const YRect client = ClientRect();
@@ -563,7 +568,7 @@ template <class List> int YListBoxT<List>::GetFullyVisibleCount() const
 template <class List> void YListBoxT<List>::UpdateScrollBar()
 {
     auto guard = WriteLock();
-    const int n = GetItemCount();
+    const int n = Count();
     const int c = Columns();
     if (n == 0) {
         m_visible = m_fullyVisible = 0;
@@ -622,7 +627,7 @@ template <class List> void YListBoxT<List>::SetFirstVisibleItem(int index)
 {
     {
         auto guard = WriteLock();
-        const int n = GetItemCount();
+        const int n = Count();
         if (n == 0)
             return;
         const int64_t c = Columns(), fully = m_fullyVisible;
@@ -647,7 +652,7 @@ template <class List> void YListBoxT<List>::SetFirstVisibleItem(int index)
 template <class List> void YListBoxT<List>::EnsureItemVisible(int index)
 {
     auto guard = WriteLock();
-    const int n = GetItemCount();
+    const int n = Count();
     if (n == 0)
         return;
     index = std::clamp(index, 0, n - 1);
@@ -677,7 +682,7 @@ template <class List> void YListBoxT<List>::ScrollToScrollBar()
 template <class List> void YListBoxT<List>::RedrawItem(int index)
 {
     auto guard = ReadLock();
-    if (!IsValidIndex(index))
+    if (!Valid(index))
         return;
     const YRect r = GetItemRect(index);
     if (!r.IsEmpty())
@@ -711,7 +716,7 @@ template <class List> void YListBoxT<List>::Refresh()
             else
                 m_columnWidth = YListBoxKeys::Clamp32(std::max<int64_t>(width / Columns(), 1));
             UpdateScrollBar();
-            if (IsMultiSelect() && GetFirstSelectedIndex() < 0 && IsValidIndex(m_current)) {
+            if (IsMultiSelect() && GetFirstSelectedIndex() < 0 && Valid(m_current)) {
                 Item& item = *(*m_items)[m_current];
                 Traits::SetFlags(item, uint8_t(Traits::GetFlags(item) | YListItemFlags::kSelected));
                 RedrawItem(m_current);
@@ -779,7 +784,7 @@ void YListBoxT<List>::DrawItem(YDrawer& drawer, int left, int top, int right, in
                                int index)
 {
     auto guard = ReadLock();
-    if (!IsValidIndex(index))
+    if (!Valid(index))
         return;
     YStyle* style = GetStyle();
     Item& item = *(*m_items)[index];
@@ -830,7 +835,7 @@ template <class List> void YListBoxT<List>::OnItemMouse(YSystemEvent& event, int
         return;
     {
         auto guard = WriteLock();
-        const int n = GetItemCount();
+        const int n = Count();
         if (index < 0 || index >= n)
             return;
         if (!IsMultiSelect()) {
@@ -891,7 +896,7 @@ template <class List> bool YListBoxT<List>::ProcessPress(YSystemEvent& event)
         return true;
     m_pressed = 1;
     const int index = HitTestItem(x, y);
-    if (!IsValidIndex(index))
+    if (!Valid(index))
         return true;
     if (event.kind == YSystemEvent::LeftDown && HasActiveCheckBox(index) &&
         GetCheckBoxRect(index).Contains(x, y))
@@ -926,7 +931,7 @@ template <class List> bool YListBoxT<List>::ProcessKeyUp(YSystemEvent& event)
 template <class List> bool YListBoxT<List>::ProcessEvent(YSystemEvent& event)
 {
     using namespace YListBoxKeys;
-    if (GetItemCount() == 0)
+    if (Count() == 0)
         return YControl::ProcessEvent(event);
     const bool selectOnMove = m_listFlags & kSelectOnMove;
     const bool fixed = IsFixedHeight();
@@ -949,7 +954,7 @@ template <class List> bool YListBoxT<List>::ProcessEvent(YSystemEvent& event)
         if (!ClientRect().Contains(x, y))
             return YControl::ProcessEvent(event);
         const int index = HitTestItem(x, y);
-        if (IsValidIndex(index) && index == GetSelected())
+        if (Valid(index) && index == GetSelected())
             OnItemMouse(event, index);
         return true;
     }
@@ -961,7 +966,7 @@ template <class List> bool YListBoxT<List>::ProcessEvent(YSystemEvent& event)
             const YPoint origin = GetOrigin();
             const int index = HitTestItem(Clamp32(int64_t(event.x) - origin.x),
                                           Clamp32(int64_t(event.y) - origin.y));
-            if (IsValidIndex(index) && index != m_current)
+            if (Valid(index) && index != m_current)
                 MoveItems(index);
         }
         return true;
@@ -983,7 +988,7 @@ template <class List> bool YListBoxT<List>::ProcessEvent(YSystemEvent& event)
         case kEnter:
         case kSpace:
             if (IsMultiSelect()) {
-                if (IsValidIndex(current))
+                if (Valid(current))
                     SetItemSelected(current, !(Traits::GetFlags(*GetItem(current)) &
                                                YListItemFlags::kSelected),
                                     true);
@@ -1004,7 +1009,7 @@ template <class List> bool YListBoxT<List>::ProcessEvent(YSystemEvent& event)
             OnItemMouse(event, Clamp32(int64_t(current) + GetVisibleCount()));
             return true;
         case kEnd:
-            OnItemMouse(event, GetItemCount() - 1);
+            OnItemMouse(event, Count() - 1);
             return true;
         case kHome:
             OnItemMouse(event, 0);
@@ -1063,7 +1068,7 @@ template <class List> void YListBoxT<List>::MoveItems(int index)
 {
     {
         auto guard = WriteLock();
-        const int n = GetItemCount();
+        const int n = Count();
         const int d = index - m_current;
         auto selected = [this](int j) {
             return (Traits::GetFlags(*(*m_items)[j]) & YListItemFlags::kSelected) != 0;
@@ -1176,7 +1181,7 @@ template <class List> bool YListBoxT<List>::SaveState(YXMLItem& item)
     bool saved = YControl::SaveState(item);
     if constexpr (Traits::kHasText) {
         auto guard = ReadLock();
-        if (IsValidIndex(m_current)) {
+        if (Valid(m_current)) {
             const YString text = Traits::GetText(*(*m_items)[m_current]);
             if (!text.IsEmpty()) {
                 item.SetAttribute("selected", text);
@@ -1185,7 +1190,7 @@ template <class List> bool YListBoxT<List>::SaveState(YXMLItem& item)
         }
         const bool checks = m_listFlags & kItemChecks;
         if (checks || IsMultiSelect()) {
-            const int n = GetItemCount();
+            const int n = Count();
             for (int i = 0; i < n; ++i) {
                 const Item& entry = *(*m_items)[i];
                 const YString text = Traits::GetText(entry);

@@ -243,4 +243,23 @@ TEST_F(YListBoxStateTest, STMLItemContentIsBuiltOnce)
     EXPECT_EQ(second->made, 1);
 }
 
+TEST_F(YListBoxStateTest, ItemsWithoutTextKeepNoState)
+{
+    using STMLList = YListBoxT<YList<YSTMLListBoxItem<0>, 2>>;
+    auto* list = g.Add<STMLList>(100, 60);
+    list->SetListFlag(STMLList::kItemChecks, true);
+    list->AddItem(new CountingSTMLItem);
+    list->AddItem(new CountingSTMLItem);
+    list->SetSelected(1, false);
+    list->SetItemCheck(0, 1, false);
+    EXPECT_EQ(list->FindItemByText("plain"), -1);
+    YXMLItem state;
+    list->SaveState(state);
+    EXPECT_FALSE(state.HasAttribute("selected"));
+    EXPECT_EQ(state.FindSubItem("item"), nullptr);
+    list->LoadState(state);
+    EXPECT_EQ(list->GetItem(0)->GetFlags() & 3, 0) << "loading only resets";
+    EXPECT_EQ(list->GetSelected(), 1);
+}
+
 } // namespace

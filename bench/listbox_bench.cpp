@@ -2,7 +2,8 @@
 // string items against building the same items alone, and one scroll-and-repaint step (the bar
 // moved a page, its notification run, the window repainted) with 100,000 items against the same
 // step with 100. Goals: a step with 100,000 items within 1.5 times the step with 100 (2 times for
-// rows as high as their contents), and filling within 3 times building the items.
+// rows as high as their contents), and filling within 3 times building the items (also shown
+// for a window still being built, which has no lock and nothing to repaint yet).
 #include "controls/YScrollBar.h"
 #include "lists/YListBox.h"
 #include "tests/controls/YControlsFixture.h"
@@ -18,10 +19,11 @@ namespace {
 using YStringListBox = YListBoxT<YList<YStringListBoxItem, 2>>;
 
 struct ListScene {
-    explicit ListScene(bool variable)
+    explicit ListScene(bool variable, bool shown = true)
     {
         window = g.MakeWindow(400, 300);
-        g.Show(window.get());
+        if (shown)
+            g.Show(window.get());
         list = new YStringListBox(window.get(), "List");
         list->SetPosition(YPoint{10, 10});
         list->SetSize(300, 240);
@@ -65,10 +67,10 @@ void BM_BuildItems(benchmark::State& state)
 }
 BENCHMARK(BM_BuildItems)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_FillList(benchmark::State& state)
+void FillList(benchmark::State& state, bool shown)
 {
     const std::vector<YString> texts = Texts(int(state.range(0)));
-    ListScene scene(false);
+    ListScene scene(false, shown);
     for (auto _ : state) {
         for (const YString& text : texts)
             scene.list->AddItem(new YStringListBoxItem(text));
@@ -80,7 +82,19 @@ void BM_FillList(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+// Into a shown window, and into one being built (no window lock yet, nothing to repaint).
+void BM_FillList(benchmark::State& state)
+{
+    FillList(state, true);
+}
 BENCHMARK(BM_FillList)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FillListBeforeShown(benchmark::State& state)
+{
+    FillList(state, false);
+}
+BENCHMARK(BM_FillListBeforeShown)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Pages down through the list with the scroll bar, from the top again at the end.
 void ScrollSteps(benchmark::State& state, bool variable)

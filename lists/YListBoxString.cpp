@@ -1,0 +1,4 @@
+// The list of text items.
+#include "lists/YListBoxTImpl.h"
+
+template class YListBoxT<YList<YStringListBoxItem, 2>>;

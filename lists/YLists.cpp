@@ -1,0 +1,12 @@
+#include "lists/YLists.h"
+
+#include "lists/YListBox.h"
+#include "lists/YTreeControl.h"
+#include "lists/dialogs/YDialogs.h"
+
+void YRegisterLists()
+{
+    YRegisterListBox();
+    YRegisterTreeControl();
+    YRegisterDialogs();
+}

@@ -23,16 +23,24 @@ public:
     bool ready = false;
 };
 
+// Hands the built-in resource block to the singleton through library (which reads it from
+// block) and initialises the style from it.
+inline void YLoadBuiltInStyle(YHeadlessFixture& gui, YControlsTestStyle& style,
+                              YMemoryStream& block, YResourceLibrary& library)
+{
+    YResourceBlock embedded = YGetEmbeddedResources();
+    block.AttachBuffer(const_cast<void*>(embedded.data), embedded.size);
+    library.LoadFromMemory(block);
+    gui.application.builtInResources = &library;
+    style.ready = true;
+    style.Initialize(gui.windows.get());
+}
+
 class YControlsGui {
 public:
     YControlsGui() : style(new YControlsTestStyle), gui(style)
     {
-        YResourceBlock block = YGetEmbeddedResources();
-        m_block.AttachBuffer(const_cast<void*>(block.data), block.size);
-        builtIn.LoadFromMemory(m_block);
-        gui.application.builtInResources = &builtIn;
-        style->ready = true;
-        style->Initialize(gui.windows.get());
+        YLoadBuiltInStyle(gui, *style, m_block, builtIn);
         YRegisterControls();
     }
 

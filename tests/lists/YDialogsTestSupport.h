@@ -12,6 +12,7 @@
 #include "lists/dialogs/YDialogs.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "styles/YTexturedStyle.h"
+#include "tests/controls/YControlsFixture.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "ui/YControlContent.h"
 #include "ui/YQuestion.h"
@@ -25,28 +26,13 @@
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 
-// The singleton initialises its style before the built-in resources are handed over: the style
-// loads only once they are.
-class YDialogsTestStyle : public YTexturedStyle {
-public:
-    void Initialize(YWindows* windows) override
-    {
-        if (ready)
-            YTexturedStyle::Initialize(windows);
-    }
-    bool ready = false;
-};
+using YDialogsTestStyle = YControlsTestStyle;
 
 class YDialogsGui {
 public:
     YDialogsGui() : style(new YDialogsTestStyle), gui(style)
     {
-        YResourceBlock block = YGetEmbeddedResources();
-        m_block.AttachBuffer(const_cast<void*>(block.data), block.size);
-        builtIn.LoadFromMemory(m_block);
-        gui.application.builtInResources = &builtIn;
-        style->ready = true;
-        style->Initialize(gui.windows.get());
+        YLoadBuiltInStyle(gui, *style, m_block, builtIn);
         YRegisterControls();
         YRegisterDialogs();
     }

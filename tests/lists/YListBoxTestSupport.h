@@ -115,12 +115,7 @@ class YListGui {
 public:
     YListGui() : style(new YListTestStyle), gui(style)
     {
-        YResourceBlock block = YGetEmbeddedResources();
-        m_block.AttachBuffer(const_cast<void*>(block.data), block.size);
-        builtIn.LoadFromMemory(m_block);
-        gui.application.builtInResources = &builtIn;
-        style->ready = true;
-        style->Initialize(gui.windows.get());
+        YLoadBuiltInStyle(gui, *style, m_block, builtIn);
         YRegisterControls();
         YRegisterListBox();
         window = std::make_unique<YWindow>(nullptr, "Window", "Window", true);

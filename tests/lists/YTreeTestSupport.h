@@ -12,6 +12,7 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformClock.h"
 #include "tests/controls/YControlsFixture.h"
+#include "tests/support/YTestXml.h"
 
 #include <memory>
 #include <string>
@@ -257,22 +258,12 @@ public:
 };
 
 // An element tree from XML text.
-inline std::unique_ptr<YXMLItem> YTreeXml(const std::string& text)
-{
-    YMemoryStream stream;
-    stream.AttachBuffer(const_cast<char*>(text.data()), int(text.size()));
-    auto item = std::make_unique<YXMLItem>();
-    item->Load(stream);
-    return item;
-}
+inline std::unique_ptr<YXMLItem> YTreeXml(const std::string& text) { return YTestParseXml(text); }
 
 // The compact XML text of an element, without the declaration and line ends.
 inline std::string YTreeXmlText(YXMLItem& item)
 {
-    YMemoryStream stream;
-    item.WriteDocument(stream, true, "utf-8");
-    YSharedByteBuffer block = stream.GetSharedBuffer();
-    std::string text(reinterpret_cast<const char*>(block.GetData()), size_t(stream.GetSize()));
+    std::string text = YTestWrittenXml(item);
     if (size_t end = text.find("?>"); end != std::string::npos)
         text.erase(0, end + 2);
     std::string out;

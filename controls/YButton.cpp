@@ -136,7 +136,7 @@ void YButton::DrawFrame(YDrawer& drawer)
 bool YButton::HandleWindowDrag(YSystemEvent& event)
 {
     if ((event.kind == YSystemEvent::KeyDown || event.kind == YSystemEvent::KeyUp) &&
-        event.key == kEnter && (m_flags & kDefault)) {
+        event.key == kEnter && IsDefault()) {
         auto guard = WriteLock();
         if (event.kind == YSystemEvent::KeyDown) {
             SetHeld(kHeldByKey, true);
@@ -406,19 +406,6 @@ void YButton::SetHighlightColor(int32_t index)
         m_highlightIndex = index;
     }
     Invalidate();
-}
-
-void YButton::MakeDefault()
-{
-    {
-        auto guard = WriteLock();
-        if (m_flags & kDefault)
-            return;
-        m_flags |= kDefault;
-        SetFlag(YControlFlag::DefaultControl, true);
-    }
-    SetFont(int(YStdFont::Bold));
-    RegisterWindowHandler();
 }
 
 void YButton::SetIconContent(YStdIcon icon)

@@ -65,9 +65,9 @@ public:
     YModalValue GetModalValue() const noexcept { return YModalValue(m_modalValue); }
     // A flat button's highlight colour (YStdColor).
     void SetHighlightColor(int32_t index);
-    // The window's default button: bold, and takes the Enter key nothing else in the window took.
-    void MakeDefault();
-    bool IsDefault() const noexcept { return m_flags & kDefault; }
+    // Made the window's default (YControl::MakeDefault): takes the Enter key nothing else in the
+    // window took.
+    bool IsDefault() const noexcept { return GetFlag(YControlFlag::DefaultControl); }
 
     // The caption-bar face.
     YControl& GetControl() override { return *this; }
@@ -77,7 +77,7 @@ public:
 
 protected:
     static constexpr uint8_t kSwitchable = 1, kUnswitchable = 2, kHasSwitchedContent = 4,
-                             kDefault = 8, kHeldByMouse = 16, kHeldByKey = 32;
+                             kHeldByMouse = 16, kHeldByKey = 32;
     uint8_t m_flags = 0;
 
 private:

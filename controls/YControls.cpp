@@ -2,6 +2,7 @@
 
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
+#include "controls/YDialogParts.h"
 #include "controls/YProgressBar.h"
 #include "controls/YScrollBar.h"
 #include "controls/YSplitter.h"
@@ -58,4 +59,5 @@ void YRegisterControls()
     static std::once_flag once;
     std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
     YRegisterCaptionButtonFactory(&MakeCaptionButton);
+    YRegisterDialogParts();
 }

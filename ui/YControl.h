@@ -444,6 +444,21 @@ public:
     bool GetCaptionCache(YContentDataRef& content) const;
     void SetShowHelp(uint8_t buttons);
 
+    // ---- dialog parts built in code (ui/YControlDialogParts.cpp) ----
+    // The controls come from the registered YDialogPartsFactory; without one these throw before
+    // changing anything. A bottom layout in front of the others holding "buttonok" (modal result
+    // ok) and "buttoncancel" (cancel), both made default unless noDefault; returns the cancel
+    // button.
+    YControl* AddOkCancelButtons(bool noDefault = false);
+    // A static "<control's name>Label" showing content, linked to control, and control after it,
+    // both in the last layout (a new two-column grid when there is none); returns the label.
+    YControl* AddLabel(const YContentDataRef& content, YControl* control);
+    // A "gradient" header along the top instead of a caption, the whole window dragging, and a
+    // 10-pixel margin around the rest.
+    void AddGradientHeader(const YContentDataRef& content);
+    // Bold, and the window's unhandled events reach this control (a button takes Enter).
+    void MakeDefault();
+
     // ---- style changes ----
     void ReleaseStyleData();
     void SetStyle(YStyle* style);

@@ -481,3 +481,38 @@ TEST(YMessageDialogWorkerTest, ABoxTheGuiThreadNeverRanEndsTheWaitWithAnError)
                   "The window system closed before the dialog could be shown.");
     }
 }
+
+// The main loop has ended and the program joins its workers: a worker that asks for a box now is
+// told at once instead of waiting for a loop that will not come round again.
+TEST(YMessageDialogWorkerTest, AfterTheMainLoopEndsAWorkersBoxFailsAtOnce)
+{
+    std::exception_ptr failure;
+    std::atomic<bool> returned{false};
+    std::thread worker;
+    {
+        YDialogsGui g;
+        g.gui.system->PostQuit();
+        g.gui.system->RunMessageLoop();
+        worker = std::thread([&] {
+            try {
+                YShowInformation(YContentDataRef("m", 24), nullptr, YString());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            returned = true;
+        });
+        // Nobody pumps from here on, as in a join.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!returned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(returned) << "the worker waited for a loop that had ended";
+    }
+    worker.join();
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const YException& e) {
+        EXPECT_EQ(YToSystemText(e.message),
+                  "The window system closed before the dialog could be shown.");
+    }
+}

@@ -516,3 +516,45 @@ TEST(YMessageDialogWorkerTest, AfterTheMainLoopEndsAWorkersBoxFailsAtOnce)
                   "The window system closed before the dialog could be shown.");
     }
 }
+
+// A worker names a dialog as the owner of its box; the box is built later on the GUI thread. A
+// dialog still open owns the box; one closed and deleted meanwhile leaves the box without owner.
+TEST_F(YMessageDialogTest, AWorkersBoxOwnerIsDroppedWhenDeletedBeforeTheBoxIsBuilt)
+{
+    for (bool deleteFirst : {false, true}) {
+        SCOPED_TRACE(deleteFirst ? "owner deleted" : "owner open");
+        auto* dialog = new YWindow(nullptr, "Dialog", "Dialog", false);
+        dialog->SetFlag(YControlFlag::AutoSaveState, false);
+        dialog->Show();
+        g.Pump();
+        YControl* ownerSeen = reinterpret_cast<YControl*>(intptr_t(1));
+        g.OnBoxShown([&](YMessageDialogWindow& box) {
+            ownerSeen = box.GetOwner();
+            g.Press(&box, "Button0");
+        });
+        std::atomic<bool> returned{false};
+        std::thread worker([&] {
+            try {
+                YShowError(Message("Failed."), dialog, YString());
+            } catch (...) {
+            }
+            returned = true;
+        });
+        // The box is queued: the user closes the dialog before the GUI thread gets to it.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (g.gui.system->GetQueuedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        YControl* const expected = deleteFirst ? nullptr : dialog;
+        if (deleteFirst) {
+            delete dialog;
+            dialog = nullptr;
+        }
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!returned && std::chrono::steady_clock::now() < deadline)
+            if (g.gui.system->ProcessPendingMessages() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        worker.join();
+        EXPECT_EQ(ownerSeen, expected);
+        delete dialog;
+    }
+}

@@ -226,6 +226,8 @@ YWindows::CursorOverrideScope::CursorOverrideScope(YWindows& windows)
 
 YWindows::CursorOverrideScope::~CursorOverrideScope()
 {
-    m_windows.m_cursorOverride.store(m_saved);
+    // A cursor set by another thread while the box was up stays.
+    int32_t cleared = -1;
+    m_windows.m_cursorOverride.compare_exchange_strong(cleared, m_saved);
     YCatchAll("YWindows::CursorOverrideScope", [this] { m_windows.RefreshForegroundCursor(); });
 }

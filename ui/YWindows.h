@@ -90,13 +90,14 @@ public:
     // Lays out again every window drawn with style (null: the default style).
     void PropagateStyleChange(YStyle* style);
 
-    // A standard cursor shown everywhere while not -1. Message boxes save and restore it on
-    // whichever thread asks for them, so it is atomic.
+    // A standard cursor shown everywhere while not -1. Any thread may set it, so it is atomic;
+    // message boxes clear and restore it on the GUI thread.
     int32_t GetCursorOverride() const noexcept { return m_cursorOverride.load(); }
     void SetCursorOverride(int32_t cursor) noexcept { m_cursorOverride.store(cursor); }
     // Sets the override to -1 and refreshes the cursor of the program's active window.
     void ClearCursorOverride();
-    // Clears the override for a scope (a message box); refreshes the cursor at both ends.
+    // Clears the override for a scope (a message box); refreshes the cursor at both ends. The
+    // saved value comes back only if nobody set another meanwhile.
     class CursorOverrideScope {
     public:
         explicit CursorOverrideScope(YWindows& windows);

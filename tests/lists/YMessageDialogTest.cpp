@@ -558,3 +558,24 @@ TEST_F(YMessageDialogTest, AWorkersBoxOwnerIsDroppedWhenDeletedBeforeTheBoxIsBui
         delete dialog;
     }
 }
+
+// Another thread changes the forced cursor while a box is up: closing the box keeps that change
+// instead of writing back the value it saved.
+TEST_F(YMessageDialogTest, ACursorSetWhileABoxIsUpIsKeptWhenItCloses)
+{
+    g.gui.windows->SetCursorOverride(int(YStdCursor::Wait));
+    g.OnBoxShown([&](YMessageDialogWindow& box) {
+        std::thread other([&] { g.gui.windows->SetCursorOverride(int(YStdCursor::Cross)); });
+        other.join();
+        g.Press(&box, "Button0");
+    });
+    YShowInformation(Message("Done."), nullptr, YString());
+    EXPECT_EQ(g.gui.windows->GetCursorOverride(), int(YStdCursor::Cross));
+
+    // Untouched meanwhile: the saved value comes back.
+    g.gui.windows->SetCursorOverride(int(YStdCursor::Wait));
+    g.OnBoxShown([&](YMessageDialogWindow& box) { g.Press(&box, "Button0"); });
+    YShowInformation(Message("Done."), nullptr, YString());
+    EXPECT_EQ(g.gui.windows->GetCursorOverride(), int(YStdCursor::Wait));
+    g.gui.windows->SetCursorOverride(-1);
+}

@@ -107,11 +107,10 @@ void YZoomer::LoadFromXml(YXMLItem& item)
     YReadFiniteAttribute(item, "minpagesize", m_minimalViewSize);
     YReadFiniteAttribute(item, "pagesize", m_viewSize);
     YReadFiniteAttribute(item, "position", m_viewPosition);
-    // Loaded twice, the zoomer keeps the children it made the first time.
+    // Loaded twice, the zoomer keeps the children it made the first time, and their orientation:
+    // the buttons' sides were chosen for it, so turning the bar alone would leave them misplaced.
     if (!m_scrollBar)
         CreateChildren(orientation, kZoomInButton | kZoomOutButton | kZoomDefaultButton);
-    else
-        m_scrollBar->SetOrientation(orientation);
     UpdateView(false);
 }
 

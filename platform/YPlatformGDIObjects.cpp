@@ -61,18 +61,24 @@ void PixelBlockCache::Release(const Block& block) noexcept
 
 uint8_t* PixelBlockCache::Take(size_t bytes) noexcept
 {
-    std::lock_guard lock(m_mutex);
-    for (size_t i = m_blocks.size(); i-- > 0;) {
-        if (m_blocks[i].size != bytes)
-            continue;
-        uint8_t* block = m_blocks[i].bytes;
-        m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i));
-        m_total -= bytes;
-        Unpoison(block, bytes);
-        std::memset(block, 0, bytes);
-        return block;
+    uint8_t* block = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        for (size_t i = m_blocks.size(); i-- > 0;) {
+            if (m_blocks[i].size != bytes)
+                continue;
+            block = m_blocks[i].bytes;
+            m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i));
+            m_total -= bytes;
+            Unpoison(block, bytes);
+            break;
+        }
     }
-    return nullptr;
+    // The block is ours once out of the list: zeroing up to 16 MB keeps no other thread waiting
+    // for the cache.
+    if (block)
+        std::memset(block, 0, bytes);
+    return block;
 }
 
 void PixelBlockCache::Keep(uint8_t* block, size_t bytes) noexcept

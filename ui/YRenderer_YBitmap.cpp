@@ -150,8 +150,9 @@ void YRenderer_YBitmap::Paint(YControl* control, const YRect* rect)
         }
     }
     if (fresh) {
-        // A new bitmap is black wherever the copy below does not reach: every pixel is written
-        // once, and the picture is the same as a full black fill followed by the copy.
+        // A new bitmap is black wherever the copy below does not reach: on fresh memory every
+        // pixel is written once (a reused block was zeroed first), and the picture is the same
+        // as a full black fill followed by the copy.
         bitmap->ResetClipRect();
         FillOutside(*bitmap, copied, kOpaqueBlack);
         bitmap->SetClipRect(area);

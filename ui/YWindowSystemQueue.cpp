@@ -424,6 +424,10 @@ void YWindowSystemPortable::RunMessageLoop()
         Dispatch(message);
         ExecutePendingEvents();
     }
+    // No loop runs calls from other threads any more: a worker that asks now is told at once
+    // instead of waiting while the program joins it.
+    if (m_windows)
+        m_windows->StopPostedCalls();
 }
 
 void YWindowSystemPortable::RunModalLoop(YControl* window)

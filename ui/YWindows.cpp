@@ -65,6 +65,8 @@ YWindows::YWindows(YApplicationInfo* application, YStyle* style, YWindowSystem* 
 
 YWindows::~YWindows()
 {
+    // First: a worker posting now must find the queue refused, not half destroyed.
+    StopPostedCalls();
     YCatchAll("Destroying invalidator thread", [] { YControlInvalidatorThread::Global().Stop(); });
     YCatchAll("Destroying force execute thread", [this] {
         m_forceExecute.SignalStop();
@@ -83,6 +85,12 @@ void YWindows::WakeUp()
 
 void YWindows::ExecutePendingEvents()
 {
+    RunPostedCalls();
+    ProcessEvents();
+}
+
+void YWindows::RunPostedCalls()
+{
     for (;;) {
         std::function<void()> call;
         {
@@ -94,16 +102,29 @@ void YWindows::ExecutePendingEvents()
         }
         call();
     }
-    ProcessEvents();
 }
 
 void YWindows::PostToGuiThread(std::function<void()> call)
 {
     {
         std::lock_guard<std::mutex> lock(m_callsLock);
+        if (m_callsStopped)
+            return;  // call is destroyed outside the lock and tells its waiter
         m_calls.push_back(std::move(call));
+        // Still under the lock: once StopPostedCalls has had it, no poster touches the singleton.
+        m_forceExecute.Request();
     }
-    WakeUp();
+}
+
+void YWindows::StopPostedCalls()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_callsLock);
+        m_callsStopped = true;
+        dropped.swap(m_calls);
+    }
+    // Destroyed here, outside the lock: a call's destructor may answer a waiting thread.
 }
 
 void YWindows::WakeWindowSystem()
@@ -205,6 +226,8 @@ YWindows::CursorOverrideScope::CursorOverrideScope(YWindows& windows)
 
 YWindows::CursorOverrideScope::~CursorOverrideScope()
 {
-    m_windows.m_cursorOverride.store(m_saved);
+    // A cursor set by another thread while the box was up stays.
+    int32_t cleared = -1;
+    m_windows.m_cursorOverride.compare_exchange_strong(cleared, m_saved);
     YCatchAll("YWindows::CursorOverrideScope", [this] { m_windows.RefreshForegroundCursor(); });
 }

@@ -45,7 +45,7 @@ public:
     // up the window system, initialises the style and starts the force-execute thread. On failure
     // whatever was built or given is deleted again.
     YWindows(YApplicationInfo* application, YStyle* style, YWindowSystem* windowSystem);
-    // Stops the thread, then deletes the style and the window system.
+    // Stops the posted calls and the thread, then deletes the style and the window system.
     ~YWindows() override;
 
     // A wake-up request from any thread: the force-execute thread passes it on.
@@ -55,9 +55,15 @@ public:
     // meanwhile included; GUI thread only. A call's or a handler's exception leaves; the rest
     // stays queued.
     void ExecutePendingEvents();
+    // Runs the calls posted from other threads, those posted meanwhile included; GUI thread only.
+    // A call's exception leaves; the rest stays queued.
+    void RunPostedCalls();
     // Queues call for the GUI thread, which runs it with the pending events, and wakes it; any
-    // thread. Calls still queued when the singleton goes are destroyed without being run.
+    // thread. Once the calls are stopped, call is destroyed at once without being run.
     void PostToGuiThread(std::function<void()> call);
+    // Destroys the queued calls without running them and refuses every later one, so no thread
+    // waits for a loop that will not come round again. Any thread; for good.
+    void StopPostedCalls();
     // The thread that built the singleton and runs its loops.
     bool IsGuiThread() const noexcept { return std::this_thread::get_id() == m_guiThread; }
 
@@ -84,13 +90,14 @@ public:
     // Lays out again every window drawn with style (null: the default style).
     void PropagateStyleChange(YStyle* style);
 
-    // A standard cursor shown everywhere while not -1. Message boxes save and restore it on
-    // whichever thread asks for them, so it is atomic.
+    // A standard cursor shown everywhere while not -1. Any thread may set it, so it is atomic;
+    // message boxes clear and restore it on the GUI thread.
     int32_t GetCursorOverride() const noexcept { return m_cursorOverride.load(); }
     void SetCursorOverride(int32_t cursor) noexcept { m_cursorOverride.store(cursor); }
     // Sets the override to -1 and refreshes the cursor of the program's active window.
     void ClearCursorOverride();
-    // Clears the override for a scope (a message box); refreshes the cursor at both ends.
+    // Clears the override for a scope (a message box); refreshes the cursor at both ends. The
+    // saved value comes back only if nobody set another meanwhile.
     class CursorOverrideScope {
     public:
         explicit CursorOverrideScope(YWindows& windows);
@@ -118,6 +125,7 @@ private:
     std::thread::id m_guiThread = std::this_thread::get_id();
     std::mutex m_callsLock;
     std::deque<std::function<void()>> m_calls;
+    bool m_callsStopped = false;  // under m_callsLock
     std::atomic<int64_t> m_inputBlockDeadline{0};
     YForceExecuteEventsThread m_forceExecute;
 };

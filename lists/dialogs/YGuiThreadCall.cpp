@@ -63,11 +63,17 @@ void YRunOnGuiThread(const std::function<void()>& work)
             failure = std::current_exception();
         }
         call->ran = true;
-        call->state->Finish(failure);
+        call->state->Finish(std::move(failure));
     });
     call.reset();
-    std::unique_lock<std::mutex> guard(state->lock);
-    state->answered.wait(guard, [&] { return state->finished; });
-    if (state->error)
-        std::rethrow_exception(state->error);
+    std::exception_ptr error;
+    {
+        std::unique_lock<std::mutex> guard(state->lock);
+        state->answered.wait(guard, [&] { return state->finished; });
+        // Taken out under the lock: the GUI thread may drop the state last, and must not be the
+        // one that frees the exception this thread is still handling.
+        error = std::move(state->error);
+    }
+    if (error)
+        std::rethrow_exception(error);
 }

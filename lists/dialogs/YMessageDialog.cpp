@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,22 @@ struct BoxKind {
     int buttonCount;
 };
 
+// Whether control is one of the open windows or inside one. Only addresses are compared, so a
+// control deleted meanwhile is never read.
+bool IsInOpenWindow(const YWindows& windows, const YControl* control)
+{
+    std::vector<const YControl*> pending(windows.GetWindowList().begin(),
+                                         windows.GetWindowList().end());
+    while (!pending.empty()) {
+        const YControl* next = pending.back();
+        pending.pop_back();
+        if (next == control)
+            return true;
+        pending.insert(pending.end(), next->GetChildren().begin(), next->GetChildren().end());
+    }
+    return false;
+}
+
 // Builds, runs and destroys one box on the GUI thread; the forced cursor is off meanwhile and
 // back afterwards, also when an exception leaves. Returns the modal result.
 int RunBox(const BoxKind& kind, const YContentDataRef& message, YControl* owner,
@@ -92,12 +109,20 @@ int RunBox(const BoxKind& kind, const YContentDataRef& message, YControl* owner,
            const std::function<void(YMessageDialogWindow&)>& dress)
 {
     int result = 0;
+    YWindows* asker = YGetWindows();
+    const bool posted = asker && !asker->IsGuiThread();
     YRunOnGuiThread([&] {
+        YWindows* windows = YGetWindows();
+        // A worker's box runs some dispatches later: its owner may have been closed and deleted
+        // meanwhile, and then the box has none.
+        YControl* boxOwner = owner;
+        if (posted && boxOwner && !(windows && IsInOpenWindow(*windows, boxOwner)))
+            boxOwner = nullptr;
         std::optional<YWindows::CursorOverrideScope> cursor;
-        if (YWindows* windows = YGetWindows())
+        if (windows)
             cursor.emplace(*windows);
         const YString title = caption.IsEmpty() ? YTranslate(kind.defaultCaption) : caption;
-        YMessageDialogWindow box(owner, title, message, YContentDataRef(kind.image, 0),
+        YMessageDialogWindow box(boxOwner, title, message, YContentDataRef(kind.image, 0),
                                  kind.buttonCount, defaultButton);
         dress(box);
         result = box.ShowModal(YControl::KeepOwner());

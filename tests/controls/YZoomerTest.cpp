@@ -253,4 +253,29 @@ TEST_F(YZoomerTest, DescriptionElementMakesBarAndButtons)
     EXPECT_EQ(help.GetChildCount(), 3);
 }
 
+// The buttons' sides follow the first orientation, so a second load keeps it while the values
+// still change.
+TEST_F(YZoomerTest, ASecondLoadKeepsTheFirstOrientation)
+{
+    YXMLItem root;
+    YXMLItem* element = root.AddSubItem("zoomer");
+    element->SetAttribute("name", "view");
+    element->SetAttribute("vertical", "0");
+    element->SetAttribute("mmin", "0");
+    element->SetAttribute("mmax", "100");
+    element->SetAttribute("pagesize", "20");
+    element->SetAttribute("position", "30");
+    YControl::YXmlLoader::Get().CreateChildren(window.get(), root, false);
+    ASSERT_EQ(window->GetChildren().GetCount(), 1);
+    auto* zoomer = dynamic_cast<YZoomer*>(window->GetChildren()[0]);
+    ASSERT_NE(zoomer, nullptr);
+
+    element->SetAttribute("vertical", "1");
+    element->SetAttribute("position", "40");
+    zoomer->LoadFromXml(*element);
+    EXPECT_TRUE(zoomer->GetScrollBar()->IsHorizontal());
+    EXPECT_EQ(zoomer->GetChildren().GetCount(), 4);
+    ExpectView(zoomer, 40, 20);
+}
+
 } // namespace

@@ -481,3 +481,101 @@ TEST(YMessageDialogWorkerTest, ABoxTheGuiThreadNeverRanEndsTheWaitWithAnError)
                   "The window system closed before the dialog could be shown.");
     }
 }
+
+// The main loop has ended and the program joins its workers: a worker that asks for a box now is
+// told at once instead of waiting for a loop that will not come round again.
+TEST(YMessageDialogWorkerTest, AfterTheMainLoopEndsAWorkersBoxFailsAtOnce)
+{
+    std::exception_ptr failure;
+    std::atomic<bool> returned{false};
+    std::thread worker;
+    {
+        YDialogsGui g;
+        g.gui.system->PostQuit();
+        g.gui.system->RunMessageLoop();
+        worker = std::thread([&] {
+            try {
+                YShowInformation(YContentDataRef("m", 24), nullptr, YString());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            returned = true;
+        });
+        // Nobody pumps from here on, as in a join.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!returned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(returned) << "the worker waited for a loop that had ended";
+    }
+    worker.join();
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const YException& e) {
+        EXPECT_EQ(YToSystemText(e.message),
+                  "The window system closed before the dialog could be shown.");
+    }
+}
+
+// A worker names a dialog as the owner of its box; the box is built later on the GUI thread. A
+// dialog still open owns the box; one closed and deleted meanwhile leaves the box without owner.
+TEST_F(YMessageDialogTest, AWorkersBoxOwnerIsDroppedWhenDeletedBeforeTheBoxIsBuilt)
+{
+    for (bool deleteFirst : {false, true}) {
+        SCOPED_TRACE(deleteFirst ? "owner deleted" : "owner open");
+        auto* dialog = new YWindow(nullptr, "Dialog", "Dialog", false);
+        dialog->SetFlag(YControlFlag::AutoSaveState, false);
+        dialog->Show();
+        g.Pump();
+        YControl* ownerSeen = reinterpret_cast<YControl*>(intptr_t(1));
+        g.OnBoxShown([&](YMessageDialogWindow& box) {
+            ownerSeen = box.GetOwner();
+            g.Press(&box, "Button0");
+        });
+        std::atomic<bool> returned{false};
+        std::thread worker([&] {
+            try {
+                YShowError(Message("Failed."), dialog, YString());
+            } catch (...) {
+            }
+            returned = true;
+        });
+        // The box is queued: the user closes the dialog before the GUI thread gets to it.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (g.gui.system->GetQueuedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        YControl* const expected = deleteFirst ? nullptr : dialog;
+        if (deleteFirst) {
+            delete dialog;
+            dialog = nullptr;
+        }
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!returned && std::chrono::steady_clock::now() < deadline)
+            if (g.gui.system->ProcessPendingMessages() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        worker.join();
+        EXPECT_EQ(ownerSeen, expected);
+        delete dialog;
+    }
+}
+
+// Another thread changes the forced cursor while a box is up: closing the box keeps that change
+// instead of writing back the value it saved.
+TEST_F(YMessageDialogTest, ACursorSetWhileABoxIsUpIsKeptWhenItCloses)
+{
+    g.gui.windows->SetCursorOverride(int(YStdCursor::Wait));
+    g.OnBoxShown([&](YMessageDialogWindow& box) {
+        std::thread other([&] { g.gui.windows->SetCursorOverride(int(YStdCursor::Cross)); });
+        other.join();
+        g.Press(&box, "Button0");
+    });
+    YShowInformation(Message("Done."), nullptr, YString());
+    EXPECT_EQ(g.gui.windows->GetCursorOverride(), int(YStdCursor::Cross));
+
+    // Untouched meanwhile: the saved value comes back.
+    g.gui.windows->SetCursorOverride(int(YStdCursor::Wait));
+    g.OnBoxShown([&](YMessageDialogWindow& box) { g.Press(&box, "Button0"); });
+    YShowInformation(Message("Done."), nullptr, YString());
+    EXPECT_EQ(g.gui.windows->GetCursorOverride(), int(YStdCursor::Wait));
+    g.gui.windows->SetCursorOverride(-1);
+}

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,33 @@ TEST(YWindows, AThrowingHandlerLeavesTheRestQueued)
     EXPECT_EQ(gui.windows->GetPendingCount(), 1);
     gui.windows->ExecutePendingEvents();
     EXPECT_EQ(recorder.seen.back(), "three");
+}
+
+// Posted calls run apart from the events, and once stopped nothing posted is ever run: the queued
+// calls and every later one are destroyed at once, which is what tells a waiting worker.
+TEST(YWindows, StoppedPostedCallsAreDestroyedUnrunAndSoAreLaterOnes)
+{
+    YTestWindows gui;
+    Recorder recorder;
+    YEvent<YOnStringParams> event;
+    event.Connect(&recorder, &Recorder::OnText);
+    int ran = 0;
+    auto token = std::make_shared<int>(0);
+    gui.windows->PostToGuiThread([&ran, token] { ++ran; });
+    event.Raise(gui.windows.get(), {nullptr, nullptr, "pending"});
+    gui.windows->RunPostedCalls();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(gui.windows->GetPendingCount(), 1) << "the events wait for ExecutePendingEvents";
+
+    gui.windows->PostToGuiThread([&ran, token] { ++ran; });
+    EXPECT_EQ(token.use_count(), 2);
+    gui.windows->StopPostedCalls();
+    EXPECT_EQ(token.use_count(), 1) << "the queued call is destroyed";
+    gui.windows->PostToGuiThread([&ran, token] { ++ran; });
+    EXPECT_EQ(token.use_count(), 1) << "a later one at once";
+    gui.windows->ExecutePendingEvents();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"pending"}));
 }
 
 TEST(YWindows, InputIsBlockedForAMomentAfterAHide)

@@ -113,7 +113,7 @@ TEST(YERWLock, NestedHoldsKeepAWaitingWriterOutUntilTheLastRelease)
     const Case cases[] = {
         {"shared in shared", {S, S, S}},
         {"exclusive in exclusive", {X, X, S, X}},
-        {"upgrade, then more", {S, X, S, X}},
+        {"shared in exclusive", {X, S, S, X}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

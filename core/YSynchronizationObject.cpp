@@ -18,6 +18,8 @@ uint32_t Timer()
 int YSynchronizationObject::Acquire(int mode, int timeout)
 {
     int m = mode & ModeMask;
+    if (TryReenter(m))
+        return 0;
     {
         YSynchronizerGuard lock(m_lock);
         BeginWait(m);
@@ -57,6 +59,8 @@ int YSynchronizationObject::Acquire(int mode, int timeout)
 
 void YSynchronizationObject::Release(int mode)
 {
+    if (TryLeaveNested(mode & ModeMask))
+        return;
     bool free;
     {
         YSynchronizerGuard lock(m_lock);
@@ -118,6 +122,47 @@ bool YERWLock::OnRelease(int mode)
         SetOwn(OwnExclusive() - 1, OwnShared());
     }
     return m_sharedHolds == 0 && m_exclusiveHolds == 0;
+}
+
+bool YERWLock::TryReenter(int mode)
+{
+    const int exclusive = OwnExclusive(), shared = OwnShared();
+    if (exclusive > 0) {
+        // Nobody else may change the lock's state while this thread holds it exclusively.
+        if (mode == Shared) {
+            m_sharedHolds.fetch_add(1, std::memory_order_relaxed);
+            SetOwn(exclusive, shared + 1);
+        } else {
+            m_exclusiveHolds.fetch_add(1, std::memory_order_relaxed);
+            SetOwn(exclusive + 1, shared);
+        }
+        return true;
+    }
+    if (mode == Shared && shared > 0) {
+        // The shared holds stay above those of the waiting writers either way.
+        m_sharedHolds.fetch_add(1, std::memory_order_relaxed);
+        SetOwn(exclusive, shared + 1);
+        return true;
+    }
+    return false;
+}
+
+bool YERWLock::TryLeaveNested(int mode)
+{
+    const int exclusive = OwnExclusive(), shared = OwnShared();
+    if (mode == Shared) {
+        // The last shared hold under an exclusive one: shared holds are not looked at then.
+        if (shared > 1 || (shared == 1 && exclusive > 0)) {
+            m_sharedHolds.fetch_sub(1, std::memory_order_relaxed);
+            SetOwn(exclusive, shared - 1);
+            return true;
+        }
+    } else if (exclusive > 1) {
+        m_exclusiveHolds.fetch_sub(1, std::memory_order_relaxed);
+        SetOwn(exclusive - 1, shared);
+        return true;
+    }
+    return false;
 }
 
 YSynchronizationGuard::YSynchronizationGuard(YSynchronizationObject* object, int mode, int timeout)

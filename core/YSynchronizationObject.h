@@ -6,6 +6,7 @@
 #include "core/YLock.h"
 #include "core/YThreadLocalSlot.h"
 
+#include <atomic>
 #include <cstdint>
 
 class YSynchronizationObject : public YObject {
@@ -32,6 +33,10 @@ protected:
     virtual void EndWait(bool /*acquired*/, int /*mode*/) {}
     // Whether the object is now entirely free.
     virtual bool OnRelease(int /*mode*/) { return false; }
+    // Shortcuts tried before the internal lock, for a thread whose acquisition or release cannot
+    // change what any other thread may do. True when done; the policy above is then not called.
+    virtual bool TryReenter(int /*mode*/) { return false; }
+    virtual bool TryLeaveNested(int /*mode*/) { return false; }
 
 private:
     YLock m_lock;
@@ -40,6 +45,10 @@ private:
 // Re-entrant reader/writer lock with writer preference. A thread may nest shared and exclusive
 // holds in any order; a thread without holds waits while another holds or waits for exclusive
 // access. Each thread's own counts (16 bits per mode) live in a thread-local slot.
+// A holder re-entering (any mode while holding exclusive, shared while holding shared) and a
+// release that leaves the thread a hold of that mode, or exclusive under a shared release, only
+// count: no other thread's decision depends on those counts, only on the holds that the slow path
+// takes and gives back under the internal lock.
 class YERWLock : public YSynchronizationObject {
 public:
     static constexpr int Shared = 0;
@@ -51,6 +60,8 @@ protected:
     void OnAcquired(int mode) override;
     void EndWait(bool acquired, int mode) override;
     bool OnRelease(int mode) override;
+    bool TryReenter(int mode) override;
+    bool TryLeaveNested(int mode) override;
 
 private:
     int OwnShared() const { return int(m_own.GetValue() & 0xFFFF); }
@@ -60,8 +71,9 @@ private:
         m_own.SetValue((uintptr_t(exclusive & 0xFFFF) << 16) | uintptr_t(shared & 0xFFFF));
     }
 
-    int32_t m_sharedHolds = 0;
-    int32_t m_exclusiveHolds = 0;
+    // Changed without the internal lock by the shortcuts, hence atomic.
+    std::atomic<int32_t> m_sharedHolds{0};
+    std::atomic<int32_t> m_exclusiveHolds{0};
     int32_t m_waitingWriters = 0;
     int32_t m_waitingWritersReadHolds = 0;  // shared holds owned by the waiting writers
     YThreadLocalSlot m_own;                  // the calling thread's holds on this lock

@@ -102,6 +102,90 @@ TEST(YERWLock, WaitingWriterKeepsNewReadersOutButNotExistingOnes)
     lock.Release(S);
 }
 
+// Re-entries and nested releases skip the internal lock; they must neither let a waiting writer
+// in early nor keep it out once the last hold is gone.
+TEST(YERWLock, NestedHoldsKeepAWaitingWriterOutUntilTheLastRelease)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> holds;  // acquired in this order, released in reverse
+    };
+    const Case cases[] = {
+        {"shared in shared", {S, S, S}},
+        {"exclusive in exclusive", {X, X, S, X}},
+        {"shared in exclusive", {X, S, S, X}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedLock lock;
+        TestWorker holder, writer;
+        std::atomic<int> writerResult{-1};
+        holder.Run([&] { ASSERT_EQ(lock.Acquire(c.holds[0], Y_WAIT_FOREVER), 0); });
+        writer.Post([&] { writerResult = lock.Acquire(X, Y_WAIT_FOREVER); });
+        lock.waitingWriters.WaitFor(1);
+        holder.Run([&] {
+            for (size_t i = 1; i < c.holds.size(); ++i)
+                EXPECT_EQ(lock.Acquire(c.holds[i], 0), 0);
+            for (int round = 0; round < 1000; ++round) {
+                ASSERT_EQ(lock.Acquire(S, 0), 0);
+                lock.Release(S);
+            }
+            for (size_t i = c.holds.size() - 1; i > 0; --i)
+                lock.Release(c.holds[i]);
+        });
+        EXPECT_EQ(writerResult, -1) << "one hold is left";
+        EXPECT_EQ(lock.Acquire(S, 0), 1);
+        holder.Run([&] { lock.Release(c.holds[0]); });
+        writer.Drain();
+        EXPECT_EQ(writerResult, 0);
+        writer.Run([&] { lock.Release(X); });
+        EXPECT_EQ(lock.Acquire(X, 0), 0) << "nothing is left behind";
+        lock.Release(X);
+    }
+}
+
+// Readers nest while writers come and go: nested counts taken without the internal lock must add
+// up, or the writers would starve or enter beside a reader.
+TEST(YERWLock, NestingReadersAndWritersOnManyThreadsNeverOverlap)
+{
+    YERWLock lock;
+    std::atomic<int> readers{0}, writers{0}, overlaps{0};
+    constexpr int kThreads = 4, kRounds = 400;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                if ((i + t) % 2 == 0) {
+                    YSynchronizationGuard read(&lock, S);
+                    ++readers;
+                    for (int k = 0; k < 4; ++k) {
+                        YSynchronizationGuard again(&lock, S);
+                        if (writers != 0)
+                            ++overlaps;
+                    }
+                    --readers;
+                } else {
+                    YSynchronizationGuard write(&lock, X);
+                    if (++writers != 1 || readers != 0)
+                        ++overlaps;
+                    {
+                        YSynchronizationGuard nested(&lock, X);
+                        YSynchronizationGuard read(&lock, S);
+                        if (writers != 1 || readers != 0)
+                            ++overlaps;
+                    }
+                    --writers;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(lock.Acquire(X, 0), 0) << "every hold was given back";
+    lock.Release(X);
+}
+
 TEST(YERWLock, SoleReaderUpgradesAnotherReaderBlocksTheUpgrade)
 {
     YERWLock lock;

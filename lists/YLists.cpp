@@ -1,6 +1,7 @@
 #include "lists/YLists.h"
 
 #include "lists/YListBox.h"
+#include "lists/YMenu.h"
 #include "lists/YTreeControl.h"
 #include "lists/dialogs/YDialogs.h"
 
@@ -8,5 +9,6 @@ void YRegisterLists()
 {
     YRegisterListBox();
     YRegisterTreeControl();
+    YRegisterMenus();
     YRegisterDialogs();
 }

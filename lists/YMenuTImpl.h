@@ -118,9 +118,16 @@ template <class List> void YMenuT<List>::ArrangeChildren()
 {
     auto guard = this->WriteLock();
     int width = 0, height = 0;
-    this->GetMinimalSize(width, height);
+    GetMinimalClientSize(width, height);
+    int outerWidth = width, outerHeight = height;
+    if (YStyle* style = this->GetStyle()) {
+        int x = 0, y = 0;
+        style->GetMinimalClientSize(this, x, y);
+        style->GetFrameSizes(this, std::max(width, x), std::max(height, y), outerWidth,
+                             outerHeight, 0);
+    }
     const YSize size = this->GetSize();
-    this->SetSize(std::max(size.width, width), std::max(size.height, height));
+    this->SetSize(std::max(size.width, outerWidth), std::max(size.height, outerHeight));
 }
 
 // ---- drawing ----
@@ -225,6 +232,9 @@ template <class List> void YMenuT<List>::SetOpenSubmenu(YMenuT* submenu, int ind
     m_openIndex = submenu ? index : -1;
     if (!submenu)
         return;
+    // Owned by this popup, so that the root's window does not block it.
+    if (submenu->GetOwner() != this)
+        submenu->SetOwner(this);
     submenu->SetStyleFrom(this);
     submenu->ArrangeChildren();
     const YPoint position = this->GetPosition();

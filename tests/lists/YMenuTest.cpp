@@ -145,8 +145,10 @@ TEST_F(YMenuTest, HoverMakesRowsCurrentAndOpensSubmenusWithoutTheFocus)
     g.gui.backend->InjectWheel(g.NativeOf(menu), 5, 5, -120);
     g.Pump();
     EXPECT_EQ(menu->GetSelected(), 2);
+    EXPECT_EQ(menu->GetFirstVisibleItem(), 0);
     // A row without a submenu closes it.
     g.Hover(menu, 0);
+    EXPECT_EQ(menu->GetSelected(), 0);
     EXPECT_FALSE(submenu->IsWindowVisible());
     EXPECT_EQ(menu->GetOpenSubmenu(), nullptr);
 }
@@ -154,9 +156,9 @@ TEST_F(YMenuTest, HoverMakesRowsCurrentAndOpensSubmenusWithoutTheFocus)
 TEST_F(YMenuTest, SubmenuAtTheRightEdgeIsShiftedLeftOverItsParent)
 {
     YMenu* menu = Make(3);
-    YMenu* submenu = AddSubmenu(menu, 0, 3);
+    YMenu* submenu = AddSubmenu(menu, 1, 3);
     ShowAt(menu, YMenuGui::kWorkWidth - 5, 50);
-    g.Hover(menu, 0);
+    g.Hover(menu, 1);
     ASSERT_TRUE(submenu->IsWindowVisible());
     const int right = submenu->GetPosition().x + submenu->GetEffectiveSize().width;
     EXPECT_EQ(right, YMenuGui::kWorkWidth);
@@ -272,10 +274,10 @@ TEST_F(YMenuTest, DeletingTheRowOfAnOpenSubmenuClosesTheChainFirst)
 {
     YMenu* menu = Make(3);
     YMenu* submenu = AddSubmenu(menu, 1, 2);
-    AddSubmenu(submenu, 0, 2);
+    AddSubmenu(submenu, 1, 2);
     ShowAt(menu, 100, 100);
     g.Hover(menu, 1);
-    g.Hover(submenu, 0);
+    g.Hover(submenu, 1);
     ASSERT_NE(submenu->GetOpenSubmenu(), nullptr);
     menu->DeleteItem(1);  // the submenu goes with its owning item
     EXPECT_EQ(menu->GetOpenSubmenu(), nullptr);

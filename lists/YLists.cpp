@@ -2,6 +2,7 @@
 
 #include "lists/YListBox.h"
 #include "lists/YMenu.h"
+#include "lists/YMenuBar.h"
 #include "lists/YTreeControl.h"
 #include "lists/dialogs/YDialogs.h"
 
@@ -10,5 +11,6 @@ void YRegisterLists()
     YRegisterListBox();
     YRegisterTreeControl();
     YRegisterMenus();
+    YRegisterMenuBar();
     YRegisterDialogs();
 }

@@ -37,7 +37,7 @@ struct YSystemEvent {
         WindowFocus = 18,  // the native window gained or lost the keyboard focus
         CollapseChanged = 19,
         Hidden = 20,
-        ListKind = 21,     // what list controls send themselves
+        ListKind = 21,     // a report between controls: otherControl the sender, value the result
     };
     static constexpr int32_t kWheelNotch = 120;
 
@@ -51,6 +51,8 @@ struct YSystemEvent {
     // Focus kinds only: whether the focus was gained, and the control on the other side.
     bool focusGained = false;
     YControl* otherControl = nullptr;
+    // Reports between controls (ListKind): the result.
+    int32_t value = 0;
 
     // Mouse kinds are routed by position.
     bool IsMouse() const noexcept { return kind >= LeftDown && kind <= MouseLeave; }

@@ -1,6 +1,8 @@
 #include "lists/YLists.h"
 
 #include "lists/YListBox.h"
+#include "lists/YMenu.h"
+#include "lists/YMenuBar.h"
 #include "lists/YTreeControl.h"
 #include "lists/dialogs/YDialogs.h"
 
@@ -8,5 +10,7 @@ void YRegisterLists()
 {
     YRegisterListBox();
     YRegisterTreeControl();
+    YRegisterMenus();
+    YRegisterMenuBar();
     YRegisterDialogs();
 }

@@ -11,6 +11,7 @@
 #include "tests/drawer/YFakeFont.h"
 #include "ui/YControlContent.h"
 
+#include <map>
 #include <memory>
 
 class YListTestStyle : public YControlsTestStyle {
@@ -18,6 +19,8 @@ public:
     YFont* GetStdFont(int, YControl*, int) override { return &font; }
     int GetMetric(int metric) override
     {
+        if (auto found = metrics.find(metric); found != metrics.end())
+            return found->second;
         if (metric == int(YStdMetric::DefaultListBoxItemHeight))
             return 12;
         if (metric == int(YStdMetric::ListBoxItemCheckBoxSize))
@@ -32,6 +35,7 @@ public:
 
     FakeFont font{10, 8, 10};
     int scale = 100;  // percent
+    std::map<int, int> metrics;  // answered in place of the style's
 };
 
 // A content of a fixed height at any width.

@@ -29,7 +29,8 @@ public:
     virtual void AddRow(const YContentDataRef& content, int32_t value, bool enabled) = 0;
     virtual int GetRowCount() const = 0;
     // Shows the menu at the mouse cursor without a modal loop; closed runs on the GUI thread
-    // once the menu ends, chosen or cancelled.
+    // once the menu ends, chosen or cancelled. It runs inside the menu's own close: it must not
+    // delete this handle (replace the menu on the next showing instead).
     virtual void ShowModelessAtCursor(YControl* owner, ClosedHandler closed) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "lists/YListBox.h"
 #include "lists/YMenu.h"
 #include "lists/YMenuBar.h"
+#include "lists/YPopupServicesImpl.h"
 #include "lists/YTreeControl.h"
 #include "lists/dialogs/YDialogs.h"
 
@@ -13,4 +14,5 @@ void YRegisterLists()
     YRegisterMenus();
     YRegisterMenuBar();
     YRegisterDialogs();
+    YRegisterPopupServices();
 }

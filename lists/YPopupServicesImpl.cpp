@@ -1,0 +1,86 @@
+#include "lists/YPopupServicesImpl.h"
+
+#include "controls/YPopupServices.h"
+#include "core/YException.h"
+#include "core/YTranslationTable.h"
+#include "lists/YMenu.h"
+#include "lists/dialogs/YMessageDialog.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// A menu that hands its end to one handler instead of the closed event.
+class YServicesMenu : public YMenu {
+public:
+    YServicesMenu() : YMenu(nullptr, YString()) {}
+
+    void FireCallback() override
+    {
+        YMenu::FireCallback();
+        if (m_closed) {
+            // A handler may delete the menu (replacing the owner's handle): take it out first.
+            YPopupMenu::ClosedHandler closed = m_closed;
+            closed(GetChosenValue());
+        }
+    }
+
+    YPopupMenu::ClosedHandler m_closed;
+};
+
+class YServicesMenuHandle : public YPopupMenu {
+public:
+    YServicesMenuHandle() : m_menu(std::make_unique<YServicesMenu>()) {}
+
+    void AddRow(const YString& text, YStdIcon icon, int32_t value, bool enabled) override
+    {
+        auto item = std::make_unique<YMenuItem>(YTranslate(text), static_cast<int>(icon), value);
+        item->SetEnabled(enabled);
+        m_menu->AddItem(item.release());
+    }
+    void AddRow(const YContentDataRef& content, int32_t value, bool enabled) override
+    {
+        auto item = std::make_unique<YMenuItem>(content, value);
+        item->SetEnabled(enabled);
+        m_menu->AddItem(item.release());
+    }
+    int GetRowCount() const override { return m_menu->GetItemCount(); }
+    void ShowModelessAtCursor(YControl* owner, ClosedHandler closed) override
+    {
+        m_menu->m_closed = std::move(closed);
+        m_menu->ShowModeless(owner);
+    }
+
+private:
+    std::unique_ptr<YServicesMenu> m_menu;
+};
+
+class YListsPopupServices : public YPopupServices {
+public:
+    std::unique_ptr<YPopupMenu> CreateMenu() override
+    {
+        return std::make_unique<YServicesMenuHandle>();
+    }
+    void ShowError(const YContentDataRef& message, YControl* owner,
+                   const YString& caption) override
+    {
+        YShowError(message, owner, caption);
+    }
+    std::unique_ptr<YPopupTextPrompt> ShowTextPrompt(const YContentDataRef&, const YString&,
+                                                     YPopupTextPrompt::TextHandler, bool,
+                                                     YControl*, const YString&,
+                                                     const YCharFilter::Interface&, bool) override
+    {
+        // The prompt window is not built yet.
+        throw YNotImplemented("YShowTextPrompt");
+    }
+};
+
+} // namespace
+
+void YRegisterPopupServices()
+{
+    static YListsPopupServices services;
+    YSetPopupServices(&services);
+}

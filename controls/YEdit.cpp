@@ -56,6 +56,12 @@ int32_t Width(YFont& font, const YString& text, int32_t start, int32_t count)
     return font.GetTextWidth(text.Substring(start, count));
 }
 
+// Where the text output puts a centred line of lineWidth in a box of boxWidth.
+int64_t CentringShift(int64_t boxWidth, int64_t lineWidth)
+{
+    return (boxWidth - lineWidth + 1) >> 1;
+}
+
 } // namespace
 
 // ---- construction ----
@@ -711,10 +717,14 @@ void YEdit::Paint(YDrawer& drawer)
             const int32_t top = int32_t(y);
             drawer.AlignedTextOut(font, left, top, rect.right, rect.bottom, text,
                                   YTextLayout::kSingleLine | align, colour, YColorOp::Alphablend);
+            // Selection and caret go where the centred text went.
+            const int64_t lineX = x0 + (align ? CentringShift(int64_t(rect.right) - x0 + 1,
+                                                              Width(*font, text, 0, line.length))
+                                              : 0);
             const int32_t a = std::max(selStart - line.start, 0);
             const int32_t b = std::min(line.length, selEnd - line.start);
             if (a < b) {
-                const int64_t from = x0 + Width(*font, text, 0, a);
+                const int64_t from = lineX + Width(*font, text, 0, a);
                 const int64_t to = from + Width(*font, text, a, b - a) - 1;
                 drawer.FillRectangle(int32_t(std::clamp<int64_t>(from, INT32_MIN, INT32_MAX)), top,
                                      int32_t(std::clamp<int64_t>(to, INT32_MIN, INT32_MAX)),
@@ -723,7 +733,7 @@ void YEdit::Paint(YDrawer& drawer)
             const int32_t column = m_caret - line.start;
             const bool last = i + 1 == lines.size();
             if (m_caretShown && column >= 0 && (last || column <= line.length)) {
-                const int64_t x = x0 + Width(*font, text, 0, column);
+                const int64_t x = lineX + Width(*font, text, 0, column);
                 const int32_t cx = int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
                 drawer.FillRectangle(cx, top, cx, top + lineHeight - 1, colour, YColorOp::Invert);
             }
@@ -746,18 +756,23 @@ void YEdit::Paint(YDrawer& drawer)
     drawer.AlignedTextOut(font, rect.left, rect.top, rect.right, rect.bottom, visible,
                           YTextLayout::kSingleLine | YTextLayout::kVerticalCenter | align, colour,
                           YColorOp::Alphablend);
+    const int64_t textX =
+        int64_t(rect.left) +
+        (align ? CentringShift(int64_t(rect.right) - rect.left + 1,
+                               Width(*font, visible, 0, visible.GetLength()))
+               : 0);
     const int32_t a = std::max(selStart - first, 0);
     const int32_t b = std::max(selEnd - first, 0);
     if (a < b) {
-        const int64_t from = int64_t(rect.left) + Width(*font, visible, 0, a);
+        const int64_t from = textX + Width(*font, visible, 0, a);
         const int64_t to = from + Width(*font, visible, a, b - a) - 1;
-        drawer.FillRectangle(int32_t(std::min<int64_t>(from, INT32_MAX)), rect.top,
-                             int32_t(std::min<int64_t>(to, INT32_MAX)), rect.bottom, colour,
-                             YColorOp::Invert);
+        drawer.FillRectangle(int32_t(std::clamp<int64_t>(from, INT32_MIN, INT32_MAX)), rect.top,
+                             int32_t(std::clamp<int64_t>(to, INT32_MIN, INT32_MAX)), rect.bottom,
+                             colour, YColorOp::Invert);
     }
     if (m_caretShown) {
-        const int64_t x = int64_t(rect.left) + Width(*font, visible, 0, m_caret - first);
-        const int32_t cx = int32_t(std::min<int64_t>(x, INT32_MAX));
+        const int64_t x = textX + Width(*font, visible, 0, m_caret - first);
+        const int32_t cx = int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
         drawer.FillRectangle(cx, rect.top, cx, rect.bottom, colour, YColorOp::Invert);
     }
 }
@@ -795,13 +810,18 @@ bool YEdit::HasEnterHandlers() const
     return m_enterEvent.GetHandlerCount() > 0;
 }
 
-void YEdit::DeleteAndNotify(int32_t index)
+void YEdit::DeleteAndNotify(bool backwards)
 {
-    if (m_end != -1)
+    int32_t start, end;
+    SelectedRange(start, end);
+    if (end > start) {
         DeleteSelection();
-    else if (index >= 0 && index < m_text.GetLength()) {
-        m_text.Delete(index, 1);
-        m_caret = index;
+    } else {
+        const int32_t index = backwards ? m_caret - 1 : m_caret;
+        if (index >= 0 && index < m_text.GetLength()) {
+            m_text.Delete(index, 1);
+            m_caret = index;
+        }
     }
     DoClearSelection();
     RebuildLines();
@@ -837,12 +857,12 @@ bool YEdit::HandleKeyDown(YSystemEvent& event)
     case kKeyBackspace:
         if (readOnly)
             break;
-        DeleteAndNotify(m_end == -1 && m_caret > 0 ? m_caret - 1 : -1);
+        DeleteAndNotify(true);
         return true;
     case kKeyDelete:
         if (readOnly)
             break;
-        DeleteAndNotify(m_end == -1 ? m_caret : -1);
+        DeleteAndNotify(false);
         return true;
     case kKeyTab:
         if (readOnly || !ctrl)
@@ -889,7 +909,9 @@ bool YEdit::HandleKeyDown(YSystemEvent& event)
     case kKeyLeft:
     case kKeyRight: {
         const bool left = event.key == kKeyLeft;
-        if (!shift && m_end != -1) {
+        int32_t start, end;
+        SelectedRange(start, end);
+        if (!shift && end > start) {
             const int32_t to = left ? std::min(m_anchor, m_end) : std::max(m_anchor, m_end);
             MoveCaret(to, false);
             return true;
@@ -904,16 +926,6 @@ bool YEdit::HandleKeyDown(YSystemEvent& event)
         SetCursorPosition(m_text.GetLength());
         ExtendSelection();
         Invalidate();
-        return true;
-    case kKeyC:
-        if (!ctrl)
-            break;
-        Copy();
-        return true;
-    case kKeyV:
-        if (readOnly || !ctrl)
-            break;
-        Paste();
         return true;
     default:
         break;
@@ -1004,6 +1016,17 @@ bool YEdit::ProcessEvent(YSystemEvent& event)
             return m_verticalBar->ProcessEvent(event);
         return YControl::ProcessEvent(event);
     case YSystemEvent::KeyDown: {
+        // The clipboard may show the error box: its loop must not run under this window's lock.
+        if (event.modifiers & Y_MODIFIER_CTRL) {
+            if (event.key == kKeyC) {
+                Copy();
+                return true;
+            }
+            if (event.key == kKeyV && !IsReadOnly()) {
+                Paste();
+                return true;
+            }
+        }
         auto guard = WriteLock();
         return HandleKeyDown(event);
     }

@@ -123,8 +123,9 @@ private:
     // Unguarded helpers for callers holding the lock.
     YString DisplayText() const;
     void DoClearSelection();
-    // Deletes the selection or, without one, the character at index; then the common tail.
-    void DeleteAndNotify(int32_t index);
+    // Deletes the selection or, without one, the character before (backwards) or at the caret;
+    // then the common tail of both keys.
+    void DeleteAndNotify(bool backwards);
     void MoveVertically(int lines, bool shift);
     bool HasEnterHandlers() const;
     YFont* Font();

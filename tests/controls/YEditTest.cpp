@@ -81,6 +81,8 @@ TEST_F(YEditTest, KeyTableOfASingleLineEdit)
         {"left collapses to the left end", "abcd", 3, 1, 3, kLeft, 0, "abcd", 1, kNone, 0},
         {"right collapses to the right end", "abcd", 1, 3, 1, kRight, 0, "abcd", 3, kNone, 0},
         {"shift+left extends", "abc", 2, -1, -1, kLeft, kShift, "abc", 1, {1, 1}, 0},
+        {"an empty selection is none for left", "abc", 2, 2, 2, kLeft, 0, "abc", 1, kNone, 0},
+        {"nor for backspace", "abc", 2, 2, 2, kBackspace, 0, "ac", 1, kNone, 1},
         {"left at the start stays", "abc", 0, -1, -1, kLeft, 0, "abc", 0, kNone, 0},
         {"right at the end stays", "abc", 3, -1, -1, kRight, 0, "abc", 3, kNone, 0},
         {"ctrl+a selects all", "abc", 1, -1, -1, kA, kCtrl, "abc", 3, {0, 2}, 0},
@@ -297,6 +299,19 @@ TEST_F(YEditTest, CentredTextKeepsTheCaretWhereItIsOnClicks)
     const YRect r = YEditGui::TextRect(edit);
     YEditGui::Mouse(edit, YSystemEvent::LeftDown, r.left + 5, r.top + 5);
     EXPECT_EQ(edit->GetCursorPosition(), 4);
+
+    // The caret is drawn in the centred text, not from the left edge.
+    g.Pump();
+    const int width = r.right - r.left + 1;
+    const int x = r.left + (width - 60 + 1) / 2 + 40;
+    const int y = (r.top + r.bottom) / 2;
+    ASSERT_TRUE(edit->IsCaretShown());
+    const uint32_t on = g.Pixel(x, y), onLeft = g.Pixel(r.left, y);
+    YFakeClock::Advance(200);
+    g.Pump();
+    ASSERT_FALSE(edit->IsCaretShown());
+    EXPECT_NE(g.Pixel(x, y), on);
+    EXPECT_EQ(g.Pixel(r.left, y), onLeft);
 }
 
 TEST_F(YEditTest, SingleLineScrollsToKeepTheCaretInViewWhileTyping)

@@ -56,9 +56,8 @@ public:
         YEdit* edit = dialog.GetEdit();
         s.editText = YToSystemText(edit->GetText());
         const YString display = edit->GetDisplayText();
-        s.displayText.assign(display.GetUnits() ? reinterpret_cast<const char16_t*>(display.GetUnits())
-                                                : u"",
-                             size_t(display.GetLength()));
+        for (int i = 0; i < display.GetLength(); ++i)
+            s.displayText += char16_t(display[i]);
         edit->GetSelection(s.first, s.last);
         s.withCancel = dialog.GetCancelButton() != nullptr;
         if (YControl* focus = dialog.GetFocusedControl())
@@ -111,19 +110,21 @@ TEST_F(YEditTextDialogTest, OkReturnsTheEditedTextTypedOverTheSelectedOne)
 
 TEST_F(YEditTextDialogTest, EveryOtherEndReturnsFalseAndKeepsTheText)
 {
+    using End = std::function<void(YEditTextDialogTest&, YEditTextDialog&)>;
+    const End cancel = [](YEditTextDialogTest& t, YEditTextDialog& d) { t.g.Press(&d, "Cancel"); };
+    const End escape = [](YEditTextDialogTest& t, YEditTextDialog& d) { t.g.Key(&d, kKeyEscape); };
+    const End close = [](YEditTextDialogTest& t, YEditTextDialog& d) {
+        t.g.gui.backend->InjectClose(t.g.gui.Native(&d));
+    };
     struct Case {
         const char* name;
         bool withCancel;
-        std::function<void(YEditTextDialogTest&, YEditTextDialog&)> end;
+        End end;
     } cases[] = {
-        {"Cancel", true, [](YEditTextDialogTest& t, YEditTextDialog& d) { t.g.Press(&d, "Cancel"); }},
-        {"Escape", true, [](YEditTextDialogTest& t, YEditTextDialog& d) { t.g.Key(&d, kKeyEscape); }},
-        {"Escape without Cancel", false,
-         [](YEditTextDialogTest& t, YEditTextDialog& d) { t.g.Key(&d, kKeyEscape); }},
-        {"close command", false,
-         [](YEditTextDialogTest& t, YEditTextDialog& d) {
-             t.g.gui.backend->InjectClose(t.g.gui.Native(&d));
-         }},
+        {"Cancel", true, cancel},
+        {"Escape", true, escape},
+        {"Escape without Cancel", false, escape},
+        {"close command", false, close},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,9 +256,10 @@ TEST_F(YModelessPromptTest, ThePopupServicesOpenTheRealPrompt)
 {
     YRegisterPopupServices();
     std::vector<std::string> texts;
+    auto record = [&texts](const YString& text) { texts.push_back(YToSystemText(text)); };
     std::unique_ptr<YPopupTextPrompt> prompt = YGetPopupServices().ShowTextPrompt(
-        Prompt("Value:"), "7", [&texts](const YString& text) { texts.push_back(YToSystemText(text)); },
-        true, window.get(), "Value", YCharFilter::theIntegerFilter, false);
+        Prompt("Value:"), "7", record, true, window.get(), "Value",
+        YCharFilter::theIntegerFilter, false);
     g.Pump();
     YEditTextDialog* dialog = nullptr;
     for (YControl* open : g.gui.windows->GetWindowList())

@@ -53,6 +53,8 @@ protected:
         return edit;
     }
 
+    // Outlives the window, whose edits hold its menus.
+    YPopupServicesFake fake;
     YEditGui g;
     YEditNotices notices;
 };
@@ -453,7 +455,6 @@ TEST_F(YEditTest, DoubleClickSelectsTheWordUnderThePointer)
 
 TEST_F(YEditTest, ContextMenuEnablesItsRowsByState)
 {
-    YPopupServicesFake fake;
     struct Case {
         const char* name;
         bool readOnly;
@@ -497,7 +498,6 @@ TEST_F(YEditTest, ContextMenuEnablesItsRowsByState)
 
 TEST_F(YEditTest, ContextMenuChoicesActOnTheEdit)
 {
-    YPopupServicesFake fake;
     YEdit* edit = Make("abcdef", 4, 1, 4);
     auto choose = [&](int32_t value) {
         YEditGui::Send(edit, YSystemEvent::RightUp, 0);
@@ -528,7 +528,6 @@ TEST_F(YEditTest, ContextMenuChoicesActOnTheEdit)
 
 TEST_F(YEditTest, FailingClipboardIsReportedAndChangesNothing)
 {
-    YPopupServicesFake fake;
     YEdit* edit = Make("abcdef", 4, 1, 4);
     g.gui.backend->GetClipboard().FailNextOpen("the clipboard is busy");
     edit->Copy();

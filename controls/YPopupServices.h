@@ -37,7 +37,9 @@ public:
 // A modeless text prompt. Deleting the handle closes and deletes the prompt window.
 class YPopupTextPrompt {
 public:
-    // Receives the edited text once the prompt is closed with OK.
+    // Receives the edited text once the prompt is closed with OK. It runs inside the prompt's
+    // close: it must not delete this handle (delete it later, or when the next prompt replaces
+    // it).
     using TextHandler = std::function<void(const YString& text)>;
 
     virtual ~YPopupTextPrompt() = default;

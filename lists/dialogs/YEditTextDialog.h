@@ -52,7 +52,8 @@ bool YAskForText(const YContentDataRef& prompt, YString& text, bool withCancel, 
                  const YString& title, const YCharFilter::Interface& filter, bool password);
 
 // The same dialog shown without a modal loop; handler (on target) receives the edited text once
-// it is closed with OK. The caller owns the dialog and deletes it once it is closed.
+// it is closed with OK. The caller owns the dialog and deletes it once it is closed, but not
+// from inside the handler, which runs during the close.
 std::unique_ptr<YEditTextDialog>
 YShowTextPrompt(const YContentDataRef& prompt, const YString& text, YEventTarget* target,
                 YEvent<YOnStringParams>::Handler::Function handler, bool withCancel,

@@ -92,16 +92,6 @@ public:
         event.modifiers = modifiers;
         return edit->ProcessEvent(event);
     }
-    // A click through the window at window coordinates x, y.
-    void ClickAt(int x, int y)
-    {
-        YBackendWindow native = gui.Native(window.get());
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        gui.backend->InjectMouseMove(native, x, y);
-        gui.backend->InjectButton(native, YRawInput::Left, true, x, y);
-        gui.backend->InjectButton(native, YRawInput::Left, false, x, y);
-        Pump();
-    }
     uint32_t Pixel(int x, int y)
     {
         YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window.get()));

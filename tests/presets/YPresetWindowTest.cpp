@@ -290,6 +290,31 @@ TEST_F(PresetWindowTest, MissingFileOpensEmptyAndCreatesNothing)
     EXPECT_EQ(g.window->GetDocument().GetName(), YString("ytestpresetspresets"));
 }
 
+TEST_F(PresetWindowTest, WithTheStyleFontLongerNamesTakeWiderColumns)
+{
+    g.style->realFont = true;
+    g.WriteFile(kFolders);
+    g.Open();
+    g.SelectFolder("B");
+    const int narrow = g.List()->GetColumnWidth();
+    EXPECT_GT(narrow, 10);
+    g.promptAnswers = {std::string("A much longer name than the others")};
+    g.window->OnSave();
+    g.Open();
+    g.SelectFolder("B");
+    EXPECT_GT(g.List()->GetColumnWidth(), narrow);
+    g.SelectRow(3);
+    g.window->InvalidateAndUpdate();
+    g.Pump();
+    // Kept for people to look at; a real window has many colours.
+    EXPECT_GT(g.SaveFrame("preset_window"), 8u);
+    const YSize size = g.window->GetSize();
+    const YRect tree = g.Tree()->GetRectInParent();
+    const YRect list = g.List()->GetRectInParent();
+    EXPECT_LT(tree.right, list.left);
+    EXPECT_LE(list.right, size.width);
+}
+
 // ---- commands ----
 
 TEST_F(PresetWindowTest, LoadAppliesTheRowAndMovesTheCurrentIndex)

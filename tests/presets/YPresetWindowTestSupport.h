@@ -7,6 +7,7 @@
 #include "controls/YControls.h"
 #include "controls/YStatic.h"
 #include "core/YSystemText.h"
+#include "graphics/YBitmap.h"
 #include "lists/YListBox.h"
 #include "lists/dialogs/YDialogs.h"
 #include "lists/dialogs/YMessageDialog.h"
@@ -18,12 +19,14 @@
 #include "tests/support/YTestSandbox.h"
 #include "ui/YQuestion.h"
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,12 +35,23 @@ constexpr int kYKeyEnter = 13;
 
 extern std::function<bool(const YContentDataRef&, YString&)> gYTestTextPrompt;
 
+// The list style's fixed-metric font, or with realFont the built-in style's own (DejaVu).
+class YPresetTestStyle : public YListTestStyle {
+public:
+    YFont* GetStdFont(int index, YControl* control, int state) override
+    {
+        return realFont ? YControlsTestStyle::GetStdFont(index, control, state)
+                        : YListTestStyle::GetStdFont(index, control, state);
+    }
+    bool realFont = false;
+};
+
 class YPresetWindowGui {
 public:
     using Manager = YPresetManagerT<YTestPresetTarget>;
 
     explicit YPresetWindowGui(bool named = true)
-        : style(new YListTestStyle), gui(style), target(named)
+        : style(new YPresetTestStyle), gui(style), target(named)
     {
         YLoadBuiltInStyle(gui, *style, m_block, builtIn);
         YRegisterControls();
@@ -128,6 +142,26 @@ public:
         return static_cast<YButton*>(YHeadlessFixture::Find(control, name));
     }
 
+    // Writes the window's presented frame to the build tree's test-output/<name>.png (for people
+    // to look at) and returns how many colours it has; 0 when nothing was presented.
+    size_t SaveFrame(const std::string& name)
+    {
+        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window));
+        if (frame.width <= 0 || frame.height <= 0)
+            return 0;
+        YBitmap bitmap(frame.width, frame.height, false);
+        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
+        // The program is <build>/tests/presets/test_presets.
+        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe")
+                                                 .parent_path()
+                                                 .parent_path()
+                                                 .parent_path() /
+                                             "test-output";
+        std::filesystem::create_directories(folder);
+        bitmap.SavePNGFile(YFromSystemText((folder / (name + ".png")).string()));
+        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
+    }
+
     // ---- boxes and prompts ----
     // Answers in order; a question with none left is answered No, a prompt Cancel.
     std::deque<bool> questionAnswers;
@@ -174,7 +208,7 @@ private:
 
 public:
     YResourceLibrary builtIn;
-    YListTestStyle* style;
+    YPresetTestStyle* style;
     YHeadlessFixture gui;
     YTestSandbox box;  // after the fixture, whose application keeps a sandbox of its own
     YTestPresetTarget target;

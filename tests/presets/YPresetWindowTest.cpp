@@ -336,6 +336,20 @@ TEST_F(PresetWindowTest, LoadAppliesTheRowAndMovesTheCurrentIndex)
     g.gui.backend->InjectKey(g.gui.Native(g.window), kYKeyEnter, false);
     g.Pump();
     EXPECT_EQ(g.manager.GetCurrentPresetIndex(), 4);
+    // So does a double click on a row.
+    const YRect row = g.List()->GetItemRect(2);
+    const YPoint origin = g.List()->GetOrigin();
+    const int x = origin.x + (row.left + row.right) / 2, y = origin.y + (row.top + row.bottom) / 2;
+    const YBackendWindow native = g.gui.Native(g.window);
+    YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+    g.gui.backend->InjectMouseMove(native, x, y);
+    for (int click = 0; click < 2; ++click) {
+        g.gui.backend->InjectButton(native, YRawInput::Left, true, x, y);
+        g.gui.backend->InjectButton(native, YRawInput::Left, false, x, y);
+        g.Pump();
+    }
+    EXPECT_EQ(g.List()->GetSelected(), 2);
+    EXPECT_EQ(g.manager.GetCurrentPresetIndex(), 5);
     EXPECT_TRUE(g.window->IsWindowVisible());
     EXPECT_EQ(g.FileText(), g.DocumentText());
 }

@@ -9,7 +9,9 @@
 #include "core/YSystemText.h"
 #include "graphics/YBitmap.h"
 #include "lists/YListBox.h"
+#include "controls/YEdit.h"
 #include "lists/dialogs/YDialogs.h"
+#include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTree.h"
@@ -32,8 +34,6 @@
 #include <vector>
 
 constexpr int kYKeyEnter = 13;
-
-extern std::function<bool(const YContentDataRef&, YString&)> gYTestTextPrompt;
 
 // The list style's fixed-metric font, or with realFont the built-in style's own (DejaVu).
 class YPresetTestStyle : public YListTestStyle {
@@ -59,13 +59,9 @@ public:
         manager.SetId("ytest");
         manager.SetTarget(&target);
         gui.backend->SetOnWindowShown([this](YControl* window) { OnShown(window); });
-        gYTestTextPrompt = [this](const YContentDataRef& prompt, YString& text) {
-            return AnswerPrompt(YToSystemText(prompt.GetText()), text);
-        };
     }
     ~YPresetWindowGui()
     {
-        gYTestTextPrompt = nullptr;
         gui.backend->SetOnWindowShown(nullptr);
         YSetQuestionAsker(nullptr);
     }
@@ -174,6 +170,10 @@ public:
 private:
     void OnShown(YControl* shown)
     {
+        if (auto* prompt = dynamic_cast<YEditTextDialog*>(shown)) {
+            AnswerPrompt(*prompt);
+            return;
+        }
         auto* messageBox = dynamic_cast<YMessageDialogWindow*>(shown);
         if (!messageBox)
             return;
@@ -191,19 +191,30 @@ private:
         YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
         gui.PressButton(messageBox, button);
     }
-    bool AnswerPrompt(const std::string& prompt, YString& text)
+    // Types the answer over the selected text and presses "Ok", or presses "Cancel".
+    void AnswerPrompt(YEditTextDialog& prompt)
     {
-        prompts.emplace_back(prompt, YToSystemText(text));
-        if (promptAnswers.empty())
-            return false;
-        std::optional<std::string> answer = promptAnswers.front();
-        promptAnswers.pop_front();
-        if (!answer)
-            return false;
-        text = Y(*answer);
-        return true;
+        prompts.emplace_back(YToSystemText(prompt.GetInfo()->GetContent().GetText()),
+                             YToSystemText(prompt.GetEdit()->GetText()));
+        std::optional<std::string> answer;
+        if (!promptAnswers.empty()) {
+            answer = promptAnswers.front();
+            promptAnswers.pop_front();
+        }
+        const YBackendWindow native = gui.Native(&prompt);
+        if (answer) {
+            if (answer->empty()) {
+                gui.backend->InjectKey(native, kBackspace, true);
+                gui.backend->InjectKey(native, kBackspace, false);
+            } else {
+                gui.backend->InjectCharacters(native, std::u16string(answer->begin(), answer->end()));
+            }
+        }
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        gui.PressButton(&prompt, answer ? "Ok" : "Cancel");
     }
 
+    static constexpr int kBackspace = 8;
     YMemoryStream m_block;
 
 public:

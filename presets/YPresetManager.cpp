@@ -5,6 +5,7 @@
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/xml/YXMLItem.h"
+#include "presets/YPresetWindow.h"
 #include "presets/YPresetsFile.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YControl.h"
@@ -12,7 +13,19 @@
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
 
-YPresetManagerBase::~YPresetManagerBase() = default;
+YPresetManagerBase::~YPresetManagerBase()
+{
+    if (m_ownsPresetWindow)
+        delete m_presetWindow;
+}
+
+void YPresetManagerBase::ShowNewPresetWindow(YPresetWindowBase* window, YControl* parent)
+{
+    if (m_ownsPresetWindow)
+        delete m_presetWindow;
+    m_presetWindow = window;
+    window->ShowModeless(parent ? parent->GetTopWindow() : nullptr);
+}
 
 YString YPresetManagerBase::GetPresetsFileName() const
 {

@@ -13,11 +13,14 @@
 
 class YCaptionButton;
 class YControl;
+class YPresetTree;
+class YPresetWindowBase;
 class YXMLItem;
 
 class YPresetManagerBase : public YEventTarget {
 public:
     YPresetManagerBase() = default;
+    // Deletes the preset window when the manager owns it.
     ~YPresetManagerBase() override;
 
     const YString& GetId() const noexcept { return m_id; }
@@ -35,6 +38,10 @@ public:
     // Position of the last applied preset in collection order; -1 when it is not in the file.
     int32_t GetCurrentPresetIndex() const noexcept { return m_currentPresetIndex; }
     void SetCurrentPresetIndex(int32_t index) noexcept { m_currentPresetIndex = index; }
+    // The preset window opened last; null before the first.
+    YPresetWindowBase* GetPresetWindow() const noexcept { return m_presetWindow; }
+    bool OwnsPresetWindow() const noexcept { return m_ownsPresetWindow; }
+    void SetOwnsPresetWindow(bool owns) noexcept { m_ownsPresetWindow = owns; }
 
     // id + "presets.xml".
     YString GetPresetsFileName() const;
@@ -55,6 +62,9 @@ protected:
     // The "Random" caption button, appended to window's caption buttons; its presses go to handler.
     void AddRandomCaptionButton(YControl* window,
                                 YEvent<YOnItemParams<YCaptionButton*>>::Handler::Function handler);
+    // Keeps window as the preset window, deleting the one before when owned, and shows it
+    // modeless, owned by parent's window.
+    void ShowNewPresetWindow(YPresetWindowBase* window, YControl* parent);
 
 private:
     YString m_id;
@@ -64,11 +74,18 @@ private:
     YEvent<YOnNotifyParams> m_changeEvent;
     YCaptionButton* m_lastCaptionButton = nullptr;
     int32_t m_currentPresetIndex = 0;
+    YPresetWindowBase* m_presetWindow = nullptr;
+    bool m_ownsPresetWindow = true;
 };
 
 template <class T>
 class YPresetManagerT : public YPresetManagerBase {
 public:
+    // The node of the preset window's folder tree (presets/YPresetTree.h).
+    using PresetTree = YPresetTree;
+    // The preset window over this manager's target (presets/YPresetManager.inl).
+    class PresetWindow;
+
     YPresetManagerT() = default;
 
     T* GetTarget() const noexcept { return m_target; }
@@ -86,6 +103,9 @@ public:
     int Randomize();
     // Adds the "Random" caption button to window.
     void AddRandomButton(YControl* window);
+    // Opens a new preset window owned by parent's window in place of the one before. A presets
+    // file the window cannot show (a folder without "Name") throws, and the old window stays.
+    void ShowPresetWindow(YControl* parent);
 
     // Handlers of the "next" and "previous" preset buttons and of the "Random" button.
     static void OnNextPreset(YEventTarget* target, const YOnItemParams<YControl*>* params)

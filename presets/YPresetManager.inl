@@ -2,8 +2,10 @@
 // The operations of YPresetManagerT<T> that call the target.
 #include "core/YList.h"
 #include "core/YRandom.h"
+#include "ui/YControlContent.h"
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetRandomizer.h"
+#include "presets/YPresetWindow.h"
 #include "presets/YPresetsFile.h"
 
 template <class T>
@@ -67,4 +69,42 @@ template <class T>
 void YPresetManagerT<T>::AddRandomButton(YControl* window)
 {
     AddRandomCaptionButton(window, &YPresetManagerT::OnRandomize);
+}
+
+// The window over T: the rows show the target's preview of each preset, and the commands save
+// into and apply to the manager's target.
+template <class T>
+class YPresetManagerT<T>::PresetWindow : public YPresetWindowBase {
+public:
+    PresetWindow(YPresetManagerT* manager, YControl* parent)
+        : YPresetWindowBase(manager, parent, std::make_unique<Target>(manager))
+    {
+    }
+
+private:
+    class Target : public YPresetWindowTarget {
+    public:
+        explicit Target(YPresetManagerT* manager) : m_manager(manager) {}
+        bool GetRowContent(YXMLItem* preset, YContentDataRef& content, YControl* window) override
+        {
+            return m_manager->GetTarget()->DrawPresetPreview(preset, content, window);
+        }
+        bool SavePreset(YXMLItem* preset, int count, YControl* parent, bool replace) override
+        {
+            return m_manager->GetTarget()->SavePreset(preset, count, parent, replace);
+        }
+        bool ApplyPreset(YXMLItem* preset, YControl* control) override
+        {
+            return m_manager->ApplyPreset(preset, control);
+        }
+
+    private:
+        YPresetManagerT* m_manager;
+    };
+};
+
+template <class T>
+void YPresetManagerT<T>::ShowPresetWindow(YControl* parent)
+{
+    ShowNewPresetWindow(new PresetWindow(this, parent), parent);
 }

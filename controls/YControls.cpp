@@ -2,6 +2,7 @@
 
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
+#include "controls/YControlValue.h"
 #include "controls/YDialogParts.h"
 #include "controls/YProgressBar.h"
 #include "controls/YScrollBar.h"
@@ -45,6 +46,7 @@ void RegisterElements(YControl::YXmlLoader& loader)
         "zoomer", [](YControl* parent) { return new YZoomer(parent, YString()); }));
     loader.Register(std::make_unique<Loader::Control<YSplitter>>(
         "splitter", [](YControl* parent) { return new YSplitter(parent, YString(), false); }));
+    YRegisterValueControls(loader);
 }
 
 YStyleCaptionButton* MakeCaptionButton(YControl* panel, const YString& name)

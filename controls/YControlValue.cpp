@@ -246,7 +246,7 @@ void YControlValue::PromptValue(bool onMaximum)
     m_prompt.reset();
     YContentDataRef prompt(YTranslate(onMaximum ? "Enter new maximum value" : "Enter new value"),
                            YValue::kContentTextFlags);
-    static const YCharFilter::AllFilter kAll;
+    static const YCharFilter::AllFilter kAll{};
     m_prompt = YGetPopupServices().ShowTextPrompt(
         prompt, value->GetDisplayText(),
         [this, value, generation](const YString& text) {

@@ -89,8 +89,9 @@ protected:
     }
 
     YControlsGui g;
-    std::unique_ptr<YWindow> window = g.MakeWindow(400, 300);
+    // Outlives the window: the controls close their menus and prompts when they are destroyed.
     YPopupServicesFake popups;
+    std::unique_ptr<YWindow> window = g.MakeWindow(400, 300);
     Notices notices;
 };
 

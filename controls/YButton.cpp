@@ -434,6 +434,7 @@ void YRepeaterButton::Start(int x, int y)
 {
     if ((m_flags & kHeldByMouse) && (m_flags & kHeldByKey))
         return;
+    m_repeats = 0;
     OnClick(x, y);
     m_interval = m_firstInterval;
     StartTimer(m_interval);
@@ -455,6 +456,8 @@ void YRepeaterButton::OnTimer()
 {
     auto guard = WriteLock();
     YPoint at = GetWindowMousePos();
+    if (m_repeats < INT32_MAX)
+        ++m_repeats;
     OnClick(at.x, at.y);
     m_interval = std::max(int32_t(m_interval * 0.9), m_minimalInterval);
     StartTimer(m_interval);

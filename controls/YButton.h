@@ -108,10 +108,14 @@ public:
     void OnKeyDown(int x, int y) override;
     void OnKeyUp(int x, int y) override;
 
+    // Clicks repeated since the button was pressed (0 for the press's own click).
+    int GetRepeatCount() const noexcept { return m_repeats; }
+
 private:
     void Start(int x, int y);
     void Stop();
 
+    int32_t m_repeats = 0;
     int32_t m_interval = 200;
     int32_t m_minimalInterval = 40;
     int32_t m_firstInterval = 200;

@@ -2,6 +2,7 @@
 
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
+#include "controls/YControlValue.h"
 #include "controls/YDialogParts.h"
 #include "controls/YEdit.h"
 #include "controls/YProgressBar.h"
@@ -46,6 +47,7 @@ void RegisterElements(YControl::YXmlLoader& loader)
         "zoomer", [](YControl* parent) { return new YZoomer(parent, YString()); }));
     loader.Register(std::make_unique<Loader::Control<YSplitter>>(
         "splitter", [](YControl* parent) { return new YSplitter(parent, YString(), false); }));
+    YRegisterValueControls(loader);
 }
 
 YStyleCaptionButton* MakeCaptionButton(YControl* panel, const YString& name)

@@ -577,15 +577,15 @@ YPoint YControl::GetMousePos()
     return {position.x - m_origin.x, position.y - m_origin.y};
 }
 
-void YControl::SetCursorPos(int x, int y)
+bool YControl::SetCursorPos(int x, int y)
 {
     YPoint position;
     {
         auto guard = ReadLock();
         position = {x + m_origin.x, y + m_origin.y};
     }
-    if (YWindowSystem* system = WindowSystem())
-        system->SetClientCursorPos(m_topWindow, position);
+    YWindowSystem* system = WindowSystem();
+    return system && system->SetClientCursorPos(m_topWindow, position);
 }
 
 // ---- flags and fields ----

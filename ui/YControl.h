@@ -272,7 +272,8 @@ public:
     YPoint GetScreenMousePos();
     YPoint GetWindowMousePos();
     YPoint GetMousePos();
-    void SetCursorPos(int x, int y);
+    // x, y relative to the control; false when the pointer could not be moved.
+    bool SetCursorPos(int x, int y);
 
     // ---- visibility, enabling, collapsing (ui/YControlPaint.cpp) ----
     // Each does nothing when the flag already has the value.

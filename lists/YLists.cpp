@@ -1,5 +1,6 @@
 #include "lists/YLists.h"
 
+#include "lists/YDirectoryTreeControl.h"
 #include "lists/YListBox.h"
 #include "lists/YMenu.h"
 #include "lists/YMenuBar.h"
@@ -11,6 +12,7 @@ void YRegisterLists()
 {
     YRegisterListBox();
     YRegisterTreeControl();
+    YRegisterDirectoryTree();
     YRegisterMenus();
     YRegisterMenuBar();
     YRegisterDialogs();

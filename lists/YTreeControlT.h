@@ -139,6 +139,9 @@ protected:
     bool ItemChecks() const noexcept { return (m_treeFlags & kItemChecks) != 0; }
     // The rows' area in control coordinates.
     YRect ClientRect() { return GetContentRect(); }
+    // Before item's children are hidden or dropped, the selection and the top row leave them.
+    void LeaveSubtree(Item* item);
+    void RaiseSelectionChanged();
 
 private:
     static void OnScrollBarNotify(YEventTarget* target, const YOnNotifyParams* params);
@@ -150,10 +153,7 @@ private:
     Item* LastChild(Item* item);
     // Whether every ancestor that the display order passes through is open.
     bool IsItemDisplayed(const Item* item) const;
-    // Before item's children are hidden or dropped, the selection and the top row leave them.
-    void LeaveSubtree(Item* item);
     void CloseItem(Item* item);
-    void RaiseSelectionChanged();
     void RaiseItemEvent(YEvent<YOnItemParams<Item*>>& event, Item* item);
     void RaiseFirstVisibleChanged();
     int DefaultItemHeight();

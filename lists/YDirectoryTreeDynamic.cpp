@@ -14,7 +14,6 @@
 #include "ui/YWindowsServices.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -82,38 +81,6 @@ bool LoadStandardIcon(bool folder, YBitmap& bitmap, int size)
     return true;
 }
 
-// The icons of one folder's children: what lies above them is looked up once for all of them.
-class YChildIcons {
-public:
-    void Load(const YString& childPath, YBitmap& bitmap)
-    {
-        if (LoadDirectoryIcon(childPath, bitmap, kIconSize))
-            return;
-        const YString above = YGetDirectoryPart(childPath);
-        if (!m_inherited || above != m_inheritedFrom) {
-            m_inheritedFrom = above;
-            m_inherited.emplace();
-            if (!LoadInheritedIcon(above, *m_inherited, kIconSize))
-                m_inherited->Free();
-        }
-        if (!m_inherited->IsEmpty()) {
-            bitmap.CopyFrom(*m_inherited);
-            return;
-        }
-        if (!m_standard) {
-            m_standard.emplace();
-            LoadStandardIcon(true, *m_standard, kIconSize);
-        }
-        if (!m_standard->IsEmpty())
-            bitmap.CopyFrom(*m_standard);
-    }
-
-private:
-    YString m_inheritedFrom;
-    std::optional<YBitmap> m_inherited;
-    std::optional<YBitmap> m_standard;
-};
-
 // The standard font a folder's ".dirsettings" names, or -1 without a readable one.
 int32_t ReadDirectorySettingsFont(const YString& folder)
 {
@@ -163,18 +130,19 @@ YDirectoryTreeDynamic::~YDirectoryTreeDynamic()
     children.DeleteAll();
 }
 
-void YDirectoryTreeDynamic::GetContent(YContentDataRef& out, YControl* tree, int) const
+void YDirectoryTreeDynamic::GetContent(YContentDataRef& out, YControl* tree, int)
 {
     if (IsRoot()) {
         auto* control = dynamic_cast<YDirectoryTreeControl*>(tree);
         out = control ? control->GetFolderContent() : YContentDataRef(name, kSingleLineText);
         return;
     }
+    Decorate();
     YContentDataRef content(name, kSingleLineText);
     YContentData& data = content.Edit();
     data.alignment = uint8_t(YAlignment::LeftCenter);
     if (!icon.IsEmpty())
-        data.SetIconObject(const_cast<YBitmap*>(&icon));
+        data.SetIconObject(&icon);
     if (font != -1)
         data.font = font;
     data.textFlags |= kNoWrap;
@@ -216,24 +184,76 @@ bool YDirectoryTreeDynamic::IsLeaf()
     return !found;
 }
 
+void YDirectoryTreeDynamic::DropChildren()
+{
+    children.DeleteAll();
+    m_childIcon.reset();
+    scanState &= uint8_t(~kScanned);
+}
+
 void YDirectoryTreeDynamic::Close()
 {
     flags &= ~uint32_t(YTreeItemFlags::kOpen);
-    children.DeleteAll();
-    scanState &= uint8_t(~kScanned);
+    DropChildren();
 }
 
 void YDirectoryTreeDynamic::ResetState()
 {
     flags &= ~uint32_t(YTreeItemFlags::kOpen | YTreeItemFlags::kCheckMask);
-    children.DeleteAll();
-    scanState &= uint8_t(~kScanned);
+    DropChildren();
 }
 
 void YDirectoryTreeDynamic::Forget()
 {
-    children.DeleteAll();
-    scanState = 0;
+    DropChildren();
+    scanState &= uint8_t(~(kTested | kTestedEmpty));
+}
+
+const YBitmap& YDirectoryTreeDynamic::GetIcon()
+{
+    Decorate();
+    return icon;
+}
+
+int32_t YDirectoryTreeDynamic::GetFont()
+{
+    Decorate();
+    return font;
+}
+
+const YBitmap& YDirectoryTreeDynamic::GetChildIcon()
+{
+    if (!m_childIcon) {
+        m_childIcon = std::make_unique<YBitmap>();
+        const YString path = BuildPath();
+        // What the walk from a child upwards meets after the child itself: this folder and
+        // those above it ("/usr" goes straight to the end of the walk).
+        const YString above = YGetDirectoryPart(YPathJoin(path, "x"));
+        if (!LoadInheritedIcon(above, *m_childIcon, kIconSize))
+            LoadStandardIcon(true, *m_childIcon, kIconSize);
+    }
+    return *m_childIcon;
+}
+
+void YDirectoryTreeDynamic::Decorate()
+{
+    if ((scanState & kDecorated) || !(mode & kIcons) || IsRoot())
+        return;
+    scanState |= kDecorated;
+    const YString path = BuildPath();
+    if (parent->IsRoot() && parent->basePath.IsEmpty()) {
+        // A drive.
+        YGetFileIcon(path, icon, kIconSize);
+        if (YVolumeDirectoryExists(path))
+            font = ReadDirectorySettingsFont(path);
+        return;
+    }
+    if (!LoadDirectoryIcon(path, icon, kIconSize)) {
+        const YBitmap& inherited = parent->GetChildIcon();
+        if (!inherited.IsEmpty())
+            icon.CopyFrom(inherited);
+    }
+    font = ReadDirectorySettingsFont(path);
 }
 
 void YDirectoryTreeDynamic::Scan()
@@ -255,19 +275,9 @@ void YDirectoryTreeDynamic::Scan()
     }
     if (names.GetCount() > 1)
         names.Sort(0, names.GetCount() - 1);
-    YChildIcons icons;
     YDirectoryTreeDynamic* last = nullptr;
     for (const YString& childName : names) {
         auto* child = new YDirectoryTreeDynamic(childName, this);
-        if (mode & kIcons) {
-            const YString childPath = YPathJoin(path, childName);
-            if (path.IsEmpty())
-                YGetFileIcon(childPath, child->icon, kIconSize);
-            else
-                icons.Load(childPath, child->icon);
-            if (!path.IsEmpty() || YVolumeDirectoryExists(childPath))
-                child->font = ReadDirectorySettingsFont(childPath);
-        }
         child->previous = last;
         if (last)
             last->next = child;

@@ -2,7 +2,9 @@
 // YDirectoryTreeDynamic: the item of the directory tree, one drive or folder. Its sub-folders are
 // read from the disk when the tree first asks for them and dropped again when it is closed;
 // whether it has any is found out by reading entries until the first folder, so an expand box is
-// drawn without listing. Rows may carry the folder's icon and the font its ".dirsettings" names.
+// drawn without listing. Rows may carry the folder's icon and the font its ".dirsettings" names,
+// read once per item when its row is first drawn (or asked for), so opening a large folder reads
+// nothing but its listing.
 #include "core/YList.h"
 #include "core/YObjectSlot.h"
 #include "core/YString.h"
@@ -10,6 +12,7 @@
 #include "lists/YTreeItemTraits.h"
 
 #include <cstdint>
+#include <memory>
 
 class YControl;
 class YContentDataRef;
@@ -17,7 +20,7 @@ class YContentDataRef;
 class YDirectoryTreeDynamic {
 public:
     // Bits of scanState.
-    static constexpr uint8_t kScanned = 1, kTested = 2, kTestedEmpty = 4;
+    static constexpr uint8_t kScanned = 1, kTested = 2, kTestedEmpty = 4, kDecorated = 8;
     // Bits of mode.
     static constexpr uint8_t kIcons = 2;
 
@@ -31,7 +34,11 @@ public:
     // The name: the item's id in saved state paths.
     YString GetText(YControl* = nullptr) const { return name; }
     // The root shows the control's root content; any other item its name, icon and font.
-    void GetContent(YContentDataRef& out, YControl* tree, int flags) const;
+    void GetContent(YContentDataRef& out, YControl* tree, int flags);
+    // With the icons mode: the folder's icon (empty without one) and the standard font index its
+    // ".dirsettings" names (-1 for none), read on first use.
+    const YBitmap& GetIcon();
+    int32_t GetFont();
     // Both scan first when the item was not scanned.
     int GetChildCount();
     YDirectoryTreeDynamic* GetChild(int index);
@@ -74,6 +81,14 @@ public:
 private:
     // A child named name below this item (no links, icon and font not read yet).
     YDirectoryTreeDynamic(const YString& childName, YDirectoryTreeDynamic* parentItem);
+    // Reads the icon and the font once.
+    void Decorate();
+    // The icon of children without a ".directoryicon" of their own: the nearest one above them,
+    // else the standard folder icon; looked up once while the children are loaded.
+    const YBitmap& GetChildIcon();
+    void DropChildren();
+
+    std::unique_ptr<YBitmap> m_childIcon;
 };
 
 static_assert(YTreeItem<YDirectoryTreeDynamic>);

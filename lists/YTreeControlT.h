@@ -150,6 +150,10 @@ private:
         return (item->flags & YTreeItemFlags::kOpen) != 0;
     }
     static bool IsBelow(const Item* item, const Item* ancestor) noexcept;
+    // GetNextItem and GetPreviousItem for callers that hold the lock already: walks over many
+    // rows do not pay for the lock at every step.
+    Item* NextOf(Item* item);
+    Item* PreviousOf(Item* item);
     Item* LastChild(Item* item);
     // Whether every ancestor that the display order passes through is open.
     bool IsItemDisplayed(const Item* item) const;

@@ -216,17 +216,17 @@ TEST_F(YDirectoryTreeTest, DirectorySettingsChooseTheRowFont)
         SCOPED_TRACE(c.folder);
         Item* item = Child(tree->GetRoot(), c.folder);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->font, c.font);
+        EXPECT_EQ(item->GetFont(), c.font);
         YContentDataRef content;
         item->GetContent(content, tree, 0);
         EXPECT_EQ(content->font, c.font);
         EXPECT_EQ(YToSystemText(content.GetText()), c.folder);
         EXPECT_EQ(content->textFlags & 0x18, 0x18);
-        EXPECT_EQ(Child(plain->GetRoot(), c.folder)->font, -1) << "icons off reads no settings";
+        EXPECT_EQ(Child(plain->GetRoot(), c.folder)->GetFont(), -1) << "icons off reads no settings";
     }
     // Read once per item: a changed file shows only in items made after closing.
     box.WriteFile("t/bold/.dirsettings", "<dir font=\"Small\"/>");
-    EXPECT_EQ(Child(tree->GetRoot(), "bold")->font, 1);
+    EXPECT_EQ(Child(tree->GetRoot(), "bold")->GetFont(), 1);
 }
 
 TEST_F(YDirectoryTreeTest, DirectoryIconsAreInheritedFromTheNearestFolder)
@@ -238,7 +238,7 @@ TEST_F(YDirectoryTreeTest, DirectoryIconsAreInheritedFromTheNearestFolder)
     auto iconOfC = [&] {
         tree->SetRootPath(P("t"));
         Item* c = Child(Child(Child(tree->GetRoot(), "A"), "B"), "C");
-        return c->icon.IsEmpty() ? YColor{} : PixelOf(c->icon);
+        return c->GetIcon().IsEmpty() ? YColor{} : PixelOf(c->GetIcon());
     };
     EXPECT_EQ(iconOfC(), kRed) << "A's picture reaches its grandchild";
     WritePng("t/A/B/.directoryicon", kGreen);
@@ -248,9 +248,9 @@ TEST_F(YDirectoryTreeTest, DirectoryIconsAreInheritedFromTheNearestFolder)
 
     // Without any: the style's folder icon at 16 pixels.
     Item* plain = Child(tree->GetRoot(), "plain");
-    ASSERT_FALSE(plain->icon.IsEmpty());
-    EXPECT_EQ(plain->icon.GetWidth(), 16);
-    EXPECT_EQ(plain->icon.GetHeight(), 16);
+    ASSERT_FALSE(plain->GetIcon().IsEmpty());
+    EXPECT_EQ(plain->GetIcon().GetWidth(), 16);
+    EXPECT_EQ(plain->GetIcon().GetHeight(), 16);
     YBitmap expected;
     YGetFileIcon(P("t/plain"), expected, 16);
     EXPECT_EQ(std::vector<uint32_t>(reinterpret_cast<const uint32_t*>(expected.GetPixels()),
@@ -265,8 +265,8 @@ TEST_F(YDirectoryTreeTest, DirectoryIconsAreInheritedFromTheNearestFolder)
     // A large picture is brought down to the row's icon size; icons off loads none.
     WritePng("t/plain/.directoryicon", kGreen, 64);
     tree->SetRootPath(P("t"));
-    EXPECT_EQ(Child(tree->GetRoot(), "plain")->icon.GetWidth(), 16);
-    EXPECT_TRUE(Child(Make("t", false)->GetRoot(), "A")->icon.IsEmpty());
+    EXPECT_EQ(Child(tree->GetRoot(), "plain")->GetIcon().GetWidth(), 16);
+    EXPECT_TRUE(Child(Make("t", false)->GetRoot(), "A")->GetIcon().IsEmpty());
 }
 
 TEST_F(YDirectoryTreeTest, FileIconsStandInForTheShell)

@@ -2,6 +2,7 @@
 
 #include "controls/YButton.h"
 #include "lists/YDirectoryTreeControl.h"
+#include "core/YSystemEvent.h"
 #include "ui/YLayoutSide.h"
 
 YDirectoryDialog::YDirectoryDialog(const YString& id, const YString& caption,
@@ -20,6 +21,15 @@ YDirectoryDialog::YDirectoryDialog(const YString& id, const YString& caption,
     }
     auto* bottom = new YLayoutBottom(this);
     bottom->AddControlNoSpace(m_custom);
+}
+
+bool YDirectoryDialog::PreFilterEvent(YControl* child, YSystemEvent& event)
+{
+    constexpr int kEnter = 13;
+    if (m_buttons && (event.kind == YSystemEvent::KeyDown || event.kind == YSystemEvent::KeyUp) &&
+        event.key == kEnter && m_buttons->first->IsEnabled())
+        return m_buttons->first->HandleWindowDrag(event);
+    return YWindow::PreFilterEvent(child, event);
 }
 
 YString YDirectoryDialog::GetPath() const

@@ -27,6 +27,10 @@ public:
     YString GetPath() const;
     YString GetSelectedPath() const { return GetPath(); }
 
+    // Enter goes to Ok even while the tree has the focus (where it would open or close the
+    // folder; Space and a double click still do).
+    bool PreFilterEvent(YControl* child, YSystemEvent& event) override;
+
 private:
     YDirectoryTreeControl* m_tree = nullptr;
     YPanel* m_custom = nullptr;

@@ -175,6 +175,9 @@ void YDirectoryTreeControl::OnCreateDirectory()
             path = folder;
         } else {
             path.ReplaceChar(u'\\', "/");
+            for (int slash = path.Find(u'/', 1); slash > 0; slash = path.Find(u'/', slash + 1))
+                while (slash + 1 < path.GetLength() && path[slash + 1] == u'/')
+                    path.Delete(slash + 1, 1);
             while (path.GetLength() > 1 && path[path.GetLength() - 1] == u'/')
                 path.Delete(path.GetLength() - 1, 1);
             try {

@@ -180,12 +180,13 @@ TEST_F(YDirectoryTreeTest, ClosingDropsChildrenAndReopeningReadsTheFolderAgain)
     w.g.Pump();
     EXPECT_EQ(Rows(tree), "a a1 a2 a3 b") << "the folder is read again";
 
-    // Closing through the ancestors of an item drops the same way.
+    // Closing through the ancestors of an item (a, then the root) drops the same way.
     tree->SetSelected(Child(a, "a3"), false);
     tree->SetOpenPath(Child(a, "a3"), false);
     w.g.Pump();
-    EXPECT_TRUE(a->children.IsEmpty());
+    EXPECT_TRUE(tree->GetRoot()->children.IsEmpty());
     EXPECT_EQ(tree->GetSelected(), tree->GetRoot());
+    EXPECT_EQ(tree->GetFirstVisibleItem(), tree->GetRoot());
 }
 
 TEST_F(YDirectoryTreeTest, DirectorySettingsChooseTheRowFont)

@@ -1,5 +1,6 @@
 #include "lists/YLists.h"
 
+#include "lists/YComboEdit.h"
 #include "lists/YDirectoryTreeControl.h"
 #include "lists/YListBox.h"
 #include "lists/YMenu.h"
@@ -17,4 +18,5 @@ void YRegisterLists()
     YRegisterMenuBar();
     YRegisterDialogs();
     YRegisterPopupServices();
+    YRegisterComboEdit();
 }

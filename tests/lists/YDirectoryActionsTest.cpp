@@ -9,6 +9,7 @@
 #include "lists/YDirectoryTreeControl.h"
 #include "lists/YMenu.h"
 #include "lists/dialogs/YDirectoryDialog.h"
+#include "lists/dialogs/YEditTextDialog.h"
 #include "platform/YPlatformFiles.h"
 #include "tests/lists/YDialogsTestSupport.h"
 #include "tests/lists/YTreeTestSupport.h"
@@ -134,6 +135,24 @@ protected:
             g.Press(box, yes || !question ? "Button0" : "Button1");
             return;
         }
+        if (auto* prompt = dynamic_cast<YEditTextDialog*>(shown)) {
+            seen.push_back(YToSystemText(YDialogsGui::ContentOf(prompt->GetInfo()).GetText()));
+            std::optional<std::u16string> text;
+            if (!texts.empty()) {
+                text = texts.front();
+                texts.erase(texts.begin());
+            }
+            if (!text) {
+                g.Press(prompt, "Cancel");
+                return;
+            }
+            // Typing replaces the selected initial text; nothing to type empties it.
+            if (text->empty())
+                g.Key(prompt, 8);
+            else
+                g.gui.backend->InjectCharacters(g.gui.Native(prompt), *text);
+            g.Press(prompt, "Ok");
+        }
     }
 
     YTestSandbox box;
@@ -143,6 +162,7 @@ protected:
     YTreeEventLog<Item> events;
     std::vector<std::string> answers;  // "yes" or "no", one per question
     std::vector<std::string> seen;     // the texts of the boxes and prompts shown
+    std::vector<std::optional<std::u16string>> texts;  // one per prompt; nullopt cancels
 };
 
 TEST_F(YDirectoryActionsTest, PanelOfARootedTreeHasTheFolderButtonsOnly)
@@ -159,6 +179,99 @@ TEST_F(YDirectoryActionsTest, PanelOfARootedTreeHasTheFolderButtonsOnly)
     EXPECT_EQ(YDialogsGui::TextOf(YHeadlessFixture::Find(tree, "create")), "Create");
     for (const char* name : {"0", "1", "2", "3", "Drives"})
         EXPECT_EQ(YHeadlessFixture::Find(tree, name), nullptr) << name;
+}
+
+TEST_F(YDirectoryActionsTest, CreateMakesTheFolderBelowTheSelectionAndSelectsIt)
+{
+    box.MakeDirectory("t/x/old");
+    box.WriteFile("t/x/file", "");
+    Make("t");
+    struct Case {
+        const char* name;
+        std::optional<std::u16string> answer;
+        const char* selected;  // relative to t afterwards
+        const char* made;      // a folder that must exist afterwards, or null
+        const char* error;     // the start of the error box's text, or null
+    } cases[] = {
+        {"one level", u"new", "x/new", "t/x/new", nullptr},
+        {"three levels", u"  a//b/c/ ", "x/a/b/c", "t/x/a/b/c", nullptr},
+        {"empty", u"", "x", nullptr, nullptr},
+        {"a file on the way", u"file/sub", "x", nullptr, "Could not create path"},
+        {"a step up", u"../up", "x", nullptr, "Could not create path"},
+        {"a dot inside", u"a/./b", "x", nullptr, "Could not create path"},
+        {"absolute", u"/abs", "x", nullptr, "Could not create path"},
+        {"cancelled", std::nullopt, "x", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select("t/x");
+        const auto before = Snapshot(box.Path());
+        seen.clear();
+        events.log.clear();
+        texts = {c.answer};
+        Press("create");
+        EXPECT_EQ(seen.front(), "Enter new directory name");
+        EXPECT_EQ(Selected(), box.Path(std::string("t/") + c.selected));
+        if (c.made) {
+            EXPECT_TRUE(fs::is_directory(box.Path(c.made)));
+            EXPECT_NE(events.log.find('S'), std::string::npos);
+        } else {
+            EXPECT_EQ(Snapshot(box.Path()), before) << "nothing made";
+        }
+        const bool errorShown = seen.size() > 1;
+        EXPECT_EQ(errorShown, c.error != nullptr);
+        if (c.error && errorShown) {
+            EXPECT_EQ(seen.back().rfind(c.error, 0), 0u) << seen.back();
+        }
+    }
+    // The folder was listed again: the new folders show below it.
+    EXPECT_EQ(Names(Find("x")), "a new old");
+}
+
+TEST_F(YDirectoryActionsTest, RenameRenamesOnDiskAndInTheRowOrRefuses)
+{
+    box.MakeDirectory("t/x/inner");
+    box.MakeDirectory("t/y");
+    box.MakeDirectory("outside");
+    box.MakeLink(box.Path("outside"), "t/link");
+    Make("t");
+    struct Case {
+        const char* name;
+        const char* from;
+        std::optional<std::u16string> answer;
+        const char* exists;    // afterwards, relative to t
+        const char* error;     // the error box's text, or null
+    } cases[] = {
+        {"same name", "x", u"x", "x", nullptr},
+        {"new name", "x", u" z ", "z/inner", nullptr},
+        {"case only", "z", u"Z", "Z/inner", nullptr},
+        {"a step up", "Z", u"../w", "Z", "rename"},
+        {"a slash", "Z", u"a/b", "Z", "rename"},
+        {"empty", "Z", u"   ", "Z", "rename"},
+        {"dot", "Z", u".", "Z", "rename"},
+        {"taken", "Z", u"y", "Z", "rename"},
+        {"cancelled", "Z", std::nullopt, "Z", nullptr},
+        {"a link", "link", u"moved", "moved", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(std::string("t/") + c.from);
+        seen.clear();
+        texts = {c.answer};
+        Press("rename");
+        EXPECT_TRUE(box.Exists(std::string("t/") + c.exists));
+        const bool errorShown = seen.size() > 1;
+        EXPECT_EQ(errorShown, c.error != nullptr);
+        if (c.error && errorShown) {
+            EXPECT_EQ(seen.back().rfind("Could not rename file \"" + box.Path(std::string("t/") + c.from) + "\" to", 0), 0u) << seen.back();
+        }
+        EXPECT_EQ(seen.front(), std::string("Rename directory \"") + c.from + "\" to");
+    }
+    EXPECT_TRUE(fs::is_symlink(box.Path("t/moved"))) << "the link itself was renamed";
+    EXPECT_TRUE(fs::is_directory(box.Path("outside")));
+    EXPECT_EQ(YToSystemText(tree->GetPath()), box.Path("t/moved"));
+    // The rows carry the new names (in the order they were listed).
+    EXPECT_EQ(Names(tree->GetRoot()), "moved Z y");
 }
 
 TEST_F(YDirectoryActionsTest, DeleteAsksThenRemovesTheRowAndMovesTheSelection)

@@ -1,6 +1,7 @@
 #include "lists/YLists.h"
 
 #include "lists/YComboEdit.h"
+#include "lists/YDirectoryTreeControl.h"
 #include "lists/YListBox.h"
 #include "lists/YMenu.h"
 #include "lists/YMenuBar.h"
@@ -12,6 +13,7 @@ void YRegisterLists()
 {
     YRegisterListBox();
     YRegisterTreeControl();
+    YRegisterDirectoryTree();
     YRegisterMenus();
     YRegisterMenuBar();
     YRegisterDialogs();

@@ -139,6 +139,9 @@ protected:
     bool ItemChecks() const noexcept { return (m_treeFlags & kItemChecks) != 0; }
     // The rows' area in control coordinates.
     YRect ClientRect() { return GetContentRect(); }
+    // Before item's children are hidden or dropped, the selection and the top row leave them.
+    void LeaveSubtree(Item* item);
+    void RaiseSelectionChanged();
 
 private:
     static void OnScrollBarNotify(YEventTarget* target, const YOnNotifyParams* params);
@@ -147,13 +150,14 @@ private:
         return (item->flags & YTreeItemFlags::kOpen) != 0;
     }
     static bool IsBelow(const Item* item, const Item* ancestor) noexcept;
+    // GetNextItem and GetPreviousItem for callers that hold the lock already: walks over many
+    // rows do not pay for the lock at every step.
+    Item* NextOf(Item* item);
+    Item* PreviousOf(Item* item);
     Item* LastChild(Item* item);
     // Whether every ancestor that the display order passes through is open.
     bool IsItemDisplayed(const Item* item) const;
-    // Before item's children are hidden or dropped, the selection and the top row leave them.
-    void LeaveSubtree(Item* item);
     void CloseItem(Item* item);
-    void RaiseSelectionChanged();
     void RaiseItemEvent(YEvent<YOnItemParams<Item*>>& event, Item* item);
     void RaiseFirstVisibleChanged();
     int DefaultItemHeight();

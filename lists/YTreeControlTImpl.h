@@ -321,7 +321,7 @@ template <class Item> void YTreeControlT<Item>::EnsureVisible(Item* item)
     } else if (n >= m_visibleRows) {
         Item* top = GetFirstVisibleItem();
         for (int64_t steps = n - m_visibleRows + 1; steps > 0 && top; --steps) {
-            Item* next = GetNextItem(top);
+            Item* next = NextOf(top);
             if (!next)
                 break;
             top = next;
@@ -399,7 +399,7 @@ template <class Item> void YTreeControlT<Item>::PageDown()
         return;
     InvalidateItem(m_selected);
     for (int32_t i = 0; i < m_visibleRows; ++i) {
-        Item* next = GetNextItem(m_selected);
+        Item* next = NextOf(m_selected);
         if (!next)
             break;
         m_selected = next;
@@ -416,7 +416,7 @@ template <class Item> void YTreeControlT<Item>::PageUp()
         return;
     InvalidateItem(m_selected);
     for (int32_t i = 0; i < m_visibleRows; ++i) {
-        Item* previous = GetPreviousItem(m_selected);
+        Item* previous = PreviousOf(m_selected);
         if (!previous)
             break;
         m_selected = previous;
@@ -496,6 +496,17 @@ template <class Item> Item* YTreeControlT<Item>::GetFirstItem()
 template <class Item> Item* YTreeControlT<Item>::GetNextItem(Item* item)
 {
     auto guard = ReadLock();
+    return NextOf(item);
+}
+
+template <class Item> Item* YTreeControlT<Item>::GetPreviousItem(Item* item)
+{
+    auto guard = ReadLock();
+    return PreviousOf(item);
+}
+
+template <class Item> Item* YTreeControlT<Item>::NextOf(Item* item)
+{
     if (!item)
         return nullptr;
     if (IsOpen(item) && Traits::HasChildren(*item) && Traits::GetChildCount(*item) > 0)
@@ -506,9 +517,8 @@ template <class Item> Item* YTreeControlT<Item>::GetNextItem(Item* item)
     return nullptr;
 }
 
-template <class Item> Item* YTreeControlT<Item>::GetPreviousItem(Item* item)
+template <class Item> Item* YTreeControlT<Item>::PreviousOf(Item* item)
 {
-    auto guard = ReadLock();
     if (!item)
         return nullptr;
     if (Item* p = item->previous) {
@@ -529,7 +539,7 @@ template <class Item> Item* YTreeControlT<Item>::GetLastItem()
 {
     auto guard = ReadLock();
     Item* last = GetFirstVisibleItem();
-    while (Item* next = GetNextItem(last))
+    while (Item* next = NextOf(last))
         last = next;
     return last;
 }
@@ -550,7 +560,7 @@ template <class Item> int32_t YTreeControlT<Item>::GetItemRow(Item* item)
     if (!item)
         return -1;
     int32_t row = 0;
-    for (Item* p = GetFirstItem(); p; p = GetNextItem(p), ++row)
+    for (Item* p = GetFirstItem(); p; p = NextOf(p), ++row)
         if (p == item)
             return row;
     return -1;
@@ -563,7 +573,7 @@ template <class Item> Item* YTreeControlT<Item>::GetItemAtRow(int32_t row)
         return nullptr;
     Item* p = GetFirstItem();
     for (; p && row > 0; --row)
-        p = GetNextItem(p);
+        p = NextOf(p);
     return p;
 }
 
@@ -573,7 +583,7 @@ template <class Item> int32_t YTreeControlT<Item>::GetVisibleIndex(Item* item)
     if (!item)
         return -1;
     Item* p = GetFirstVisibleItem();
-    for (int32_t i = 0; p && i <= m_visibleRows; ++i, p = GetNextItem(p))
+    for (int32_t i = 0; p && i <= m_visibleRows; ++i, p = NextOf(p))
         if (p == item)
             return i;
     return -1;
@@ -602,7 +612,7 @@ template <class Item> Item* YTreeControlT<Item>::GetItemAt(int y)
     int64_t rows = (int64_t(y) - client.top) / GetRowHeight();
     Item* p = GetFirstVisibleItem();
     for (; p && rows > 0; --rows)
-        p = GetNextItem(p);
+        p = NextOf(p);
     return p;
 }
 
@@ -648,7 +658,7 @@ template <class Item> void YTreeControlT<Item>::CountItems()
     Item* top = GetFirstVisibleItem();
     int32_t count = 0, inUse = 0, topIndex = 0;
     bool counting = false;
-    for (Item* p = GetFirstItem(); p; p = GetNextItem(p)) {
+    for (Item* p = GetFirstItem(); p; p = NextOf(p)) {
         if (p == top) {
             topIndex = count;
             counting = true;
@@ -670,7 +680,7 @@ template <class Item> bool YTreeControlT<Item>::FillUpFirstVisible()
         return false;
     bool moved = false;
     for (int32_t i = m_rowsInUse; i < m_visibleRows; ++i) {
-        Item* previous = GetPreviousItem(m_firstVisible);
+        Item* previous = PreviousOf(m_firstVisible);
         if (!previous)
             break;
         m_firstVisible = previous;
@@ -842,7 +852,7 @@ template <class Item> bool YTreeControlT<Item>::ProcessEvent(YSystemEvent& event
         const int steps = event.GetWheelSteps();
         if (!m_selected || steps == 0)
             return true;
-        if (Item* item = steps < 0 ? GetNextItem(m_selected) : GetPreviousItem(m_selected)) {
+        if (Item* item = steps < 0 ? NextOf(m_selected) : PreviousOf(m_selected)) {
             SetSelected(item, true);
             EnsureVisible(item);
         }
@@ -879,7 +889,7 @@ template <class Item> bool YTreeControlT<Item>::ProcessEvent(YSystemEvent& event
         case kDown: {
             if (!m_selected)
                 return true;
-            Item* item = event.key == kDown ? GetNextItem(m_selected) : GetPreviousItem(m_selected);
+            Item* item = event.key == kDown ? NextOf(m_selected) : PreviousOf(m_selected);
             if (item) {
                 SetSelected(item, true);
                 EnsureVisible(item);
@@ -920,7 +930,7 @@ template <class Item> void YTreeControlT<Item>::Paint(YDrawer& drawer)
     const int64_t last = (int64_t(clip.bottom) - client.top) / h;
     const YPoint origin{client.left, client.top};
     Item* item = GetFirstVisibleItem();
-    for (int64_t i = 0; i <= last && item; ++i, item = GetNextItem(item)) {
+    for (int64_t i = 0; i <= last && item; ++i, item = NextOf(item)) {
         if (i < first)
             continue;
         const int64_t top = client.top + i * h;

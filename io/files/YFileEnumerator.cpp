@@ -32,6 +32,7 @@ bool YFileEnumerator::Next(YFileEntry& entry)
         // "/" stays "/", "T:/" becomes "T:".
         entry.name = YFromSystemText(m_drives[m_driveCursor++].substr(0, 2));
         entry.directory = true;
+        entry.link = false;
         return true;
     }
     std::string name;
@@ -41,6 +42,7 @@ bool YFileEnumerator::Next(YFileEntry& entry)
             continue;
         entry.name = YFromSystemText(name);
         entry.directory = kind == YPlatformFileKind::Directory;
+        entry.link = kind == YPlatformFileKind::Link;
         if (Accepts(entry))
             return true;
     }

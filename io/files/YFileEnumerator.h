@@ -12,10 +12,12 @@
 class YPlatformDirectoryReader;
 
 // One listed name: the bare name and whether it is a directory (a drive in drive mode). A link is
-// never a directory here, whatever it points at, so listings and walks do not go through it.
+// never a directory here, whatever it points at, so listings and walks do not go through it; link
+// tells a symbolic link from a file for the callers that choose to follow one.
 struct YFileEntry {
     YString name;
     bool directory = false;
+    bool link = false;
 };
 
 // Decides which directories a listing enters.

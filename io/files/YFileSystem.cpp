@@ -39,6 +39,29 @@ bool IsLink(const YString& path)
 
 bool IsDriveName(const YString& path) { return path.GetLength() == 2 && path[1] == u':'; }
 
+// Whether path names the root of a volume: "", "/", a drive ("T:", "T:/"), or a directory that is
+// one of them reached otherwise ("/tmp/..", a mapped drive's folder). A link is not: deleting it
+// removes the link alone.
+bool IsVolumeRoot(const YString& path)
+{
+    YString text = path;
+    text.ReplaceChar(u'\\', "/");
+    while (text.GetLength() > 1 && text[text.GetLength() - 1] == u'/')
+        text.Delete(text.GetLength() - 1, 1);
+    if (text.IsEmpty() || text == "/" || IsDriveName(text))
+        return true;
+    YPlatformFileStatus own;
+    if (Status(text, false, own) != 0 || own.kind != YPlatformFileKind::Directory)
+        return false;
+    for (const std::string& root : YPlatformLogicalDrives()) {
+        YPlatformFileStatus status;
+        if (YPlatformGetStatus(root, true, status) == 0 && status.device == own.device &&
+            status.inode == own.inode)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 YException YFileSystemError(const char* format, int error, std::initializer_list<YString> texts)
@@ -188,6 +211,8 @@ void YDeleteTreeEntry(const YString& path, void*, bool directory)
 
 void YDeleteTree(const YString& path, bool keepRoot)
 {
+    if (IsVolumeRoot(path))
+        throw YFileSystemError("Could not remove directory \"{0}\".", 0, {path});
     YWalkTree(path, &YDeleteTreeEntry, nullptr, keepRoot);
 }
 

@@ -76,7 +76,9 @@ using YTreeVisitor = void (*)(const YString& path, void* user, bool directory);
 // An exception from the visitor ends the walk and passes on.
 void YWalkTree(const YString& path, YTreeVisitor visitor, void* user, bool keepRoot);
 // Deletes the tree (the root directory stays, emptied, with keepRoot); a file or a link alone is
-// deleted. Links inside are deleted as links.
+// deleted. Links inside are deleted as links. The root of a volume ("", "/", "T:", "T:/" or a
+// path that leads to one) is refused before anything is touched:
+// "Could not remove directory \"{0}\".".
 void YDeleteTree(const YString& path, bool keepRoot);
 // The visitor of YDeleteTree: YRemoveDirectory for a directory, YDeleteFile otherwise.
 void YDeleteTreeEntry(const YString& path, void* user, bool directory);

@@ -416,12 +416,31 @@ TEST_F(FileSystem, TreeOperationsHandleLinksAsLinks)
     EXPECT_EQ(box.ReadFile("outside/precious"), "keep");
 }
 
-TEST_F(FileSystem, DeleteTreeOfTheEmptyPathDeletesNoDrive)
+TEST_F(FileSystem, DeleteTreeRefusesTheRootsOfVolumes)
 {
     box.WriteFile("t/precious", "keep");
+    box.WriteFile("t/sub/deeper", "keep");
     YPlatformMapDrive('T', box.Path("t"));
-    EXPECT_EQ(ThrownMessage([] { YDeleteTree("", false); }),
-              "Could not delete file \"\". No such file or directory");
+    // The empty path would list the drives; the others name "/" or the mapped drive's folder.
+    const YString roots[] = {"", "/", "//", "\\", "/tmp/..", "T:", "T:/", "T:\\", "T:/sub/..",
+                             P("t"), P("t/")};
+    for (const YString& root : roots) {
+        for (bool keepRoot : {false, true})
+            EXPECT_EQ(YToSystemText(ThrownMessage([&] { YDeleteTree(root, keepRoot); })),
+                      "Could not remove directory \"" + YToSystemText(root) + "\".")
+                << YToSystemText(root);
+    }
+    EXPECT_EQ(box.ReadFile("t/precious"), "keep");
+    EXPECT_EQ(box.ReadFile("t/sub/deeper"), "keep");
+
+    // A link to a root is only a link.
+    box.MakeLink("/", "rootlink");
+    YDeleteTree(P("rootlink"), false);
+    EXPECT_FALSE(box.Exists("rootlink"));
+    EXPECT_TRUE(fs::is_directory("/tmp"));
+    // Below the drive's root deleting goes on as before.
+    YDeleteTree("T:/sub", false);
+    EXPECT_FALSE(box.Exists("t/sub"));
     EXPECT_EQ(box.ReadFile("t/precious"), "keep");
 }
 

@@ -2,6 +2,8 @@
 // (and through a close request) between items, a failed download, and the window destroyed while
 // its thread waits for a message box.
 #include "controls/YButton.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStdFileStream.h"
 #include "setupui/YUpdateInstallerWindow.h"
 #include "tests/app/YInstallFixture.h"
 #include "tests/setupui/YSetupUiFixture.h"
@@ -83,6 +85,15 @@ protected:
     {
         OnGuiThread([this] { m_gui->Press(m_window.get(), "Process"); });
         return m_window->ShowModal(YControl::KeepOwner());
+    }
+    // Presses the action button of the update window the GUI thread runs next.
+    void ProcessOnceShown()
+    {
+        OnGuiThread([this] {
+            for (YControl* window : m_gui->gui.windows->GetWindowList())
+                if (Utf8(window->GetName()) == "updateinstaller")
+                    m_gui->Press(window, "Process");
+        });
     }
     void OpenGate() { m_box.WriteFile("gate", ""); }
     std::string GateFault() const { return R"({"gate": )" + YJsonText(m_box.Path("gate")) + "}"; }
@@ -168,6 +179,35 @@ TEST_F(YUpdateProcessingWindowTest, DestroyingTheWindowAnswersTheThreadsBox)
     EXPECT_EQ(ReadFile(m_main + "/u1.txt"), "u1");
     EXPECT_EQ(m_server->Downloads(), std::vector<std::string>{"u1"});
     EXPECT_EQ(m_gui->gui.windows->GetWindowList().GetCount(), 0);
+}
+
+TEST_F(YUpdateProcessingWindowTest, PackageModeReportsWhetherThePackageWasInstalled)
+{
+    Offer("pk", "pk.txt", "package file");
+    auto offer = ParseXML(
+        R"(<updateinformation name="Pack" package="1" time="2030-01-01 00:00:00">Extras</updateinformation>)");
+    YStdFileStream source(Y("packages/pk/package.dat"), Y_FILE_READ);
+    ProcessOnceShown();
+    EXPECT_TRUE(YRunPackageInstaller(*offer, source));
+    EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{"Updates has been successfuly installed."});
+    EXPECT_EQ(ReadFile(m_main + "/pk.txt"), "package file");
+    EXPECT_NE(ReadFile(m_main + "/setup.state").find("name=\"Pack\""), std::string::npos);
+
+    // A stream that holds no package: its error, and nothing installed.
+    YMemoryStream junk;
+    junk.Write("not a package", 13);
+    ProcessOnceShown();
+    EXPECT_FALSE(YRunPackageInstaller(*offer, junk));
+    EXPECT_EQ(m_gui->BoxTexts().back(), "The update has not been downloaded correctly. Please try again.");
+
+    // Closed without processing: not installed either.
+    OnGuiThread([this] {
+        for (YControl* window : m_gui->gui.windows->GetWindowList())
+            if (Utf8(window->GetName()) == "updateinstaller")
+                m_gui->Press(window, "Exit");
+    });
+    EXPECT_FALSE(YRunPackageInstaller(*offer, source));
+    EXPECT_EQ(m_gui->BoxTexts().back(), "Are you sure you want to close the application?");
 }
 
 } // namespace

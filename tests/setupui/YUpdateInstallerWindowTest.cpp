@@ -139,6 +139,8 @@ TEST_F(YUpdateWindowTest, TickingPackagesCountsThemAndEnablesTheAction)
     m_gui.ClickCheck(window.get(), packages, 1);
     m_gui.Pump();
     EXPECT_TRUE(window->IsPackageTicked(1));
+    // For people to look at: the lists with one package ticked.
+    EXPECT_GT(m_gui.SaveFrame(window.get(), "setupui-update-window"), 8u);
     EXPECT_TRUE(window->GetProcessButton()->IsEnabled());
     EXPECT_EQ(YDialogsGui::TextOf(window->GetSummary()), Summary(0, "0 B", 1, 2, "3 B", "3 B"));
 

@@ -3,6 +3,7 @@
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
 #include "controls/YDialogParts.h"
+#include "controls/YEdit.h"
 #include "controls/YProgressBar.h"
 #include "controls/YScrollBar.h"
 #include "controls/YSplitter.h"
@@ -60,4 +61,5 @@ void YRegisterControls()
     std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
     YRegisterCaptionButtonFactory(&MakeCaptionButton);
     YRegisterDialogParts();
+    YRegisterEdits();
 }

@@ -1,5 +1,6 @@
 #include "lists/YLists.h"
 
+#include "lists/YComboEdit.h"
 #include "lists/YListBox.h"
 #include "lists/YMenu.h"
 #include "lists/YMenuBar.h"
@@ -15,4 +16,5 @@ void YRegisterLists()
     YRegisterMenuBar();
     YRegisterDialogs();
     YRegisterPopupServices();
+    YRegisterComboEdit();
 }

@@ -1,9 +1,9 @@
 #include "lists/YPopupServicesImpl.h"
 
 #include "controls/YPopupServices.h"
-#include "core/YException.h"
 #include "core/YTranslationTable.h"
 #include "lists/YMenu.h"
+#include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 
 #include <memory>
@@ -56,6 +56,29 @@ private:
     std::unique_ptr<YServicesMenu> m_menu;
 };
 
+// A modeless text prompt and the target that hands its text to the caller's handler.
+class YServicesTextPrompt : public YPopupTextPrompt, public YEventTarget {
+public:
+    explicit YServicesTextPrompt(TextHandler handler) : m_handler(std::move(handler)) {}
+    ~YServicesTextPrompt() override
+    {
+        // The dialog goes first, so no text arrives at a handler being destroyed.
+        m_dialog.reset();
+    }
+
+    static void OnText(YEventTarget* target, const YOnStringParams* params)
+    {
+        auto* prompt = static_cast<YServicesTextPrompt*>(target);
+        if (prompt->m_handler)
+            prompt->m_handler(params->text);
+    }
+
+    std::unique_ptr<YEditTextDialog> m_dialog;
+
+private:
+    TextHandler m_handler;
+};
+
 class YListsPopupServices : public YPopupServices {
 public:
     std::unique_ptr<YPopupMenu> CreateMenu() override
@@ -67,13 +90,16 @@ public:
     {
         YShowError(message, owner, caption);
     }
-    std::unique_ptr<YPopupTextPrompt> ShowTextPrompt(const YContentDataRef&, const YString&,
-                                                     YPopupTextPrompt::TextHandler, bool,
-                                                     YControl*, const YString&,
-                                                     const YCharFilter::Interface&, bool) override
+    std::unique_ptr<YPopupTextPrompt>
+    ShowTextPrompt(const YContentDataRef& prompt, const YString& text,
+                   YPopupTextPrompt::TextHandler handler, bool withCancel, YControl* owner,
+                   const YString& title, const YCharFilter::Interface& filter,
+                   bool password) override
     {
-        // The prompt window is not built yet.
-        throw YNotImplemented("YShowTextPrompt");
+        auto record = std::make_unique<YServicesTextPrompt>(std::move(handler));
+        record->m_dialog = YShowTextPrompt(prompt, text, record.get(), &YServicesTextPrompt::OnText,
+                                           withCancel, owner, title, filter, password);
+        return record;
     }
 };
 

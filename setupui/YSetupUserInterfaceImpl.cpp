@@ -1,12 +1,14 @@
 #include "setupui/YSetupUserInterfaceImpl.h"
 
 #include "app/YModule.h"
+#include "core/YCharFilter.h"
 #include "core/YException.h"
 #include "io/streams/YClipboard.h"
 #include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "lists/dialogs/YProgressWindow.h"
 #include "setupui/YControlDisplays.h"
+#include "setupui/YUninstallWindow.h"
 #include "setupui/YUpdateInstallerWindow.h"
 #include "ui/YApplicationInfo.h"
 #include "ui/YStyle.h"
@@ -134,8 +136,8 @@ bool YSetupDialogsImpl::AskQuestion(const YString& text, YObject* owner, bool ye
 bool YSetupDialogsImpl::AskForText(const YString& prompt, YString& text, bool withCancel,
                                    YObject* owner, const YString& caption)
 {
-    (void)prompt, (void)text, (void)withCancel, (void)owner, (void)caption;
-    throw YNotImplemented("YAskForText");
+    return YAskForText(Message(prompt, false), text, withCancel, OwnerControl(owner), caption,
+                       YCharFilter::theAllFilter, false);
 }
 
 void YSetupDialogsImpl::SetClipboardText(const YString& text)
@@ -174,7 +176,7 @@ bool YSetupRunnersImpl::RunPackageInstaller(YXMLItem& package, YStream& source)
 
 void YSetupRunnersImpl::RunUninstallWindow()
 {
-    throw YNotImplemented("YUninstallWindow");
+    YRunUninstallWindow();
 }
 
 // ---- registration ----

@@ -15,6 +15,7 @@
 #include "setupui/YUpdateInstallerWindow.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
+#include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The adapters of the setup engine's seams: message boxes asked from a worker thread, the progress
 // window, the clipboard and the GUI singleton made for a module.
 #include "app/YModule.h"
+#include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YProgressWindow.h"
 #include "io/streams/YClipboard.h"
 #include "tests/setupui/YSetupUiFixture.h"
@@ -70,6 +71,30 @@ TEST_F(YSetupAdaptersTest, BoxesShowTheirTextsAndOwners)
 
     dialogs.SetClipboardText("copied");
     EXPECT_EQ(Utf8(YGetClipboardText()), "copied");
+}
+
+TEST_F(YSetupAdaptersTest, TheTextPromptReturnsTheEditedTextOnlyWhenConfirmed)
+{
+    YSetupDialogs& dialogs = YGetSetupDialogs();
+    std::string prompt;
+    m_gui.OnWindow("EditDialog", [&](YControl& window) {
+        auto& dialog = dynamic_cast<YEditTextDialog&>(window);
+        prompt = YDialogsGui::TextOf(dialog.GetInfo());
+        m_gui.gui.backend->InjectCharacters(m_gui.gui.Native(&dialog), u"Beta");
+        m_gui.Press(&dialog, "Ok");
+    });
+    YString text = "Alpha";
+    EXPECT_TRUE(dialogs.AskForText("Name:", text, true, nullptr, "Rename"));
+    EXPECT_EQ(Utf8(text), "Beta");
+    EXPECT_EQ(prompt, "Name:");
+
+    m_gui.OnWindow("EditDialog", [&](YControl& window) {
+        m_gui.gui.backend->InjectCharacters(m_gui.gui.Native(&window), u"Gamma");
+        m_gui.Press(&window, "Cancel");
+    });
+    EXPECT_FALSE(dialogs.AskForText("Name:", text, true, nullptr, "Rename"));
+    EXPECT_EQ(Utf8(text), "Beta");
+    EXPECT_EQ(m_gui.gui.windows->GetWindowList().GetCount(), 0);
 }
 
 TEST_F(YSetupAdaptersTest, ProgressWindowOfOneLevel)

@@ -265,7 +265,14 @@ TEST_F(YUninstallWindowTest, CancelAndUpdateRemoveNothing)
     FreshInstall(false);
     {
         YUninstallWindow window(nullptr);
+        // For people to look at, as the user first sees it.
+        size_t colours = 0;
+        OnGuiThread([&] {
+            m_gui->Pump();
+            colours = m_gui->SaveFrame(&window, "setupui-uninstaller");
+        });
         EXPECT_EQ(RunWith(window, "Cancel"), 2);
+        EXPECT_GT(colours, 8u);
     }
     ExpectUntouched();
     EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{});

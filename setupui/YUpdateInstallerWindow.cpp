@@ -289,16 +289,19 @@ void YUpdateInstallerWindow::OnExit()
     if (IsProcessing()) {
         if (m_stopRequested)
             return;
-        if (!YAskQuestion(Line(YTranslate("Are you sure you want to terminate the installation?")),
-                          this, true, YString()))
-            return;
-        // The finished handler may have run while the question was open.
-        if (!IsProcessing())
-            return;
-        m_stopRequested = true;
-        m_context.GetProcessingThread().SignalStop();
-        YShowInformation(Line(YTranslate("Program will terminate as soon as current update is installed.")),
-                         this, YString());
+        const bool terminate = YAskQuestion(
+            Line(YTranslate("Are you sure you want to terminate the installation?")), this, true,
+            YString());
+        if (terminate && IsProcessing()) {
+            m_stopRequested = true;
+            m_context.GetProcessingThread().SignalStop();
+            YShowInformation(Line(YTranslate("Program will terminate as soon as current update is installed.")),
+                             this, YString());
+        }
+        // The work may have ended while a box was open: its handler closed the window, and the
+        // box's end then cleared the result again.
+        if (m_processingEnded)
+            Close(1);
         return;
     }
     if (YAskQuestion(Line(YTranslate("Are you sure you want to close the application?")), this,

@@ -138,6 +138,12 @@ TEST_F(YUpdateProcessingWindowTest, ACloseRequestDuringProcessingAsksTheTerminat
     WhenDownloading("u1", [this] { m_gui->gui.backend->InjectClose(m_gui->gui.Native(m_window.get())); });
     m_gui->ThenBox([this](YMessageDialogWindow& box) {
         OpenGate();
+        // The work ends while the question is still open; its end may reach the window inside
+        // the question's loop.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_window->GetContext().GetProcessingThread().GetExitCode() == -2
+               && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         m_gui->Press(&box, "Button1");  // No: go on
     });
     EXPECT_EQ(ProcessModally(), 1);

@@ -567,7 +567,10 @@ void YWindowSystemPortable::DefaultHandle(YWindowMessage& message)
         PaintWindow(window, message.rect);
         break;
     case WM_CLOSE:
-        // Never destroys: a window shown by its owner ends its modal loop with 0.
+        // The window may refuse (a question, work it cannot leave). Never destroys: a window
+        // shown by its owner ends its modal loop with 0.
+        if (!window->QueryClose())
+            break;
         if (window->GetFlag(YControlFlag::ShownByOwner))
             PostMessage(WM_USER, window, intptr_t(window));
         else

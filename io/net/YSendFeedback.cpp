@@ -26,7 +26,7 @@ int32_t YGetFeedbackMultiplier()
 
 void YSendFeedback(const YString& url, const YString& subject, const YString& origin,
                    const YString& text, const YString& email, const YString& attachmentName,
-                   const YString& attachmentData, bool hex)
+                   const YString& attachmentData, bool hex, int timeoutMs)
 {
     YHTTPFieldList fields;
     AddField(fields, "email", email);
@@ -42,6 +42,7 @@ void YSendFeedback(const YString& url, const YString& subject, const YString& or
     uint16_t port = 80;
     YSplitURL(url, host, path, port);
     YHTTPStream stream;
+    stream.SetTimeout(timeoutMs);
     stream.Post(host, path, &fields, port);
     stream.Execute(1);
     YString reply = stream.ReadAllText(false);

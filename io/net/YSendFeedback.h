@@ -13,10 +13,11 @@
 // or "attachement". The hash is the MD5 (upper-case hexadecimal) of origin + subject + e-mail in
 // 8-bit form. Throws a reply body that is not empty as the message (code 0: the endpoint's own
 // words); an empty body with a status other than 2xx throws code 513 naming the status; network
-// failures pass through (codes 512, 513).
+// failures pass through (codes 512, 513). Every connect, send and receive waits at most
+// timeoutMs milliseconds.
 void YSendFeedback(const YString& url, const YString& subject, const YString& origin,
                    const YString& text, const YString& email, const YString& attachmentName,
-                   const YString& attachmentData, bool hex);
+                   const YString& attachmentData, bool hex, int timeoutMs = 30000);
 
 // The fixed multiplier from which the caller derives the origin value; the endpoint checks for
 // it. A build setting (Y_FEEDBACK_MULTIPLIER); never written to any log.

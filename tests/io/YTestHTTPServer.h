@@ -60,6 +60,13 @@ public:
 
     uint16_t Port() const { return m_port; }
 
+    // How many requests have been recorded so far.
+    size_t RequestCount()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests.size();
+    }
+
     // The raw bytes of request index (0 first), once that connection's request is complete or
     // its client has closed. The limit only turns a test that never connects into a failure
     // instead of a hang.

@@ -19,6 +19,8 @@ again for every request:
                "no_length": true   no "Content-length": the body ends with the connection
                "close": true       close the connection without any reply
                "stall": seconds    wait that long before replying
+               "gate": path        wait until that file exists before replying
+                                   (60 seconds at most)
 """
 import http.server
 import json
@@ -89,6 +91,10 @@ def main():
                     self.send_header("Content-length", "0")
                     self.end_headers()
                     return
+            if fault.get("gate"):
+                deadline = time.monotonic() + 60
+                while not os.path.exists(fault["gate"]) and time.monotonic() < deadline:
+                    time.sleep(0.005)
             if fault.get("stall"):
                 time.sleep(fault["stall"])
             if fault.get("close"):

@@ -1,0 +1,63 @@
+#include "setupui/YControlDisplays.h"
+
+#include "controls/YProgressBar.h"
+#include "controls/stml/YSTMLContent.h"
+#include "core/YException.h"
+#include "core/YThread.h"
+#include "ui/YWindows.h"
+#include "ui/YWindowsServices.h"
+
+namespace {
+
+constexpr uint8_t kSingleLineText = 24;
+constexpr int kPollMilliseconds = 10;
+
+} // namespace
+
+YContentDataRef YMakeSTMLContent(const YString& text)
+{
+    auto document = std::make_unique<YSTMLContentDocument>();
+    document->Parse(text);
+    YContentDataRef content(std::unique_ptr<YRichTextDocument>(std::move(document)));
+    // The source stays readable as the record's text (finding rows, reading boxes); the document
+    // is what is drawn.
+    content.Edit().text = text;
+    return content;
+}
+
+void YControlStatusDisplay::SetText(const YString& text)
+{
+    if (!m_control)
+        return;
+    if (!m_stml) {
+        m_control->SetContent(YContentDataRef(text, kSingleLineText));
+        return;
+    }
+    auto document = std::make_unique<YSTMLContentDocument>();
+    document->SetSingleLine(true);
+    document->Parse(text);
+    m_control->SetContent(YContentDataRef(std::unique_ptr<YRichTextDocument>(std::move(document))));
+}
+
+void YControlProgressDisplay::SetRange(double minimum, double maximum, double value)
+{
+    if (m_bar)
+        m_bar->SetRange(minimum, maximum, value);
+}
+
+void YControlProgressDisplay::AddValue(double delta)
+{
+    if (m_bar)
+        m_bar->AddValue(delta);
+}
+
+void YWaitForThreadEnd(YThread& thread)
+{
+    YWindows* windows = YGetWindows();
+    if (!windows || !windows->IsGuiThread()) {
+        thread.WaitForEnd(-1);
+        return;
+    }
+    while (!thread.WaitForEnd(kPollMilliseconds))
+        YCatchAll("YWaitForThreadEnd", [windows] { windows->RunPostedCalls(); });
+}

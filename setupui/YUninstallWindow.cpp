@@ -1,0 +1,229 @@
+#include "setupui/YUninstallWindow.h"
+
+#include "app/YSetupDefinition.h"
+#include "controls/YButton.h"
+#include "controls/YCheckBox.h"
+#include "controls/YEdit.h"
+#include "controls/YProgressBar.h"
+#include "controls/YStatic.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YTranslationTable.h"
+#include "io/net/YSendFeedback.h"
+#include "lists/dialogs/YMessageDialog.h"
+#include "setupui/YFeedbackAddress.h"
+#include "setupui/YUpdateInstallerWindow.h"
+#include "ui/YLayoutCorner.h"
+#include "ui/YLayoutSide.h"
+#include "ui/YWindows.h"
+#include "ui/YWindowsServices.h"
+
+namespace {
+
+constexpr uint8_t kSingleLineText = 24;
+
+constexpr const char* kReasons[YUninstallWindow::kReasonCount] = {
+    "I like it, I will install it again.",
+    "It is too complicated for me.",
+    "It is too slow.",
+    "I just don't like it.",
+    "It does not work... <i>(please specify what it does)</i>",
+    "I use another software... <i>(please specify)</i>",
+    "Something else... <i>(please specify)</i>",
+};
+
+YContentDataRef Line(const YString& text)
+{
+    return YContentDataRef(text, kSingleLineText);
+}
+
+} // namespace
+
+const char* YUninstallReason(int index) noexcept
+{
+    return index >= 0 && index < YUninstallWindow::kReasonCount ? kReasons[index] : nullptr;
+}
+
+YUninstallWindow::YUninstallWindow(YControl* parent)
+    : YWindow(parent, "uninstaller", YTranslate("Uninstaller"), true)
+{
+    SetCaptionType(YCaptionType::Small);
+    YXMLItem state;
+    try {
+        state.LoadFromFile(kYSetupStateFileName);
+    } catch (const YException&) {
+        YShowError(Line(YTranslate("Sorry. The software definition file has not been found.")),
+                   nullptr, YString());
+        Close(1);
+        return;
+    }
+    m_state.Assign(state);
+    Build();
+    m_built = true;
+}
+
+void YUninstallWindow::Build()
+{
+    SetFlag(YControlFlag::AutoSaveState, false);
+    AddGradientHeader(Line(m_state.GetRequiredAttribute("name") + YTranslate(" uninstaller")));
+    new YLayoutOccupyBorder(this, 10, 10, 10, 10);
+    m_productName = m_state.GetRequiredAttribute("name");
+
+    auto place = [this](YControl* control) { (new YLayoutTop(this))->AddControlNoSpace(control); };
+    auto gap = [this] { new YLayoutOccupyBorder(this, 0, 10, 0, 0); };
+
+    auto* top = new YStatic(
+        this, "top",
+        Line(YFormatter(YTranslate("Are you sure you want to uninstall {0}?")).Arg(m_productName).GetText()),
+        true);
+    top->SetFont(int(YStdFont::Large1));
+    top->SetMinimalClientSizeField({500, top->GetMinimalClientSizeField().height});
+    place(top);
+    gap();
+    auto* top2 = new YStaticMultiLine(
+        this, "top2",
+        YTranslate("If you are certain you want to remove the software from your computer, please "
+                   "help us improve it by selecting the reasons you are doing so. We would "
+                   "appreciate any information that would help us make our software better. "
+                   "Thank you!"),
+        0);
+    top2->SetFlag(YControlFlag::Plastic, true);
+    place(top2);
+    gap();
+    for (int i = 0; i < kReasonCount; ++i) {
+        m_reasons[size_t(i)] = new YCheckBox(this, YFormatter(YString("option{0}")).Arg(i).GetText(),
+                                             YMakeSTMLContent(YTranslate(kReasons[i])));
+        place(m_reasons[size_t(i)]);
+    }
+    gap();
+    m_comments = new YMultiLineEdit(this, "details", YString());
+    m_comments->SetLayoutRatio(m_comments->GetLayoutRatio().x, 100);
+    m_comments->SetMinimalClientSizeField({m_comments->GetMinimalClientSizeField().width, 64});
+    m_comments->SetCaption(YTranslate("Comments"), YCaptionType::Small);
+    place(m_comments);
+
+    auto* buttons = new YLayoutBottom(this);
+    m_uninstallButton = new YButton(this, "Uninstall", Line(YTranslate("Uninstall")), this,
+                                    &YUninstallWindow::OnUninstallClick);
+    m_updateButton = new YButton(this, "Update", Line(YTranslate("Update")), this,
+                                 &YUninstallWindow::OnUpdateClick);
+    m_cancelButton = new YButton(this, "Cancel", Line(YTranslate("Cancel")));
+    m_cancelButton->SetModalValue(YModalValue::Cancel);
+    for (YButton* button : {m_uninstallButton, m_updateButton, m_cancelButton}) {
+        button->SetFont(int(YStdFont::Large1));
+        buttons->AddControl(button);
+    }
+
+    gap();
+    m_info = new YStatic(this, "info", Line(YTranslate("Preparing...")), true);
+    m_info->SetLayoutRatio(100, m_info->GetLayoutRatio().y);
+    m_infoContent = m_info;
+    place(m_info);
+    gap();
+    m_progress = new YProgressBar(this, "progress", 0, 100);
+    place(m_progress);
+    gap();
+
+    SetMinimalClientSizeField({400, GetMinimalClientSizeField().height});
+    SetFlag(YControlFlag::CloseOnEscape, false);
+    SetFlag(YControlFlag::AutoSaveState, false);
+    m_mainPath = m_state.GetRequiredAttribute("mainpath");
+}
+
+YUninstallWindow::~YUninstallWindow()
+{
+    // The thread reads the state and writes into the controls: it ends before they go.
+    m_thread.SignalStop();
+    YWaitForThreadEnd(m_thread);
+}
+
+bool YUninstallWindow::QueryClose()
+{
+    // A running removal cannot be stopped half-way.
+    if (m_running)
+        return false;
+    return YWindow::QueryClose();
+}
+
+// ---- handlers ----
+
+void YUninstallWindow::OnUninstallClick(YEventTarget* target, const YOnClickParams*)
+{
+    static_cast<YUninstallWindow*>(target)->OnUninstall();
+}
+
+void YUninstallWindow::OnUpdateClick(YEventTarget* target, const YOnClickParams*)
+{
+    static_cast<YUninstallWindow*>(target)->OnUpdate();
+}
+
+void YUninstallWindow::OnThreadFinished(YEventTarget* target, const YOnThreadNotifyParams*)
+{
+    static_cast<YUninstallWindow*>(target)->OnFinished();
+}
+
+void YUninstallWindow::SendFeedback()
+{
+    YString reasons;
+    for (int i = 0; i < kReasonCount; ++i)
+        if (m_reasons[size_t(i)]->GetCheck() != 0)
+            reasons.Append(YString(kReasons[i])).Append("\n");
+    YString comments = m_comments->GetText();
+    comments.Trim();
+    if (reasons.IsEmpty() && comments.IsEmpty())
+        return;
+    // Whatever the endpoint answers, the removal goes on.
+    YCatchAll("YUninstallWindow::OnUninstall", [&] {
+        YSendFeedback(YGetFeedbackAddress(), YString("UNINSTALLATION - ") + m_productName,
+                      YMakeFeedbackNumber(), reasons + "\n\n" + comments, YString(), YString(),
+                      YString(), false, m_feedbackTimeoutMs);
+    });
+}
+
+void YUninstallWindow::OnUninstall()
+{
+    if (m_running)
+        return;
+    SendFeedback();
+    m_uninstallButton->SetEnabled(false);
+    m_updateButton->SetEnabled(false);
+    m_cancelButton->SetEnabled(false);
+    m_thread.SetProcessor(YGetWindows());
+    m_thread.GetFinishedEvent().Connect(this, &YUninstallWindow::OnThreadFinished);
+    m_thread.SetWindow(this);
+    m_running = true;
+    m_thread.Start();
+}
+
+void YUninstallWindow::OnUpdate()
+{
+    Close(1);
+    Hide();
+    YCatchAll("YUninstallWindow::OnUpdate", [] { YRunUpdateInstaller(); });
+}
+
+void YUninstallWindow::OnFinished()
+{
+    YCatchAll("YUninstallWindow::OnFinished", [this] {
+        YWaitForThreadEnd(m_thread);
+        m_running = false;
+        m_progress->SetRange(0, 1, 1);
+        const YString text = YUninstallCompletionText(m_thread);
+        if (!m_thread.GetErrorText().IsEmpty())
+            YShowError(Line(text), this, YString());
+        else if (m_thread.GetFailures() > 0)
+            YShowInformation(YMakeSTMLContent(text), this, YString());
+        else
+            YShowInformation(Line(text), this, YString());
+    });
+    m_running = false;
+    Close(1);
+}
+
+void YRunUninstallWindow()
+{
+    auto window = std::make_unique<YUninstallWindow>(nullptr);
+    // A window that could not read the state has told the user and has nothing to run.
+    if (window->IsBuilt())
+        window->ShowModal(nullptr);
+}

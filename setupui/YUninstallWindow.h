@@ -1,0 +1,87 @@
+#pragma once
+// YUninstallWindow: the uninstaller. It asks whether the installed product in the current
+// directory shall be removed, takes the reasons and a comment, posts them to the maker's feedback
+// endpoint and runs the uninstallation thread, showing its progress. Its Update button opens the
+// update manager instead.
+#include "app/UninstallThread.h"
+#include "io/xml/YXMLItem.h"
+#include "setupui/YControlDisplays.h"
+#include "ui/YWindow.h"
+
+#include <array>
+
+class YButton;
+class YCheckBox;
+class YMultiLineEdit;
+class YProgressBar;
+class YStatic;
+
+class YUninstallWindow : public YWindow, public YUninstallWindowContext {
+public:
+    static constexpr int kReasonCount = 7;
+    // The longest wait for the feedback endpoint: the post runs on the GUI thread.
+    static constexpr int kFeedbackTimeoutMs = 10000;
+
+    // Loads "setup.state" from the current directory. When that fails it shows "Sorry. The
+    // software definition file has not been found." and closes itself with 1, built no further
+    // (IsBuilt is false). A state without "name" or "mainpath" throws the required-attribute
+    // YException.
+    explicit YUninstallWindow(YControl* parent);
+    // Waits for the uninstallation thread before anything it uses goes.
+    ~YUninstallWindow() override;
+
+    bool IsBuilt() const noexcept { return m_built; }
+    // A close request of the window system is ignored while the thread runs.
+    bool QueryClose() override;
+
+    void OnUninstall();
+    void OnUpdate();
+    void OnFinished();
+
+    void SetFeedbackTimeout(int milliseconds) noexcept { m_feedbackTimeoutMs = milliseconds; }
+
+    // --- YUninstallWindowContext ---
+    YXMLItem& GetStateDocument() override { return m_state; }
+    YString GetMainPath() override { return m_mainPath; }
+    YStatusDisplay& GetStatus() override { return m_statusDisplay; }
+    YProgressDisplay& GetProgress() override { return m_progressDisplay; }
+
+    const YString& GetProductName() const noexcept { return m_productName; }
+    YCheckBox* GetReason(int index) const { return m_reasons.at(size_t(index)); }
+    YMultiLineEdit* GetComments() const noexcept { return m_comments; }
+    YStatic* GetInfo() const noexcept { return m_info; }
+    YProgressBar* GetProgressBar() const noexcept { return m_progress; }
+    UninstallThread& GetUninstallThread() noexcept { return m_thread; }
+
+private:
+    static void OnUninstallClick(YEventTarget* target, const YOnClickParams* params);
+    static void OnUpdateClick(YEventTarget* target, const YOnClickParams* params);
+    static void OnThreadFinished(YEventTarget* target, const YOnThreadNotifyParams* params);
+
+    void Build();
+    void SendFeedback();
+
+    YStatic* m_info = nullptr;
+    YProgressBar* m_progress = nullptr;
+    YMultiLineEdit* m_comments = nullptr;
+    YButton* m_uninstallButton = nullptr;
+    YButton* m_updateButton = nullptr;
+    YButton* m_cancelButton = nullptr;
+    std::array<YCheckBox*, kReasonCount> m_reasons{};
+    YString m_mainPath;
+    YString m_productName;
+    YXMLItem m_state;
+    bool m_built = false;
+    bool m_running = false;
+    int m_feedbackTimeoutMs = kFeedbackTimeoutMs;
+    YControlContent* m_infoContent = nullptr;
+    YControlStatusDisplay m_statusDisplay{m_infoContent, false};
+    YControlProgressDisplay m_progressDisplay{m_progress};
+    UninstallThread m_thread;
+};
+
+// The reasons offered, untranslated, as the feedback carries them (STML); null outside 0 to 6.
+const char* YUninstallReason(int index) noexcept;
+
+// The uninstaller over the installed copy in the current directory, run modally without an owner.
+void YRunUninstallWindow();

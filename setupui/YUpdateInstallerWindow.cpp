@@ -1,0 +1,360 @@
+#include "setupui/YUpdateInstallerWindow.h"
+
+#include "app/YFormatByteSize.h"
+#include "controls/YButton.h"
+#include "controls/YProgressBar.h"
+#include "controls/YScroller.h"
+#include "controls/YStatic.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YTranslationTable.h"
+#include "lists/dialogs/YMessageDialog.h"
+#include "ui/YLayoutCorner.h"
+#include "ui/YLayoutGrid.h"
+#include "ui/YLayoutSide.h"
+#include "ui/YWindows.h"
+#include "ui/YWindowsServices.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr uint8_t kSingleLineText = 24;
+
+constexpr const char* kRowTemplate =
+    "<tr><td valign=center width=140><center>{0}<center><i>{1}</i></td><td><justify><b>{2}</b>"
+    "</justify>{3}</td></tr>";
+constexpr const char* kSummaryTemplate =
+    "<tr><td><p>Number of updates: {0}<p>Size: {1}</td><td><p>Number of packages: {2} of {3}"
+    "<p>Size: {4}</td><td valign=center><p><b>To download: <cred>{5}</cred></b>";
+
+int64_t SizeOf(const YXMLItem& offer)
+{
+    return offer.GetRequiredAttribute("size").ToInt64(10);
+}
+
+YContentDataRef Line(const YString& text)
+{
+    return YContentDataRef(text, kSingleLineText);
+}
+
+} // namespace
+
+// ---- ListBoxType ----
+
+YUpdateInstallerWindow::ListBoxType::ListBoxType(YControl* parent, const YString& name,
+                                                 const YList<YXMLItem*>* items)
+    : YListBox(parent, name), m_items(items)
+{
+    SetItemHeight(0);
+    SetMinimalClientSizeField({GetMinimalClientSizeField().width, 150});
+}
+
+void YUpdateInstallerWindow::ListBoxType::Refresh()
+{
+    {
+        auto guard = WriteLock();
+        auto* rows = GetItemList();
+        rows->DeleteAll();
+        if (m_items) {
+            for (YXMLItem* offer : *m_items) {
+                const YString name = offer->GetRequiredAttribute("name");
+                YString description = offer->GetText();
+                description.RemoveLineFeeds();
+                const int64_t size = SizeOf(*offer);
+                const YDateTime time = YDateTime::Parse(offer->GetRequiredAttribute("time"));
+                const YString text = YFormatter(YString(kRowTemplate))
+                                         .Arg(YFormatByteSize(size))
+                                         .Arg(time.ToDisplayText())
+                                         .Arg(name)
+                                         .Arg(description)
+                                         .GetText();
+                rows->Add(new YListBoxItem(YMakeSTMLContent(text),
+                                           YListItemFlags::kHasCheckBox | YListItemFlags::kEnabled));
+            }
+        }
+    }
+    YListBox::Refresh();
+}
+
+// ---- the window ----
+
+YUpdateInstallerWindow::YUpdateInstallerWindow(YXMLItem* package, YStream* packageSource)
+    : YWindow(nullptr, "updateinstaller", YTranslate("Update installer"), true), m_package(package)
+{
+    SetCaptionType(YCaptionType::Small);
+    SetFlag(YControlFlag::AutoSaveState, false);
+    SetFlag(YControlFlag::CloseOnEscape, false);
+    m_context.SetLocalPackage(package, package ? packageSource : nullptr);
+
+    m_context.LoadInstalledState();
+    YXMLItem& state = m_context.GetInstalledState();
+    AddGradientHeader(Line(state.GetRequiredAttribute("name") + YTranslate(" update manager")));
+
+    auto* buttons = new YLayoutBottom(this);
+    m_processButton = new YButton(
+        this, "Process",
+        Line(package ? YTranslate("Install") : YTranslate("Download and install")), this,
+        &YUpdateInstallerWindow::OnProcessClick);
+    m_processButton->MakeDefault();
+    m_processButton->SetFont(int(YStdFont::Large1));
+    buttons->AddControl(m_processButton);
+    m_exitButton = new YButton(this, "Exit", Line(YTranslate("Exit")), this,
+                               &YUpdateInstallerWindow::OnExitClick);
+    m_exitButton->SetFont(int(YStdFont::Large1));
+    buttons->AddControl(m_exitButton);
+
+    m_pageSwitch = new YLayoutSwitch(this);
+    m_settingsPanel = new YContainer(this, "settings");
+    m_settingsPanel->SetMinimalClientSizeField({m_settingsPanel->GetMinimalClientSizeField().width, 200});
+    m_pageSwitch->AddControlNoSpace(m_settingsPanel);
+    m_processingPanel = new YContainer(this, "processing");
+    m_pageSwitch->AddControlNoSpace(m_processingPanel);
+
+    BuildSettings();
+
+    auto* overlay = new YPanel(this, "info", false);
+    overlay->SetMinimalClientSizeField({400, overlay->GetMinimalClientSizeField().height});
+    SetOverlayControl(overlay);
+
+    BuildProcessing();
+    m_pageSwitch->ShowOnly(m_settingsPanel, false);
+}
+
+void YUpdateInstallerWindow::BuildSettings()
+{
+    if (m_package) {
+        const YString intro =
+            YIsPackageOffer(*m_package)
+                ? YTranslate("<justify>You are going to install a package with following information:<p><p>")
+                : YTranslate("<justify>You are going to install an update with following information:<p><p>");
+        const YString text = intro + YFormatter(YString("<b>{0}</b><p><p>{1}"))
+                                         .Arg(m_package->GetAttribute("name", ""))
+                                         .Arg(m_package->GetText())
+                                         .GetText();
+        m_packageInfo = new YStaticMultiLine(m_settingsPanel, "info", YString(), 0);
+        m_packageInfo->SetContent(YMakeSTMLContent(text));
+        m_packageInfo->SetLayoutRatio(100, 100);
+        m_packageInfo->SetMinimalClientSizeField({600, m_packageInfo->GetMinimalClientSizeField().height});
+        m_packageInfo->SetFlag(YControlFlag::Plastic, true);
+        m_settingsPanel->SetOverlayControl(m_packageInfo);
+        return;
+    }
+
+    auto* column = new YLayoutVertical(m_settingsPanel);
+    auto* updatesTitle = new YStatic(m_settingsPanel, YString(), Line("Available updates"), true);
+    updatesTitle->SetLayoutRatio(updatesTitle->GetLayoutRatio().x, 0);
+    column->AddControlNoSpace(updatesTitle);
+    m_updatesList = new ListBoxType(m_settingsPanel, "UpdatesListBox", &m_context.GetUpdates());
+    column->AddControlNoSpace(m_updatesList);
+    column->AddControlNoSpace(new YSpacer(m_settingsPanel, YString(), {8, 8}));
+    auto* packagesTitle = new YStatic(m_settingsPanel, YString(), Line("Available packages"), true);
+    packagesTitle->SetLayoutRatio(packagesTitle->GetLayoutRatio().x, 0);
+    column->AddControlNoSpace(packagesTitle);
+    m_packagesList = new ListBoxType(m_settingsPanel, "PackagesListBox", &m_context.GetPackages());
+    m_packagesList->SetListFlag(ListBoxType::kItemChecks, true);
+    m_packagesList->OnItemCheckChange.Connect(this, &YUpdateInstallerWindow::OnPackageChecked);
+    column->AddControlNoSpace(m_packagesList);
+    m_summary = new YStaticMultiLine(m_settingsPanel, "info", YString(), 0);
+    m_summary->SetLayoutRatio(m_summary->GetLayoutRatio().x, 0);
+    column->AddControlNoSpace(m_summary);
+    UpdateSummary();
+}
+
+void YUpdateInstallerWindow::BuildProcessing()
+{
+    auto* top = new YLayoutTop(m_processingPanel);
+    auto* header = new YStaticMultiLine(m_processingPanel, "info", YTranslate("Processing files..."), 0);
+    header->SetFont(int(YStdFont::Bold));
+    header->SetFlag(YControlFlag::Plastic, true);
+    top->AddControlNoSpace(header);
+    m_processingHeader = header;
+
+    new YLayoutGrid(m_processingPanel, 2, 0);
+    m_totalProgress = new YProgressBar(m_processingPanel, "totalprogress", 0, 100);
+    m_processingPanel->AddLabel(Line(YTranslate("Total progress")), m_totalProgress);
+    auto* fileInfo = new YStatic(m_processingPanel, "fileinfo", Line(YTranslate("Processing files...")), true);
+    m_processingPanel->AddLabel(Line(YString()), fileInfo);
+    m_fileInfo = fileInfo;
+    m_fileProgress = new YProgressBar(m_processingPanel, "opprogress", 0, 100);
+    m_processingPanel->AddLabel(Line(YTranslate("File progress")), m_fileProgress);
+}
+
+YUpdateInstallerWindow::~YUpdateInstallerWindow()
+{
+    // The thread writes into the controls and reads the context: it ends before either goes.
+    YUpdateProcessingThread& thread = m_context.GetProcessingThread();
+    thread.SignalStop();
+    YWaitForThreadEnd(thread);
+}
+
+// ---- lists and summary ----
+
+bool YUpdateInstallerWindow::IsPackageTicked(int index)
+{
+    if (!m_packagesList)
+        return false;
+    auto guard = ReadLock();
+    if (index < 0 || index >= m_packagesList->GetItemCount())
+        return false;
+    return (m_packagesList->GetItem(index)->GetFlags() & YListItemFlags::kCheckMask) != 0;
+}
+
+void YUpdateInstallerWindow::RefreshLists()
+{
+    if (m_updatesList)
+        m_updatesList->Refresh();
+    if (m_packagesList)
+        m_packagesList->Refresh();
+    UpdateSummary();
+}
+
+void YUpdateInstallerWindow::UpdateSummary()
+{
+    if (m_package || !m_summary)
+        return;
+    const YList<YXMLItem*>& updates = m_context.GetUpdates();
+    const YList<YXMLItem*>& packages = m_context.GetPackages();
+    int64_t updatesSize = 0, packagesSize = 0;
+    for (YXMLItem* update : updates)
+        updatesSize += SizeOf(*update);
+    int ticked = 0;
+    for (int i = 0; i < packages.GetCount(); ++i) {
+        if (IsPackageTicked(i)) {
+            packagesSize += SizeOf(*packages[i]);
+            ++ticked;
+        }
+    }
+    const int32_t work = int32_t(updates.GetCount() + ticked);
+    m_context.SetSelectedCount(work);
+    m_processButton->SetEnabled(work > 0);
+    const YString text = YFormatter(YTranslate(kSummaryTemplate))
+                             .Arg(updates.GetCount())
+                             .Arg(YFormatByteSize(updatesSize))
+                             .Arg(ticked)
+                             .Arg(packages.GetCount())
+                             .Arg(YFormatByteSize(packagesSize))
+                             .Arg(YFormatByteSize(updatesSize + packagesSize))
+                             .GetText();
+    m_summary->ReplaceContent(YMakeSTMLContent(text));
+}
+
+// ---- handlers ----
+
+void YUpdateInstallerWindow::OnProcessClick(YEventTarget* target, const YOnClickParams*)
+{
+    static_cast<YUpdateInstallerWindow*>(target)->OnProcess();
+}
+
+void YUpdateInstallerWindow::OnExitClick(YEventTarget* target, const YOnClickParams*)
+{
+    static_cast<YUpdateInstallerWindow*>(target)->OnExit();
+}
+
+void YUpdateInstallerWindow::OnPackageChecked(YEventTarget* target,
+                                              const YOnItemParams<YListBoxItem*>*)
+{
+    static_cast<YUpdateInstallerWindow*>(target)->UpdateSummary();
+}
+
+void YUpdateInstallerWindow::OnThreadFinished(YEventTarget* target, const YOnThreadNotifyParams*)
+{
+    static_cast<YUpdateInstallerWindow*>(target)->OnProcessingFinished();
+}
+
+bool YUpdateInstallerWindow::IsProcessing()
+{
+    // Started and its finished event not handled yet.
+    return m_processingStarted && !m_processingEnded;
+}
+
+void YUpdateInstallerWindow::OnProcess()
+{
+    if (m_processingStarted)
+        return;
+    m_pageSwitch->ShowOnly(m_processingPanel, true);
+    m_processButton->SetEnabled(false);
+    if (m_package)
+        m_exitButton->SetEnabled(false);
+    YUpdateProcessingThread& thread = m_context.GetProcessingThread();
+    thread.SetProcessor(YGetWindows());
+    thread.GetFinishedEvent().Connect(this, &YUpdateInstallerWindow::OnThreadFinished);
+    m_processingStarted = true;
+    thread.Start();
+}
+
+void YUpdateInstallerWindow::OnExit()
+{
+    if (IsProcessing()) {
+        if (m_stopRequested)
+            return;
+        const bool terminate = YAskQuestion(
+            Line(YTranslate("Are you sure you want to terminate the installation?")), this, true,
+            YString());
+        if (terminate && IsProcessing()) {
+            m_stopRequested = true;
+            m_context.GetProcessingThread().SignalStop();
+            YShowInformation(Line(YTranslate("Program will terminate as soon as current update is installed.")),
+                             this, YString());
+        }
+        // The work may have ended while a box was open: its handler closed the window, and the
+        // box's end then cleared the result again.
+        if (m_processingEnded)
+            Close(1);
+        return;
+    }
+    if (YAskQuestion(Line(YTranslate("Are you sure you want to close the application?")), this,
+                     true, YString()))
+        Close(1);
+}
+
+bool YUpdateInstallerWindow::QueryClose()
+{
+    if (!IsProcessing())
+        return YWindow::QueryClose();
+    if (m_exitButton->IsEnabled())
+        OnExit();
+    return false;
+}
+
+void YUpdateInstallerWindow::OnProcessingFinished()
+{
+    m_processingEnded = true;
+    YWaitForThreadEnd(m_context.GetProcessingThread());
+    const YString error = m_context.GetErrorText();
+    m_installed = error.IsEmpty();
+    const int work = m_context.GetSelectedCount();
+    const int done = m_totalProgress ? int(std::lround(m_totalProgress->GetValue())) : 0;
+    if (!error.IsEmpty()) {
+        YShowError(Line(error), this, YString());
+    } else if (m_stopRequested && !m_package && done < work) {
+        YShowInformation(
+            Line(YFormatter(YTranslate("The installation has been stopped: {0} of {1} items have been installed."))
+                     .Arg(done)
+                     .Arg(work)
+                     .GetText()),
+            this, YString());
+    } else {
+        YShowInformation(Line(YTranslate("Updates has been successfuly installed.")), this, YString());
+    }
+    Close(1);
+}
+
+// ---- runners ----
+
+void YRunUpdateInstaller()
+{
+    auto window = std::make_unique<YUpdateInstallerWindow>(nullptr);
+    window->Show();
+    window->GetContext().FetchUpdateIndex();
+    if (!window->GetContext().GetUpdates().IsEmpty() || !window->GetContext().GetPackages().IsEmpty())
+        window->ShowModal(YControl::KeepOwner());
+}
+
+bool YRunPackageInstaller(YXMLItem& package, YStream& source)
+{
+    auto window = std::make_unique<YUpdateInstallerWindow>(&package, &source);
+    window->ShowModal(YControl::KeepOwner());
+    return window->WasInstalled();
+}

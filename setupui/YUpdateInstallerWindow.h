@@ -1,0 +1,115 @@
+#pragma once
+// YUpdateInstallerWindow: the update manager. In the update mode it lists what the update server
+// offers for the installed copy in the current directory (every newer update, and the packages not
+// installed yet for the user to tick) and has them downloaded and installed; in the package mode
+// it describes one package or update from the disk and installs it. The engine's update context
+// does the work on the processing thread and reports through this window.
+#include "app/YUpdateContext.h"
+#include "lists/YListBox.h"
+#include "setupui/YControlDisplays.h"
+#include "ui/YWindow.h"
+
+class YButton;
+class YContainer;
+class YLayoutSwitch;
+class YProgressBar;
+class YStatic;
+class YStaticMultiLine;
+class YStream;
+
+class YUpdateInstallerWindow : public YWindow, public YUpdateWindowContext {
+public:
+    // A list box bound to one of the window's offer lists; Refresh rebuilds its rows from it.
+    class ListBoxType : public YListBox {
+    public:
+        ListBoxType(YControl* parent, const YString& name, const YList<YXMLItem*>* items);
+
+        // Throws the required-attribute YException of an offer without "name", "size" or "time".
+        void Refresh() override;
+
+    private:
+        const YList<YXMLItem*>* m_items;  // not owned
+    };
+
+    // package null: the update mode. Loads "setup.state" from the current directory; throws
+    // "Software definition file has not been found. Please reinstall the application." when it
+    // is missing or has no "mainpath", the required-attribute YException without "name".
+    explicit YUpdateInstallerWindow(YXMLItem* package, YStream* packageSource = nullptr);
+    // Stops the processing thread and waits for it before anything it uses goes.
+    ~YUpdateInstallerWindow() override;
+
+    YUpdateContext& GetContext() noexcept { return m_context; }
+
+    // Work count, the action button's state and the summary table (update mode).
+    void UpdateSummary();
+
+    // A close request of the window system while the thread runs is the Exit button.
+    bool QueryClose() override;
+
+    // The package mode's outcome: processed to its end without an error.
+    bool WasInstalled() const noexcept { return m_installed; }
+
+    // --- YUpdateWindowContext ---
+    YStatusDisplay& GetMainStatus() override { return m_mainStatus; }
+    YStatusDisplay& GetOperationStatus() override { return m_operationStatus; }
+    YProgressDisplay& GetTotalProgress() override { return m_totalDisplay; }
+    YProgressDisplay& GetOperationProgress() override { return m_operationDisplay; }
+    bool IsPackageTicked(int index) override;
+    void RefreshLists() override;
+    void Close(int result) override { YControl::Close(result); }
+    YObject* GetDialogOwner() override { return this; }
+
+    YButton* GetProcessButton() const noexcept { return m_processButton; }
+    YButton* GetExitButton() const noexcept { return m_exitButton; }
+    ListBoxType* GetUpdatesList() const noexcept { return m_updatesList; }
+    ListBoxType* GetPackagesList() const noexcept { return m_packagesList; }
+    YStaticMultiLine* GetSummary() const noexcept { return m_summary; }
+    YStaticMultiLine* GetPackageInfo() const noexcept { return m_packageInfo; }
+    YProgressBar* GetTotalProgressBar() const noexcept { return m_totalProgress; }
+
+    void OnProcess();
+    void OnExit();
+    void OnProcessingFinished();
+
+private:
+    static void OnProcessClick(YEventTarget* target, const YOnClickParams* params);
+    static void OnExitClick(YEventTarget* target, const YOnClickParams* params);
+    static void OnPackageChecked(YEventTarget* target, const YOnItemParams<YListBoxItem*>* params);
+    static void OnThreadFinished(YEventTarget* target, const YOnThreadNotifyParams* params);
+
+    void BuildSettings();
+    void BuildProcessing();
+    bool IsProcessing();
+
+    YButton* m_processButton = nullptr;
+    YButton* m_exitButton = nullptr;
+    YLayoutSwitch* m_pageSwitch = nullptr;
+    YContainer* m_settingsPanel = nullptr;
+    YContainer* m_processingPanel = nullptr;
+    YStaticMultiLine* m_summary = nullptr;
+    YStaticMultiLine* m_packageInfo = nullptr;
+    YControlContent* m_processingHeader = nullptr;
+    YControlContent* m_fileInfo = nullptr;
+    YProgressBar* m_totalProgress = nullptr;
+    YProgressBar* m_fileProgress = nullptr;
+    ListBoxType* m_updatesList = nullptr;
+    ListBoxType* m_packagesList = nullptr;
+    YXMLItem* m_package = nullptr;
+    bool m_processingStarted = false;
+    bool m_processingEnded = false;
+    bool m_stopRequested = false;
+    bool m_installed = false;
+    YControlStatusDisplay m_mainStatus{m_processingHeader, true};
+    YControlStatusDisplay m_operationStatus{m_fileInfo, false};
+    YControlProgressDisplay m_totalDisplay{m_totalProgress};
+    YControlProgressDisplay m_operationDisplay{m_fileProgress};
+    // Holds the processing thread; the destructor ends it before the controls go.
+    YUpdateContext m_context{*this};
+};
+
+// The update manager over the installed copy in the current directory: shown while the index is
+// fetched, then run modally when there is anything to offer. A YException passes to the caller,
+// after the window (and its thread) are gone.
+void YRunUpdateInstaller();
+// The update window over a local package whose files source holds; true when it was installed.
+bool YRunPackageInstaller(YXMLItem& package, YStream& source);

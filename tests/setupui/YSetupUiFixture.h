@@ -1,0 +1,233 @@
+#pragma once
+// Test helper of the setup windows: the headless GUI singleton with the built-in style, the
+// controls, dialogs and setup adapters registered, a record of every window and message box shown
+// (boxes answered by a script), and the tests' update server.
+#include "controls/YStatic.h"
+#include "setupui/YSetupUserInterfaceImpl.h"
+#include "tests/app/YAppTestSupport.h"
+#include "tests/lists/YDialogsTestSupport.h"
+#include "tests/support/YPythonHTTPServer.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// What a shown message box said, and the window that owned it.
+struct YSeenBox {
+    std::string text;
+    std::string owner;  // the owner window's name, "" without one
+};
+
+class YSetupUiGui : public YDialogsGui {
+public:
+    using BoxAction = std::function<void(YMessageDialogWindow&)>;
+    using WindowAction = std::function<void(YControl&)>;
+
+    YSetupUiGui()
+    {
+        YRegisterSetupUserInterface();
+        gui.backend->SetOnWindowShown([this](YControl* window) { Shown(window); });
+    }
+    ~YSetupUiGui()
+    {
+        YSetSetupRunners(nullptr);
+        YSetSetupDialogs(nullptr);
+        YSetWindowsHost(nullptr);
+    }
+
+    // The next box shown runs the action (queued in order); without one a box is closed with its
+    // first button (Yes, OK or Close).
+    void ThenBox(BoxAction action)
+    {
+        std::lock_guard lock(m_mutex);
+        m_boxActions.push_back(std::move(action));
+    }
+    void ThenAnswer(const char* button)
+    {
+        ThenBox([this, button](YMessageDialogWindow& box) { Press(&box, button); });
+    }
+    // Runs each time a window of that name is shown.
+    void OnWindow(const std::string& name, WindowAction action) { m_windowActions[name] = std::move(action); }
+
+    std::vector<YSeenBox> Boxes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_boxes;
+    }
+    std::vector<std::string> BoxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const YSeenBox& box : Boxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    std::vector<std::string> Windows()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_windows;
+    }
+
+    // A left click in the middle of the row's check box of a list.
+    template <class List> void ClickCheck(YControl* window, List* list, int index)
+    {
+        const YRect box = list->GetCheckBoxRect(index);
+        const YPoint origin = list->GetOrigin();
+        const int x = origin.x + (box.left + box.right) / 2;
+        const int y = origin.y + (box.top + box.bottom) / 2;
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        gui.backend->InjectMouseMove(gui.Native(window), x, y);
+        gui.backend->InjectButton(gui.Native(window), YRawInput::Left, true, x, y);
+        gui.backend->InjectButton(gui.Native(window), YRawInput::Left, false, x, y);
+    }
+
+private:
+    void Shown(YControl* window)
+    {
+        if (auto* box = dynamic_cast<YMessageDialogWindow*>(window)) {
+            BoxAction action;
+            {
+                std::lock_guard lock(m_mutex);
+                YControl* owner = box->GetOwner();
+                m_boxes.push_back({TextOf(box->GetInfo()), owner ? Utf8(owner->GetName()) : ""});
+                if (!m_boxActions.empty()) {
+                    action = std::move(m_boxActions.front());
+                    m_boxActions.pop_front();
+                }
+            }
+            if (action)
+                action(*box);
+            else
+                Press(box, "Button0");
+            return;
+        }
+        const std::string name = Utf8(window->GetName());
+        {
+            std::lock_guard lock(m_mutex);
+            m_windows.push_back(name);
+        }
+        auto found = m_windowActions.find(name);
+        if (found != m_windowActions.end())
+            found->second(*window);
+    }
+
+    std::mutex m_mutex;
+    std::deque<BoxAction> m_boxActions;
+    std::vector<YSeenBox> m_boxes;
+    std::vector<std::string> m_windows;
+    std::map<std::string, WindowAction> m_windowActions;
+};
+
+inline void YWriteTestFile(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline std::string YJsonText(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += char(c);
+    }
+    return quoted + "\"";
+}
+
+// The update server (tests/support/yhttp_fixture.py) serving an index and packages, with faults
+// per route; the configuration is rewritten whenever a test changes it.
+class YUpdateFixtureServer {
+public:
+    explicit YUpdateFixtureServer(const std::string& folder)
+        : m_folder(folder + "/"), m_config(m_folder + "config.json")
+    {
+        std::filesystem::create_directories(m_folder);
+        Save();
+        m_server = std::make_unique<PythonHTTPServer>(PythonHTTPServer::Fixture(
+            Y_TEST_SOURCE_DIR "/tests/support/yhttp_fixture.py", m_config));
+    }
+
+    const std::string& Error() const { return m_server->Error(); }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(m_server->Port()); }
+
+    void SetIndex(const std::string& xml) { YWriteTestFile(m_folder + "index.xml", xml); }
+    void SetUpdate(const std::string& title, const std::string& file)
+    {
+        m_updates[title] = file;
+        Save();
+    }
+    void SetFault(const std::string& route, const std::string& fault)
+    {
+        m_faults[route] = fault;
+        Save();
+    }
+    // The titles of the package downloads so far.
+    std::vector<std::string> Downloads() const
+    {
+        std::vector<std::string> titles;
+        std::ifstream in(m_folder + "requests.log");
+        const std::string marker = "updatename=";
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(marker);
+            if (at != std::string::npos)
+                titles.push_back(line.substr(at + marker.size(), line.find(' ', at) - at - marker.size()));
+        }
+        return titles;
+    }
+    // Waits (20 s at most) until the title has been requested.
+    bool WaitForDownload(const std::string& title) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < limit) {
+            for (const std::string& seen : Downloads())
+                if (seen == title)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+private:
+    void Save()
+    {
+        std::ostringstream json;
+        json << "{\"log\": " << YJsonText(m_folder + "requests.log")
+             << ", \"index\": " << YJsonText(m_folder + "index.xml") << ", \"updates\": {";
+        const char* separator = "";
+        for (const auto& [title, file] : m_updates) {
+            json << separator << YJsonText(title) << ": " << YJsonText(file);
+            separator = ", ";
+        }
+        json << "}, \"faults\": {";
+        separator = "";
+        for (const auto& [route, fault] : m_faults) {
+            json << separator << YJsonText(route) << ": " << fault;
+            separator = ", ";
+        }
+        json << "}}";
+        YWriteTestFile(m_config + ".partial", json.str());
+        std::filesystem::rename(m_config + ".partial", m_config);
+    }
+
+    std::string m_folder;
+    std::string m_config;
+    std::map<std::string, std::string> m_updates;
+    std::map<std::string, std::string> m_faults;
+    std::unique_ptr<PythonHTTPServer> m_server;
+};
+
+// The GUI singleton's fake application keeps a sandbox of its own, which points the system root
+// and the home at itself: this points them back at box (the other sandbox restores them all).
+inline void YUseSandboxFolders(const YTestSandbox& box)
+{
+    setenv("Y_SYSTEM_ROOT", box.Path("root").c_str(), 1);
+    setenv("HOME", box.Path("home").c_str(), 1);
+}

@@ -286,7 +286,9 @@ int32_t YEdit::GetCursorPosition() const
 void YEdit::SetCursorPosition(int32_t index)
 {
     auto guard = WriteLock();
-    const int32_t caret = std::clamp(index, 0, m_text.GetLength());
+    int32_t caret = std::clamp(index, 0, m_text.GetLength());
+    if (SplitsPair(m_text, caret))
+        --caret;
     if (caret == m_caret)
         return;
     m_caret = caret;

@@ -301,6 +301,11 @@ TEST_F(YEditTest, CharactersOfTwoUnitsStayWhole)
     YSetClipboardText(YString((u"xy" + pair).c_str()));
     edit->Paste();
     EXPECT_EQ(Text(edit), "xy");
+    // A click between the two units puts the caret before the character.
+    edit->SetText(YString(text.c_str()));
+    const YRect r = YEditGui::TextRect(edit);
+    YEditGui::Mouse(edit, YSystemEvent::LeftDown, r.left + 2 * YEditGui::kCharWidth, r.top + 5);
+    EXPECT_EQ(edit->GetCursorPosition(), 1);
 }
 
 TEST_F(YEditTest, HitTestingPlacesTheCaretInSingleAndMultiLineEdits)

@@ -44,6 +44,29 @@ bool IsWordChar(YChar c)
            (base >= '0' && base <= '9');
 }
 
+bool IsHighSurrogate(YChar c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(YChar c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Whether index lies between the two units of one character.
+bool SplitsPair(const YString& text, int32_t index)
+{
+    return index > 0 && index < text.GetLength() && IsHighSurrogate(text[index - 1]) &&
+           IsLowSurrogate(text[index]);
+}
+
+// At most count units from the text's start, without half a character at the end.
+int32_t WholeCount(const YString& text, int32_t count)
+{
+    return SplitsPair(text, count) ? count - 1 : count;
+}
+
 int32_t Number(const YString& text)
 {
     return int32_t(std::clamp<int64_t>(text.ToInt64(), INT32_MIN, INT32_MAX));
@@ -263,7 +286,9 @@ int32_t YEdit::GetCursorPosition() const
 void YEdit::SetCursorPosition(int32_t index)
 {
     auto guard = WriteLock();
-    const int32_t caret = std::clamp(index, 0, m_text.GetLength());
+    int32_t caret = std::clamp(index, 0, m_text.GetLength());
+    if (SplitsPair(m_text, caret))
+        --caret;
     if (caret == m_caret)
         return;
     m_caret = caret;
@@ -370,8 +395,8 @@ void YEdit::SetMaxLength(int32_t length)
     m_maxLength = length;
     if (m_text.GetLength() <= length)
         return;
-    m_text = m_text.Substring(0, length);
-    m_caret = std::min(m_caret, length);
+    m_text = m_text.Substring(0, WholeCount(m_text, length));
+    m_caret = std::min(m_caret, m_text.GetLength());
     DoClearSelection();
     RebuildLines();
     Invalidate();
@@ -506,7 +531,7 @@ void YEdit::Paste()
     pasted.Filter(*m_filter);
     const int32_t room = m_maxLength - m_text.GetLength();
     if (pasted.GetLength() > room)
-        pasted = pasted.Substring(0, room);
+        pasted = pasted.Substring(0, WholeCount(pasted, room));
     m_text.Insert(m_caret, pasted);
     m_caret += pasted.GetLength();
     m_anchor = m_caret;
@@ -817,9 +842,14 @@ void YEdit::DeleteAndNotify(bool backwards)
     if (end > start) {
         DeleteSelection();
     } else {
-        const int32_t index = backwards ? m_caret - 1 : m_caret;
+        int32_t index = backwards ? m_caret - 1 : m_caret;
+        int32_t count = 1;
+        if (SplitsPair(m_text, backwards ? index : index + 1)) {
+            count = 2;
+            index -= backwards ? 1 : 0;
+        }
         if (index >= 0 && index < m_text.GetLength()) {
-            m_text.Delete(index, 1);
+            m_text.Delete(index, count);
             m_caret = index;
         }
     }
@@ -916,7 +946,10 @@ bool YEdit::HandleKeyDown(YSystemEvent& event)
             MoveCaret(to, false);
             return true;
         }
-        MoveCaret(m_caret + (left ? -1 : 1), shift);
+        int32_t to = m_caret + (left ? -1 : 1);
+        if (SplitsPair(m_text, to))
+            to += left ? -1 : 1;
+        MoveCaret(to, shift);
         return true;
     }
     case kKeyA:
@@ -1037,7 +1070,13 @@ bool YEdit::ProcessEvent(YSystemEvent& event)
     case YSystemEvent::Character: {
         auto guard = ReadLock();
         const YChar c = event.character;
-        if (!IsReadOnly() && m_text.GetLength() < m_maxLength && c >= 32 && m_filter->Accept(c))
+        // A character of two units arrives as two events: it needs room for both, and the
+        // second half is taken only after its first.
+        const int32_t room = m_maxLength - m_text.GetLength();
+        const bool whole = IsHighSurrogate(c)  ? room >= 2
+                           : IsLowSurrogate(c) ? m_caret > 0 && IsHighSurrogate(m_text[m_caret - 1])
+                                               : true;
+        if (!IsReadOnly() && room > 0 && whole && c >= 32 && m_filter->Accept(c))
             InsertChar(c);
         return true;
     }

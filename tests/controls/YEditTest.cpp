@@ -258,6 +258,56 @@ TEST_F(YEditTest, PasteTurnsControlsToSpacesFiltersAndStopsAtTheMaximum)
     EXPECT_EQ(Text(edit), "XYYd");
 }
 
+// A character outside the basic plane is two units of the text; no key, limit or paste may
+// leave half of it behind.
+TEST_F(YEditTest, CharactersOfTwoUnitsStayWhole)
+{
+    const std::u16string pair = u"\U0001F600";
+    const std::u16string text = u"a" + pair + u"b";
+    struct Case {
+        const char* name;
+        int caret;
+        int key;
+        std::u16string expected;
+        int expectedCaret;
+    } cases[] = {
+        {"backspace after the pair", 3, kBackspace, u"ab", 1},
+        {"delete before the pair", 1, kDelete, u"ab", 1},
+        {"left over the pair", 3, kLeft, text, 1},
+        {"right over the pair", 1, kRight, text, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YEdit* edit = Make("", 0);
+        edit->SetText(YString(text.c_str()));
+        edit->SetCursorPosition(c.caret);
+        YEditGui::KeyDown(edit, c.key);
+        EXPECT_EQ(edit->GetText(), YString(c.expected.c_str()));
+        EXPECT_EQ(edit->GetCursorPosition(), c.expectedCaret);
+        delete edit;
+    }
+    // One unit of room left: the pair is dropped whole, not its first half kept.
+    YEdit* edit = Make("ab", 2);
+    edit->SetMaxLength(3);
+    YEditGui::Type(edit, pair);
+    EXPECT_EQ(Text(edit), "ab");
+    // A cut of the maximum or of a paste ends before the pair, not inside it.
+    edit->SetMaxLength(100);
+    edit->SetText(YString(text.c_str()));
+    edit->SetMaxLength(2);
+    EXPECT_EQ(Text(edit), "a");
+    edit->SetMaxLength(3);
+    edit->SetText("");
+    YSetClipboardText(YString((u"xy" + pair).c_str()));
+    edit->Paste();
+    EXPECT_EQ(Text(edit), "xy");
+    // A click between the two units puts the caret before the character.
+    edit->SetText(YString(text.c_str()));
+    const YRect r = YEditGui::TextRect(edit);
+    YEditGui::Mouse(edit, YSystemEvent::LeftDown, r.left + 2 * YEditGui::kCharWidth, r.top + 5);
+    EXPECT_EQ(edit->GetCursorPosition(), 1);
+}
+
 TEST_F(YEditTest, HitTestingPlacesTheCaretInSingleAndMultiLineEdits)
 {
     YEdit* single = Make("abcdef", 0);

@@ -34,7 +34,12 @@ YComboEdit::YComboEdit(YControl* parent, const YString& name, const YString& tex
     CreateMenuButton();
 }
 
-YComboEdit::~YComboEdit() = default;
+YComboEdit::~YComboEdit()
+{
+    // The open drop-down closes while it is destroyed: its closed event must not reach a combo
+    // whose parts are already gone.
+    m_dropDown.GetClosedEvent().DisconnectTarget(this);
+}
 
 void YComboEdit::CreateMenuButton()
 {

@@ -20,7 +20,7 @@ public:
     {
         YMenu::FireCallback();
         if (m_closed) {
-            // A handler may delete the menu (replacing the owner's handle): take it out first.
+            // Called through a copy: the handler may set another handler; it must not delete the menu.
             YPopupMenu::ClosedHandler closed = m_closed;
             closed(GetChosenValue());
         }

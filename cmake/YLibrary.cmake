@@ -20,6 +20,14 @@ function(y_add_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} y_options GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test includes the test framework: compiling its headers once per executable instead
+  # of once per file nearly halves the tests' build time.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # With the framework precompiled, g++ 12 takes string concatenations inlined into test
+  # bodies for out-of-bounds copies (a known false positive); the libraries keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "Y_WINDOW_BACKEND=headless")
 endfunction()

@@ -1,0 +1,184 @@
+#include "controls/YButton.h"
+#include "controls/YCheckBox.h"
+#include "io/resources/YLargeResourceLibrary.h"
+#include "setupui/YInfoSetupPage.h"
+#include "setupui/YSetupWindow.h"
+#include "tests/setupui/YSetupUiFixture.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class YSetupWindowTest : public ::testing::Test {
+protected:
+    YSetupWindowTest() { m_gui = std::make_unique<YSetupUiGui>(); }
+    ~YSetupWindowTest() override
+    {
+        m_window.reset();
+        m_gui.reset();
+    }
+
+    // Attributes are written with single quotes here for reading; the files get double quotes.
+    static std::string Quoted(std::string xml)
+    {
+        for (char& c : xml)
+            if (c == '\'')
+                c = '"';
+        return xml;
+    }
+    YSetupWindow& Build(const std::string& xml)
+    {
+        m_box.WriteFile("setup.xml", Quoted(xml));
+        m_library.LoadFromFile(YFromSystemText(m_box.Path("setup.xml")));
+        try {
+            m_window = std::make_unique<YSetupWindow>(m_library);
+        } catch (const YException& e) {
+            ADD_FAILURE() << Utf8(e.message);
+            throw;
+        }
+        return *m_window;
+    }
+    static std::string Name(YControl* control) { return control ? Utf8(control->GetName()) : "(none)"; }
+    std::vector<std::string> PageNames() const
+    {
+        std::vector<std::string> names;
+        for (YSetupPage* page : m_window->GetPages())
+            names.push_back(Name(page));
+        return names;
+    }
+
+    YTestSandbox m_box;
+    std::unique_ptr<YSetupUiGui> m_gui;
+    YLargeResourceLibrary m_library;
+    std::unique_ptr<YSetupWindow> m_window;
+};
+
+TEST_F(YSetupWindowTest, ChainAndFirstPage)
+{
+    struct Case {
+        std::string body;
+        std::vector<std::string> pages;
+        std::string current;
+        int result;  // the chain's result when it ran off during construction
+    };
+    const std::vector<Case> cases = {
+        {"<onsuccess><info title='Done'>All set</info></onsuccess>",
+         {"onsuccess", "onabort", "onerror"}, "onsuccess", 0},
+        {"<onstart><info>Hello</info></onstart><onsuccess><info>x</info></onsuccess>",
+         {"onstart", "onsuccess", "onabort", "onerror"}, "onstart", 0},
+        // Only execute steps: the start page skips itself forward.
+        {"<onstart><execute destination='/nonexistent/tool'/></onstart><onsuccess><info>x</info></onsuccess>",
+         {"onstart", "onsuccess", "onabort", "onerror"}, "onsuccess", 0},
+        // No success element: a page without steps, and the chain runs off its end.
+        {"", {"onsuccess", "onabort", "onerror"}, "(none)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        YSetupWindow& window = Build("<install name='Sample'>" + c.body + "</install>");
+        EXPECT_EQ(PageNames(), c.pages);
+        EXPECT_EQ(Name(window.GetCurrentPage()), c.current);
+        EXPECT_EQ(window.IsClosedDuringConstruction(), c.result != 0);
+        EXPECT_EQ(window.GetWizardResult(), c.result);
+        EXPECT_EQ(window.GetAdminRights(), 1);
+        m_window.reset();
+    }
+}
+
+TEST_F(YSetupWindowTest, NavigationButtonsAndExit)
+{
+    YSetupWindow& window = Build(
+        "<install name='Sample' exitconfirm='Really leave?'>"
+        "<onstart><info>One</info><info>Two</info></onstart>"
+        "<onsuccess><info type='SUCCESS'/></onsuccess></install>");
+    YSetupPage* start = window.GetCurrentPage();
+    ASSERT_EQ(Name(start), "onstart");
+    EXPECT_FALSE(window.GetPreviousButton()->IsEnabled());
+    EXPECT_TRUE(window.GetNextButton()->IsEnabled());
+
+    // Next shows the second info step of the same page, then moves on.
+    start->GoNext();
+    EXPECT_EQ(window.GetCurrentPage(), start);
+    start->GoNext();
+    ASSERT_EQ(Name(window.GetCurrentPage()), "onsuccess");
+    EXPECT_FALSE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
+    auto* success = static_cast<YInfoSetupPage*>(window.GetCurrentPage());
+    EXPECT_EQ(YSetupUiGui::TextOf(success->GetHeader()).find("Installation successfuly finished.") !=
+                  std::string::npos,
+              true);
+
+    // Exit before the end asks the definition's question verbatim; No stays, Yes aborts.
+    YSetupWindow& again = Build(
+        "<install name='Sample' exitconfirm='Really leave?'>"
+        "<onstart><info>One</info></onstart><onsuccess><info>x</info></onsuccess>"
+        "<onabort><info type='abort'/></onabort></install>");
+    YSetupPage* first = again.GetCurrentPage();
+    m_gui->ThenAnswer("Button1");
+    first->Exit();
+    EXPECT_EQ(again.GetCurrentPage(), first) << "No stays";
+    m_gui->ThenAnswer("Button0");
+    first->Exit();
+    EXPECT_EQ(again.GetCurrentPage(), again.GetAbortPage());
+    const std::vector<std::string> texts = m_gui->BoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Really leave?");
+    again.GetCurrentPage()->Exit();
+    EXPECT_EQ(again.GetWizardResult(), 2);
+}
+
+TEST_F(YSetupWindowTest, StepTextsAndBoxes)
+{
+    YSetupWindow& window = Build(
+        "<install name='Sample'><onstart>"
+        "<info>Hello</info>"
+        "<execute destination='/nonexistent/a' enabled='0'>Run A</execute>"
+        "<execute destination='/nonexistent/b'>Run B</execute>"
+        "</onstart><onsuccess><info>x</info></onsuccess></install>");
+    auto* start = static_cast<YInfoSetupPage*>(window.GetPages().front());
+    std::vector<int> checks;
+    for (YControl* child : start->GetChildren())
+        if (auto* box = dynamic_cast<YCheckBox*>(child))
+            checks.push_back(box->GetCheck());
+    // Created from the last step to the first: B ticked, A (disabled) unticked.
+    EXPECT_EQ(checks, (std::vector<int>{1, 0}));
+
+    struct Case {
+        const char* xml;
+        const char* title;
+        const char* textStart;
+    };
+    const Case cases[] = {
+        {"<info type='SUCCESS'/>", "Installation successfuly finished.", "<p>Thank you for choosing Sample."},
+        {"<info type='error'/>", "Installation has not been completed.", "An error occured"},
+        {"<info type='Abort'/>", "Installation has been aborted.", "You have aborted"},
+        {"<info type='notice' title='Own'>Own text</info>", "Own", "Own text"},
+        {"<info>Plain</info>", "", "Plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        m_box.WriteFile("step.xml", Quoted(c.xml));
+        YXMLItem step;
+        step.LoadFromFile(YFromSystemText(m_box.Path("step.xml")));
+        YString title;
+        const std::string text = Utf8(start->GetStepTexts(step, title));
+        EXPECT_EQ(Utf8(title), c.title);
+        EXPECT_EQ(text.rfind(c.textStart, 0), 0u) << text;
+    }
+}
+
+TEST_F(YSetupWindowTest, StepWithoutDestinationTurnsToTheErrorPage)
+{
+    YSetupWindow& window = Build(
+        "<install name='Sample'><onstart><execute/><info>x</info></onstart>"
+        "<onsuccess><info>x</info></onsuccess><onerror><info type='error'/></onerror></install>");
+    EXPECT_EQ(window.GetCurrentPage(), window.GetErrorPage());
+    const std::vector<std::string> texts = m_gui->BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("destination"), std::string::npos) << texts[0];
+}
+
+} // namespace

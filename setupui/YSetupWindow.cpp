@@ -1,10 +1,13 @@
 #include "setupui/YSetupWindow.h"
 
+#include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YColorBox.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/xml/YXMLItem.h"
 #include "lists/dialogs/YMessageDialog.h"
@@ -168,6 +171,7 @@ void YSetupPage::OnOptionClick(YEventTarget* target, const YOnNotifyParams*)
 YSetupWindow::YSetupWindow(YLargeResourceLibrary& definition)
     : YControl(nullptr, "YSetupWindow"), m_definition(definition)
 {
+    RemoveEarlierInstallations();
     m_macros.CreatePathMacros();
     m_adminRights = 1;
     YXMLItem& root = GetDefinition();
@@ -239,6 +243,46 @@ YSetupWindow::YSetupWindow(YLargeResourceLibrary& definition)
 }
 
 YSetupWindow::~YSetupWindow() = default;
+
+void YSetupWindow::RemoveEarlierInstallations()
+{
+    YStringList names;
+    YStringList paths;
+    for (YXMLItem* child : GetDefinition().GetChildren()) {
+        if (YString::CompareNoCase(child->GetName(), YString("uninstall")) != 0)
+            continue;
+        // An entry that cannot be read or whose uninstaller is gone is left out silently.
+        try {
+            const YString name = child->GetText();
+            YRegistryKey key;
+            key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+            key.Open(key.GetHandle(), name);
+            const YString path = YMakeAbsolutePath(key.GetString("UninstallString"));
+            if (YFileExists(path)) {
+                names.Add(name);
+                paths.Add(path);
+            }
+        } catch (const YException&) {
+        }
+    }
+    if (names.GetCount() == 0)
+        return;
+    YString joined;
+    for (int i = 0; i < names.GetCount(); ++i)
+        joined = joined + (i ? YString("\n") : YString()) + names[i];
+    const YString question = YTranslate("Setup needs to uninstall following software from your computer.") +
+                             "\n\n" + joined + "\n\n" + YTranslate("Do you want to proceed?");
+    if (!YAskQuestion(YContentDataRef(question, kMultiLineText), nullptr, true, YString()))
+        return;
+    YStringList arguments;
+    arguments.Add("uninstall");
+    for (int i = 0; i < paths.GetCount(); ++i) {
+        try {
+            YExecuteFile(paths[i], &arguments, YString(), true);
+        } catch (const YException&) {
+        }
+    }
+}
 
 YXMLItem& YSetupWindow::GetDefinition()
 {

@@ -1,4 +1,5 @@
 #include "controls/YButton.h"
+#include "app/YRegistryKey.h"
 #include "controls/YCheckBox.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "setupui/YInfoSetupPage.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +181,113 @@ TEST_F(YSetupWindowTest, StepWithoutDestinationTurnsToTheErrorPage)
     const std::vector<std::string> texts = m_gui->BoxTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("destination"), std::string::npos) << texts[0];
+}
+
+} // namespace
+
+namespace {
+
+class YSetupWindowStepsTest : public YSetupWindowTest {
+protected:
+    // A script that appends its name (and its arguments) to the log.
+    std::string Recorder(const std::string& name)
+    {
+        const std::string path = m_box.Path(name);
+        m_box.WriteFile(name, "#!/bin/sh\necho " + name + " \"$@\" >> '" + m_box.Path("log") + "'\n");
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
+        return path;
+    }
+    std::string Log() { return std::filesystem::exists(m_box.Path("log")) ? m_box.ReadFile("log") : ""; }
+};
+
+TEST_F(YSetupWindowStepsTest, ExecuteStepsRunAroundTheScreens)
+{
+    const std::string a = Recorder("a"), b = Recorder("b"), c = Recorder("c"), d = Recorder("d");
+    YSetupWindow& window = Build(
+        "<install name='Sample'>"
+        "<onstart><execute destination='" + a + "' wait='1'/><info>One</info>"
+        "<execute destination='" + b + "' wait='1'/></onstart>"
+        "<onsuccess><info>Done</info><execute destination='" + c + "' wait='1'>Run C</execute>"
+        "<execute destination='" + d + "' wait='1'>Run D</execute></onsuccess>"
+        "<onabort><info type='abort'/></onabort></install>");
+    EXPECT_EQ(Log(), "a\n");
+    YSetupPage* start = window.GetCurrentPage();
+    start->GoNext();
+    EXPECT_EQ(Log(), "a\nb\n");
+    auto* success = static_cast<YInfoSetupPage*>(window.GetCurrentPage());
+    ASSERT_EQ(Name(success), "onsuccess");
+    EXPECT_EQ(Log(), "a\nb\n") << "steps after the screen wait for Exit";
+
+    // Unticking D's box writes "enabled" 0: only C runs on Exit.
+    for (YControl* child : success->GetChildren())
+        if (auto* box = dynamic_cast<YCheckBox*>(child); box && box->GetCheck() &&
+                                                           YSetupUiGui::TextOf(box).find("Run D") != std::string::npos) {
+            box->SetCheck(0);
+            YOnNotifyParams params;
+            params.sender = box;
+            YInfoSetupPage::OnCheckBoxClick(success, &params);
+        }
+    success->Exit();
+    EXPECT_EQ(Log(), "a\nb\nc\n");
+    EXPECT_EQ(window.GetWizardResult(), 2);
+}
+
+TEST_F(YSetupWindowStepsTest, PreviousRunsASkippedStartAgainAndEnds)
+{
+    const std::string a = Recorder("a");
+    YSetupWindow& window = Build("<install name='Sample'><onstart><execute destination='" + a +
+                                 "' wait='1'/></onstart><onsuccess><info>Done</info></onsuccess></install>");
+    ASSERT_EQ(Name(window.GetCurrentPage()), "onsuccess");
+    EXPECT_EQ(Log(), "a\n");
+    window.GetCurrentPage()->GoPrevious();
+    EXPECT_EQ(Log(), "a\na\n");
+    EXPECT_EQ(window.GetWizardResult(), 1);
+}
+
+TEST_F(YSetupWindowStepsTest, UpdateBoxWritesExecuteUpdate)
+{
+    YSetupWindow& window = Build("<install name='Sample' updateaddress='http://127.0.0.1:1/'>"
+                                 "<onsuccess><info>Done</info></onsuccess></install>");
+    auto* success = static_cast<YInfoSetupPage*>(window.GetPages().front());
+    ASSERT_NE(success->GetUpdateBox(), nullptr);
+    YXMLItem* update = window.GetDefinition().FindSubItem("executeupdate");
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(Utf8(update->GetAttribute("enabled", "")), "0");
+    success->GetUpdateBox()->SetCheck(1);
+    YOnNotifyParams params;
+    params.sender = success->GetUpdateBox();
+    YInfoSetupPage::OnCheckBoxClick(success, &params);
+    EXPECT_EQ(Utf8(update->GetAttribute("enabled", "")), "1");
+}
+
+TEST_F(YSetupWindowStepsTest, EarlierInstallationsAreOfferedForRemoval)
+{
+    YUseSandboxFolders(m_box);
+    const std::string old = Recorder("old");
+    auto entry = [](const char* name, const std::string& command) {
+        YRegistryKey key;
+        key.Create(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+        key.Create(key.GetHandle(), name);
+        key.SetString("UninstallString", YFromSystemText(command));
+    };
+    entry("Stale", m_box.Path("nothing-here"));
+    entry("Old", old);
+    const std::string xml = "<install name='Sample'><uninstall>Unknown</uninstall><uninstall>Stale</uninstall>"
+                            "<uninstall>Old</uninstall><onsuccess><info>x</info></onsuccess></install>";
+    m_gui->ThenAnswer("Button1");
+    Build(xml);
+    EXPECT_EQ(Log(), "") << "No runs nothing";
+    m_window.reset();
+    Build(xml);
+    EXPECT_EQ(Log(), "old uninstall\n");
+    const std::vector<std::string> texts = m_gui->BoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "Setup needs to uninstall following software from your computer.\n\nOld\n\n"
+                        "Do you want to proceed?");
+    m_window.reset();
+    const size_t before = m_gui->BoxTexts().size();
+    Build("<install name='Sample'><onsuccess><info>x</info></onsuccess></install>");
+    EXPECT_EQ(m_gui->BoxTexts().size(), before) << "nothing to remove, no question";
 }
 
 } // namespace

@@ -184,11 +184,20 @@ YSetupWindow::YSetupWindow(YLargeResourceLibrary& definition)
     SetFlag(YControlFlag::DragOnAreasOnly, false);
     SetFlag(YControlFlag::HasHeader, true);
 
-    auto* header = new YPanelGradientBlack(this, "gradient",
-                                           YContentDataRef(title, kSingleLineText), true);
+    const YContentDataRef headerContent = LoadImage("topimage", m_topImage)
+                                              ? YContentDataRef(&m_topImage, 0)
+                                              : YContentDataRef(title, kSingleLineText);
+    auto* header = new YPanelGradientBlack(this, "gradient", headerContent, true);
     header->SetFont(int(YStdFont::Large3));
     (new YLayoutTop(this))->AddControlNoSpace(header);
     auto* bottom = new YLayoutBottom(this);
+
+    if (LoadImage("leftimage", m_leftImage)) {
+        YContentDataRef picture(&m_leftImage, 0);
+        picture.Edit().SetBorders(0, 0);
+        auto* left = new YStatic(this, "leftimage", picture, false);
+        (new YLayoutLeft(this))->AddControlNoSpace(left);
+    }
 
     new YLayoutOccupyBorder(this, 8, 8, 8, 0);
     m_switch = new YLayoutSwitch(this);
@@ -282,6 +291,16 @@ void YSetupWindow::RemoveEarlierInstallations()
         } catch (const YException&) {
         }
     }
+}
+
+bool YSetupWindow::LoadImage(const char* element, YBitmap& bitmap)
+{
+    YXMLItem* item = GetDefinition().FindSubItem(element);
+    if (!item)
+        return false;
+    std::unique_ptr<YLargeResourceLibraryStream> entry = m_definition.OpenEntry(item, false);
+    bitmap.LoadTGA(*entry, false);
+    return true;
 }
 
 YXMLItem& YSetupWindow::GetDefinition()

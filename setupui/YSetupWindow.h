@@ -5,6 +5,7 @@
 #include "app/YPathMacros.h"
 #include "app/YSetupWizardContext.h"
 #include "controls/YStatic.h"
+#include "graphics/YBitmap.h"
 #include "core/YString.h"
 #include "ui/YControl.h"
 #include "ui/YWindow.h"
@@ -105,6 +106,11 @@ public:
 private:
     void RemoveEarlierInstallations();
 
+    // The payload picture element names, read as a TGA image; false without the element.
+    bool LoadImage(const char* element, YBitmap& bitmap);
+
+    YBitmap m_leftImage;
+    YBitmap m_topImage;
     std::vector<YSetupPage*> m_pages;
     YButton* m_exitButton = nullptr;
     YButton* m_nextButton = nullptr;

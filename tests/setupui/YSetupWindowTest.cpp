@@ -291,3 +291,48 @@ TEST_F(YSetupWindowStepsTest, EarlierInstallationsAreOfferedForRemoval)
 }
 
 } // namespace
+
+#include "app/YSfx.h"
+#include "platform/YPlatformProcess.h"
+#include "tools/ypack/YPackWriter.h"
+
+namespace {
+
+// A 2 x 2 uncompressed 24-bit TGA.
+std::string TinyTga()
+{
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 24;
+    return tga + std::string(12, '\x40');
+}
+
+TEST_F(YSetupWindowTest, PicturesComeFromThePayload)
+{
+    m_box.WriteFile("product/top.tga", TinyTga());
+    m_box.WriteFile("product/left.tga", TinyTga());
+    m_box.WriteFile("packed.xml", "<install name=\"Sample\"><topimage name=\"top.tga\"/>"
+                                  "<leftimage name=\"left.tga\"/><onsuccess><info>x</info></onsuccess></install>");
+    m_box.WriteFile("stub", "#!/bin/sh\nexit 0\n");
+    YPackBuild(YFromSystemText(m_box.Path("packed.xml")), YFromSystemText(m_box.Path("product")),
+               YFromSystemText(m_box.Path("setup.dat")));
+    YPackWriteSfx(YFromSystemText(m_box.Path("stub")), YFromSystemText(m_box.Path("setup.dat")),
+                  YFromSystemText(m_box.Path("installer")));
+    YPlatformSetExecutablePath(m_box.Path("installer"));
+    {
+        YSfx sfx;
+        YLargeResourceLibrary library;
+        library.Open(&sfx);
+        YSetupWindow window(library);
+        bool left = false;
+        for (YControl* child : window.GetChildren())
+            left = left || Utf8(child->GetName()) == "leftimage";
+        EXPECT_TRUE(left);
+        EXPECT_EQ(Name(window.GetCurrentPage()), "onsuccess");
+    }
+    YPlatformSetExecutablePath("");
+}
+
+} // namespace

@@ -5,7 +5,8 @@
 // listing, a page step within 5 times the walk. A row's first showing reads its folder (the
 // sub-folder probe, its icon and settings files), so page steps are measured once every row was
 // shown (BM_PageStep) and over a first pass through a freshly opened folder
-// (BM_PageStepFirstPass, items_per_second being page steps).
+// (BM_PageStepFirstPass, items_per_second being page steps), and without the repaint
+// (BM_PageStepWithoutRepaint).
 #include "core/YSystemText.h"
 #include "io/files/YFileEnumerator.h"
 #include "io/files/YPath.h"
@@ -165,5 +166,30 @@ void BM_PageStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageStep)->Unit(benchmark::kMicrosecond);
+
+// The tree's own part of BM_PageStep: the step with its notifications, the rows only marked for
+// repainting (painted while the clock is stopped).
+void BM_PageStepWithoutRepaint(benchmark::State& state)
+{
+    Folders();
+    TreeScene scene;
+    scene.Open();
+    PageThrough(scene);
+    YDirectoryTreeDynamic* big = scene.tree->GetRoot()->GetChild(0);
+    YDirectoryTreeDynamic* last = big->children[kFolders - 1];
+    for (auto _ : state) {
+        scene.tree->PageDown();
+        scene.g.gui.windows->ExecutePendingEvents();
+        if (scene.tree->GetSelected() == last) {
+            state.PauseTiming();
+            scene.Repaint();
+            scene.tree->SetSelected(big, false);
+            scene.tree->EnsureVisible(big);
+            scene.Repaint();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_PageStepWithoutRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace

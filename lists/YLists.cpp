@@ -2,6 +2,7 @@
 
 #include "lists/YComboEdit.h"
 #include "lists/YDirectoryTreeControl.h"
+#include "lists/YFileListBox.h"
 #include "lists/YListBox.h"
 #include "lists/YMenu.h"
 #include "lists/YMenuBar.h"
@@ -14,6 +15,7 @@ void YRegisterLists()
     YRegisterListBox();
     YRegisterTreeControl();
     YRegisterDirectoryTree();
+    YRegisterFileListBox();
     YRegisterMenus();
     YRegisterMenuBar();
     YRegisterDialogs();

@@ -158,6 +158,12 @@ private:
     // Whether every ancestor that the display order passes through is open.
     bool IsItemDisplayed(const Item* item) const;
     void CloseItem(Item* item);
+    // The distance of item from the top row in display order when it lies within a few pages of
+    // it; false when it does not or the counters may be out of date.
+    bool DistanceFromTop(Item* item, int64_t& distance);
+    // SetFirstVisibleItem for a displayed top row delta rows from the current one, moving the
+    // counters by delta instead of counting the whole tree again when they are up to date.
+    void MoveFirstVisible(Item* top, int64_t delta);
     void RaiseItemEvent(YEvent<YOnItemParams<Item*>>& event, Item* item);
     void RaiseFirstVisibleChanged();
     int DefaultItemHeight();
@@ -169,6 +175,10 @@ private:
     int32_t m_displayedCount = 1;
     int32_t m_firstVisibleIndex = 0;
     int32_t m_rowsInUse = 0;
+    // Whether the counters above still describe the tree: set by counting, cleared by every
+    // change of the tree, its options or the top row made here. Whoever changes the items behind
+    // the tree's back calls Refresh, which counts again.
+    bool m_countsValid = false;
     YScrollBar* m_scrollBar = nullptr;  // a child control
     int32_t m_lines = 1;
     int32_t m_itemHeight = 0;

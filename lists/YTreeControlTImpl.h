@@ -13,6 +13,7 @@
 #include "ui/YWindows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace YTreeControlDetail {
@@ -159,6 +160,7 @@ template <class Item> void YTreeControlT<Item>::SetRoot(Item* root)
     Item* old = m_root;
     m_root = nullptr;
     m_selected = m_firstVisible = nullptr;
+    m_countsValid = false;
     if (old && (m_treeFlags & kOwnsRoot))
         Traits::Delete(old);
     m_root = root;
@@ -177,6 +179,7 @@ template <class Item> void YTreeControlT<Item>::Clear()
     auto guard = WriteLock();
     Item* old = m_root;
     m_root = m_selected = m_firstVisible = nullptr;
+    m_countsValid = false;
     if (old && (m_treeFlags & kOwnsRoot))
         Traits::Delete(old);
     Refresh();
@@ -190,6 +193,7 @@ template <class Item> void YTreeControlT<Item>::SetItemHeight(int32_t height)
     if (height == m_itemHeight)
         return;
     m_itemHeight = height;
+    m_countsValid = false;
     if (IsWindowCreated()) {
         m_firstVisible = m_selected = nullptr;
         Refresh();
@@ -212,6 +216,7 @@ template <class Item> void YTreeControlT<Item>::SetTreeFlags(uint8_t flags)
 {
     auto guard = WriteLock();
     m_treeFlags = flags;
+    m_countsValid = false;
 }
 
 template <class Item> int YTreeControlT<Item>::GetRowHeight()
@@ -253,6 +258,7 @@ template <class Item> bool YTreeControlT<Item>::IsItemDisplayed(const Item* item
 
 template <class Item> void YTreeControlT<Item>::LeaveSubtree(Item* item)
 {
+    m_countsValid = false;
     if (IsBelow(m_selected, item)) {
         InvalidateItem(m_selected);
         m_selected = item;
@@ -314,6 +320,18 @@ template <class Item> void YTreeControlT<Item>::EnsureVisible(Item* item)
     auto guard = WriteLock();
     if (!item)
         return;
+    int64_t distance = 0;
+    if (DistanceFromTop(item, distance)) {
+        if (distance < 0) {
+            MoveFirstVisible(item, distance);
+        } else if (distance >= m_visibleRows) {
+            Item* top = m_firstVisible;
+            for (int64_t steps = distance - m_visibleRows + 1; steps > 0; --steps)
+                top = NextOf(top);
+            MoveFirstVisible(top, distance - m_visibleRows + 1);
+        }
+        return;
+    }
     const int32_t row = GetItemRow(item);
     const int64_t n = int64_t(row) - m_firstVisibleIndex;
     if (row < 0 || n < 0 || m_visibleRows <= 0) {
@@ -341,6 +359,7 @@ template <class Item> void YTreeControlT<Item>::SetFirstVisibleItem(Item* item)
     if (item == GetFirstVisibleItem() || (item == m_root && !ShowsRoot()))
         return;
     m_firstVisible = item;
+    m_countsValid = false;
     SetOpenPath(item, true);
     Refresh();
     RaiseFirstVisibleChanged();
@@ -356,10 +375,12 @@ template <class Item> void YTreeControlT<Item>::SetOpenPath(Item* item, bool ope
         ancestors.push_back(p);
     // Nearest first: closing one may drop the items below it, never the ones above.
     for (Item* p : ancestors) {
-        if (open)
-            p->flags |= YTreeItemFlags::kOpen;
-        else
+        if (!open)
             CloseItem(p);
+        else if (!IsOpen(p)) {
+            p->flags |= YTreeItemFlags::kOpen;
+            m_countsValid = false;
+        }
     }
     Invalidate();
 }
@@ -369,6 +390,7 @@ template <class Item> void YTreeControlT<Item>::ToggleOpen(Item* item)
     auto guard = WriteLock();
     if (!item || !Traits::HasChildren(*item))
         return;
+    m_countsValid = false;
     if (IsOpen(item)) {
         CloseItem(item);
     } else {
@@ -431,6 +453,7 @@ template <class Item> void YTreeControlT<Item>::RemoveItem(Item* item, bool noti
     auto guard = WriteLock();
     if (!item)
         return;
+    m_countsValid = false;
     if (item == m_root) {
         SetSelected(nullptr, notify);
         // After the repaint of the old selection, which may have filled the top row in again.
@@ -670,6 +693,59 @@ template <class Item> void YTreeControlT<Item>::CountItems()
     m_displayedCount = count;
     m_firstVisibleIndex = topIndex;
     m_rowsInUse = std::min(inUse, m_visibleRows);
+    m_countsValid = true;
+}
+
+template <class Item> bool YTreeControlT<Item>::DistanceFromTop(Item* item, int64_t& distance)
+{
+    if (!m_countsValid || !m_root || !m_firstVisible || m_visibleRows <= 0 ||
+        !IsItemDisplayed(m_firstVisible))
+        return false;
+    // Two pages either way covers a page step and a line step from anywhere in the view.
+    const int64_t reach = 2 * int64_t(m_visibleRows) + 2;
+    int64_t n = 0;
+    for (Item* p = m_firstVisible; p && n <= reach; p = NextOf(p), ++n)
+        if (p == item) {
+            distance = n;
+            return true;
+        }
+    n = -1;
+    for (Item* p = PreviousOf(m_firstVisible); p && -n <= reach; p = PreviousOf(p), --n)
+        if (p == item) {
+            distance = n;
+            return true;
+        }
+    return false;
+}
+
+template <class Item> void YTreeControlT<Item>::MoveFirstVisible(Item* top, int64_t delta)
+{
+    // The layout pass would find the same count and only a moved index, unless it has more to do:
+    // a selection to default, a size changed, a view to fill up or a control not yet arranged.
+    const int64_t index = int64_t(m_firstVisibleIndex) + delta;
+    const YRect client = ClientRect();
+    const int64_t height = int64_t(client.bottom) - client.top + 1;
+    if (!m_countsValid || delta == 0 || !top || !m_selected || height <= 0 ||
+        height > INT32_MAX || !GetFlag(YControlFlag::Arranged) ||
+        ComputeVisibleRows() != m_visibleRows || index < 0 ||
+        int64_t(m_displayedCount) - index < m_visibleRows || (top == m_root && !ShowsRoot())) {
+        SetFirstVisibleItem(top);
+        return;
+    }
+    m_firstVisible = top;
+    SetOpenPath(top, true);
+    if (!m_countsValid) {
+        // An ancestor was opened after all: count the whole tree.
+        Refresh();
+        RaiseFirstVisibleChanged();
+        return;
+    }
+    m_firstVisibleIndex = int32_t(index);
+    m_rowsInUse = m_visibleRows;
+    if (m_scrollBar)
+        m_scrollBar->SetRange(0, m_displayedCount - 1, m_firstVisibleIndex, m_visibleRows, false);
+    Invalidate();
+    RaiseFirstVisibleChanged();
 }
 
 template <class Item> bool YTreeControlT<Item>::FillUpFirstVisible()
@@ -724,7 +800,24 @@ template <class Item> void YTreeControlT<Item>::ScrollToScrollBar()
     auto guard = WriteLock();
     if (!m_scrollBar)
         return;
-    if (Item* item = GetItemAtRow(m_scrollBar->GetScrollPosition()))
+    const int32_t position = m_scrollBar->GetScrollPosition();
+    // A bar moved by a few pages walks from the top row, not from the first row of the tree.
+    const int64_t delta = int64_t(position) - m_firstVisibleIndex;
+    if (m_countsValid && m_firstVisible && m_visibleRows > 0 && position >= 0 &&
+        position < m_displayedCount && std::abs(delta) <= 2 * int64_t(m_visibleRows) + 2 &&
+        IsItemDisplayed(m_firstVisible)) {
+        Item* item = m_firstVisible;
+        for (int64_t i = delta; i > 0 && item; --i)
+            item = NextOf(item);
+        for (int64_t i = delta; i < 0 && item; ++i)
+            item = PreviousOf(item);
+        if (item) {
+            if (delta != 0)
+                MoveFirstVisible(item, delta);
+            return;
+        }
+    }
+    if (Item* item = GetItemAtRow(position))
         SetFirstVisibleItem(item);
 }
 
@@ -1098,6 +1191,7 @@ template <class Item> int32_t YTreeControlT<Item>::FindChildByText(Item* item, c
 
 template <class Item> void YTreeControlT<Item>::LoadItem(Item* item, YXMLItem& element)
 {
+    m_countsValid = false;
     if (ItemChecks()) {
         const int64_t check = element.GetAttribute("check", "0").ToInt64();
         item->flags = (item->flags & ~YTreeItemFlags::kCheckMask) |
@@ -1143,6 +1237,7 @@ template <class Item> void YTreeControlT<Item>::ResetItemStates(Item* item)
 {
     if (!item)
         return;
+    m_countsValid = false;
     std::vector<Item*> pending{item};
     while (!pending.empty()) {
         Item* p = pending.back();
@@ -1160,6 +1255,7 @@ template <class Item> void YTreeControlT<Item>::LoadState(YXMLItem& item)
     if (!m_root)
         return;
     m_selected = m_firstVisible = nullptr;
+    m_countsValid = false;
     ResetItemStates(m_root);
     LoadItem(m_root, item);
     if (Item* selected = FindPath(item, "selected"))

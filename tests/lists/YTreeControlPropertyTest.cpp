@@ -2,11 +2,13 @@
 // random sequences of opening, closing, removing, selecting, scrolling, resizing, input and
 // state round trips: the selection and the top row always stay items of the tree, and painting
 // succeeds after every step.
+#include "controls/YScrollBar.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/lists/YTreeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -133,6 +135,87 @@ TEST_P(YTreePropertyTest, SelectionAndTopRowStayInTheTree)
         }
     }
     EXPECT_EQ(YLazyTestItem::alive, aliveBefore);
+}
+
+// Page, line and wheel steps move the top row's index and keep the count without counting the
+// tree again; after every step, opening, closing and removal they must agree with a full walk.
+TEST_P(YTreePropertyTest, CountersAgreeWithAWalkAfterSteps)
+{
+    std::mt19937 random(GetParam() * 7919u);
+    YTreeWindow w;
+    auto* tree = w.Place(new YLazyTree(w.window.get(), "tree"), 4 + int(random() % 4));
+    uint8_t flags = YLazyTree::kOwnsRoot;
+    if (random() % 2)
+        flags |= YLazyTree::kShowRoot;
+    tree->SetTreeFlags(flags);
+    tree->SetRoot(new YLazyTestItem(RandomBlueprint(random, 1)));
+    w.Show();
+    YScrollBar* bar = tree->GetScrollBar();
+    for (int step = 0; step < 120; ++step) {
+        std::vector<YLazyTestItem*> items;
+        if (tree->GetRoot())
+            Collect(tree->GetRoot(), items);
+        YLazyTestItem* any = items.empty() ? nullptr : items[random() % items.size()];
+        const int action = int(random() % 10);
+        SCOPED_TRACE(testing::Message() << "step " << step << " action " << action);
+        switch (action) {
+        case 0:
+        case 1:
+            tree->PageDown();
+            break;
+        case 2:
+            tree->PageUp();
+            break;
+        case 3: {
+            static const int keys[] = {33, 34, 35, 36, 38, 40, 40, 38};
+            w.Key(keys[random() % 8]);
+            break;
+        }
+        case 4:
+            w.Wheel(tree, 30, 20, random() % 2 ? 120 : -240);
+            break;
+        case 5:
+            tree->EnsureVisible(any);
+            break;
+        case 6:
+            tree->SetFirstVisibleItem(any);
+            break;
+        case 7:
+            tree->ToggleOpen(any);
+            break;
+        case 8:
+            if (any && any != tree->GetRoot())
+                tree->RemoveItem(any, false);
+            break;
+        case 9:
+            tree->SetSelected(any, false);
+            tree->EnsureVisible(tree->GetSelected());
+            break;
+        }
+        w.g.Pump();
+        YLazyTestItem* top = tree->GetFirstVisibleItem();
+        int count = 0, topRow = -1;
+        for (YLazyTestItem* p = tree->GetFirstItem(); p; p = tree->GetNextItem(p), ++count)
+            if (p == top)
+                topRow = count;
+        ASSERT_EQ(tree->GetDisplayedCount(), count);
+        ASSERT_EQ(bar->GetMaximum(), count - 1);
+        // Nothing displayed: no top row to compare.
+        if (topRow < 0)
+            continue;
+        ASSERT_EQ(tree->GetFirstVisibleIndex(), topRow);
+        ASSERT_EQ(tree->GetItemRow(top), topRow);
+        ASSERT_EQ(tree->GetRowsInUse(), std::min(count - topRow, tree->GetVisibleRows()));
+        ASSERT_EQ(bar->GetScrollPosition(), topRow);
+        // A page step leaves the selection, when displayed, in view.
+        if (action <= 2 && tree->GetSelected()) {
+            const int row = tree->GetItemRow(tree->GetSelected());
+            if (row >= 0) {
+                EXPECT_GE(row, topRow);
+                EXPECT_LT(row, topRow + tree->GetVisibleRows());
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, YTreePropertyTest, testing::Range(1u, 41u));

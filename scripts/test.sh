@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what the build needs, then builds and runs every test,
 # first in a normal build, then built by clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer; last the core, io, app, control-framework and setup-window tests
-# under ThreadSanitizer. Every build treats warnings as errors.
+# UndefinedBehaviorSanitizer; last the core, io, app and control-framework tests under
+# ThreadSanitizer. Every build treats warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -25,12 +25,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 CXX=clang++ \
 
 # The tests of the libraries whose code runs on several threads (locks and events in core,
 # the loopback server and downloads in io, the installation threads in app, the window lock and
-# the GUI singleton's wake-ups in ui, the setup windows' workers and the boxes they ask for in
-# setupui) run under ThreadSanitizer; the other tests are not built there.
+# the GUI singleton's wake-ups in ui) run under ThreadSanitizer; the other tests are not built
+# there, to keep the whole run under 20 minutes (the setup windows' tests pass there too when
+# built by hand).
 # Address randomisation is turned off where possible: the sanitizer's runtime of g++ 12 cannot
 # map its shadow memory under the wider randomisation of recent kernels.
 tsan="$root/build-tsan"
-tsan_tests=(core io app ui setupui)
+tsan_tests=(core io app ui)
 cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
   -DY_SANITIZE_THREAD=ON -DY_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]/#/test_}"

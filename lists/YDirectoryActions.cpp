@@ -8,6 +8,7 @@
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "lists/YDirectoryTreeControl.h"
+#include "lists/YEntryName.h"
 #include "lists/YMenu.h"
 #include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
@@ -222,10 +223,8 @@ void YDirectoryTreeControl::OnRenameDirectory()
             return;
         const YString oldPath = BuildItemPath(item);
         const YString folder = BuildItemPath(item->parent);
-        const bool valid = !answer.IsEmpty() && answer != "." && answer != ".." &&
-                           answer.Find(u'/') < 0 && answer.Find(u'\\') < 0;
         try {
-            if (!valid)
+            if (!YIsSingleEntryName(answer))
                 throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", 0,
                                        {oldPath, ShownPath(folder, answer)});
             YRenameFile(oldPath, YPathJoin(folder, answer));

@@ -11,6 +11,7 @@
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "lists/YDirectoryTreeDynamic.h"
+#include "lists/YEntryName.h"
 #include "lists/YListBoxTImpl.h"
 #include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
@@ -288,10 +289,8 @@ void YFileListBox::OnRenameFile()
         // The prompt ran a message loop: the list may have changed meanwhile.
         if (GetSelectedItem() != item || GetSelectedFilePath() != path)
             return;
-        const bool valid = !answer.IsEmpty() && answer != "." && answer != ".." &&
-                           answer.Find(u'/') < 0 && answer.Find(u'\\') < 0;
         try {
-            if (!valid)
+            if (!YIsSingleEntryName(answer))
                 throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", 0,
                                        {path, YPathJoin(YGetDirectoryPart(path), answer)});
             answer = YAppendDefaultExtension(answer, m_filters);

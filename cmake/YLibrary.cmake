@@ -23,6 +23,9 @@ function(y_add_test name)
   # Every test includes the test framework: compiling its headers once per executable instead
   # of once per file nearly halves the tests' build time.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Test code itself needs little optimisation: at -O1 with line tables only it compiles in
+  # about half the time. The libraries under test keep the build type's flags.
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   # With the framework precompiled, g++ 12 takes string concatenations inlined into test
   # bodies for out-of-bounds copies (a known false positive); the libraries keep the warning.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

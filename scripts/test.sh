@@ -19,22 +19,38 @@ run() {
 run "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The second compiler warns about other things, so the sanitizer build is clang's: one build
 # gives both. -O1 keeps the sanitized tests fast; benchmarks are measured in the normal build.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 CXX=clang++ \
-  run "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE=ON \
-  -DY_BUILD_BENCHMARKS=OFF
+sanitize="$root/build-sanitize"
+CXX=clang++ cmake -S "$root" -B "$sanitize" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF
+cmake --build "$sanitize" -j "$jobs"
 
 # The tests of the libraries whose code runs on several threads (locks and events in core,
 # the loopback server and downloads in io, the installation threads in app, the window lock and
 # the GUI singleton's wake-ups in ui) run under ThreadSanitizer; the other tests are not built
 # there, to keep the whole run under 20 minutes (the setup windows' tests pass there too when
-# built by hand).
-# Address randomisation is turned off where possible: the sanitizer's runtime of g++ 12 cannot
-# map its shadow memory under the wider randomisation of recent kernels.
+# built by hand). That build runs at low priority beside the sanitized tests, which leave
+# processors idle while their longest tests finish.
 tsan="$root/build-tsan"
 tsan_tests=(core io app ui)
-cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-  -DY_SANITIZE_THREAD=ON -DY_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]/#/test_}"
+(
+  cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE_THREAD=ON -DY_BUILD_BENCHMARKS=OFF &&
+  nice -n 10 cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]/#/test_}"
+) > "$root/build-tsan.log" 2>&1 &
+tsan_build=$!
+trap 'kill "$tsan_build" 2>/dev/null || true' EXIT
+
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$sanitize" --output-on-failure -j "$jobs" --timeout 300
+
+if ! wait "$tsan_build"; then
+  cat "$root/build-tsan.log"
+  echo "ThreadSanitizer build FAILED"
+  exit 1
+fi
+trap - EXIT
+# Address randomisation is turned off where possible: the sanitizer's runtime of g++ 12 cannot
+# map its shadow memory under the wider randomisation of recent kernels.
 no_aslr=()
 setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
 # They run side by side; each one's output is shown when it fails.

@@ -4,6 +4,7 @@
 #include "io/streams/YZLibStream.h"
 #include "tests/io/ByteVectorStream.h"
 #include "tests/support/YTestException.h"
+#include "tests/support/YTestPython.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ sys.stdout.buffer.write(out)
 ToolRun RunPythonZlib(const std::string& mode, const std::string& input)
 {
     TempFile script(kPythonZlib);
-    return RunTool("python3 " + script.path + " " + mode, input);
+    return RunTool(std::string(YTestPython()) + " " + script.path + " " + mode, input);
 }
 
 std::string SampleData()

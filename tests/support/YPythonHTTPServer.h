@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/YTestPython.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -42,13 +44,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"python3", "-u"};
+        std::vector<std::string> args = {YTestPython(), "-u"};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        int failed = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv.data(), environ);
+        int failed = posix_spawnp(&m_pid, YTestPython(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         m_output = out[0];

@@ -230,6 +230,15 @@ YHeadlessWindowBackend::Frame YHeadlessWindowBackend::GetFrame(YBackendWindow wi
     return found ? found->frame : Frame();
 }
 
+uint32_t YHeadlessWindowBackend::GetPixel(YBackendWindow window, int32_t x, int32_t y)
+{
+    std::lock_guard lock(m_mutex);
+    const Window* found = Find(window);
+    if (!found || x < 0 || y < 0 || x >= found->frame.width || y >= found->frame.height)
+        return 0;
+    return found->frame.pixels[size_t(y) * size_t(found->frame.width) + size_t(x)];
+}
+
 uint64_t YHeadlessWindowBackend::GetPresentCount(YBackendWindow window)
 {
     std::lock_guard lock(m_mutex);

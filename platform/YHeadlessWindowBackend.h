@@ -56,6 +56,9 @@ public:
     void SetMonitors(std::vector<YBackendMonitor> monitors);
     // The last presented pixels of the window; size 0 before the first presentation.
     Frame GetFrame(YBackendWindow window);
+    // One presented pixel (BGRA) without copying the frame; 0 outside it or before the first
+    // presentation.
+    uint32_t GetPixel(YBackendWindow window, int32_t x, int32_t y);
     // How many times the window was presented; 0 for an unknown window.
     uint64_t GetPresentCount(YBackendWindow window);
     std::u16string GetTitle(YBackendWindow window);

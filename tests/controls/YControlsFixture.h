@@ -90,10 +90,7 @@ public:
     // The presented pixel (BGRA) at window coordinates.
     uint32_t Pixel(YControl* window, int x, int y)
     {
-        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window));
-        if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
-            return 0;
-        return frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)];
+        return gui.backend->GetPixel(gui.Native(window), x, y);
     }
 
 private:

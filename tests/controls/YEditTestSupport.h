@@ -92,13 +92,7 @@ public:
         event.modifiers = modifiers;
         return edit->ProcessEvent(event);
     }
-    uint32_t Pixel(int x, int y)
-    {
-        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window.get()));
-        if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
-            return 0;
-        return frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)];
-    }
+    uint32_t Pixel(int x, int y) { return gui.backend->GetPixel(gui.Native(window.get()), x, y); }
 
 private:
     YMemoryStream m_block;

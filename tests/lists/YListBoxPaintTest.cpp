@@ -35,11 +35,12 @@ protected:
     bool RowsDiffer(YListBox* list, int a, int b)
     {
         const YRect ra = list->GetItemRect(a), rb = list->GetItemRect(b);
+        const auto frame = g.Frame();
         for (int dy = 0; dy <= ra.bottom - ra.top; ++dy)
             for (int dx = 30; dx <= ra.right - ra.left; ++dx) {
                 const YPoint pa = YListGui::At(list, ra.left + dx, ra.top + dy);
                 const YPoint pb = YListGui::At(list, rb.left + dx, rb.top + dy);
-                if (g.Pixel(pa.x, pa.y) != g.Pixel(pb.x, pb.y))
+                if (YListGui::PixelOf(frame, pa.x, pa.y) != YListGui::PixelOf(frame, pb.x, pb.y))
                     return true;
             }
         return false;

@@ -203,9 +203,11 @@ public:
         gui.backend->SetModifiers(0);
     }
     // The presented pixel (BGRA) at window coordinates.
-    uint32_t Pixel(int x, int y)
+    uint32_t Pixel(int x, int y) { return gui.backend->GetPixel(Native(), x, y); }
+    // The presented frame, for reading many pixels of one picture.
+    YHeadlessWindowBackend::Frame Frame() { return gui.backend->GetFrame(Native()); }
+    static uint32_t PixelOf(const YHeadlessWindowBackend::Frame& frame, int x, int y)
     {
-        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(Native());
         if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
             return 0;
         return frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +33,12 @@ TEST(YHeadlessWindowBackend, PresentCopiesTheAreaIntoTheFrame)
     ASSERT_EQ(frame.height, 3);
     EXPECT_EQ(frame.pixels, (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, 7, 8, 0, 0, 11, 12}));
     EXPECT_EQ(backend.GetFrame(window + 1).width, 0) << "no such window";
+    // Single pixels read the same frame; outside it, or of no window, they are 0.
+    EXPECT_EQ(backend.GetPixel(window, 3, 2), 12u);
+    EXPECT_EQ(backend.GetPixel(window, 2, 1), 7u);
+    for (auto [x, y] : {std::pair{4, 0}, {0, 3}, {-1, 0}, {0, -1}})
+        EXPECT_EQ(backend.GetPixel(window, x, y), 0u) << x << "," << y;
+    EXPECT_EQ(backend.GetPixel(window + 1, 2, 1), 0u);
 }
 
 TEST(YHeadlessWindowBackend, InputCarriesWindowUserModifiersAndPointer)

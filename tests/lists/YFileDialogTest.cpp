@@ -508,6 +508,28 @@ TEST_F(YFileDialogTest, StateIsRememberedWhenAcceptedAndLeftAloneWhenCancelled)
         EXPECT_EQ(YToSystemText(kept->GetRelativePath()), "b");
         EXPECT_EQ(YToSystemText(kept->GetFileNameEdit()->GetText()), "mine");
     }
+
+    // A remembered folder that is gone: the box, and the dialog opens on what is left.
+    box.MakeDirectory("r/g");
+    {
+        auto before = Make(YFileDialog::Save, &two, "Gone");
+        Open(*before);
+        before->SetRelativeDirectory("g", false);
+        Type(*before, "x");
+        before->OnOk();
+        g.Pump();
+        ASSERT_EQ(before->GetModalResult(), 1);
+    }
+    fs::remove_all(box.Path("r/g"));
+    seen.clear();
+    {
+        auto gone = Make(YFileDialog::Load, &two, "Gone");
+        Open(*gone);
+        EXPECT_EQ(seen, std::vector<std::string>{"Sorry, this directory is not accessible."});
+        EXPECT_TRUE(gone->IsWindowVisible());
+        EXPECT_EQ(YToSystemText(gone->GetRelativePath()), "");
+        EXPECT_EQ(Names(*gone), "");
+    }
 }
 
 TEST_F(YFileDialogTest, TheShortConstructorShowsAllDrivesAndPlacesTheCustomControl)

@@ -4,6 +4,7 @@
 
 #include "controls/YButton.h"
 #include "core/YCharFilter.h"
+#include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
@@ -21,7 +22,6 @@
 
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 
 template class YListBoxT<YList<YFileListBoxItem, 2>>;
 
@@ -130,7 +130,7 @@ YFileListBox::YFileListBox(YControl* parent, const YString& name, bool folders, 
     : YFileListBox(parent, name, icons)
 {
     if (folders)
-        throw std::invalid_argument("YFileListBox lists files only");
+        throw YNotImplemented("YFileListBox (folders)");
 }
 
 bool YFileListBox::ProcessEvent(YSystemEvent& event)
@@ -146,11 +146,13 @@ bool YFileListBox::ProcessEvent(YSystemEvent& event)
         const int index = HitTestItem(x, y);
         inside = IsValidIndex(index) && GetItemRect(index).Contains(x, y);
     }
-    if (inside)
-        if (YWindows* windows = Windows())
-            (event.kind == YSystemEvent::LeftDown ? OnFileClick : OnFileDoubleClick)
-                .Raise(windows, YOnNotifyParams{nullptr, this});
-    return handled;
+    if (!inside)
+        return handled;
+    if (YWindows* windows = Windows())
+        (event.kind == YSystemEvent::LeftDown ? OnFileClick : OnFileDoubleClick)
+            .Raise(windows, YOnNotifyParams{nullptr, this});
+    // A double click on a file is taken here: it must not come back as another press.
+    return handled || event.kind == YSystemEvent::LeftDoubleClick;
 }
 
 void YFileListBox::SetDirectory(const YString& folder, const YFileFilterList* filters)
@@ -175,6 +177,15 @@ void YFileListBox::SetDirectory(const YString& folder, const YFileFilterList* fi
         items->Add(item.release());
     }
     items->Sort(0, items->GetCount() - 1, DisplayOrder{});
+    Refresh();
+}
+
+void YFileListBox::Clear()
+{
+    auto guard = WriteLock();
+    m_folder = YString();
+    DeleteAllItems();
+    EnsureItemList();
     Refresh();
 }
 

@@ -46,7 +46,8 @@ extern template class YListBoxT<YList<YFileListBoxItem, 2>>;
 
 class YFileListBox : public YListBoxT<YList<YFileListBoxItem, 2>> {
 public:
-    // folders must be false: folders belong to the directory tree beside the list.
+    // folders must be false (YNotImplemented otherwise): folders belong to the directory tree
+    // beside the list.
     YFileListBox(YControl* parent, const YString& name, bool icons);
     YFileListBox(YControl* parent, const YString& name, bool folders, bool icons);
 
@@ -56,6 +57,8 @@ public:
     // that cannot be listed throws the listing's error with the list already emptied. filters
     // belongs to the caller and must outlive the list's use of it.
     void SetDirectory(const YString& folder, const YFileFilterList* filters);
+    // No folder and no rows.
+    void Clear();
     YString GetFolder() const;
     const YFileFilterList* GetFilters() const noexcept { return m_filters; }
     // Empty when the list is empty.

@@ -3,6 +3,7 @@
 #include "lists/YComboEdit.h"
 #include "lists/YDirectoryTreeControl.h"
 #include "lists/YFileListBox.h"
+#include "lists/YFileSelector.h"
 #include "lists/YListBox.h"
 #include "lists/YMenu.h"
 #include "lists/YMenuBar.h"
@@ -16,6 +17,7 @@ void YRegisterLists()
     YRegisterTreeControl();
     YRegisterDirectoryTree();
     YRegisterFileListBox();
+    YRegisterFileSelector();
     YRegisterMenus();
     YRegisterMenuBar();
     YRegisterDialogs();

@@ -57,6 +57,8 @@ public:
     // Style units; 0 or less stands for the style's default.
     void SetItemHeight(int32_t height);
     int32_t GetItemHeight() const;
+    // Rows the minimal height makes room for ("minvisiblerows").
+    void SetMinimalVisibleRows(int32_t rows) noexcept { m_minimalVisibleRows = rows; }
     uint8_t GetTreeFlags() const;
     void SetTreeFlags(uint8_t flags);
     // The row height in pixels, never below 1.

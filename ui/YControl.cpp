@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -361,6 +362,30 @@ void YControl::SetOverlayControl(YControl* child)
     if (child)
         child->SetFlag(YControlFlag::LayoutManaged, true);
     m_overlayControl = child;
+}
+
+void YControl::AdoptChild(YControl* orphan)
+{
+    if (!orphan || orphan->m_parent || orphan == m_topWindow || orphan->m_lock ||
+        orphan->GetFlag(YControlFlag::NativeWindow))
+        throw YException("Only a control without a parent or a window can be adopted.",
+                         Y_ERROR_GENERAL);
+    auto guard = WriteLock();
+    orphan->m_parent = this;
+    m_children.Add(orphan);
+    // Bookkeeping the orphan kept as its own top window moves to the new one.
+    for (YControl* handler : orphan->m_windowHandlers)
+        m_topWindow->m_windowHandlers.Add(handler);
+    orphan->m_windowHandlers.Clear();
+    orphan->m_focusedControl = nullptr;
+    std::vector<YControl*> pending{orphan};
+    while (!pending.empty()) {
+        YControl* control = pending.back();
+        pending.pop_back();
+        control->m_topWindow = m_topWindow;
+        for (YControl* child : control->m_children)
+            pending.push_back(child);
+    }
 }
 
 void YControl::RegisterWindowHandler()

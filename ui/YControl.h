@@ -157,6 +157,9 @@ public:
     bool IsTopWindow() const noexcept { return m_topWindow == this; }
     // Children in creation order.
     const YList<YControl*>& GetChildren() const noexcept { return m_children; }
+    // Appends a control built without a parent (and never made a window) to the children; it
+    // and its subtree then belong to this control's window. Anything else throws.
+    void AdoptChild(YControl* orphan);
     // The first visible child (creation order) that the point (window coordinates) hits.
     YControl* ChildAt(int x, int y);
     // ChildAt repeated down the tree; the control itself when no child is hit.

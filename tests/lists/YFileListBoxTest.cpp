@@ -9,6 +9,8 @@
 #include "lists/dialogs/YEditTextDialog.h"
 #include "tests/lists/YDialogsTestSupport.h"
 #include "tests/support/YTestSandbox.h"
+#include "tests/support/YTestXml.h"
+#include "ui/YXmlLoader.h"
 #include "ui/YWindow.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +177,8 @@ TEST_F(YFileListBoxTest, IconsRaiseTheRowHeightAndEveryRowCarriesOne)
         EXPECT_EQ(icons->GetItem(i)->icon.GetWidth(), 16);
         EXPECT_EQ(icons->GetItem(i)->icon.GetHeight(), 16);
     }
-    EXPECT_THROW(YFileListBox(window.get(), "folders", true, false), std::exception);
+    EXPECT_THROW(YFileListBox(window.get(), "folders", true, false), YException)
+        << "folders belong to the tree";
 }
 
 TEST_F(YFileListBoxTest, AFolderThatIsGoneThrowsWithTheListEmptied)
@@ -372,6 +375,102 @@ TEST_F(YFileListBoxTest, FindingAndStateGoByTheExactNameFirst)
         other->LoadState(state);
         EXPECT_EQ(YToSystemText(other->GetSelectedFileName()), name);
     }
+}
+
+TEST_F(YFileListBoxTest, XmlElementMakesAListWithIcons)
+{
+    box.WriteFile("d/a.txt", "x");
+    Make();
+    YRegisterFileListBox();
+    YControl::YXmlLoader& loader = YControl::YXmlLoader::Get();
+    loader.RegisterAll();
+    ASSERT_NE(loader.FindCreator("filelistbox"), nullptr);
+    auto element = YTestParseXml("<filelistbox id=\"fromxml\" multiselect=\"1\"/>");
+    loader.FindCreator("filelistbox")->Create(window.get(), *element, false);
+    auto* made = dynamic_cast<YFileListBox*>(YHeadlessFixture::Find(window.get(), "fromxml"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->GetListFlags() & YFileListBox::kMultiSelect) << "the template's attributes apply";
+    EXPECT_GE(made->GetItemHeightField(), 18);
+    made->SetDirectory(P("d"), nullptr);
+    ASSERT_EQ(made->GetItemCount(), 1);
+    EXPECT_EQ(made->GetItem(0)->icon.GetWidth(), 16) << "icons are on";
+}
+
+TEST_F(YFileListBoxTest, SelectOnlyLeavesOneSelectedRowInAMultipleSelection)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        box.WriteFile(std::string("d/") + name, "");
+    Make();
+    list->SetListFlag(YFileListBox::kMultiSelect, true);
+    list->SetDirectory(P("d"), nullptr);
+    list->SelectAll(true, false);
+    int notified = 0;
+    struct Counter : YEventTarget {
+        int* count;
+    } counter;
+    counter.count = &notified;
+    list->OnSelectionChange.Connect(&counter, [](YEventTarget* target, const YOnNotifyParams*) {
+        ++*static_cast<Counter*>(target)->count;
+    });
+    const auto selectedRows = [this] {
+        std::string out;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetItem(i)->flags & YListItemFlags::kSelected)
+                out += YToSystemText(list->GetItem(i)->name);
+        return out;
+    };
+    list->SelectOnly(2, false);
+    g.Pump();
+    EXPECT_EQ(selectedRows(), "c");
+    EXPECT_EQ(list->GetSelected(), 2);
+    EXPECT_EQ(notified, 0);
+    list->SelectOnly(1, true);
+    g.Pump();
+    EXPECT_EQ(selectedRows(), "b");
+    EXPECT_EQ(notified, 1);
+    list->SelectOnly(7, true);
+    g.Pump();
+    EXPECT_EQ(selectedRows(), "b") << "an index outside the rows changes nothing";
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(YFileListBoxTest, ClicksInsideARowRaiseTheFileEvents)
+{
+    box.WriteFile("d/a", "");
+    box.WriteFile("d/b", "");
+    Make();
+    list->SetDirectory(P("d"), nullptr);
+    g.Pump();
+    std::string log;
+    struct Recorder : YEventTarget {
+        std::string* log;
+    } recorder;
+    recorder.log = &log;
+    list->OnFileClick.Connect(&recorder, [](YEventTarget* target, const YOnNotifyParams*) {
+        *static_cast<Recorder*>(target)->log += 'C';
+    });
+    list->OnFileDoubleClick.Connect(&recorder, [](YEventTarget* target, const YOnNotifyParams*) {
+        *static_cast<Recorder*>(target)->log += 'D';
+    });
+    const YPoint origin = list->GetOrigin();
+    const YRect row = list->GetItemRect(1);
+    const int x = origin.x + (row.left + row.right) / 2, y = origin.y + (row.top + row.bottom) / 2;
+    const auto click = [&](int atY) {
+        g.gui.backend->InjectMouseMove(g.gui.Native(window.get()), x, atY);
+        g.gui.backend->InjectButton(g.gui.Native(window.get()), YRawInput::Left, true, x, atY);
+        g.gui.backend->InjectButton(g.gui.Native(window.get()), YRawInput::Left, false, x, atY);
+    };
+    click(y);
+    g.Pump();
+    EXPECT_EQ(log, "C");
+    EXPECT_EQ(list->GetSelected(), 1);
+    click(y);
+    g.Pump();
+    EXPECT_EQ(log, "CD") << "the second press of a double click";
+    YFakeClock::Advance(2000);
+    click(origin.y + row.bottom + 3 * (row.bottom - row.top + 1));
+    g.Pump();
+    EXPECT_EQ(log, "CD") << "below the rows";
 }
 
 } // namespace

@@ -38,7 +38,7 @@ YProcessingSetupPage::YProcessingSetupPage(YSetupWindow* window, const YString& 
     auto* space = new YContainer(this, "space");
     space->SetLayoutRatio(0, 0);
     space->SetMinimalClientSizeField({space->GetMinimalClientSizeField().width, 24});
-    grid->AddControl(space);
+    grid->AddControlNoSpace(space);
     grid->NextCell();
 
     m_totalProgress = new YProgressBar(this, "TotalProgess", 0, 100);

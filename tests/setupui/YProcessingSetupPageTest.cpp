@@ -3,6 +3,8 @@
 // the update search that follows it.
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
+#include "controls/YProgressBar.h"
+#include "controls/YStatic.h"
 #include "tests/setupui/YSetupWizardFixture.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,9 @@ TEST_F(YProcessingPageTest, CloseRequestsWaitForTheInstallation)
     Build("<install name='Sample'><onstart><info>Hello</info></onstart>"
           "<onsuccess><info>x</info></onsuccess></install>");
     m_window->Show();
+    // For people to look at, each page as the user sees it.
+    m_gui->Pump();
+    EXPECT_GT(m_gui->SaveFrame(m_window.get(), "setupui-wizard-start"), 8u);
     m_gui->ThenAnswer("Button1");
     InjectClose();
     EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{"Are you sure you want to exit the installation."});
@@ -157,10 +162,27 @@ TEST_F(YProcessingPageTest, CloseRequestsWaitForTheInstallation)
     EXPECT_EQ(window.GetWizardResult(), 0);
     EXPECT_EQ(m_gui->BoxTexts().size(), 1u) << "no question while installing";
     EXPECT_NE(m_box.ReadFile("root/opt/Sample/b.bin"), kFiles.at("program/b.bin"));
+    m_gui->Pump();
+    EXPECT_GT(m_gui->SaveFrame(&window, "setupui-wizard-processing"), 8u);
+    // Each label stands left of its control, on the same row.
+    YProcessingSetupPage* page = window.GetProcessingPage();
+    const YControl* controls[] = {page->GetInfoControl(), page->GetFileInfoControl(),
+                                  page->GetTotalProgressBar(), page->GetOpProgressBar()};
+    for (const YControl* control : controls) {
+        YControl* label = control->GetLinkedControl();
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(Name(label));
+        const YRect left = label->GetRectInParent(), right = control->GetRectInParent();
+        EXPECT_LE(left.right, right.left);
+        EXPECT_LT(left.top, right.bottom);
+        EXPECT_LT(right.top, left.bottom);
+    }
     m_sfx->released.Set();
     FinishInstallation();
     EXPECT_EQ(Current(), "onsuccess");
     ExpectInstalled();
+    m_gui->Pump();
+    EXPECT_GT(m_gui->SaveFrame(&window, "setupui-wizard-success"), 8u);
 
     // On the final page it is Exit there: the wizard ends with 2.
     InjectClose();

@@ -320,6 +320,9 @@ YXMLItem& YSetupWindow::GetDefinition()
 
 void YSetupWindow::ShowPage(YSetupPage* page)
 {
+    // The switch marks the window as not created while it changes pages; the installation
+    // thread reads that mark (under the lock) before each repaint request.
+    auto guard = WriteLock();
     m_switch->ShowOnly(page, !m_constructing);
 }
 

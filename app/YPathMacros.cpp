@@ -1,10 +1,12 @@
 #include "app/YPathMacros.h"
 
+#include "app/YContainedName.h"
 #include "app/YSetupDefinition.h"
 #include "app/YSetupWizardContext.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
 
 #include <utility>
 
@@ -81,9 +83,12 @@ YString YPathMacros::ExpandMacros(const YString& text) const
 YString YAddDirectoryMacros(YSetupWizardContext& wizard)
 {
     YPathMacros& macros = wizard.GetPathMacros();
+    const YSetupDefinition definition(wizard.GetDefinition());
     YString mainPath;
     bool first = true;
-    for (YDefinitionDirectory& directory : YSetupDefinition(wizard.GetDefinition()).GetDirectories()) {
+    for (YDefinitionDirectory& directory : definition.GetDirectories()) {
+        if (!directory.IsWindows())
+            continue;
         YString path = directory.GetPath();
         macros.AddPathMacro(directory.GetId(), path);
         // A path typed with macros in it must not become a folder of that literal name.
@@ -91,6 +96,14 @@ YString YAddDirectoryMacros(YSetupWizardContext& wizard)
         YCreatePath(expanded);
         if (std::exchange(first, false))
             mainPath = expanded;
+    }
+    if (first) {
+        // The name comes from the payload: it must stay inside the data folder.
+        const YString name = definition.GetInstallationName();
+        if (!YIsContainedName(name, true))
+            throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+        mainPath = YPathJoin(YGetSystemPath(Y_PATH_DATA), name);
+        YCreatePath(mainPath);
     }
     return mainPath;
 }

@@ -1,6 +1,7 @@
 #include "setupui/YSetupUserInterfaceImpl.h"
 
 #include "app/YModule.h"
+#include "app/YSetupApplication.h"
 #include "core/YCharFilter.h"
 #include "core/YException.h"
 #include "io/streams/YClipboard.h"
@@ -8,6 +9,7 @@
 #include "lists/dialogs/YMessageDialog.h"
 #include "lists/dialogs/YProgressWindow.h"
 #include "setupui/YControlDisplays.h"
+#include "setupui/YSetupWindow.h"
 #include "setupui/YUninstallWindow.h"
 #include "setupui/YUpdateInstallerWindow.h"
 #include "ui/YApplicationInfo.h"
@@ -160,8 +162,7 @@ YSetupDialogsImpl::CreateProgressWindow(const YString& info, YObject* owner, dou
 
 void YSetupRunnersImpl::RunSetupWizard(YSetupApplication& application)
 {
-    (void)application;
-    throw YNotImplemented("YRunSetupWizard");
+    YRunSetupWizard(application.GetDefinitionLibrary());
 }
 
 void YSetupRunnersImpl::RunUpdateInstaller()

@@ -39,8 +39,6 @@ public:
 
 class YSetupRunnersImpl : public YSetupRunners {
 public:
-    // The wizard window is not part of this library: throws "Service \"YRunSetupWizard\" is not
-    // implemented.".
     void RunSetupWizard(YSetupApplication& application) override;
     void RunUpdateInstaller() override;
     bool RunPackageInstaller(YXMLItem& package, YStream& source) override;

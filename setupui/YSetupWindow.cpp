@@ -13,6 +13,8 @@
 #include "lists/dialogs/YMessageDialog.h"
 #include "setupui/YControlDisplays.h"
 #include "setupui/YInfoSetupPage.h"
+#include "setupui/YProcessingSetupPage.h"
+#include "setupui/YUpdateInstallerWindow.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
 
@@ -204,6 +206,8 @@ YSetupWindow::YSetupWindow(YLargeResourceLibrary& definition)
 
     if (YXMLItem* start = root.FindSubItem("onstart"))
         m_pages.push_back(new YInfoSetupPage(this, "onstart", start, false));
+    m_processingPage = new YProcessingSetupPage(this, "processing");
+    m_pages.push_back(m_processingPage);
     m_pages.push_back(new YInfoSetupPage(this, "onsuccess", root.FindSubItem("onsuccess"),
                                          root.HasAttribute("updateaddress")));
 
@@ -251,7 +255,13 @@ YSetupWindow::YSetupWindow(YLargeResourceLibrary& definition)
     m_constructing = false;
 }
 
-YSetupWindow::~YSetupWindow() = default;
+YSetupWindow::~YSetupWindow()
+{
+    // The installation thread uses the definition, the macros and the page's controls to its
+    // last step: it ends before any of them goes.
+    if (m_processingPage)
+        m_processingPage->StopInstallation();
+}
 
 void YSetupWindow::RemoveEarlierInstallations()
 {
@@ -310,6 +320,9 @@ YXMLItem& YSetupWindow::GetDefinition()
 
 void YSetupWindow::ShowPage(YSetupPage* page)
 {
+    // The switch marks the window as not created while it changes pages; the installation
+    // thread reads that mark (under the lock) before each repaint request.
+    auto guard = WriteLock();
     m_switch->ShowOnly(page, !m_constructing);
 }
 
@@ -350,4 +363,26 @@ void YSetupWindow::OnExitClick(YEventTarget* target, const YOnClickParams*)
     auto* window = static_cast<YSetupWindow*>(target);
     if (window->m_currentPage)
         window->m_currentPage->Exit();
+}
+
+// --- YRunSetupWizard -------------------------------------------------------------------------
+
+void YRunSetupWizard(YLargeResourceLibrary& definition)
+{
+    auto window = std::make_unique<YSetupWindow>(definition);
+    // A chain that ran off its end while the window was built has nothing to show.
+    if (!window->IsClosedDuringConstruction())
+        window->ShowModal(nullptr);
+
+    YXMLItem& root = window->GetDefinition();
+    if (!root.HasAttribute("updateaddress"))
+        return;
+    YXMLItem* update = root.FindSubItem("executeupdate");
+    if (!update)
+        update = root.AddSubItem("executeupdate");
+    const YString installedCopy = window->GetInstalledCopyPath();
+    if (update->GetAttribute("enabled", "1").ToInt64(10) == 0 || installedCopy.IsEmpty())
+        return;
+    YSetCurrentDirectory(YGetDirectoryPart(installedCopy));
+    YRunUpdateInstaller();
 }

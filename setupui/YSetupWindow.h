@@ -16,6 +16,7 @@
 class YButton;
 class YLayoutSwitch;
 class YInfoSetupPage;
+class YProcessingSetupPage;
 class YLargeResourceLibrary;
 class YSetupWindow;
 struct YOnClickParams;
@@ -68,6 +69,7 @@ private:
 class YSetupWindow : public YControl, public YSetupWizardContext {
 public:
     explicit YSetupWindow(YLargeResourceLibrary& definition);
+    // Waits for a running installation first.
     ~YSetupWindow() override;
 
     // YSetupWizardContext
@@ -83,6 +85,7 @@ public:
     void SetCurrentPage(YSetupPage* page) noexcept { m_currentPage = page; }
     YInfoSetupPage* GetAbortPage() const noexcept { return m_abortPage; }
     YInfoSetupPage* GetErrorPage() const noexcept { return m_errorPage; }
+    YProcessingSetupPage* GetProcessingPage() const noexcept { return m_processingPage; }
     YButton* GetNextButton() const noexcept { return m_nextButton; }
     YButton* GetPreviousButton() const noexcept { return m_previousButton; }
     YButton* GetExitButton() const noexcept { return m_exitButton; }
@@ -118,6 +121,7 @@ private:
     YInfoSetupPage* m_errorPage = nullptr;
     YInfoSetupPage* m_abortPage = nullptr;
     YSetupPage* m_currentPage = nullptr;
+    YProcessingSetupPage* m_processingPage = nullptr;
     YString m_productName;
     YLargeResourceLibrary& m_definition;
     YPathMacros m_macros;
@@ -130,3 +134,7 @@ private:
     bool m_constructing = true;
     bool m_closedEarly = false;
 };
+
+// The installer's wizard over the application's definition library, run modally; then, when the
+// user asked for it on the success page, the update manager over the installed copy.
+void YRunSetupWizard(YLargeResourceLibrary& definition);

@@ -179,6 +179,54 @@ TEST_F(YPathMacrosTest, DirectoryMacrosFollowTheFoldersAndTheirPathsAreCreated)
     EXPECT_TRUE(m_box.Exists("t"));
 }
 
+TEST_F(YPathMacrosTest, DirectoriesThePageNeverShowedArePassedOver)
+{
+    // The hidden directory has no chosen path: reading it would fail the installation.
+    FakeWizard wizard(R"(<install name="P">
+        <directory id="hidden" name="H" default="{programfiles}/H" windows="0"/>
+        <directory id="main" name="Main" default="x" path="{programfiles}/P"/>
+        </install>)");
+    wizard.m_macros.CreatePathMacros();
+    EXPECT_EQ(Utf8(YAddDirectoryMacros(wizard)), Root32() + "/opt/P");
+    EXPECT_EQ(wizard.m_macros.GetNames().GetCount(), 17 + 1);
+    EXPECT_EQ(Expanded(wizard.m_macros, "{hidden}"), "{hidden}");
+    EXPECT_FALSE(m_box.Exists("Program Files (x86)/opt/H"));
+}
+
+TEST_F(YPathMacrosTest, WithoutDirectoriesTheMainPathIsAFolderOfItsOwn)
+{
+    struct Case {
+        const char* xml;
+        const char* folder;  // under {data}; "" when the name is refused
+    };
+    const Case cases[] = {
+        {R"(<install name="Product" installationname="ProductInstall"/>)", "ProductInstall"},
+        {R"(<install name="Product"/>)", "Product"},
+        {R"(<install name="Product" installationname=""/>)", "Product"},
+        // Only hidden directories: none was chosen either.
+        {R"(<install name="Product"><directory id="d" name="D" default="x" windows="0"/></install>)",
+         "Product"},
+        {R"(<install name="../../escape"/>)", ""},
+        {R"(<install name="/abs"/>)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        FakeWizard wizard(c.xml);
+        wizard.m_macros.CreatePathMacros();
+        YString mainPath;
+        const std::string failure = Failure([&] { mainPath = YAddDirectoryMacros(wizard); });
+        if (*c.folder == 0) {
+            EXPECT_EQ(failure.rfind("Invalid file contents.", 0), 0u) << failure;
+            continue;
+        }
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(Utf8(mainPath), Root32() + "/var/lib/" + c.folder);
+        EXPECT_TRUE(std::filesystem::is_directory(Utf8(mainPath)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(Root32() + "/escape"));
+    EXPECT_FALSE(std::filesystem::exists(m_box.Path("escape")));
+}
+
 TEST_F(YPathMacrosTest, DirectoryMacrosNeverCreateFoldersNamedAfterMacros)
 {
     FakeWizard looping(R"(<install><directory id="dest" name="D" default="x" path="{dest}/P"/>

@@ -1,11 +1,9 @@
-#include "controls/YButton.h"
+// The wizard window over installers built by ypack: the page chain, the information pages' steps
+// and boxes, the ways out, and the removal of earlier installations.
 #include "app/YRegistryKey.h"
+#include "controls/YButton.h"
 #include "controls/YCheckBox.h"
-#include "io/resources/YLargeResourceLibrary.h"
-#include "setupui/YInfoSetupPage.h"
-#include "setupui/YSetupWindow.h"
-#include "tests/setupui/YSetupUiFixture.h"
-#include "tests/support/YTestSandbox.h"
+#include "tests/setupui/YSetupWizardFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,85 +14,52 @@
 
 namespace {
 
-class YSetupWindowTest : public ::testing::Test {
-protected:
-    YSetupWindowTest() { m_gui = std::make_unique<YSetupUiGui>(); }
-    ~YSetupWindowTest() override
-    {
-        m_window.reset();
-        m_gui.reset();
-    }
+namespace fs = std::filesystem;
 
-    // Attributes are written with single quotes here for reading; the files get double quotes.
-    static std::string Quoted(std::string xml)
-    {
-        for (char& c : xml)
-            if (c == '\'')
-                c = '"';
-        return xml;
-    }
-    YSetupWindow& Build(const std::string& xml)
-    {
-        m_box.WriteFile("setup.xml", Quoted(xml));
-        m_library.LoadFromFile(YFromSystemText(m_box.Path("setup.xml")));
-        try {
-            m_window = std::make_unique<YSetupWindow>(m_library);
-        } catch (const YException& e) {
-            ADD_FAILURE() << Utf8(e.message);
-            throw;
-        }
-        return *m_window;
-    }
-    static std::string Name(YControl* control) { return control ? Utf8(control->GetName()) : "(none)"; }
-    std::vector<std::string> PageNames() const
-    {
-        std::vector<std::string> names;
-        for (YSetupPage* page : m_window->GetPages())
-            names.push_back(Name(page));
-        return names;
-    }
-
-    YTestSandbox m_box;
-    std::unique_ptr<YSetupUiGui> m_gui;
-    YLargeResourceLibrary m_library;
-    std::unique_ptr<YSetupWindow> m_window;
-};
+class YSetupWindowTest : public YSetupWizardTest {};
 
 TEST_F(YSetupWindowTest, ChainAndFirstPage)
 {
     struct Case {
         std::string body;
         std::vector<std::string> pages;
-        std::string current;
-        int result;  // the chain's result when it ran off during construction
+        std::string first;  // current once the constructor returned
+        std::string last;   // current once the installation ended
+        int result;         // the chain's result by then
     };
     const std::vector<Case> cases = {
+        // Nothing optional: the installation starts inside the constructor.
         {"<onsuccess><info title='Done'>All set</info></onsuccess>",
-         {"onsuccess", "onabort", "onerror"}, "onsuccess", 0},
+         {"processing", "onsuccess", "onabort", "onerror"}, "processing", "onsuccess", 0},
         {"<onstart><info>Hello</info></onstart><onsuccess><info>x</info></onsuccess>",
-         {"onstart", "onsuccess", "onabort", "onerror"}, "onstart", 0},
+         {"onstart", "processing", "onsuccess", "onabort", "onerror"}, "onstart", "onstart", 0},
         // Only execute steps: the start page skips itself forward.
         {"<onstart><execute destination='/nonexistent/tool'/></onstart><onsuccess><info>x</info></onsuccess>",
-         {"onstart", "onsuccess", "onabort", "onerror"}, "onsuccess", 0},
+         {"onstart", "processing", "onsuccess", "onabort", "onerror"}, "processing", "onsuccess", 0},
         // No success element: a page without steps, and the chain runs off its end.
-        {"", {"onsuccess", "onabort", "onerror"}, "(none)", 1},
+        {"", {"processing", "onsuccess", "onabort", "onerror"}, "processing", "processing", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
+        fs::remove_all(Root("var/lib/Sample"));
         YSetupWindow& window = Build("<install name='Sample'>" + c.body + "</install>");
         EXPECT_EQ(PageNames(), c.pages);
-        EXPECT_EQ(Name(window.GetCurrentPage()), c.current);
-        EXPECT_EQ(window.IsClosedDuringConstruction(), c.result != 0);
-        EXPECT_EQ(window.GetWizardResult(), c.result);
+        EXPECT_EQ(Current(), c.first);
+        EXPECT_EQ(fs::exists(Root("var/lib/Sample")), c.first == "processing")
+            << "the main folder is made before the thread starts";
+        EXPECT_FALSE(window.IsClosedDuringConstruction());
         EXPECT_EQ(window.GetAdminRights(), 1);
-        m_window.reset();
+        FinishInstallation();
+        EXPECT_EQ(Current(), c.last);
+        EXPECT_EQ(window.GetWizardResult(), c.result);
+        EXPECT_EQ(fs::exists(Root("var/lib/Sample/setup.state")), c.first == "processing");
     }
 }
 
 TEST_F(YSetupWindowTest, NavigationButtonsAndExit)
 {
     YSetupWindow& window = Build(
-        "<install name='Sample' exitconfirm='Really leave?'>"
+        "<install name='Sample'>"
         "<onstart><info>One</info><info>Two</info></onstart>"
         "<onsuccess><info type='SUCCESS'/></onsuccess></install>");
     YSetupPage* start = window.GetCurrentPage();
@@ -102,34 +67,62 @@ TEST_F(YSetupWindowTest, NavigationButtonsAndExit)
     EXPECT_FALSE(window.GetPreviousButton()->IsEnabled());
     EXPECT_TRUE(window.GetNextButton()->IsEnabled());
 
-    // Next shows the second info step of the same page, then moves on.
+    // Next shows the second info step of the same page, then moves on to the installation, which
+    // offers no way on, back or out while it runs.
     start->GoNext();
     EXPECT_EQ(window.GetCurrentPage(), start);
     start->GoNext();
-    ASSERT_EQ(Name(window.GetCurrentPage()), "onsuccess");
+    ASSERT_EQ(Current(), "processing");
+    EXPECT_FALSE(window.GetNextButton()->IsEnabled());
+    EXPECT_FALSE(window.GetPreviousButton()->IsEnabled());
+    EXPECT_FALSE(window.GetExitButton()->GetFlag(YControlFlag::Visible));
+    window.GetCurrentPage()->GoNext();
+    window.GetCurrentPage()->GoPrevious();
+    EXPECT_EQ(Current(), "processing");
+    FinishInstallation();
+    ASSERT_EQ(Current(), "onsuccess");
     EXPECT_FALSE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
+    EXPECT_TRUE(window.GetExitButton()->GetFlag(YControlFlag::Visible));
     auto* success = static_cast<YInfoSetupPage*>(window.GetCurrentPage());
-    EXPECT_EQ(YSetupUiGui::TextOf(success->GetHeader()).find("Installation successfuly finished.") !=
-                  std::string::npos,
-              true);
+    EXPECT_NE(YSetupUiGui::TextOf(success->GetHeader()).find("Installation successfuly finished."),
+              std::string::npos);
+    EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{}) << "success says nothing in a box";
+    success->Exit();
+    EXPECT_EQ(window.GetWizardResult(), 2);
+}
 
-    // Exit before the end asks the definition's question verbatim; No stays, Yes aborts.
-    YSetupWindow& again = Build(
-        "<install name='Sample' exitconfirm='Really leave?'>"
-        "<onstart><info>One</info></onstart><onsuccess><info>x</info></onsuccess>"
-        "<onabort><info type='abort'/></onabort></install>");
-    YSetupPage* first = again.GetCurrentPage();
-    m_gui->ThenAnswer("Button1");
-    first->Exit();
-    EXPECT_EQ(again.GetCurrentPage(), first) << "No stays";
-    m_gui->ThenAnswer("Button0");
-    first->Exit();
-    EXPECT_EQ(again.GetCurrentPage(), again.GetAbortPage());
-    const std::vector<std::string> texts = m_gui->BoxTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Really leave?");
-    again.GetCurrentPage()->Exit();
-    EXPECT_EQ(again.GetWizardResult(), 2);
+TEST_F(YSetupWindowTest, ExitBeforeProcessingAsksThenAborts)
+{
+    struct Case {
+        const char* attribute;
+        const char* question;
+    };
+    const Case cases[] = {
+        {" exitconfirm='Really leave?'", "Really leave?"},
+        {"", "Are you sure you want to exit the installation."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        YSetupWindow& window = Build(std::string("<install name='Sample'") + c.attribute + ">"
+                                     "<onstart><info>One</info></onstart><onsuccess><info>x</info></onsuccess>"
+                                     "<onabort><info type='abort'/></onabort></install>");
+        YSetupPage* first = window.GetCurrentPage();
+        const size_t before = m_gui->BoxTexts().size();
+        m_gui->ThenAnswer("Button1");
+        first->Exit();
+        EXPECT_EQ(window.GetCurrentPage(), first) << "No stays";
+        m_gui->ThenAnswer("Button0");
+        first->Exit();
+        EXPECT_EQ(window.GetCurrentPage(), window.GetAbortPage());
+        EXPECT_FALSE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
+        const std::vector<std::string> texts = m_gui->BoxTexts();
+        ASSERT_EQ(texts.size(), before + 2);
+        EXPECT_EQ(texts[before], c.question);
+        EXPECT_EQ(texts[before + 1], c.question);
+        window.GetCurrentPage()->Exit();
+        EXPECT_EQ(window.GetWizardResult(), 2);
+        EXPECT_FALSE(fs::exists(Root("var/lib/Sample"))) << "nothing installed";
+    }
 }
 
 TEST_F(YSetupWindowTest, StepTextsAndBoxes)
@@ -180,7 +173,8 @@ TEST_F(YSetupWindowTest, StepWithoutDestinationTurnsToTheErrorPage)
     EXPECT_EQ(window.GetCurrentPage(), window.GetErrorPage());
     const std::vector<std::string> texts = m_gui->BoxTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("destination"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0], "Could not find required attribute (destination).");
+    EXPECT_FALSE(fs::exists(Root("var/lib/Sample"))) << "nothing installed";
 }
 
 } // namespace
@@ -189,34 +183,35 @@ namespace {
 
 class YSetupWindowStepsTest : public YSetupWindowTest {
 protected:
-    // A script that appends its name (and its arguments) to the log.
-    std::string Recorder(const std::string& name)
-    {
-        const std::string path = m_box.Path(name);
-        m_box.WriteFile(name, "#!/bin/sh\necho " + name + " \"$@\" >> '" + m_box.Path("log") + "'\n");
-        std::filesystem::permissions(path, std::filesystem::perms(0755));
-        return path;
-    }
-    std::string Log() { return std::filesystem::exists(m_box.Path("log")) ? m_box.ReadFile("log") : ""; }
+    std::string m_logWhenShown;
 };
 
 TEST_F(YSetupWindowStepsTest, ExecuteStepsRunAroundTheScreens)
 {
     const std::string a = Recorder("a"), b = Recorder("b"), c = Recorder("c"), d = Recorder("d");
+    // Addresses go to the desktop's opener: a fake one first on the path logs them.
+    m_box.MakeDirectory("bin");
+    m_box.WriteFile("bin/xdg-open", "#!/bin/sh\necho open \"$@\" >> '" + m_box.Path("log") + "'\n");
+    fs::permissions(m_box.Path("bin/xdg-open"), fs::perms(0755));
+    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    YTestSandbox::Set("PATH", m_box.Path("bin") + ":" + path);
+
     YSetupWindow& window = Build(
         "<install name='Sample'>"
         "<onstart><execute destination='" + a + "' wait='1'/><info>One</info>"
-        "<execute destination='" + b + "' wait='1'/></onstart>"
+        "<execute destination='" + b + "' wait='1'/>"
+        "<execute destination='HTTP://example.org/welcome' wait='1'/></onstart>"
         "<onsuccess><info>Done</info><execute destination='" + c + "' wait='1'>Run C</execute>"
         "<execute destination='" + d + "' wait='1'>Run D</execute></onsuccess>"
         "<onabort><info type='abort'/></onabort></install>");
     EXPECT_EQ(Log(), "a\n");
     YSetupPage* start = window.GetCurrentPage();
     start->GoNext();
-    EXPECT_EQ(Log(), "a\nb\n");
+    EXPECT_EQ(Log(), "a\nb\nopen HTTP://example.org/welcome\n");
+    FinishInstallation();
     auto* success = static_cast<YInfoSetupPage*>(window.GetCurrentPage());
     ASSERT_EQ(Name(success), "onsuccess");
-    EXPECT_EQ(Log(), "a\nb\n") << "steps after the screen wait for Exit";
+    EXPECT_EQ(Log(), "a\nb\nopen HTTP://example.org/welcome\n") << "steps after the screen wait for Exit";
 
     // Unticking D's box writes "enabled" 0: only C runs on Exit.
     for (YControl* child : success->GetChildren())
@@ -228,31 +223,37 @@ TEST_F(YSetupWindowStepsTest, ExecuteStepsRunAroundTheScreens)
             YInfoSetupPage::OnCheckBoxClick(success, &params);
         }
     success->Exit();
-    EXPECT_EQ(Log(), "a\nb\nc\n");
+    EXPECT_EQ(Log(), "a\nb\nopen HTTP://example.org/welcome\nc\n");
     EXPECT_EQ(window.GetWizardResult(), 2);
 }
 
-TEST_F(YSetupWindowStepsTest, PreviousRunsASkippedStartAgainAndEnds)
+TEST_F(YSetupWindowStepsTest, ASkippedStartRunsItsStepsOnceAndProcessingIgnoresPrevious)
 {
     const std::string a = Recorder("a");
     YSetupWindow& window = Build("<install name='Sample'><onstart><execute destination='" + a +
                                  "' wait='1'/></onstart><onsuccess><info>Done</info></onsuccess></install>");
-    ASSERT_EQ(Name(window.GetCurrentPage()), "onsuccess");
+    ASSERT_EQ(Current(), "processing");
     EXPECT_EQ(Log(), "a\n");
     window.GetCurrentPage()->GoPrevious();
-    EXPECT_EQ(Log(), "a\na\n");
-    EXPECT_EQ(window.GetWizardResult(), 1);
+    EXPECT_EQ(Log(), "a\n");
+    EXPECT_EQ(Current(), "processing");
+    FinishInstallation();
+    EXPECT_EQ(Current(), "onsuccess");
+    EXPECT_EQ(window.GetWizardResult(), 0);
 }
 
 TEST_F(YSetupWindowStepsTest, UpdateBoxWritesExecuteUpdate)
 {
     YSetupWindow& window = Build("<install name='Sample' updateaddress='http://127.0.0.1:1/'>"
                                  "<onsuccess><info>Done</info></onsuccess></install>");
-    auto* success = static_cast<YInfoSetupPage*>(window.GetPages().front());
+    auto* success = static_cast<YInfoSetupPage*>(Page("onsuccess"));
+    ASSERT_NE(success, nullptr);
     ASSERT_NE(success->GetUpdateBox(), nullptr);
     YXMLItem* update = window.GetDefinition().FindSubItem("executeupdate");
     ASSERT_NE(update, nullptr);
     EXPECT_EQ(Utf8(update->GetAttribute("enabled", "")), "0");
+    FinishInstallation();
+    ASSERT_EQ(window.GetCurrentPage(), success);
     success->GetUpdateBox()->SetCheck(1);
     YOnNotifyParams params;
     params.sender = success->GetUpdateBox();
@@ -262,7 +263,6 @@ TEST_F(YSetupWindowStepsTest, UpdateBoxWritesExecuteUpdate)
 
 TEST_F(YSetupWindowStepsTest, EarlierInstallationsAreOfferedForRemoval)
 {
-    YUseSandboxFolders(m_box);
     const std::string old = Recorder("old");
     auto entry = [](const char* name, const std::string& command) {
         YRegistryKey key;
@@ -277,24 +277,24 @@ TEST_F(YSetupWindowStepsTest, EarlierInstallationsAreOfferedForRemoval)
     m_gui->ThenAnswer("Button1");
     Build(xml);
     EXPECT_EQ(Log(), "") << "No runs nothing";
-    m_window.reset();
-    Build(xml);
+    // Yes runs the uninstaller and waits for it: its mark is there before the window is shown.
+    m_gui->OnWindow("YSetupWindow", [this](YControl&) { m_logWhenShown = Log(); });
+    Pack(xml);
+    EXPECT_EQ(Log(), "");
+    Open();
     EXPECT_EQ(Log(), "old uninstall\n");
+    m_window->Show();
+    EXPECT_EQ(m_logWhenShown, "old uninstall\n");
     const std::vector<std::string> texts = m_gui->BoxTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], "Setup needs to uninstall following software from your computer.\n\nOld\n\n"
                         "Do you want to proceed?");
-    m_window.reset();
     const size_t before = m_gui->BoxTexts().size();
     Build("<install name='Sample'><onsuccess><info>x</info></onsuccess></install>");
     EXPECT_EQ(m_gui->BoxTexts().size(), before) << "nothing to remove, no question";
 }
 
 } // namespace
-
-#include "app/YSfx.h"
-#include "platform/YPlatformProcess.h"
-#include "tools/ypack/YPackWriter.h"
 
 namespace {
 
@@ -311,28 +311,16 @@ std::string TinyTga()
 
 TEST_F(YSetupWindowTest, PicturesComeFromThePayload)
 {
-    m_box.WriteFile("product/top.tga", TinyTga());
-    m_box.WriteFile("product/left.tga", TinyTga());
-    m_box.WriteFile("packed.xml", "<install name=\"Sample\"><topimage name=\"top.tga\"/>"
-                                  "<leftimage name=\"left.tga\"/><onsuccess><info>x</info></onsuccess></install>");
-    m_box.WriteFile("stub", "#!/bin/sh\nexit 0\n");
-    YPackBuild(YFromSystemText(m_box.Path("packed.xml")), YFromSystemText(m_box.Path("product")),
-               YFromSystemText(m_box.Path("setup.dat")));
-    YPackWriteSfx(YFromSystemText(m_box.Path("stub")), YFromSystemText(m_box.Path("setup.dat")),
-                  YFromSystemText(m_box.Path("installer")));
-    YPlatformSetExecutablePath(m_box.Path("installer"));
-    {
-        YSfx sfx;
-        YLargeResourceLibrary library;
-        library.Open(&sfx);
-        YSetupWindow window(library);
-        bool left = false;
-        for (YControl* child : window.GetChildren())
-            left = left || Utf8(child->GetName()) == "leftimage";
-        EXPECT_TRUE(left);
-        EXPECT_EQ(Name(window.GetCurrentPage()), "onsuccess");
-    }
-    YPlatformSetExecutablePath("");
+    YSetupWindow& window =
+        Build("<install name='Sample'><topimage name='top.tga'/><leftimage name='left.tga'/>"
+              "<onsuccess><info>x</info></onsuccess></install>",
+              {{"top.tga", TinyTga()}, {"left.tga", TinyTga()}});
+    bool left = false;
+    for (YControl* child : window.GetChildren())
+        left = left || Utf8(child->GetName()) == "leftimage";
+    EXPECT_TRUE(left);
+    FinishInstallation();
+    EXPECT_EQ(Current(), "onsuccess");
 }
 
 } // namespace

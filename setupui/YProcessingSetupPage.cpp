@@ -1,0 +1,114 @@
+#include "setupui/YProcessingSetupPage.h"
+
+#include "app/YPathMacros.h"
+#include "controls/YProgressBar.h"
+#include "controls/YScroller.h"
+#include "controls/YStatic.h"
+#include "core/YException.h"
+#include "core/YTranslationTable.h"
+#include "io/files/YFileSystem.h"
+#include "lists/dialogs/YMessageDialog.h"
+#include "setupui/YInfoSetupPage.h"
+#include "ui/YLayoutGrid.h"
+#include "ui/YLayoutSide.h"
+#include "ui/YWindows.h"
+#include "ui/YWindowsServices.h"
+
+namespace {
+
+constexpr uint8_t kSingleLineText = 24;
+constexpr uint8_t kMultiLineText = 8;
+
+} // namespace
+
+YProcessingSetupPage::YProcessingSetupPage(YSetupWindow* window, const YString& name)
+    : YSetupPage(window, name)
+{
+    auto* header = new YStaticHeader(this, "header",
+                                     YTranslate("Setup is now installing the software, please wait."));
+    (new YLayoutTop(this))->AddControl(header);
+    auto* grid = new YLayoutGrid(this, 2, 0);
+
+    m_info = new YStatic(this, "Info", YContentDataRef(YString(), kSingleLineText), false);
+    AddLabel(YContentDataRef(YTranslate("Actually performing"), kSingleLineText), m_info);
+    m_info->SetFont(int(YStdFont::Bold));
+    m_fileInfo = new YStatic(this, "FileInfo", YContentDataRef(YString(), kSingleLineText), false);
+    AddLabel(YContentDataRef(YString(), kSingleLineText), m_fileInfo);
+
+    auto* space = new YContainer(this, "space");
+    space->SetLayoutRatio(0, 0);
+    space->SetMinimalClientSizeField({space->GetMinimalClientSizeField().width, 24});
+    grid->AddControlNoSpace(space);
+    grid->NextCell();
+
+    m_totalProgress = new YProgressBar(this, "TotalProgess", 0, 100);
+    AddLabel(YContentDataRef(YTranslate("Total progress"), kSingleLineText), m_totalProgress);
+    m_opProgress = new YProgressBar(this, "OpProgress", 0, 100);
+    AddLabel(YContentDataRef(YTranslate("File progress"), kSingleLineText), m_opProgress);
+    m_infoContent = m_info;
+    m_fileInfoContent = m_fileInfo;
+
+    m_thread.SetProcessor(YGetWindows());
+    m_thread.GetFinishedEvent().Connect(this, &YProcessingSetupPage::OnInstallFinished);
+    m_mainPath = YGetSystemPath(Y_PATH_DATA);
+}
+
+YProcessingSetupPage::~YProcessingSetupPage()
+{
+    StopInstallation();
+}
+
+YSetupWizardContext& YProcessingSetupPage::GetWizard()
+{
+    return GetSetupWindow();
+}
+
+int YProcessingSetupPage::OnActivate(int)
+{
+    // Directories the page never showed are passed over; without any, the product still gets a
+    // folder of its own for the installed copy and its state.
+    m_mainPath = YAddDirectoryMacros(GetSetupWindow());
+    m_thread.SetPage(this);
+    m_thread.Start();
+    return 0;
+}
+
+void YProcessingSetupPage::OnLeave()
+{
+    StopInstallation();
+}
+
+void YProcessingSetupPage::StopInstallation()
+{
+    m_thread.GetFinishedEvent().DisconnectTarget(this);
+    m_thread.GetFinishedEvent().CancelPending();
+    m_thread.SignalStop();
+    YWaitForThreadEnd(m_thread);
+}
+
+void YProcessingSetupPage::OnInstallFinished(YEventTarget* target, const YOnThreadNotifyParams*)
+{
+    static_cast<YProcessingSetupPage*>(target)->OnFinished();
+}
+
+void YProcessingSetupPage::OnFinished()
+{
+    YCatchAll("YProcessingSetupPage::OnInstallFinished", [this] {
+        // The thread has raised its end as its last step: this only forgets it.
+        YWaitForThreadEnd(m_thread);
+        YSetupWindow& window = GetSetupWindow();
+        const YString error = m_thread.GetErrorText();
+        if (!error.IsEmpty()) {
+            YShowError(YContentDataRef(error, kMultiLineText), this, YString());
+            SetVisible(false);
+            if (YInfoSetupPage* errorPage = window.GetErrorPage())
+                errorPage->Activate(0);
+            return;
+        }
+        SetVisible(false);
+        if (YSetupPage* next = GetNextPage())
+            next->Activate(0);
+        else
+            window.CloseWizard(1);
+    });
+}

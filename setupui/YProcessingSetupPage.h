@@ -1,0 +1,62 @@
+#pragma once
+// YProcessingSetupPage: the wizard page on which the installation runs. Entering it creates the
+// chosen directories, defines their macros and starts the installation thread, which reports into
+// the page's status lines and progress bars; the wizard cannot be left until the thread ends, then
+// the page turns to the success page, or shows the error and turns to the error page.
+#include "app/YInstallThread.h"
+#include "setupui/YControlDisplays.h"
+#include "setupui/YSetupWindow.h"
+
+class YProgressBar;
+class YStatic;
+struct YOnThreadNotifyParams;
+
+class YProcessingSetupPage : public YSetupPage, public YProcessingPageContext {
+public:
+    using InstallThread = YInstallThread;
+
+    YProcessingSetupPage(YSetupWindow* window, const YString& name);
+    ~YProcessingSetupPage() override;
+
+    int OnActivate(int direction) override;
+    int CanGoNext() override { return 0; }
+    int CanGoBack() override { return 0; }
+    int CanExit() override { return 0; }
+    void OnLeave() override;
+
+    // Disconnects the page from the thread's end and waits for a thread still running (it writes
+    // into the page and the window to its last step).
+    void StopInstallation();
+    static void OnInstallFinished(YEventTarget* target, const YOnThreadNotifyParams* params);
+
+    // YProcessingPageContext
+    YSetupWizardContext& GetWizard() override;
+    YString GetMainPath() override { return m_mainPath; }
+    YStatusDisplay& GetInfo() override { return m_infoDisplay; }
+    YStatusDisplay& GetFileInfo() override { return m_fileInfoDisplay; }
+    YProgressDisplay& GetOpProgress() override { return m_opDisplay; }
+    YProgressDisplay& GetTotalProgress() override { return m_totalDisplay; }
+
+    InstallThread& GetInstallThread() noexcept { return m_thread; }
+    YStatic* GetInfoControl() const noexcept { return m_info; }
+    YStatic* GetFileInfoControl() const noexcept { return m_fileInfo; }
+    YProgressBar* GetTotalProgressBar() const noexcept { return m_totalProgress; }
+    YProgressBar* GetOpProgressBar() const noexcept { return m_opProgress; }
+
+private:
+    void OnFinished();
+
+    YStatic* m_info = nullptr;
+    YStatic* m_fileInfo = nullptr;
+    YProgressBar* m_totalProgress = nullptr;
+    YProgressBar* m_opProgress = nullptr;
+    YString m_mainPath;
+    YControlContent* m_infoContent = nullptr;
+    YControlContent* m_fileInfoContent = nullptr;
+    YControlStatusDisplay m_infoDisplay{m_infoContent, false};
+    YControlStatusDisplay m_fileInfoDisplay{m_fileInfoContent, false};
+    YControlProgressDisplay m_totalDisplay{m_totalProgress};
+    YControlProgressDisplay m_opDisplay{m_opProgress};
+    // Last: it goes first, while everything it writes into still stands.
+    InstallThread m_thread;
+};

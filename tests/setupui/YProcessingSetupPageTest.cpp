@@ -1,0 +1,265 @@
+// The processing page over real payloads: the directories, files and state it installs, a failing
+// installation, close requests and destruction while the thread runs, and the wizard's runner with
+// the update search that follows it.
+#include "controls/YButton.h"
+#include "controls/YCheckBox.h"
+#include "controls/YProgressBar.h"
+#include "controls/YStatic.h"
+#include "tests/setupui/YSetupWizardFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Noise(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(generator());
+    return bytes;
+}
+
+const std::map<std::string, std::string> kFiles = {
+    {"program/a.bin", Noise(70000, 1)},
+    {"program/b.bin", Noise(150000, 2)},
+    {"data/c.txt", "Shared text.\n"},
+};
+
+// Two chosen directories around one the directory page never shows (it has no path).
+const std::string kTwoDirectories =
+    "<install name='Sample' time='2020-01-01 00:00:00'>"
+    "<directory id='main' name='Program' default='x' path='{programfiles}/Sample'/>"
+    "<directory id='hidden' name='Hidden' default='{programfiles}/Hidden' windows='0'/>"
+    "<directory id='shared' name='Shared' default='x' path='{data}/Sample Shared'/>"
+    "<files name='Program' destination='{main}' path='program' enabled='1'>"
+    "<file name='a.bin' op='create'/><file name='b.bin' op='create'/></files>"
+    "<files name='Data' destination='{shared}/sub' path='data' enabled='1'>"
+    "<file name='c.txt' op='create'/></files>"
+    "<onsuccess><info type='success'/></onsuccess><onerror><info type='error'/></onerror>"
+    "</install>";
+
+class YProcessingPageTest : public YSetupWizardTest {
+protected:
+    void ExpectInstalled()
+    {
+        EXPECT_EQ(m_box.ReadFile("root/opt/Sample/a.bin"), kFiles.at("program/a.bin"));
+        EXPECT_EQ(m_box.ReadFile("root/opt/Sample/b.bin"), kFiles.at("program/b.bin"));
+        EXPECT_EQ(m_box.ReadFile("root/var/lib/Sample Shared/sub/c.txt"), kFiles.at("data/c.txt"));
+        EXPECT_TRUE(fs::exists(Root("opt/Sample/setup.state")));
+    }
+    void InjectClose()
+    {
+        m_gui->gui.backend->InjectClose(m_gui->gui.Native(m_window.get()));
+        m_gui->gui.system->ProcessPendingMessages();
+    }
+};
+
+TEST_F(YProcessingPageTest, InstallsThePayloadIntoTheChosenDirectories)
+{
+    YSetupWindow& window = Build(kTwoDirectories, kFiles);
+    ASSERT_EQ(Current(), "processing");
+    // Both macros stand before the thread starts; the hidden directory was passed over.
+    EXPECT_EQ(Utf8(window.GetPathMacros().ExpandMacros("{main}|{shared}")),
+              Root("opt/Sample") + "|" + Root("var/lib/Sample Shared"));
+    EXPECT_EQ(Utf8(window.GetPathMacros().ExpandMacros("{hidden}")), "{hidden}");
+    EXPECT_EQ(Utf8(window.GetProcessingPage()->GetMainPath()), Root("opt/Sample"));
+    FinishInstallation();
+    EXPECT_EQ(Current(), "onsuccess");
+    EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{});
+    ExpectInstalled();
+    EXPECT_FALSE(fs::exists(Root("opt/Hidden")));
+    EXPECT_EQ(Utf8(window.GetInstalledCopyPath()), Root("opt/Sample/setup.exe"));
+    EXPECT_EQ(m_box.ReadFile("root/opt/Sample/setup.exe"), m_box.ReadFile("stub"));
+}
+
+TEST_F(YProcessingPageTest, WithoutDirectoriesTheStateGetsAFolderOfItsOwn)
+{
+    Build("<install name='Sample' installationname='Sample Install'>"
+          "<files name='Program' destination='{programfiles}/Tool' path='program' enabled='1'>"
+          "<file name='a.bin' op='create'/></files>"
+          "<onsuccess><info type='success'/></onsuccess></install>",
+          kFiles);
+    FinishInstallation();
+    EXPECT_EQ(Current(), "onsuccess");
+    EXPECT_TRUE(fs::exists(Root("var/lib/Sample Install/setup.state")));
+    EXPECT_TRUE(fs::exists(Root("var/lib/Sample Install/setup.exe")));
+    EXPECT_FALSE(fs::exists(Root("var/lib/setup.state"))) << "nothing loose in the data folder";
+    EXPECT_EQ(m_box.ReadFile("root/opt/Tool/a.bin"), kFiles.at("program/a.bin"));
+}
+
+TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
+{
+    struct Case {
+        const char* what;
+        const char* blocker;  // a file where a folder must go
+        bool threadRan;
+    };
+    const Case cases[] = {
+        {"the thread cannot write a component's folder", "opt/Sample/sub", true},
+        {"entering cannot create the main directory", "opt/Sample", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Root("opt"));
+        m_box.WriteFile(std::string("root/") + c.blocker, "in the way");
+        const size_t before = m_gui->BoxTexts().size();
+        YSetupWindow& window = Build(
+            "<install name='Sample'>"
+            "<directory id='main' name='Program' default='x' path='{programfiles}/Sample'/>"
+            "<files name='Program' destination='{main}/sub' path='program' enabled='1'>"
+            "<file name='a.bin' op='create'/></files>"
+            "<onsuccess><info type='success'/></onsuccess><onerror><info type='error'/></onerror>"
+            "</install>",
+            kFiles);
+        FinishInstallation();
+        EXPECT_EQ(window.GetCurrentPage(), window.GetErrorPage());
+        const std::vector<YSeenBox> boxes = m_gui->Boxes();
+        ASSERT_EQ(boxes.size(), before + 1);
+        const YString error = window.GetProcessingPage()->GetInstallThread().GetErrorText();
+        EXPECT_EQ(!error.IsEmpty(), c.threadRan);
+        if (c.threadRan)
+            EXPECT_EQ(boxes.back().text, Utf8(error));
+        else
+            EXPECT_EQ(boxes.back().text.rfind("Could not create path \"" + Root("opt/Sample") + "\".", 0), 0u)
+                << boxes.back().text;
+        EXPECT_EQ(boxes.back().owner, "YSetupWindow");
+        EXPECT_FALSE(fs::exists(Root("opt/Sample/setup.state")));
+        EXPECT_FALSE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
+        EXPECT_TRUE(window.GetExitButton()->GetFlag(YControlFlag::Visible));
+    }
+}
+
+TEST_F(YProcessingPageTest, CloseRequestsWaitForTheInstallation)
+{
+    // Before the installation a close request is the Exit button: it asks, and No stays.
+    Build("<install name='Sample'><onstart><info>Hello</info></onstart>"
+          "<onsuccess><info>x</info></onsuccess></install>");
+    m_window->Show();
+    // For people to look at, each page as the user sees it.
+    m_gui->Pump();
+    EXPECT_GT(m_gui->SaveFrame(m_window.get(), "setupui-wizard-start"), 8u);
+    m_gui->ThenAnswer("Button1");
+    InjectClose();
+    EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{"Are you sure you want to exit the installation."});
+    EXPECT_EQ(Current(), "onstart");
+    EXPECT_TRUE(m_window->IsWindowVisible());
+
+    // While the thread is inside the second file, a close request changes nothing.
+    Pack(kTwoDirectories, kFiles);
+    GateAt("b.bin");
+    YSetupWindow& window = Open();
+    window.Show();
+    m_sfx->reached.Wait();
+    InjectClose();
+    EXPECT_EQ(Current(), "processing");
+    EXPECT_FALSE(window.GetExitButton()->GetFlag(YControlFlag::Visible));
+    EXPECT_TRUE(window.IsWindowVisible());
+    EXPECT_EQ(window.GetWizardResult(), 0);
+    EXPECT_EQ(m_gui->BoxTexts().size(), 1u) << "no question while installing";
+    EXPECT_NE(m_box.ReadFile("root/opt/Sample/b.bin"), kFiles.at("program/b.bin"));
+    m_gui->Pump();
+    EXPECT_GT(m_gui->SaveFrame(&window, "setupui-wizard-processing"), 8u);
+    // Each label stands left of its control, on the same row.
+    YProcessingSetupPage* page = window.GetProcessingPage();
+    const YControl* controls[] = {page->GetInfoControl(), page->GetFileInfoControl(),
+                                  page->GetTotalProgressBar(), page->GetOpProgressBar()};
+    for (const YControl* control : controls) {
+        YControl* label = control->GetLinkedControl();
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(Name(label));
+        const YRect left = label->GetRectInParent(), right = control->GetRectInParent();
+        EXPECT_LE(left.right, right.left);
+        EXPECT_LT(left.top, right.bottom);
+        EXPECT_LT(right.top, left.bottom);
+    }
+    m_sfx->released.Set();
+    FinishInstallation();
+    EXPECT_EQ(Current(), "onsuccess");
+    ExpectInstalled();
+    m_gui->Pump();
+    EXPECT_GT(m_gui->SaveFrame(&window, "setupui-wizard-success"), 8u);
+
+    // On the final page it is Exit there: the wizard ends with 2.
+    InjectClose();
+    EXPECT_EQ(window.GetWizardResult(), 2);
+    EXPECT_EQ(m_gui->BoxTexts().size(), 1u);
+}
+
+TEST_F(YProcessingPageTest, DestroyingTheWindowWaitsForTheThread)
+{
+    Pack(kTwoDirectories, kFiles);
+    GateAt("b.bin");
+    Open();
+    m_sfx->reached.Wait();
+    // The wait keeps running posted calls: this one lets the thread go on.
+    m_gui->gui.windows->PostToGuiThread([this] { m_sfx->released.Set(); });
+    m_window.reset();
+    ExpectInstalled();
+    m_gui->Pump();
+    EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{});
+}
+
+class YRunSetupWizardTest : public YProcessingPageTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        m_server.SetIndex(R"(<u><update name="Old" size="1" time="2000-01-01 00:00:00"/></u>)");
+    }
+    // The wizard as the main routine runs it: the test waits on the success page, sets the update
+    // box and leaves by Exit.
+    void Run(bool searchUpdates)
+    {
+        Pack("<install name='Sample' time='2020-01-01 00:00:00' updateaddress='" + m_server.Address() +
+                 "'><directory id='main' name='Program' default='x' path='{programfiles}/Sample'/>"
+                 "<onsuccess><info type='success'/></onsuccess></install>");
+        // The hook runs while the window is being shown, under its lock: the rest runs from the
+        // modal loop.
+        m_gui->OnWindow("YSetupWindow", [this, searchUpdates](YControl& control) {
+            auto* window = static_cast<YSetupWindow*>(&control);
+            m_gui->gui.windows->PostToGuiThread([this, searchUpdates, window] {
+                YWaitForThreadEnd(window->GetProcessingPage()->GetInstallThread());
+                m_gui->gui.windows->ExecutePendingEvents();
+                auto* success = dynamic_cast<YInfoSetupPage*>(window->GetCurrentPage());
+                ASSERT_NE(success, nullptr);
+                EXPECT_EQ(Name(success), "onsuccess");
+                if (searchUpdates) {
+                    success->GetUpdateBox()->SetCheck(1);
+                    YOnNotifyParams params;
+                    params.sender = success->GetUpdateBox();
+                    YInfoSetupPage::OnCheckBoxClick(success, &params);
+                }
+                m_gui->Press(window, "Exit");
+            });
+        });
+        YRunSetupWizard(*m_library);
+    }
+    bool ServerAsked() const { return fs::exists(m_box.Path("server/requests.log")); }
+
+    YUpdateFixtureServer m_server{m_box.Path("server")};
+};
+
+TEST_F(YRunSetupWizardTest, TheTickedBoxRunsTheUpdateManager)
+{
+    Run(true);
+    EXPECT_EQ(m_gui->Windows(), (std::vector<std::string>{"YSetupWindow", "updateinstaller"}));
+    EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{"No updates or packages are available at the moment."});
+    EXPECT_TRUE(ServerAsked());
+    EXPECT_EQ(fs::current_path().string(), Root("opt/Sample"));
+}
+
+TEST_F(YRunSetupWizardTest, AnUntickedBoxAsksNoServer)
+{
+    Run(false);
+    EXPECT_EQ(m_gui->Windows(), std::vector<std::string>{"YSetupWindow"});
+    EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{});
+    EXPECT_FALSE(ServerAsked());
+    EXPECT_TRUE(fs::exists(Root("opt/Sample/setup.state")));
+}
+
+} // namespace

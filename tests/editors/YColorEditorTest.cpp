@@ -76,6 +76,21 @@ TEST_F(ColorEditorTest, StartsAtFullComponentsAndEmptyHexUntilTheFirstSetColor)
         EXPECT_NE(YHeadlessFixture::Find(editor, name), nullptr) << name;
 }
 
+TEST_F(ColorEditorTest, ShowsAllItsPartsInTheWindow)
+{
+    editor->SetColor(Rgba(40, 160, 220, 200));
+    g.Pump();
+    EXPECT_GT(g.SaveFrame("coloreditor"), 100u);
+    // Everything fits inside the editor.
+    const YSize size = editor->GetSize();
+    for (YControl* child : editor->GetChildren()) {
+        const YRect r = child->GetRectInParent();
+        EXPECT_GE(r.left, 0) << YText(child->GetName());
+        EXPECT_LE(r.right, size.width) << YText(child->GetName());
+        EXPECT_LE(r.bottom, size.height) << YText(child->GetName());
+    }
+}
+
 TEST_F(ColorEditorTest, SetColorKeepsHueAndSaturationWhereTheColourLeavesThemOpen)
 {
     const YColor orange = Rgba(255, 128, 0);

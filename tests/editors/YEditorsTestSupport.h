@@ -6,6 +6,7 @@
 #include "controls/YEdit.h"
 #include "core/YSystemText.h"
 #include "editors/YEditors.h"
+#include "graphics/YBitmap.h"
 #include "lists/YLists.h"
 #include "lists/dialogs/YDialogs.h"
 #include "tests/controls/YControlsFixture.h"
@@ -13,7 +14,10 @@
 #include "ui/YQuestion.h"
 #include "ui/YWindow.h"
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 constexpr int kYEditorKeyEnter = 13;
@@ -71,6 +75,23 @@ public:
         gui.windows->ExecutePendingEvents();
     }
     YBackendWindow Native() { return gui.Native(window.get()); }
+    // Writes the presented frame to the build tree's test-output/<name>.png for people to look
+    // at; the number of colours in it (0 when nothing was presented).
+    size_t SaveFrame(const std::string& name)
+    {
+        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(Native());
+        if (frame.width <= 0 || frame.height <= 0)
+            return 0;
+        YBitmap bitmap(frame.width, frame.height, false);
+        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
+        // The program is <build>/tests/editors/test_editors.
+        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe")
+                                                 .parent_path().parent_path().parent_path() /
+                                             "test-output";
+        std::filesystem::create_directories(folder);
+        bitmap.SavePNGFile(YFromSystemText((folder / (name + ".png")).string()));
+        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
+    }
     void MouseMove(YPoint at)
     {
         gui.backend->InjectMouseMove(Native(), at.x, at.y);

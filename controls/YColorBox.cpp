@@ -1,5 +1,6 @@
 #include "controls/YColorBox.h"
 
+#include "core/YTextConversion.h"
 #include "drawer/YDrawer.h"
 #include "io/xml/YXMLItem.h"
 #include "ui/YStyle.h"
@@ -102,6 +103,47 @@ YColorButton::YColorButton(YControl* parent, const YString& name, YColor* bound,
     : YButton(parent, name, YContentDataRef()), m_ownColor(own),
       m_color(bound ? bound : &m_ownColor)
 {
+}
+
+YColorButton::YColorButton(YControl* parent, const YString& name, const YColorBinding& color)
+    : YButton(parent, name, YContentDataRef()), m_ownColor{0, 0, 0, 255}, m_color(&m_ownColor)
+{
+    if (color.variable)
+        m_color = color.variable;
+    else if (color.given)
+        m_ownColor = color.value;
+}
+
+void YColorButton::LoadFromXml(YXMLItem& item)
+{
+    YButton::LoadFromXml(item);
+    if (item.HasAttribute("color"))
+        SetColor(YColorFromHexText(item.GetCachedAttribute()));
+}
+
+void YColorButton::LoadState(YXMLItem& item)
+{
+    YButton::LoadState(item);
+    const YString current = GetShownColor().ToText();
+    SetColor(YColorFromHexText(item.GetAttribute("color", current)));
+}
+
+void YColorButton::SetColor(const YColorBinding& color)
+{
+    auto guard = WriteLock();
+    bool repaint = false;
+    if (color.variable && color.variable != &m_ownColor) {
+        repaint = m_color != color.variable;
+        m_color = color.variable;
+    } else if (color.given) {
+        repaint = !(*m_color == color.value);
+        *m_color = color.value;
+    } else if (m_color != &m_ownColor) {
+        m_color = &m_ownColor;
+        repaint = true;
+    }
+    if (repaint)
+        Invalidate();
 }
 
 void YColorButton::GetMinimalClientSize(int& width, int& height)

@@ -1,0 +1,156 @@
+#pragma once
+// Test helper of the editor controls: the headless GUI singleton with the built-in style, the
+// controls, lists, dialogs and editors registered (the fake application keeps HOME in a sandbox,
+// where presets and window states land), a shown window to put controls in, injected input and notification counting.
+#include "controls/YControls.h"
+#include "controls/YEdit.h"
+#include "core/YSystemText.h"
+#include "editors/YEditors.h"
+#include "graphics/YBitmap.h"
+#include "lists/YLists.h"
+#include "lists/dialogs/YDialogs.h"
+#include "tests/controls/YControlsFixture.h"
+#include "ui/YLayoutSide.h"
+#include "ui/YQuestion.h"
+#include "ui/YWindow.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+constexpr int kYEditorKeyEnter = 13;
+
+// Counts the notify events a control raised (delivered through the singleton's queue).
+class YNotifyCounter : public YEventTarget {
+public:
+    void Watch(YControl* control) { control->GetNotifyEvent().Connect(this, &OnNotify); }
+    int count = 0;
+
+private:
+    static void OnNotify(YEventTarget* target, const YOnNotifyParams*)
+    {
+        ++static_cast<YNotifyCounter*>(target)->count;
+    }
+};
+
+class YEditorsGui {
+public:
+    YEditorsGui() : style(new YControlsTestStyle), gui(style)
+    {
+        YLoadBuiltInStyle(gui, *style, m_block, builtIn);
+        YRegisterControls();
+        YRegisterLists();
+        YRegisterDialogs();
+        YRegisterEditors();
+    }
+    ~YEditorsGui()
+    {
+        gui.backend->SetOnWindowShown(nullptr);
+        YSetQuestionAsker(nullptr);
+    }
+
+    // A shown window of width x height whose only layout fills it with the control made by make.
+    template <class T, class Make> T* Host(Make make, int width = 640, int height = 480)
+    {
+        window = std::make_unique<YWindow>(nullptr, "Window", "Window", true);
+        window->SetFlag(YControlFlag::AutoSaveState, false);
+        window->SetFlag(YControlFlag::AutoDetectMinimalSize, false);
+        window->SetFlag(YControlFlag::MoveToScreenCenter, false);
+        gui.system->SetNativeRect(window.get(), {0, 0, width - 1, height - 1});
+        T* control = make(window.get());
+        (new YLayoutTop(window.get()))->AddControlNoSpace(control);
+        window->ComputeMinimalSize();
+        window->Show();
+        Pump();
+        gui.backend->InjectFocus(gui.Native(window.get()));
+        Pump();
+        return control;
+    }
+    void Pump()
+    {
+        for (int i = 0; i < 20 && gui.system->ProcessPendingMessages() > 0; ++i) {
+        }
+        gui.windows->ExecutePendingEvents();
+    }
+    YBackendWindow Native() { return gui.Native(window.get()); }
+    // Writes the presented frame to the build tree's test-output/<name>.png for people to look
+    // at; the number of colours in it (0 when nothing was presented).
+    size_t SaveFrame(const std::string& name)
+    {
+        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(Native());
+        if (frame.width <= 0 || frame.height <= 0)
+            return 0;
+        YBitmap bitmap(frame.width, frame.height, false);
+        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
+        // The program is <build>/tests/editors/test_editors.
+        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe")
+                                                 .parent_path().parent_path().parent_path() /
+                                             "test-output";
+        std::filesystem::create_directories(folder);
+        bitmap.SavePNGFile(YFromSystemText((folder / (name + ".png")).string()));
+        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
+    }
+    void MouseMove(YPoint at)
+    {
+        gui.backend->InjectMouseMove(Native(), at.x, at.y);
+        Pump();
+    }
+    // A press moves the mouse there first; a release happens where the mouse is.
+    void Button(YPoint at, bool down)
+    {
+        if (down)
+            gui.backend->InjectMouseMove(Native(), at.x, at.y);
+        gui.backend->InjectButton(Native(), YRawInput::Left, down, at.x, at.y);
+        Pump();
+    }
+    void Click(YPoint at)
+    {
+        // A window hidden a moment ago blocks presses for a while of the program clock.
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        Button(at, true);
+        Button(at, false);
+    }
+    static YPoint Centre(YControl* control)
+    {
+        const YPoint origin = control->GetOrigin();
+        const YSize size = control->GetSize();
+        return {origin.x + size.width / 2, origin.y + size.height / 2};
+    }
+    // A point relative to the control's content rectangle, in window coordinates.
+    static YPoint At(YControl* control, int x, int y)
+    {
+        const YPoint origin = control->GetOrigin();
+        const YRect content = control->GetContentRect();
+        return {origin.x + content.left + x, origin.y + content.top + y};
+    }
+    // Clicks into the edit, replaces its text by typing and presses Enter.
+    void Enter(YControl* window, YControl* edit, const std::u16string& text)
+    {
+        const YPoint origin = edit->GetOrigin();
+        const YSize size = edit->GetSize();
+        const int x = origin.x + size.width / 2, y = origin.y + size.height / 2;
+        YBackendWindow native = gui.Native(window);
+        gui.backend->InjectMouseMove(native, x, y);
+        gui.backend->InjectButton(native, YRawInput::Left, true, x, y);
+        gui.backend->InjectButton(native, YRawInput::Left, false, x, y);
+        Pump();
+        static_cast<YEdit*>(edit)->SetText(YString());
+        gui.backend->InjectCharacters(native, text);
+        gui.backend->InjectKey(native, kYEditorKeyEnter, true);
+        gui.backend->InjectKey(native, kYEditorKeyEnter, false);
+        Pump();
+    }
+
+private:
+    YMemoryStream m_block;
+
+public:
+    YResourceLibrary builtIn;
+    YControlsTestStyle* style;
+    YHeadlessFixture gui;
+    std::unique_ptr<YWindow> window;
+};
+
+inline std::string YText(const YString& text) { return YToSystemText(text); }

@@ -11,9 +11,17 @@
 template <class Op, class Pixels>
 void YBlitRows(YBitmap& target, const YRect& area, const Pixels& at, YPoint from, Op op) noexcept
 {
-    for (int32_t y = area.top, sy = from.y; y <= area.bottom; ++y, ++sy)
-        for (int32_t x = area.left, sx = from.x; x <= area.right; ++x, ++sx)
-            op.Apply(target, x, y, at(sx, sy));
+    if constexpr (requires(YColor& pixel) { op.ApplyTo(pixel, YColor{}); }) {
+        const size_t stride = size_t(target.GetWidth());
+        YColor* row = target.GetPixels() + size_t(area.top) * stride;
+        for (int32_t y = area.top, sy = from.y; y <= area.bottom; ++y, ++sy, row += stride)
+            for (int32_t x = area.left, sx = from.x; x <= area.right; ++x, ++sx)
+                op.ApplyTo(row[x], at(sx, sy));
+    } else {
+        for (int32_t y = area.top, sy = from.y; y <= area.bottom; ++y, ++sy)
+            for (int32_t x = area.left, sx = from.x; x <= area.right; ++x, ++sx)
+                op.Apply(target, x, y, at(sx, sy));
+    }
 }
 
 template <class Op>

@@ -32,8 +32,30 @@ void YBitmap::DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
         for (; span != spans->end() && span->y <= lastRow; ++span) {
             int32_t first = std::max(span->first, from.x);
             int32_t last = std::min(span->last, lastColumn);
-            for (int32_t c = first; c <= last; ++c)
-                op.Apply(*this, c + dx, span->y + dy, mask.GetCoverage(c, span->y));
+            if (first > last)
+                continue;
+            if constexpr (requires(YColor& pixel) { op.ApplyTo(pixel, uint8_t{}); }) {
+                // Glyph rows: one row pointer, and the coverage read sector by sector.
+                YColor* to = GetPixels() + size_t(span->y + dy) * size_t(m_width) +
+                             size_t(first + dx);
+                const YAlphaMask::Sector* sectors =
+                    mask.GetSectors() + size_t(span->y >> 4) * size_t(mask.GetSectorsPerRow());
+                const int32_t inSector = (span->y & 15) * 16;
+                for (int32_t c = first; c <= last;) {
+                    const YAlphaMask::Sector& sector = sectors[c >> 4];
+                    const int32_t end = std::min(last, c | 15);
+                    if (const uint8_t* block = sector.block.get()) {
+                        for (; c <= end; ++c)
+                            op.ApplyTo(*to++, block[inSector + (c & 15)]);
+                    } else {
+                        for (; c <= end; ++c)
+                            op.ApplyTo(*to++, sector.value);
+                    }
+                }
+            } else {
+                for (int32_t c = first; c <= last; ++c)
+                    op.Apply(*this, c + dx, span->y + dy, mask.GetCoverage(c, span->y));
+            }
         }
         return;
     }

@@ -7,6 +7,9 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YFont.h"
 
+#include <array>
+#include <bit>
+#include <bitset>
 #include <limits>
 
 namespace {
@@ -63,6 +66,71 @@ template <class Op> void DrawGlyphRuns(YBitmap& target, YTextLayout& layout, Op 
     }
 }
 
+// Text is mostly blended over one flat colour, row after row in the same colour, through a few
+// dozen coverage values: the blend of each coverage over that background is worked out once and
+// kept (per thread) while text colour and background stay the same. Pixels of any other colour
+// are blended as they come, so the picture is the one the plain blend gives.
+class BlendMemo {
+public:
+    using Blend = YPixelOp<YColorOp::Alphablend>;
+
+    // A new text: the memo stays when the colour is the one it holds.
+    void Start(const Blend& blend) noexcept
+    {
+        if (std::bit_cast<uint32_t>(blend.color) != m_color) {
+            m_color = std::bit_cast<uint32_t>(blend.color);
+            m_known.reset();
+        }
+        m_backgroundChosen = false;
+    }
+
+    void Apply(const Blend& blend, YColor& pixel, uint8_t coverage) noexcept
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(pixel);
+        if (!m_backgroundChosen) {
+            // The first pixel a text touches stands for its background.
+            m_backgroundChosen = true;
+            if (bits != m_background) {
+                m_background = bits;
+                m_known.reset();
+            }
+        }
+        if (bits != m_background) {
+            blend.ApplyTo(pixel, coverage);
+            return;
+        }
+        if (!m_known[coverage]) {
+            YColor blended = pixel;
+            blend.ApplyTo(blended, coverage);
+            m_value[coverage] = blended;
+            m_known.set(coverage);
+        }
+        pixel = m_value[coverage];
+    }
+
+private:
+    uint32_t m_color = 0;
+    uint32_t m_background = 0;
+    bool m_backgroundChosen = false;
+    std::bitset<256> m_known;
+    std::array<YColor, 256> m_value{};
+};
+
+// The alpha blend of glyph pixels through the memo.
+struct MemoBlendOp {
+    BlendMemo::Blend blend;
+    BlendMemo* memo;
+
+    void Apply(YBitmap& target, int32_t x, int32_t y, uint8_t coverage) const noexcept
+    {
+        ApplyTo(target.GetPixels()[size_t(y) * size_t(target.GetWidth()) + size_t(x)], coverage);
+    }
+    void ApplyTo(YColor& pixel, uint8_t coverage) const noexcept
+    {
+        memo->Apply(blend, pixel, coverage);
+    }
+};
+
 void DrawText(YBitmap& target, YFont& font, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
               const YString& text, int32_t flags, YColor color, YColorOp op)
 {
@@ -70,7 +138,13 @@ void DrawText(YBitmap& target, YFont& font, int32_t x1, int32_t y1, int32_t x2, 
         YTextSource source{text, &font, 0};
         YTextLayout layout;
         layout.Start(x1, y1, x2, y2, &source, flags);
-        DrawGlyphRuns(target, layout, pixelOp);
+        if constexpr (decltype(pixelOp)::kOp == YColorOp::Alphablend) {
+            thread_local BlendMemo memo;
+            memo.Start(pixelOp);
+            DrawGlyphRuns(target, layout, MemoBlendOp{pixelOp, &memo});
+        } else {
+            DrawGlyphRuns(target, layout, pixelOp);
+        }
     });
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/YColorOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,13 +40,22 @@ template <YColorOp Op> struct YPixelOp {
 
     void Apply(YBitmap& target, int32_t x, int32_t y, uint8_t coverage) const noexcept
     {
-        YColor& pixel = PixelAt(target, x, y);
-        pixel = Combine(pixel, color, (int32_t(coverage) * (int32_t(color.A) + 1)) >> 8);
+        ApplyTo(PixelAt(target, x, y), coverage);
     }
 
     void Apply(YBitmap& target, int32_t x, int32_t y, YColor source) const noexcept
     {
-        YColor& pixel = PixelAt(target, x, y);
+        ApplyTo(PixelAt(target, x, y), source);
+    }
+
+    // The same on a pixel the caller has found: routines that walk a row keep a pointer.
+    void ApplyTo(YColor& pixel, uint8_t coverage) const noexcept
+    {
+        pixel = Combine(pixel, color, (int32_t(coverage) * (int32_t(color.A) + 1)) >> 8);
+    }
+
+    void ApplyTo(YColor& pixel, YColor source) const noexcept
+    {
         pixel = Combine(pixel, source, (int32_t(color.A) * (int32_t(source.A) + 1)) >> 8);
     }
 
@@ -91,7 +101,19 @@ YColor YPixelOp<Op>::Combine(YColor d, YColor c, [[maybe_unused]] int32_t w) noe
         return [w, value](int32_t dc, int32_t cc) { return YBlendByte(value(dc, cc), dc, w); };
     };
     if constexpr (Op == YColorOp::Alphablend) {
-        return EachChannel(d, c, d.A, blendOf([](int32_t, int32_t cc) { return cc; }));
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two channels per multiplication: each 16-bit lane holds at most 255 * 255, so no
+            // carry crosses into the next and every channel comes out as YBlendByte gives it.
+            const uint32_t dv = std::bit_cast<uint32_t>(d), cv = std::bit_cast<uint32_t>(c);
+            const uint32_t cw = uint32_t(w), dw = 255 - cw;
+            const uint32_t br = (((cv & 0x00FF00FFu) * cw + (dv & 0x00FF00FFu) * dw) >> 8) &
+                                0x00FF00FFu;
+            const uint32_t g = (((cv & 0x0000FF00u) * cw + (dv & 0x0000FF00u) * dw) >> 8) &
+                               0x0000FF00u;
+            return std::bit_cast<YColor>(br | g | (dv & 0xFF000000u));
+        } else {
+            return EachChannel(d, c, d.A, blendOf([](int32_t, int32_t cc) { return cc; }));
+        }
     } else if constexpr (Op == YColorOp::Modulate) {
         return EachChannel(d, c, d.A,
                            blendOf([](int32_t dc, int32_t cc) { return (cc * (dc + 1)) >> 8; }));

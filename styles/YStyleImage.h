@@ -96,6 +96,10 @@ struct YStyleImageState : YStyleStateAttributes {
     static void DrawFitted(const YStyleImageState& state, YDrawer& drawer, const YRect& rect,
                            int fitFlags, uint8_t alpha);
     // The state at its own height from rect's top, clipped to rect.
+    // Whether Draw into rect at alpha sets every pixel of area to a colour of its own, whatever
+    // the pixels were before (an opaque flat fill over it).
+    static bool CoversOpaquely(const YStyleImageState& state, const YRect& rect, uint8_t alpha,
+                               const YRect& area) noexcept;
     static void DrawTopPart(const YStyleImageState& state, YDrawer& drawer, const YRect& rect,
                             uint8_t alpha);
     // The first image that fits a destination of width x height; null when none does.
@@ -164,6 +168,10 @@ struct YStyleWindowPart {
     // rect (styles/YTexturedStyleCaption.cpp).
     static void DrawWithCaption(const YStyleWindowPart& part, YControl* control, YDrawer& drawer,
                                 YTexturedStyle& style, const YRect& rect, int flags);
+    // Whether DrawWithCaption into rect hides every pixel of area under it.
+    static bool CoversOpaquely(const YStyleWindowPart& part, YControl* control,
+                               YTexturedStyle& style, const YRect& rect, int flags,
+                               const YRect& area) noexcept;
 };
 
 // button, caption button

@@ -108,6 +108,23 @@ void YStyleImageState::Draw(const YStyleImageState& state, YDrawer& drawer, cons
     DrawColours(state, drawer, inset, alpha, true);
 }
 
+bool YStyleImageState::CoversOpaquely(const YStyleImageState& state, const YRect& rect,
+                                      uint8_t alpha, const YRect& area) noexcept
+{
+    // Whatever the images leave, the flat fill of DrawColours is drawn over them; it replaces
+    // the pixels when copied or blended at full alpha (the drawer stores both exactly).
+    if (area.IsEmpty() || state.cornerSize >= 1 || state.fillColor.A == 0 || state.gradient != 0)
+        return false;
+    if (state.op != YColorOp::Copy &&
+        !(state.op == YColorOp::Alphablend && WithAlpha(state.fillColor, alpha).A == 255))
+        return false;
+    const int64_t left = int64_t(rect.left) + state.rectangleBorderX;
+    const int64_t top = int64_t(rect.top) + state.rectangleBorderY;
+    const int64_t right = int64_t(rect.right) - state.rectangleBorderX;
+    const int64_t bottom = int64_t(rect.bottom) - state.rectangleBorderY;
+    return area.left >= left && area.top >= top && area.right <= right && area.bottom <= bottom;
+}
+
 void YStyleImageState::DrawFitted(const YStyleImageState& state, YDrawer& drawer,
                                   const YRect& rect, int fitFlags, uint8_t alpha)
 {

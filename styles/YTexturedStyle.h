@@ -95,6 +95,8 @@ public:
     // Drawing of whole controls (styles/YTexturedStyleDraw.cpp). Data controls are read through
     // the interfaces of styles/YStyleControlData.h.
     void DrawControl(YControl* control, YDrawer& drawer) override;
+    // True where the body of a window, panel, list or edit is an opaque flat fill.
+    bool HidesBackground(YControl* control, const YRect& area) override;
     // Frees the "CSBC" tags of the control's descriptors (deleting their buttons), then deletes
     // the caption panel and the "CCDE" instance.
     void RemoveCaption(YControl* control) override;

@@ -71,6 +71,20 @@ void YStyleWindowPart::DrawWithCaption(const YStyleWindowPart& part, YControl* c
     style.DrawCaptionText(control, drawer);
 }
 
+bool YStyleWindowPart::CoversOpaquely(const YStyleWindowPart& part, YControl* control,
+                                      YTexturedStyle& style, const YRect& r, int flags,
+                                      const YRect& area) noexcept
+{
+    // The body is drawn first wherever it lies; the caption only ever draws over it.
+    YRect body = r;
+    if (const YStyleCaptionSet* caption = style.FindCaptionSet(int(control->GetControlType()),
+                                                               int(control->GetCaptionType()));
+        caption && caption->backgroundUnderCaption != 0)
+        body.top = caption->captionImageHeight;
+    return YStyleImageState::CoversOpaquely(YStyleImageSet::ChooseState(part.image, flags), body,
+                                            YStyleImageSet::ChooseAlpha(part.image, flags), area);
+}
+
 void YTexturedStyle::DrawCaptionText(YControl* control, YDrawer& drawer)
 {
     const YStyleCaptionSet* q = FindCaptionSet(int(control->GetControlType()),

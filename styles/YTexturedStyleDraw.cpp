@@ -322,6 +322,16 @@ void YTexturedStyle::DrawControl(YControl* target, YDrawer& drawer)
     }
 }
 
+bool YTexturedStyle::HidesBackground(YControl* target, const YRect& area)
+{
+    const T type = target->GetControlType();
+    if (type == T::Empty || type == T::NoBackground || type == T::Static)
+        return false;
+    const YStyleWindowPart* part = FindWindowPart(int(type));
+    return part && YStyleWindowPart::CoversOpaquely(*part, target, *this, FullRect(target),
+                                                    GetFlags(target), area);
+}
+
 void YTexturedStyle::DrawResizeGrip(YControl* target, YDrawer& drawer)
 {
     const int32_t w = target->GetEffectiveWidth(), h = target->GetEffectiveHeight();

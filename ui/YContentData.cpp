@@ -533,7 +533,8 @@ void YContentData::Paint(const YContentDataRef& holder, YDrawer& drawer, const Y
         int64_t rw = int64_t(rect.right) - rect.left + 1;
         int64_t rh = int64_t(rect.bottom) - rect.top + 1;
         int32_t h = GetHeightForWidth(holder, drawer, Out(rw), nullptr);
-        int32_t w = GetWidthForHeight(holder, drawer, h);
+        // A left alignment keeps the columns: the width is not looked at.
+        int32_t w = (alignment & 1) ? 0 : GetWidthForHeight(holder, drawer, h);
         rect = YAlignRect(alignment, rect,
                           YSize{Out(std::min<int64_t>(w, rw)), Out(std::min<int64_t>(h, rh))});
     }

@@ -240,6 +240,12 @@ void YControl::DrawFrame(YDrawer& drawer)
         style->DrawControl(this, drawer);
 }
 
+bool YControl::FrameHidesBackground(const YRect& area)
+{
+    YStyle* style = GetStyle();
+    return style && style->HidesBackground(this, area);
+}
+
 void YControl::Paint(YDrawer&) {}
 
 void YControl::Refresh()

@@ -112,6 +112,9 @@ public:
     virtual YColor& GetColor(YColor& colour, int index);
     virtual void GetDrawState(int& bits);
     virtual void DrawFrame(YDrawer& drawer);
+    // Whether DrawFrame sets every pixel of area whatever lay there before (the style's answer);
+    // a control drawing its own frame answers for it.
+    virtual bool FrameHidesBackground(const YRect& area);
     virtual void Paint(YDrawer& drawer);
     virtual void Refresh();
     // Sets "info" to the help text when there is one.

@@ -58,6 +58,12 @@ int YControlContent::ComputePlasticSize(int axis, int extent)
     return data.GetHeightForWidth(m_content, *drawer.GetDrawer(), extent, nullptr);
 }
 
+bool YControlContent::FrameHidesBackground(const YRect& area)
+{
+    // The inverted frame blends over what lies below.
+    return !GetFlag(YControlFlag::InvertedFrame) && YControl::FrameHidesBackground(area);
+}
+
 void YControlContent::DrawFrame(YDrawer& drawer)
 {
     if (!GetFlag(YControlFlag::InvertedFrame)) {

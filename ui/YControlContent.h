@@ -259,6 +259,7 @@ public:
     void GetMinimalClientSize(int& width, int& height) override;
     int ComputePlasticSize(int axis, int extent) override;
     void DrawFrame(YDrawer& drawer) override;
+    bool FrameHidesBackground(const YRect& area) override;
     void Paint(YDrawer& drawer) override;
 
     // Derived controls react to a new content.

@@ -133,11 +133,12 @@ void YRenderer_YBitmap::Paint(YControl* control, const YRect* rect)
     bitmap->SetClipRect(area);
 
     // The background: the ancestor's pixels under the area, or black for a parentless control
-    // other than a window.
+    // other than a window; nothing when the frame paints over all of it anyway.
+    const bool hidden = control->FrameHidesBackground(area);
     YBitmap* source = nullptr;
     YRect copied;  // what the ancestor's copy covers, empty when nothing
     YPoint from;
-    if (control->GetParent()) {
+    if (control->GetParent() && !hidden) {
         YPoint offset;
         YControl* ancestor = DrawingAncestor(control, offset);
         // An ancestor never painted (or released while hidden) has no background to give.
@@ -154,14 +155,15 @@ void YRenderer_YBitmap::Paint(YControl* control, const YRect* rect)
         // pixel is written once (a reused block was zeroed first), and the picture is the same
         // as a full black fill followed by the copy.
         bitmap->ResetClipRect();
-        FillOutside(*bitmap, copied, kOpaqueBlack);
+        const YRect whole{0, 0, size.width - 1, size.height - 1};
+        FillOutside(*bitmap, hidden ? YRect::Intersect(area, whole) : copied, kOpaqueBlack);
         bitmap->SetClipRect(area);
     }
     if (source && !copied.IsEmpty())
         bitmap->CopyRect(copied.left, copied.top, copied.right, copied.bottom, *source, from.x,
                          from.y);
-    else if (!control->GetParent() && control->GetControlType() != YControlType::Window &&
-             m_clearBackground)
+    else if (!hidden && !control->GetParent() &&
+             control->GetControlType() != YControlType::Window && m_clearBackground)
         bitmap->FillSolid(area.left, area.top, area.right, area.bottom, kOpaqueBlack);
 
     {

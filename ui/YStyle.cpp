@@ -57,6 +57,11 @@ YRenderer* YStyle::GetRenderer()
 
 void YStyle::Notify(int, int) {}
 
+bool YStyle::HidesBackground(YControl*, const YRect&)
+{
+    return false;
+}
+
 void YStyle::SetRenderer(std::unique_ptr<YRenderer> renderer)
 {
     m_renderer = std::move(renderer);

@@ -73,6 +73,9 @@ public:
     virtual int QueryZero(int first, int second) = 0;
     virtual YRenderer* GetRenderer();
     virtual void DrawControl(YControl* control, YDrawer& drawer) = 0;
+    // Whether DrawControl sets every pixel of area (in the control) whatever lay there before,
+    // so the renderer need not put the background under it. False when unsure.
+    virtual bool HidesBackground(YControl* control, const YRect& area);
     virtual void RemoveCaption(YControl* control) = 0;
     virtual void Notify(int first, int second);
     virtual void GetContentMove(YControl* control, YRect& rect) = 0;

@@ -20,7 +20,13 @@ public:
         if (ready)
             YTexturedStyle::Initialize(windows);
     }
+    // Cleared, every control is painted over its background as if no frame hid it.
+    bool HidesBackground(YControl* control, const YRect& area) override
+    {
+        return hideBackgrounds && YTexturedStyle::HidesBackground(control, area);
+    }
     bool ready = false;
+    bool hideBackgrounds = true;
 };
 
 // Hands the built-in resource block to the singleton through library (which reads it from

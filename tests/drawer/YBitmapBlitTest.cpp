@@ -1,10 +1,12 @@
 // The blit clip, the one-to-one copies and the drawer's BitBlt.
 #include "drawer/YBitmapBlit.h"
+#include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "tests/drawer/YDrawerTestSupport.h"
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace {
@@ -226,4 +228,36 @@ TEST(YBitmapBlit, NothingIsBlittedFromOrIntoWhatHasNoPixels)
     none.PatBlt(0, 0, 2, 2, &source, 0, 0, 2, 2, 255, YColorOp::Copy);
     none.FillRectangle(0, 0, 2, 2, {9, 9, 9, 255}, YColorOp::Copy);
     none.Rectangle(0, 0, 2, 2, {9, 9, 9, 9}, YColorOp::Add);
+}
+
+TEST(YBitmapBlit, RowPathAgreesWithThePerPixelPathForEveryOperation)
+{
+    std::mt19937 random(62);
+    auto byte = [&] { return int(random() % 256); };
+    for (int round = 0; round < 48; ++round) {
+        const int w = 1 + int(random() % 30), h = 1 + int(random() % 30);
+        YBitmap source = MakeBitmap(w, h, [&](int, int) {
+            return YColor{uint8_t(byte()), uint8_t(byte()), uint8_t(byte()),
+                          uint8_t(random() % 3 == 0 ? 0 : byte())};
+        });
+        YBitmap paletted = Paletted(w, h);
+        const YBitmap& from = round % 4 == 3 ? paletted : source;
+        const YRect clip{int(random() % 6), int(random() % 6), 20 + int(random() % 19),
+                         20 + int(random() % 19)};
+        const int x = int(random() % 50) - 10, y = int(random() % 50) - 10;
+        const int sx = int(random() % 3) - 1, sy = int(random() % 3) - 1;
+        const YColorOp op = YColorOp(1 + round % 16);
+        YBitmap fast = Numbered(40, 40, 7, 200);
+        YBitmap plain = Numbered(40, 40, 7, 200);
+        fast.SetClipRect(clip);
+        plain.SetClipRect(clip);
+        YDispatchColorOp(op, YColor{0, 0, 0, uint8_t(byte())}, [&](auto pixelOp) {
+            fast.BitBlt(x, y, x + w + 1, y + h + 1, from, sx, sy, pixelOp);
+            plain.BitBlt(x, y, x + w + 1, y + h + 1, from, sx, sy,
+                         PerPixelOp<decltype(pixelOp)>{pixelOp});
+        });
+        ASSERT_TRUE(SamePixels(fast, plain))
+            << "round " << round << ", op " << int(op) << ", source " << w << " x " << h
+            << " at " << x << ", " << y;
+    }
 }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,30 @@ TEST(YBitmapFill, FillSolidSetsAllFourBytesInsideTheClip)
         EXPECT_EQ(b.GetColor(x, 2), (YColor{1, 2, 3, 0}));
         EXPECT_EQ(b.GetColor(x, 3), (YColor{1, 2, 3, 0}));
         EXPECT_NE(b.GetColor(x, 1), (YColor{1, 2, 3, 0}));
+    }
+}
+
+TEST(YBitmapFill, FillSolidAgreesWithAPixelLoopForAnyRectangleAndClip)
+{
+    // Widths of 1 to past the bitmap, reversed corners, rectangles beside the clip.
+    std::mt19937 random(62);
+    for (int round = 0; round < 300; ++round) {
+        const int width = 1 + int(random() % 70), height = 1 + int(random() % 20);
+        const YRect clip{int(random() % 5) - 1, int(random() % 5) - 1,
+                         width - int(random() % 5), height - int(random() % 5)};
+        auto at = [&] { return int(random() % 100) - 20; };
+        const int x1 = at(), y1 = at(), x2 = at(), y2 = at();
+        const YColor colour{uint8_t(round), uint8_t(random()), uint8_t(random()),
+                            uint8_t(random())};
+        YBitmap b = MakeBitmap(width, height, [](int x, int y) { return RGB(x, y, 5, 6); });
+        b.SetClipRect(clip);
+        b.FillSolid(x1, y1, x2, y2, colour);
+        const YRect filled = YRect::Intersect(
+            YRect::Intersect({x1, y1, x2, y2}, clip), {0, 0, width - 1, height - 1});
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(b.GetColor(x, y), filled.Contains(x, y) ? colour : RGB(x, y, 5, 6))
+                    << "round " << round << " at " << x << ", " << y;
     }
 }
 

@@ -1,9 +1,11 @@
 // Drawing one colour through an alpha mask, with and without its span list.
 #include "drawer/YBitmapMask.h"
+#include "drawer/YColorOpDispatch.h"
 #include "drawer/YDrawerToYBitmap.h"
 #include "tests/drawer/YDrawerTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,4 +125,50 @@ TEST(YBitmapMask, NothingIsDrawnWithoutAMaskOrOutsideIt)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(b.GetColor(x, y), below) << x << ' ' << y;
     YDrawerToYBitmap().DrawAlphaMask(0, 0, 3, 3, &mask, 0, 0, {9, 9, 9, 255}, YColorOp::Copy);
+}
+
+TEST(YBitmapMask, RowPathAgreesWithThePerPixelPathForEveryOperation)
+{
+    // Masks wider and taller than a 16-pixel sector, with uncovered gaps, uniform sectors and
+    // partial ones, drawn partly outside the clip and from inner source points.
+    std::mt19937 random(62);
+    auto byte = [&] { return int(random() % 256); };
+    for (int round = 0; round < 60; ++round) {
+        const int w = 1 + int(random() % 40), h = 1 + int(random() % 36);
+        YAlphaMask mask;
+        mask.Create(w, h);
+        const int style = round % 3;  // 0 gradient, 1 sparse, 2 one full sector
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int coverage = style == 0   ? (x * 13 + y * 7) % 256
+                               : style == 1 ? (random() % 4 == 0 ? int(random() % 256) : 0)
+                                            : (x < 16 && y < 16 ? 255 : (x + y) % 3 * 100);
+                mask.SetCoverage(x, y, uint8_t(coverage));
+            }
+        mask.BuildSpans();
+        const YRect clip{int(random() % 8), int(random() % 8), 30 + int(random() % 20),
+                         30 + int(random() % 20)};
+        const int x = int(random() % 60) - 15, y = int(random() % 60) - 15;
+        const int sx = int(random() % 4), sy = int(random() % 4);
+        const YColor colour = RGB(byte(), byte(), byte(), byte());
+        const YColorOp op = YColorOp(1 + round % 16);
+        YBitmap fast = MakeBitmap(64, 64, [&](int px, int py) {
+            return RGB(px * 4, py * 4, (px ^ py) & 255, 100 + px);
+        });
+        YBitmap plain = MakeBitmap(64, 64, [&](int px, int py) { return fast.GetColor(px, py); });
+        fast.SetClipRect(clip);
+        plain.SetClipRect(clip);
+        YDispatchColorOp(op, colour, [&](auto pixelOp) {
+            fast.DrawAlphaMask(x, y, x + w + 2, y + h + 2, mask, sx, sy, pixelOp);
+            plain.DrawAlphaMask(x, y, x + w + 2, y + h + 2, mask, sx, sy,
+                                PerPixelOp<decltype(pixelOp)>{pixelOp});
+        });
+        int differing = 0;
+        for (int py = 0; py < 64; ++py)
+            for (int px = 0; px < 64; ++px)
+                if (!(fast.GetColor(px, py) == plain.GetColor(px, py)))
+                    ++differing;
+        ASSERT_EQ(differing, 0) << "round " << round << ", op " << int(op) << ", mask " << w
+                                << " x " << h << " at " << x << ", " << y;
+    }
 }

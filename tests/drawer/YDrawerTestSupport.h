@@ -69,6 +69,17 @@ struct RecordingOp {
     }
 };
 
+// An operator that hides the row form (ApplyTo) of the one it wraps: a routine handed it takes its
+// per-pixel path, the reference its row path must agree with.
+template <class Op> struct PerPixelOp {
+    Op op;
+
+    template <class Amount> void Apply(YBitmap& target, int32_t x, int32_t y, Amount amount) const
+    {
+        op.Apply(target, x, y, amount);
+    }
+};
+
 // Pixels outside the clip rectangle of a sentinel bitmap; none of them may ever change.
 const YColor kSentinel = RGB(0x5A, 0xA5, 0x3C, 0x77);
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -206,6 +207,54 @@ TEST(YDrawerText, AFailingGlyphEndsTheCallSilently)
     EXPECT_EQ(TouchMap(bitmap), TouchMap(Blank(40, 10)));
     drawer.AlignedTextOut(&font, 0, 0, 39, 9, "ab", 0, kCount, kCounting);
     EXPECT_EQ(GlyphColumns(bitmap, 2), (std::vector<int>{1, 11}));
+}
+
+TEST(YDrawerText, BlendedTextIsThePlainBlendWhateverWasDrawnBefore)
+{
+    // Graded glyphs ("abc", 6 x 5 at (1, 2) from the pen, 10 apart; coverage 0 at their corner)
+    // drawn one after another on this thread over changing backgrounds and in changing colours:
+    // each must come out as the blend of its own colour over its own background.
+    FakeFont font;
+    font.maskWidth = 6;
+    font.maskHeight = 5;
+    font.coverage = [](int32_t x, int32_t y) { return uint8_t((x * 40 + y * 50) % 256); };
+    const YColor white = Grey(255), grey = Grey(180), dark = RGB(20, 40, 60);
+    auto flat = [](YColor colour) { return [=](int, int) { return colour; }; };
+    struct Case {
+        const char* what;
+        std::function<YColor(int, int)> background;
+        YColor colour;
+    } cases[] = {
+        {"first text", flat(white), dark},
+        {"another colour", flat(white), RGB(200, 10, 90)},
+        {"another background", flat(grey), RGB(200, 10, 90)},
+        {"the same background at another alpha", flat(Grey(180, 0)), RGB(200, 10, 90)},
+        {"striped background", [=](int x, int) { return x % 3 ? grey : white; },
+         RGB(200, 10, 90)},
+        {"the first pixel unlike the rest",
+         [=](int x, int y) { return x == 2 && y == 3 ? grey : white; }, RGB(200, 10, 90)},
+        {"translucent colour", flat(white), RGB(200, 10, 90, 90)},
+        {"back to the first", flat(white), dark},
+    };
+    for (const Case& c : cases) {
+        YBitmap bitmap = MakeBitmap(32, 8, c.background);
+        YBitmap expected = MakeBitmap(32, 8, c.background);
+        for (int glyph = 0; glyph < 3; ++glyph)
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 6; ++x) {
+                    const int coverage = font.coverage(x, y);
+                    YColor& pixel = expected.GetPixels()[(y + 2) * 32 + glyph * 10 + 1 + x];
+                    if (coverage > 0)
+                        pixel = YPixelOp<YColorOp::Alphablend>::Combine(
+                            pixel, c.colour, (coverage * (c.colour.A + 1)) >> 8);
+                }
+        YDrawerToYBitmap(&bitmap).AlignedTextOut(&font, 0, 0, 31, 7, "abc", 0, c.colour,
+                                                 YColorOp::Alphablend);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(bitmap.GetColor(x, y), expected.GetColor(x, y))
+                    << c.what << " at " << x << ", " << y;
+    }
 }
 
 // A real font: DejaVu Sans from a sandboxed font folder.

@@ -5,6 +5,7 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YFont.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,8 @@ public:
     int32_t maskHeight = 3;
     int32_t left = 1;
     int32_t top = 2;
+    // The coverage of mask pixel (x, y); full when not set.
+    std::function<uint8_t(int32_t, int32_t)> coverage;
     // GetGlyph of this character throws: a YException, or with foreign a std::runtime_error.
     YChar throwOn = 0;
     bool foreign = false;
@@ -50,7 +53,7 @@ public:
                 glyph->mask->Create(maskWidth, maskHeight);
                 for (int32_t y = 0; y < maskHeight; ++y)
                     for (int32_t x = 0; x < maskWidth; ++x)
-                        glyph->mask->SetCoverage(x, y, 255);
+                        glyph->mask->SetCoverage(x, y, coverage ? coverage(x, y) : 255);
                 glyph->mask->BuildSpans();
             }
         }

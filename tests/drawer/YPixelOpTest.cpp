@@ -118,6 +118,25 @@ TEST(YPixelOp, FormsAgreeAndOnlyCopyAndOverlayChangeAlpha)
     }
 }
 
+TEST(YPixelOp, AlphablendIsTheByteFormulaInEveryChannelForEveryWeight)
+{
+    // Every colour byte, pixel byte and weight, with each channel holding different values so
+    // that a carry from one channel into the next would show; alpha stays the pixel's.
+    int wrong = 0;
+    for (int w = 0; w < 256; ++w)
+        for (int c = 0; c < 256; ++c)
+            for (int d = 0; d < 256; ++d) {
+                const YColor pixel = Bgra(d, 255 - d, d ^ 0x5A, c);
+                const YColor colour = Bgra(c, c ^ 0xA5, 255 - c, d);
+                const YColor expected{YBlendByte(colour.B, pixel.B, w),
+                                      YBlendByte(colour.G, pixel.G, w),
+                                      YBlendByte(colour.R, pixel.R, w), pixel.A};
+                if (!(YPixelOp<Op::Alphablend>::Combine(pixel, colour, w) == expected))
+                    ++wrong;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(YPixelOp, ChangesOnlyThePixelAtColumnXOfRowY)
 {
     YBitmap bitmap(5, 4, false);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -229,6 +230,63 @@ TEST(YStyleImageDraw, OutlineWithoutFillAndTheRectangleBorders)
     Canvas faded(12, 10);
     YStyleImageState::Draw(state, faded.drawer, {0, 0, 11, 9}, 100);
     EXPECT_TRUE(Same(faded.At(2, 1), Blended(kGreen, (100 * 256) >> 8)));
+}
+
+TEST(YStyleImageDraw, CoversOpaquelyOnlyWhereTheBackgroundCannotShow)
+{
+    // Each state is drawn into {0, 0, 11, 9} over two different backgrounds: where the answer
+    // is yes, the area must come out the same over both.
+    struct Case {
+        const char* what;
+        std::function<void(YStyleImageState&)> set;
+        uint8_t alpha;
+        YRect area;
+        bool covers;
+    };
+    const YRect whole{0, 0, 11, 9};
+    const Case cases[] = {
+        {"opaque flat fill", [](YStyleImageState&) {}, 255, whole, true},
+        {"over an image", [](YStyleImageState& s) { s.images.push_back(Solid(kRed)); }, 255,
+         whole, true},
+        {"copied translucent fill", [](YStyleImageState& s) {
+             s.op = YColorOp::Copy;
+             s.fillColor.A = 90;
+         }, 255, whole, true},
+        {"translucent fill", [](YStyleImageState& s) { s.fillColor.A = 254; }, 255, whole, false},
+        {"faded by the alpha given", [](YStyleImageState&) {}, 254, whole, false},
+        {"gradient", [](YStyleImageState& s) { s.gradient = 16; }, 255, whole, false},
+        {"rounded corners", [](YStyleImageState& s) { s.cornerSize = 3; }, 255, whole, false},
+        {"no fill", [](YStyleImageState& s) { s.fillColor.A = 0; }, 255, whole, false},
+        {"adding operation", [](YStyleImageState& s) { s.op = YColorOp::Add; }, 255, whole,
+         false},
+        {"inside the rectangle borders", [](YStyleImageState& s) {
+             s.rectangleBorderX = 2;
+             s.rectangleBorderY = 1;
+         }, 255, {2, 1, 9, 8}, true},
+        {"reaching into the rectangle borders", [](YStyleImageState& s) {
+             s.rectangleBorderX = 2;
+             s.rectangleBorderY = 1;
+         }, 255, {1, 1, 9, 8}, false},
+        {"empty area", [](YStyleImageState&) {}, 255, YRect{}, false},
+    };
+    for (const Case& c : cases) {
+        YStyleImageState state;
+        state.fillColor = kBlue;
+        state.outlineColor = YColor{0, 200, 0, 100};
+        state.gradient = 0;
+        c.set(state);
+        EXPECT_EQ(YStyleImageState::CoversOpaquely(state, whole, c.alpha, c.area), c.covers)
+            << c.what;
+        if (!c.covers)
+            continue;
+        Canvas first(12, 10), second(12, 10);
+        second.bitmap.Fill(YColor{90, 30, 200, 40});
+        YStyleImageState::Draw(state, first.drawer, whole, c.alpha);
+        YStyleImageState::Draw(state, second.drawer, whole, c.alpha);
+        for (int y = c.area.top; y <= c.area.bottom; ++y)
+            for (int x = c.area.left; x <= c.area.right; ++x)
+                ASSERT_EQ(first.At(x, y), second.At(x, y)) << c.what << " at " << x << ", " << y;
+    }
 }
 
 TEST(YStyleImageDraw, TopPartIsClippedToTheStripAndFittedImagesAreNotEnlarged)

@@ -52,6 +52,11 @@ public:
             drawer.FillRectangle(0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1, *colour,
                                  YColorOp::Copy);
     }
+    // With colourHides set, a control given a colour answers that its fill hides what lies below.
+    bool HidesBackground(YControl* control, const YRect&) override
+    {
+        return colourHides && ColourOf(control).has_value();
+    }
     int GetMetric(int metric) override { return 100 + metric; }
     uint8_t GetTextShadowAlpha(YControl*) override { return 77; }
     YFont* GetStdFont(int font, YControl*, int) override
@@ -61,6 +66,7 @@ public:
     }
 
     std::atomic<int> drawCount{0};
+    std::atomic<bool> colourHides{false};
     std::atomic<int> lastFont{-100};
 
 private:

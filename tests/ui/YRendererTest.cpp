@@ -267,6 +267,62 @@ TEST_F(RendererTest, NewBitmapIsBlackWhereverTheBackgroundCopyDoesNotReach)
     }
 }
 
+TEST_F(RendererTest, AFrameThatHidesTheBackgroundGivesTheSamePicture)
+{
+    // The renderer skips the background under a frame that paints over all of it: new, kept and
+    // renewed bitmaps, whole controls and parts, a parentless panel that is cleared.
+    struct Case {
+        int x, y, width, height;
+        YRect rect;
+        bool parentless;
+    };
+    const Case cases[] = {
+        {5, 4, 10, 8, {0, 0, 9, 7}, false},
+        {5, 4, 10, 8, {2, 1, 6, 5}, false},
+        {34, 25, 10, 8, {3, 2, 9, 7}, false},
+        {-3, -2, 50, 40, {1, 1, 48, 38}, false},
+        {0, 0, 6, 5, {1, 1, 3, 2}, true},
+    };
+    const YColor fill{40, 50, 60, 128};
+    for (const Case& c : cases) {
+        YBitmap pictures[2];
+        for (bool hides : {false, true}) {
+            style->colourHides = hides;
+            Renderer().SetClearBackground(true);
+            YControl window(nullptr, "window");
+            YTestPlace(window, YControlType::Window, 0, 0, 40, 30);
+            Paint(window, {0, 0, 39, 29});
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    Poke(BitmapOf(window), x, y, {uint8_t(x), uint8_t(y), 7, 200});
+            YControl loose(nullptr, "loose");
+            YControl* child = &loose;
+            if (c.parentless)
+                YTestPlace(loose, YControlType::Panel, 0, 0, c.width, c.height);
+            else
+                child = new YControl(&window, "child");
+            if (!c.parentless)
+                YTestPlace(*child, YControlType::Control, c.x, c.y, c.width, c.height);
+            style->SetColour(child, fill);
+            Paint(*child, c.rect);        // a new bitmap
+            Paint(*child, {0, 0, 1, 1});  // kept, another part
+            YTestPlace(*child, child->GetControlType(), c.x, c.y, c.width + 1, c.height);
+            Paint(*child, c.rect);  // renewed at another size
+            pictures[hides].CopyFrom(BitmapOf(*child));
+            style->ForgetColour(child);
+        }
+        style->colourHides = false;
+        ASSERT_EQ(pictures[0].GetWidth(), pictures[1].GetWidth());
+        int differing = 0;
+        for (int y = 0; y < pictures[0].GetHeight(); ++y)
+            for (int x = 0; x < pictures[0].GetWidth(); ++x)
+                if (PixelOf(pictures[0], x, y) != PixelOf(pictures[1], x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << "child at " << c.x << "," << c.y
+                                << (c.parentless ? " without parent" : "");
+    }
+}
+
 TEST_F(RendererTest, ResizedChildStartsFromZeroAndTakesOnlyThePaintedBackground)
 {
     YControl window(nullptr, "window");

@@ -309,12 +309,15 @@ bool YPresetManagerBase::IsExchangeDue(const YXMLItem& document) const
 {
     if (m_exchangeURL.IsEmpty())
         return false;
-    const YString last = document.GetAttribute("LastOnlineExchange", YString());
-    if (last.IsEmpty() && !const_cast<YXMLItem&>(document).HasAttribute("LastOnlineExchange"))
+    const YAttribute* last = nullptr;
+    for (const YAttribute* attribute : document.GetAttributes())
+        if (YString::CompareNoCase(attribute->name, "LastOnlineExchange") == 0)
+            last = attribute;
+    if (!last)
         return true;
     int64_t then = 0;
     try {
-        then = YDateTime::Parse(last).ToSeconds();
+        then = YDateTime::Parse(last->value).ToSeconds();
     } catch (const YException&) {
         // A date that does not read is no date: the exchange is due.
         return true;

@@ -2,7 +2,7 @@
 
 #include "app/YContainedName.h"
 #include "app/YDecodeAhead.h"
-#include "app/YPresetMerge.h"
+#include "io/xml/YPresetMerge.h"
 #include "app/YProgressDisplay.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"

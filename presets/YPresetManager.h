@@ -10,8 +10,10 @@
 #include "core/YString.h"
 
 #include <cstdint>
+#include <functional>
 
 class YCaptionButton;
+class YContentDataRef;
 class YControl;
 class YPresetTree;
 class YPresetWindowBase;
@@ -50,7 +52,32 @@ public:
     // Makes destination the plain form of a preset, packed or not.
     static void DecompressPreset(const YXMLItem& preset, YXMLItem& destination);
 
+    // Runs one online exchange with the server at url, the progress window owned by parent:
+    // fetches the presets others sent, merges them into the presets file and sends the user's
+    // new named presets. Returns how many presets were added; 0, writing nothing, when a
+    // received preset has no "name". A server that cannot be used throws "Could not access the
+    // preset exchange server." (the file then holds the attempt's date when nothing was
+    // received); a presets file that exists but does not load throws its load error, and the
+    // file is left alone.
+    int ExchangePresets(const YString& url, YControl* parent);
+    // Whether the preset window's opening should exchange: an exchange URL is set, and the
+    // document's "LastOnlineExchange" is absent, unreadable or more than the interval old.
+    bool IsExchangeDue(const YXMLItem& document) const;
+    // The longest wait for the exchange server per request.
+    static constexpr int kExchangeTimeoutMilliseconds = 15000;
+    // The longest reply body of a receive, before decoding.
+    static constexpr int64_t kExchangeReplyLimit = int64_t(8) << 20;
+    static void SetExchangeTimeout(int milliseconds) noexcept;
+    static int GetExchangeTimeout() noexcept;
+
+    // The modifier keys the window system reports as held now (YModifier bits); 0 without one.
+    static uint8_t HeldModifiers();
+
 protected:
+    using CaptionHandler = YEvent<YOnItemParams<YCaptionButton*>>::Handler::Function;
+    using RowContent = std::function<bool(YXMLItem*, YContentDataRef&, YControl*)>;
+    using Apply = std::function<void(YXMLItem*)>;
+
     // Reads the presets file afresh into document (named id + "presets"); false when it is
     // missing, unreadable or not XML.
     bool LoadPresetsDocument(YXMLItem& document) const;
@@ -62,6 +89,15 @@ protected:
     // The "Random" caption button, appended to window's caption buttons; its presses go to handler.
     void AddRandomCaptionButton(YControl* window,
                                 YEvent<YOnItemParams<YCaptionButton*>>::Handler::Function handler);
+    // "presetbutton", "presetprevious" and "presetnext", appended to window's caption buttons;
+    // the preset button becomes the last caption button.
+    void AddPresetCaptionButtons(YControl* window, bool withText, CaptionHandler preset,
+                                 CaptionHandler previous, CaptionHandler next);
+    // The menu of the root's presets with "Edit" and "Close"; a chosen preset goes to apply.
+    // True for "Edit", and when the file does not load (no menu is shown then).
+    bool RunPresetMenu(YControl* anchor, const YString& editDescription,
+                       const YString& closeDescription, const RowContent& rowContent,
+                       const Apply& apply);
     // Keeps window as the preset window, deleting the one before when owned, and shows it
     // modeless, owned by parent's window.
     void ShowNewPresetWindow(YPresetWindowBase* window, YControl* parent);
@@ -107,15 +143,22 @@ public:
     // file the window cannot show (a folder without "Name") throws, and the old window stays.
     void ShowPresetWindow(YControl* parent);
 
-    // Handlers of the "next" and "previous" preset buttons and of the "Random" button.
-    static void OnNextPreset(YEventTarget* target, const YOnItemParams<YControl*>* params)
-    {
-        static_cast<YPresetManagerT*>(target)->StepPreset(params->item, 1);
-    }
-    static void OnPreviousPreset(YEventTarget* target, const YOnItemParams<YControl*>* params)
-    {
-        static_cast<YPresetManagerT*>(target)->StepPreset(params->item, -1);
-    }
+    // Adds the preset button and the two arrow buttons to window's caption bar. The preset button
+    // shows "Presets" beside its icon with withText, and opens the preset menu with withMenu.
+    void CreatePresetButtons(YControl* window, bool withText, bool withMenu);
+    // Shows the presets at the top of the file as a menu at anchor and applies the one chosen;
+    // true when the preset window should open instead ("Edit", or a file that does not load).
+    bool ShowPresetMenu(YControl* anchor, const YString& editDescription,
+                        const YString& closeDescription);
+
+    // Handlers of the caption buttons; they receive the window whose caption bar was clicked.
+    // A preset that fails to apply ends the handler and nothing else.
+    static void OnNextPreset(YEventTarget* target, const YOnItemParams<YCaptionButton*>* params);
+    static void OnPreviousPreset(YEventTarget* target, const YOnItemParams<YCaptionButton*>* params);
+    // Ctrl held: a random preset; else the preset window.
+    static void OnPresetButton(YEventTarget* target, const YOnItemParams<YCaptionButton*>* params);
+    static void OnPresetMenuButton(YEventTarget* target,
+                                   const YOnItemParams<YCaptionButton*>* params);
     static void OnRandomize(YEventTarget* target, const YOnItemParams<YCaptionButton*>*)
     {
         static_cast<YPresetManagerT*>(target)->Randomize();

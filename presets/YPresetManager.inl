@@ -1,7 +1,10 @@
 #pragma once
 // The operations of YPresetManagerT<T> that call the target.
+#include "core/YException.h"
 #include "core/YList.h"
 #include "core/YRandom.h"
+#include "core/YSystemEvent.h"
+#include "core/YTranslationTable.h"
 #include "ui/YControlContent.h"
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetRandomizer.h"
@@ -107,4 +110,69 @@ template <class T>
 void YPresetManagerT<T>::ShowPresetWindow(YControl* parent)
 {
     ShowNewPresetWindow(new PresetWindow(this, parent), parent);
+}
+
+template <class T>
+void YPresetManagerT<T>::CreatePresetButtons(YControl* window, bool withText, bool withMenu)
+{
+    AddPresetCaptionButtons(window, withText,
+                            withMenu ? &YPresetManagerT::OnPresetMenuButton
+                                     : &YPresetManagerT::OnPresetButton,
+                            &YPresetManagerT::OnPreviousPreset, &YPresetManagerT::OnNextPreset);
+}
+
+template <class T>
+bool YPresetManagerT<T>::ShowPresetMenu(YControl* anchor, const YString& editDescription,
+                                        const YString& closeDescription)
+{
+    return RunPresetMenu(
+        anchor, editDescription, closeDescription,
+        [this](YXMLItem* preset, YContentDataRef& content, YControl* control) {
+            return m_target->DrawPresetPreview(preset, content, control);
+        },
+        [this, anchor](YXMLItem* preset) { ApplyPreset(preset, anchor); });
+}
+
+template <class T>
+void YPresetManagerT<T>::OnNextPreset(YEventTarget* target,
+                                      const YOnItemParams<YCaptionButton*>* params)
+{
+    YCatchAll("YPresetManagerT::OnNextPreset", [&] {
+        static_cast<YPresetManagerT*>(target)->StepPreset(params->control, 1);
+    });
+}
+
+template <class T>
+void YPresetManagerT<T>::OnPreviousPreset(YEventTarget* target,
+                                          const YOnItemParams<YCaptionButton*>* params)
+{
+    YCatchAll("YPresetManagerT::OnPreviousPreset", [&] {
+        static_cast<YPresetManagerT*>(target)->StepPreset(params->control, -1);
+    });
+}
+
+template <class T>
+void YPresetManagerT<T>::OnPresetButton(YEventTarget* target,
+                                        const YOnItemParams<YCaptionButton*>* params)
+{
+    auto* manager = static_cast<YPresetManagerT*>(target);
+    YCatchAll("YPresetManagerT::OnPresetButton", [&] {
+        if (HeldModifiers() & Y_MODIFIER_CTRL)
+            manager->RandomPreset(params->control);
+        else
+            manager->ShowPresetWindow(params->control);
+    });
+}
+
+template <class T>
+void YPresetManagerT<T>::OnPresetMenuButton(YEventTarget* target,
+                                            const YOnItemParams<YCaptionButton*>* params)
+{
+    auto* manager = static_cast<YPresetManagerT*>(target);
+    YCatchAll("YPresetManagerT::OnPresetMenuButton", [&] {
+        if (manager->ShowPresetMenu(params->control,
+                                    YTranslate("Shows a preset editor providing additional features."),
+                                    YTranslate("Closes this menu.")))
+            manager->ShowPresetWindow(params->control);
+    });
 }

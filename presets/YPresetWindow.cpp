@@ -4,6 +4,7 @@
 
 #include "controls/YButton.h"
 #include "controls/YSplitter.h"
+#include "core/YException.h"
 #include "core/YList.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
@@ -80,6 +81,18 @@ YPresetWindowBase::YPresetWindowBase(YPresetManagerBase* manager, YControl* pare
 
     SetHelp(YTranslate(
         "<name>Preset management window</name> provides management for your presets."));
+
+    if (manager->IsExchangeDue(m_document)) {
+        YCatchAll("YPresetWindowBase (exchange)",
+                  [&] { manager->ExchangePresets(manager->GetExchangeURL(), parent); });
+        // Even a failed exchange may have written the file (its date); a document older than the
+        // file would drop that, and the stamps, with the window's next save.
+        YXMLItem reloaded;
+        if (YLoadPresetsDocument(reloaded, m_presetsPath)) {
+            m_document.Assign(reloaded);
+            m_keepUnreadableFile = false;
+        }
+    }
 
     auto root = std::make_unique<YPresetTree>();
     YPresetTree::LoadFolders(root.get(), &m_document);

@@ -63,6 +63,14 @@ public:
     void OnRenameFolder();
     void OnDeleteFolder();
     void OnDeletePreset();
+    // Writes the selected folder (the whole document for the root) to path as a preset folder
+    // file. Nothing in the window changes.
+    void ExportFolder(const YString& path);
+    // Replaces the contents of the selected folder by the root's children of the preset folder
+    // file at path, once the user agreed, then saves and rebuilds the tree with the root
+    // selected. A file that does not load, or holds a "Directory" without "Name", is refused
+    // before the question and changes nothing.
+    void ImportFolder(const YString& path);
 
     YXMLItem& GetDocument() noexcept { return m_document; }
     const YString& GetPresetsPath() const noexcept { return m_presetsPath; }
@@ -81,6 +89,8 @@ private:
     YXMLItem* SelectedPreset() const;
     int RowCount() const;
     void KeepUnreadableFile();
+    // The folder nodes built afresh from the document, the root selected, the list refilled.
+    void RebuildTree();
     // Runs a command, showing a YException in the error box.
     template <class Command> void RunCommand(const char* name, Command command);
     // The text prompt of the folder commands; false for Cancel.

@@ -13,6 +13,8 @@
 #include "presets/YPresetWindow.h"
 #include "ui/YControlContent.h"
 
+#include <optional>
+
 namespace {
 
 constexpr uint8_t kSingleLineText = 24;
@@ -196,4 +198,86 @@ bool YGetPresetContent(YXMLItem* preset, YContentDataRef& content, YControl*)
     const YString name = preset->GetCachedAttribute();
     content = YContentDataRef(name.IsEmpty() ? YString("Unnamed preset") : name, kSingleLineText);
     return true;
+}
+
+namespace {
+
+// A folder without "Name" would lock the window out of its own file: the tree cannot be built.
+void CheckFolderNames(const YXMLItem& element)
+{
+    for (const YXMLItem* child : element.GetChildren()) {
+        if (YString::CompareNoCase(child->name, "Directory") == 0)
+            child->GetRequiredAttribute("Name");
+        if (YString::CompareNoCase(child->name, "preset") != 0)
+            CheckFolderNames(*child);
+    }
+}
+
+} // namespace
+
+void YPresetWindowBase::ExportFolder(const YString& path)
+{
+    RunCommand("YPresetWindowBase::ExportFolder", [&] {
+        YPresetTree* folder = SelectedFolder();
+        if (!folder)
+            return;
+        folder->folder->SaveToFile(path, false, "utf-8");
+    });
+}
+
+void YPresetWindowBase::ImportFolder(const YString& path)
+{
+    RunCommand("YPresetWindowBase::ImportFolder", [&] {
+        YPresetTree* folder = SelectedFolder();
+        if (!folder)
+            return;
+        YXMLItem imported;
+        imported.LoadFromFile(path);
+        CheckFolderNames(imported);
+        YXMLItem* element = folder->folder;
+        {
+            // Placed below the folder the file may nest too deep: found out before anything goes.
+            YXMLItem probe;
+            probe.CopyChildren(imported, nullptr, element->GetDepth());
+        }
+        if (!Confirm("This function will replace remove all presets in selected directory and "
+                     "replace them with presets loaded from the file. Are you sure you want to "
+                     "continue?"))
+            return;
+        m_pendingPreset = nullptr;
+        // The tree and the list point into the children about to go.
+        m_tree->SetSelected(m_root, false);
+        while (!m_root->children.IsEmpty())
+            m_tree->RemoveItem(m_root->children[0], false);
+        m_rowPresets.clear();
+        m_list->DeleteAllItems();
+        element->DeleteChildren();
+        element->CopyChildren(imported, element->parent, element->GetDepth());
+        // The tree is rebuilt whether or not the save works; its failure is shown afterwards.
+        std::optional<YException> saveFailure;
+        try {
+            SavePresets();
+        } catch (const YException& e) {
+            saveFailure = e;
+        }
+        RebuildTree();
+        if (saveFailure)
+            throw *saveFailure;
+    });
+}
+
+void YPresetWindowBase::RebuildTree()
+{
+    m_tree->SetSelected(m_root, false);
+    while (!m_root->children.IsEmpty())
+        m_tree->RemoveItem(m_root->children[0], false);
+    try {
+        YPresetTree::LoadFolders(m_root, &m_document);
+    } catch (const YException&) {
+        m_tree->Refresh();
+        Refresh();
+        throw;
+    }
+    m_tree->Refresh();
+    Refresh();
 }

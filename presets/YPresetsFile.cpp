@@ -115,17 +115,22 @@ void YDecompressPreset(const YXMLItem& preset, YXMLItem& destination)
         ThrowInvalidContents();
     YMemoryStream packed;
     YReadHexText(packed, text);
-    packed.Seek(0, Y_SEEK_BEGIN);
+    YLoadPackedDocument(packed, destination);
+}
+
+void YLoadPackedDocument(YMemoryStream& bytes, YXMLItem& destination)
+{
+    bytes.Seek(0, Y_SEEK_BEGIN);
     YMemoryStream document;
-    if (InflateBounded(packed, document)) {
+    if (InflateBounded(bytes, document)) {
         document.Seek(0, Y_SEEK_BEGIN);
         if (!destination.Load(document))
             ThrowInvalidContents();
         return;
     }
     // Not zlib data: the bytes may be the document itself.
-    packed.Seek(0, Y_SEEK_BEGIN);
-    if (!destination.Load(packed))
+    bytes.Seek(0, Y_SEEK_BEGIN);
+    if (!destination.Load(bytes))
         ThrowInvalidContents();
 }
 
@@ -143,6 +148,11 @@ bool YLoadPresetsDocument(YXMLItem& document, const YString& path)
 void YSavePresetsFile(YXMLItem& document, const YString& path)
 {
     YCompressPresets(&document);
+    YWritePresetsFile(document, path);
+}
+
+void YWritePresetsFile(YXMLItem& document, const YString& path)
+{
     const YString folder = YGetDirectoryPart(path);
     if (!folder.IsEmpty() && !YDirectoryExists(folder))
         YCreatePath(folder);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class YMemoryStream;
 class YXMLItem;
 
 // Packed texts come from files and the network: neither the hexadecimal text nor the document it
@@ -24,6 +25,11 @@ int YCompressPresets(YXMLItem* element);
 // the document its text unpacks to. Oversized or undecodable text throws "Invalid file contents.".
 void YDecompressPreset(const YXMLItem& preset, YXMLItem& destination);
 
+// Makes destination the document the bytes (from their start) hold: zlib data of at most
+// kYPresetPackedLimit inflated bytes, or else plain XML. Throws "Invalid file contents." for
+// bytes that are neither, or that inflate beyond the limit.
+void YLoadPackedDocument(YMemoryStream& bytes, YXMLItem& destination);
+
 // Reads the file at path into document, whose name (id + "presets") stays when the file has no
 // markup. False, with the document emptied, when the file is missing, unreadable or not XML.
 bool YLoadPresetsDocument(YXMLItem& document, const YString& path);
@@ -32,3 +38,5 @@ bool YLoadPresetsDocument(YXMLItem& document, const YString& path);
 // then renamed over the old file, so a failed save leaves the previous file as it was. The
 // folder is created when it is missing. Failures are YExceptions with the writer's message.
 void YSavePresetsFile(YXMLItem& document, const YString& path);
+// The same write without packing: presets stay in the form they have.
+void YWritePresetsFile(YXMLItem& document, const YString& path);

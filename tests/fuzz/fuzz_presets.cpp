@@ -1,7 +1,7 @@
 // Preset merging of a user's file (first document) with an arriving one (second): a merge never
 // fails other than with an exception, the arriving file is not changed, and merging the same file
 // a second time changes nothing.
-#include "app/YPresetMerge.h"
+#include "io/xml/YPresetMerge.h"
 #include "tests/fuzz/YFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -119,7 +119,7 @@ TEST_F(PresetManagerTest, StepPresetWrapsAroundTheCollectedPresets)
 TEST_F(PresetManagerTest, NextPreviousAndRandomReapplyALonePreset)
 {
     WritePresets(1);
-    YOnItemParams<YControl*> click{nullptr, nullptr, &window};
+    YOnItemParams<YCaptionButton*> click{nullptr, &window, nullptr};
     Manager::OnNextPreset(&manager, &click);
     Manager::OnPreviousPreset(&manager, &click);
     YRandomSeed(99);

@@ -1,11 +1,29 @@
-#include "app/YPresetMerge.h"
+#include "io/xml/YPresetMerge.h"
 #include "io/xml/YXMLItem.h"
-#include "tests/app/YAppTestSupport.h"
+#include "core/YException.h"
+#include "core/YSystemText.h"
+#include "tests/support/YTestXml.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
+
+std::unique_ptr<YXMLItem> ParseXML(const std::string& xml) { return YTestParseXml(xml); }
+std::string Serialized(YXMLItem& root) { return YTestWrittenXml(root); }
+
+// "" when action completes, else the failure as "message/code".
+std::string Failure(const std::function<void()>& action)
+{
+    try {
+        action();
+        return "";
+    } catch (const YException& e) {
+        return YToSystemText(e.message) + "/" + std::to_string(e.code);
+    }
+}
 
 // Both documents as their compact text, so that trees compare as wholes.
 std::string Normal(const std::string& xml) { return Serialized(*ParseXML(xml)); }

@@ -1,4 +1,4 @@
-#include "app/YPresetMerge.h"
+#include "io/xml/YPresetMerge.h"
 
 #include "core/YFoldAccent.h"
 #include "core/YHashTable.h"

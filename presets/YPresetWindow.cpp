@@ -39,17 +39,6 @@ YButton* AddButton(YControl* owner, YLayoutBottom* row, const char* text, const 
     return button;
 }
 
-// A button without a command yet: importing and exporting folders come with their own work.
-YButton* AddButton(YControl* owner, YLayoutBottom* row, const char* text, const char* name,
-                   YStdIcon icon)
-{
-    auto* button = new YButton(owner, name,
-                               YContentDataRef(YTranslate(text), icon, YContentData::kIconLeft));
-    button->SetFlag(YControlFlag::TabStop, false);
-    row->AddControlNoSpace(button);
-    return button;
-}
-
 bool IsNamed(const YXMLItem* item, const char* name)
 {
     return YString::CompareNoCase(item->name, name) == 0;
@@ -118,8 +107,10 @@ YPresetWindowBase::YPresetWindowBase(YPresetManagerBase* manager, YControl* pare
         m_tree, treeRow, "Rename", "rename", YStdIcon::Process, this);
     m_deleteFolderButton = AddButton<&YPresetWindowBase::OnDeleteFolder>(
         m_tree, treeRow, "Delete", "delete", YStdIcon::Delete, this);
-    m_exportButton = AddButton(m_tree, treeRow, "Export", "export", YStdIcon::Save);
-    m_importButton = AddButton(m_tree, treeRow, "Import", "import", YStdIcon::Load);
+    m_exportButton = AddButton<&YPresetWindowBase::OnExport>(m_tree, treeRow, "Export", "export",
+                                                             YStdIcon::Save, this);
+    m_importButton = AddButton<&YPresetWindowBase::OnImport>(m_tree, treeRow, "Import", "import",
+                                                             YStdIcon::Load, this);
 
     m_list = new YListBox(m_splitter, "listbox");
     m_list->SetCaption(YTranslate("Presets"), YCaptionType::Small);

@@ -63,6 +63,9 @@ public:
     void OnRenameFolder();
     void OnDeleteFolder();
     void OnDeletePreset();
+    // "Export" and "Import": the preset folder file is chosen in the file dialog "ExportPresets".
+    void OnExport();
+    void OnImport();
     // Writes the selected folder (the whole document for the root) to path as a preset folder
     // file. Nothing in the window changes.
     void ExportFolder(const YString& path);

@@ -8,6 +8,7 @@
 #include "io/xml/YXMLItem.h"
 #include "lists/YListBox.h"
 #include "lists/dialogs/YEditTextDialog.h"
+#include "lists/dialogs/YFileDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "presets/YPresetTree.h"
 #include "presets/YPresetWindow.h"
@@ -213,7 +214,40 @@ void CheckFolderNames(const YXMLItem& element)
     }
 }
 
+// The preset folder file to export to or import from, chosen in the file dialog; false when
+// the user cancelled. Both commands share the dialog's remembered folder and name.
+bool ChoosePresetFolderFile(YControl* owner, const char* title, int mode, YString& path)
+{
+    YFileFilterList filters;
+    filters.Add(new YFileFilter(YTranslate("Preset directories"), YString("ypresets")));
+    YFileDialog dialog(YString("ExportPresets"), YTranslate(title), &filters, mode, nullptr);
+    if (dialog.ShowModal(owner) != 1)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
 } // namespace
+
+void YPresetWindowBase::OnExport()
+{
+    RunCommand("YPresetWindowBase::OnExport", [this] {
+        YString path;
+        if (SelectedFolder() &&
+            ChoosePresetFolderFile(this, "Export preset directory", YFileDialog::Save, path))
+            ExportFolder(path);
+    });
+}
+
+void YPresetWindowBase::OnImport()
+{
+    RunCommand("YPresetWindowBase::OnImport", [this] {
+        YString path;
+        if (SelectedFolder() &&
+            ChoosePresetFolderFile(this, "Import preset directory", YFileDialog::Load, path))
+            ImportFolder(path);
+    });
+}
 
 void YPresetWindowBase::ExportFolder(const YString& path)
 {

@@ -220,3 +220,54 @@ TEST_F(PresetFolderFileTest, AFileThatCannotBeImportedIsRefusedBeforeTheQuestion
         EXPECT_EQ(Folders(), (std::vector<std::string>{"(root)", "A", "A1", "Empty"}));
     }
 }
+
+TEST_F(PresetFolderFileTest, TheButtonsChooseTheFileInTheSharedFileDialog)
+{
+    g.WriteFile(kDocument);
+    g.Open();
+    const std::string before = g.FileBytes();
+    g.SelectFolder("A");
+    auto press = [&](const char* button) {
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        g.gui.PressButton(g.window, button);
+        g.Pump();
+    };
+
+    // Cancel in either dialog: nothing written, nothing asked, nothing changed.
+    press("export");
+    press("import");
+    EXPECT_EQ(g.fileDialogs,
+              (std::vector<std::string>{"Export preset directory", "Import preset directory"}));
+    EXPECT_TRUE(g.questions.empty());
+    EXPECT_TRUE(g.errors.empty());
+    EXPECT_EQ(g.FileBytes(), before);
+    EXPECT_EQ(g.SelectedFolder(), "A");
+
+    // Ok: the export lands in the chosen folder with the type's extension, and the import of that
+    // file into another folder reads it back.
+    const std::string folder = Path("exports");
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> captions;
+    g.fileDialogAnswer = [&](YFileDialog& dialog) {
+        captions.push_back(YToSystemText(dialog.GetFilterCaption(0)));
+        dialog.SetRelativeDirectory(YFromSystemText(folder), false);
+        if (dialog.IsSaveMode())
+            dialog.GetFileNameEdit()->SetText("out");
+        else
+            dialog.SetFileName("out.ypresets", false);
+        g.gui.PressButton(&dialog, "ok");
+    };
+    press("export");
+    EXPECT_EQ(Read(folder + "/out.ypresets"),
+              Compact(ToText(*ParseXML("<Directory Name=\"A\"><preset value=\"a0\"/>"
+                                       "<preset value=\"a1\"/><Directory Name=\"A1\">"
+                                       "<preset value=\"x\"/></Directory></Directory>"))));
+    g.SelectFolder("Empty");
+    g.questionAnswers = {true};
+    press("import");
+    EXPECT_EQ(captions, (std::vector<std::string>{"Preset directories (ypresets)",
+                                                  "Preset directories (ypresets)"}));
+    EXPECT_EQ(g.questions, std::vector<std::string>{kQuestion});
+    EXPECT_TRUE(g.errors.empty()) << g.errors.front();
+    EXPECT_EQ(Folders(), (std::vector<std::string>{"(root)", "A", "A1", "Empty", "A1"}));
+}

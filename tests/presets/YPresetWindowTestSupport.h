@@ -12,6 +12,7 @@
 #include "controls/YEdit.h"
 #include "lists/dialogs/YDialogs.h"
 #include "lists/dialogs/YEditTextDialog.h"
+#include "lists/dialogs/YFileDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTree.h"
@@ -166,12 +167,24 @@ public:
     std::vector<std::string> errors;
     // {prompt, initial text} of every prompt shown.
     std::vector<std::pair<std::string, std::string>> prompts;
+    // The titles of the file dialogs shown; each is answered by fileDialogAnswer, or cancelled.
+    std::vector<std::string> fileDialogs;
+    std::function<void(YFileDialog&)> fileDialogAnswer;
 
 private:
     void OnShown(YControl* shown)
     {
         if (auto* prompt = dynamic_cast<YEditTextDialog*>(shown)) {
             AnswerPrompt(*prompt);
+            return;
+        }
+        if (auto* dialog = dynamic_cast<YFileDialog*>(shown)) {
+            fileDialogs.push_back(YToSystemText(dialog->GetCaption()));
+            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+            if (fileDialogAnswer)
+                fileDialogAnswer(*dialog);
+            else
+                gui.PressButton(dialog, "cancel");
             return;
         }
         auto* messageBox = dynamic_cast<YMessageDialogWindow*>(shown);

@@ -224,6 +224,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& name, const YColorBi
     m_presets.SetTarget(this);
     m_presets.SetOwnerControl(this);
     m_presets.AddRandomButton(this);
+    m_presets.CreatePresetButtons(this, true, false);
     m_presets.GetChangeEvent().Connect(&GetNotifyEvent(), &YEvent<YOnNotifyParams>::Forward);
 
     auto* palette = new YLayoutGrid(this, 8, 0);

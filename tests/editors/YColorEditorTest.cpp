@@ -323,12 +323,40 @@ TEST_F(ColorEditorTest, PasteOfAnythingElseChangesNothingAndSaysNothing)
     EXPECT_EQ(notes.count, 0);
 }
 
-TEST_F(ColorEditorTest, CopyAndPasteCaptionButtonsAreThere)
+TEST_F(ColorEditorTest, CaptionButtonsCopyPasteAndStepThroughPresets)
 {
     std::vector<std::string> keys;
     for (YCaptionButton* button : editor->GetCaptionButtons())
         keys.push_back(YText(button->GetStateKey()));
-    EXPECT_EQ(keys, (std::vector<std::string>{"copy", "paste", "Random"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"copy", "paste", "Random", "presetbutton",
+                                              "presetprevious", "presetnext"}));
+
+    const std::string folder = std::string(std::getenv("HOME")) + "/.local/share";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/ycolorpresets.xml")
+        << "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF0080\"/>"
+           "</ycolorpresets>";
+    const int before = notes.count;
+    auto click = [&](const char* key) {
+        for (YCaptionButton* button : editor->GetCaptionButtons())
+            if (YText(button->GetStateKey()) == key) {
+                YOnItemParams<YCaptionButton*> params;
+                params.control = editor;
+                params.item = button;
+                button->GetItemEvent().Call(params);
+                g.Pump();
+            }
+    };
+    // The first preset counts as the current one until another is applied.
+    click("presetnext");
+    EXPECT_EQ(Hex(), "00FF0080");
+    click("presetnext");
+    EXPECT_EQ(Hex(), "FF0000FF") << "the last preset wraps to the first";
+    click("presetnext");
+    EXPECT_EQ(Hex(), "00FF0080");
+    click("presetprevious");
+    EXPECT_EQ(Hex(), "FF0000FF");
+    EXPECT_EQ(notes.count - before, 4);
 }
 
 TEST_F(ColorEditorTest, PresetsSaveOnlyTheValueAndLoadWithoutNotifying)

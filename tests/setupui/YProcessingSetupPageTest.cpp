@@ -36,6 +36,7 @@ const std::string kTwoDirectories =
     "<directory id='main' name='Program' default='x' path='{programfiles}/Sample'/>"
     "<directory id='hidden' name='Hidden' default='{programfiles}/Hidden' windows='0'/>"
     "<directory id='shared' name='Shared' default='x' path='{data}/Sample Shared'/>"
+    "<configuration id='all' name='All' setup='0'/>"
     "<files name='Program' destination='{main}' path='program' enabled='1'>"
     "<file name='a.bin' op='create'/><file name='b.bin' op='create'/></files>"
     "<files name='Data' destination='{shared}/sub' path='data' enabled='1'>"
@@ -80,6 +81,7 @@ TEST_F(YProcessingPageTest, InstallsThePayloadIntoTheChosenDirectories)
 TEST_F(YProcessingPageTest, WithoutDirectoriesTheStateGetsAFolderOfItsOwn)
 {
     Build("<install name='Sample' installationname='Sample Install'>"
+          "<configuration id='all' name='All' setup='0'/>"
           "<files name='Program' destination='{programfiles}/Tool' path='program' enabled='1'>"
           "<file name='a.bin' op='create'/></files>"
           "<onsuccess><info type='success'/></onsuccess></install>",
@@ -111,6 +113,7 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
         YSetupWindow& window = Build(
             "<install name='Sample'>"
             "<directory id='main' name='Program' default='x' path='{programfiles}/Sample'/>"
+            "<configuration id='all' name='All' setup='0'/>"
             "<files name='Program' destination='{main}/sub' path='program' enabled='1'>"
             "<file name='a.bin' op='create'/></files>"
             "<onsuccess><info type='success'/></onsuccess><onerror><info type='error'/></onerror>"

@@ -14,6 +14,7 @@
 #include "setupui/YControlDisplays.h"
 #include "setupui/YComponentSetupPage.h"
 #include "setupui/YConfigurationSetupPage.h"
+#include "setupui/YDirectorySetupPage.h"
 #include "setupui/YInfoSetupPage.h"
 #include "setupui/YLicenceSetupPage.h"
 #include "setupui/YProcessingSetupPage.h"
@@ -215,6 +216,8 @@ YSetupWindow::YSetupWindow(YLargeResourceLibrary& definition)
         m_pages.push_back(new YConfigurationSetupPage(this, "configuration"));
     if (root.FindSubItem("files"))
         m_pages.push_back(new YComponentSetupPage(this, "components"));
+    if (root.FindSubItem("directory"))
+        m_pages.push_back(new YDirectorySetupPage(this, "directories"));
     m_processingPage = new YProcessingSetupPage(this, "processing");
     m_pages.push_back(m_processingPage);
     m_pages.push_back(new YInfoSetupPage(this, "onsuccess", root.FindSubItem("onsuccess"),

@@ -5,6 +5,9 @@
 #include "controls/YEdit.h"
 #include "setupui/YComponentSetupPage.h"
 #include "setupui/YConfigurationSetupPage.h"
+#include "setupui/YDirectorySetupPage.h"
+#include "lists/YDirectoryTreeControl.h"
+#include "lists/dialogs/YDirectoryDialog.h"
 #include "setupui/YLicenceSetupPage.h"
 #include "tests/setupui/YSetupWizardFixture.h"
 
@@ -420,6 +423,186 @@ TEST_F(YComponentPageTest, NothingTickedInstallsOnlyTheRequired)
     EXPECT_EQ(Current(), "onsuccess");
     EXPECT_EQ(m_box.ReadFile("root/var/lib/Sample/core/core.bin"), "core bytes");
     EXPECT_FALSE(std::filesystem::exists(Root("var/lib/Sample/extra")));
+}
+
+} // namespace
+
+// --- directories -----------------------------------------------------------------------------
+
+namespace {
+
+class YDirectoryPageTest : public YSetupChoicePagesTest {
+protected:
+    // One configuration that hides the component page.
+    static constexpr const char* kNoChoice = "<configuration id='all' name='All' setup='0'/>";
+    YDirectorySetupPage* Directories() const { return static_cast<YDirectorySetupPage*>(Page("directories")); }
+    std::string EditText(size_t row) const { return Utf8(Directories()->GetRows().at(row).edit->GetText()); }
+    std::string PathOf(size_t row) const
+    {
+        return Utf8(Directories()->GetRows().at(row).element->GetAttribute("path", "(none)"));
+    }
+    // The next directory dialog selects the folder and ends with Ok.
+    void BrowseTo(const std::string& folder)
+    {
+        m_gui->OnEveryWindow([this, folder](YControl& window) {
+            if (auto* dialog = dynamic_cast<YDirectoryDialog*>(&window)) {
+                m_dialogStart = Utf8(dialog->GetSelectedPath());
+                dialog->GetTree()->SelectSubdirectory(YFromSystemText(folder), false);
+                m_gui->Press(dialog, "okbutton");
+            }
+        });
+    }
+    std::string m_dialogStart;
+};
+
+TEST_F(YDirectoryPageTest, DefaultsPreferWhatExists)
+{
+    m_box.MakeDirectory("d/exists");
+    m_box.MakeDirectory("d/parent");
+    const std::string d = m_box.Path("d");
+    struct Case {
+        const char* what;
+        std::string attribute;
+        std::vector<std::string> children;
+        std::string chosen;
+    };
+    const std::vector<Case> cases = {
+        {"the default exists", d + "/exists", {d + "/parent"}, d + "/exists"},
+        {"a child default exists", d + "/gone", {d + "/missing/x", d + "/exists"}, d + "/exists"},
+        {"the default's parent exists", d + "/parent/new", {d + "/missing/x"}, d + "/parent/new"},
+        {"a child's parent exists", d + "/missing/new", {d + "/nowhere/x", d + "/parent/new"}, d + "/parent/new"},
+        {"nothing exists", d + "/missing/new", {d + "/nowhere/x"}, d + "/missing/new"},
+        // Macros expand; the path is made absolute.
+        {"a macro", "{data}/Sample/", {}, Root("var/lib/Sample")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string children;
+        for (const std::string& child : c.children)
+            children += "<default>" + child + "</default>";
+        Build("<install name='Sample'>" + std::string(kNoChoice) +
+              "<directory id='main' name='Program' default='" + c.attribute + "'>" +
+              children + "</directory><files name='P' destination='{main}'/>" + kEnd + "</install>");
+        ASSERT_EQ(Current(), "directories");
+        EXPECT_EQ(EditText(0), c.chosen);
+    }
+}
+
+TEST_F(YDirectoryPageTest, RowsFollowTheChosenComponents)
+{
+    const std::string xml =
+        "<install name='Sample'>"
+        "<directory id='one' name='One' default='{data}/one'>Program files</directory>"
+        "<directory id='two' name='Two' default='{data}/two'/>"
+        "<directory id='gone' name='Gone' default='{data}/gone' windows='0'/>"
+        "<files name='Main' destination='{ONE}/bin'><copy name='Extra' destination='{two}/x'/></files>"
+        "<files name='Tools' destination='{two}/tools'/>" +
+        std::string(kEnd) + "</install>";
+    struct Case {
+        std::vector<const char*> untick;  // component boxes
+        std::vector<bool> enabled;        // per row; none: the page is skipped
+    };
+    const std::vector<Case> cases = {
+        {{}, {true, true}},
+        // A copy counts whatever its files element's state.
+        {{"CheckBox0"}, {false, true}},
+        {{"CheckBox1", "CheckBox2"}, {true, false}},
+        {{"CheckBox0", "CheckBox1", "CheckBox2"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.untick.size());
+        Build(xml);
+        ASSERT_EQ(Directories()->GetRows().size(), 2u) << "the hidden directory has no row";
+        Show();
+        ASSERT_EQ(Current(), "components");
+        for (const char* box : c.untick)
+            Click(box);
+        Click("Next");
+        if (c.enabled.empty()) {
+            EXPECT_EQ(Current(), "processing") << "no row in use: skipped";
+            EXPECT_EQ(PathOf(0), Root("var/lib/one")) << "and still committed";
+            EXPECT_EQ(PathOf(1), Root("var/lib/two"));
+            FinishInstallation();
+            continue;
+        }
+        ASSERT_EQ(Current(), "directories");
+        for (size_t row = 0; row < 2; ++row) {
+            EXPECT_EQ(Directories()->GetRows()[row].edit->IsEnabled(), c.enabled[row]) << row;
+            EXPECT_EQ(Directories()->GetRows()[row].browse->IsEnabled(), c.enabled[row]) << row;
+        }
+    }
+}
+
+TEST_F(YDirectoryPageTest, TypedPathsAreCommittedOrReplacedOnReentry)
+{
+    Build("<install name='Sample'><onstart><info>Hi</info></onstart>" + std::string(kNoChoice) +
+          "<directory id='main' name='Program' default='{data}/Sample'/>"
+          "<files name='P' destination='{main}'/>" +
+          std::string(kEnd) + "</install>");
+    Show();
+    Click("Next");
+    ASSERT_EQ(Current(), "directories");
+    YEdit* edit = Directories()->GetRows()[0].edit;
+    const std::string typed = m_box.Path("typed");
+    edit->SetText(YFromSystemText(typed));
+    Click("Prev");
+    Click("Next");
+    ASSERT_EQ(Current(), "directories");
+    EXPECT_EQ(EditText(0), Root("var/lib/Sample")) << "every entry takes the defaults again";
+
+    // An empty row in use is refused: nothing written, the wizard stays.
+    edit->SetText("");
+    Click("Next");
+    EXPECT_EQ(Current(), "directories");
+    EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{"Please enter a directory."});
+    EXPECT_EQ(PathOf(0), "(none)");
+
+    edit->SetText(YFromSystemText(typed));
+    Click("Next");
+    ASSERT_EQ(Current(), "processing");
+    EXPECT_EQ(PathOf(0), typed);
+    FinishInstallation();
+    EXPECT_TRUE(std::filesystem::exists(typed + "/setup.state"));
+}
+
+TEST_F(YDirectoryPageTest, BrowseKeepsTheProductFolder)
+{
+    m_box.MakeDirectory("apps/Sample");
+    m_box.MakeDirectory("other/SAMPLE");
+    Build("<install name='Sample'>" + std::string(kNoChoice) +
+          "<directory id='main' name='Program' default='{data}/Sample'/>"
+          "<files name='P' destination='{main}'/>" +
+          std::string(kEnd) + "</install>");
+    Show();
+    ASSERT_EQ(Current(), "directories");
+    struct Case {
+        std::string chosen;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        // A parent folder: the product's folder name follows it.
+        {m_box.Path("apps"), m_box.Path("apps/Sample")},
+        // The folder already ends in the name, in another letter case: taken as it is.
+        {m_box.Path("other/SAMPLE"), m_box.Path("other/SAMPLE")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        Directories()->GetRows()[0].edit->SetText(Y("apps/Sample"));
+        BrowseTo(c.chosen);
+        Click("mainbrowse");
+        EXPECT_EQ(m_dialogStart, m_box.Path("apps/Sample")) << "the dialog opens at the edit's path";
+        EXPECT_EQ(EditText(0), c.result);
+    }
+    EXPECT_EQ(Current(), "directories");
+}
+
+TEST_F(YDirectoryPageTest, DirectoryWithoutIdOrNameRefusesTheDefinition)
+{
+    for (const char* directory : {"<directory name='P' default='x'/>", "<directory id='p' default='x'/>"}) {
+        SCOPED_TRACE(directory);
+        Pack(std::string("<install name='Sample'>") + directory + kEnd + "</install>");
+        EXPECT_THROW(YSetupWindow window(*m_library), YException);
+    }
 }
 
 } // namespace

@@ -177,6 +177,9 @@ TEST_F(YSetupChoicePagesTest, ConfigurationOptionsActAsRadioButtons)
     EXPECT_TRUE(NextEnabled());
     Click("custom");
     EXPECT_EQ(checks(), (std::vector<int>{0, 0, 1}));
+    Click("custom");
+    EXPECT_EQ(checks(), (std::vector<int>{0, 0, 1})) << "a click on the ticked option keeps it";
+    EXPECT_TRUE(NextEnabled());
     Click("light");
     Click("Next");
     EXPECT_EQ(Current(), "processing");

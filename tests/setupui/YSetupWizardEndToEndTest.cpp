@@ -60,6 +60,7 @@ TEST_F(YSetupWizardEndToEndTest, ANewUserInstallsTheChosenParts)
             steps.push_back(Current());
             Click("Next");
             steps.push_back(Current());
+            EXPECT_FALSE(window->GetNextButton()->IsEnabled());
             Click("Next");  // disabled until the box is ticked
             steps.push_back(Current());
             Click("licenceagree");

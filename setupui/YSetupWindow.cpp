@@ -12,7 +12,11 @@
 #include "io/xml/YXMLItem.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "setupui/YControlDisplays.h"
+#include "setupui/YComponentSetupPage.h"
+#include "setupui/YConfigurationSetupPage.h"
+#include "setupui/YDirectorySetupPage.h"
 #include "setupui/YInfoSetupPage.h"
+#include "setupui/YLicenceSetupPage.h"
 #include "setupui/YProcessingSetupPage.h"
 #include "setupui/YUpdateInstallerWindow.h"
 #include "ui/YLayoutCorner.h"
@@ -206,6 +210,14 @@ YSetupWindow::YSetupWindow(YLargeResourceLibrary& definition)
 
     if (YXMLItem* start = root.FindSubItem("onstart"))
         m_pages.push_back(new YInfoSetupPage(this, "onstart", start, false));
+    if (YXMLItem* licence = root.FindSubItem("licence"))
+        m_pages.push_back(new YLicenceSetupPage(this, "licence", *licence));
+    if (root.FindSubItem("configuration"))
+        m_pages.push_back(new YConfigurationSetupPage(this, "configuration"));
+    if (root.FindSubItem("files"))
+        m_pages.push_back(new YComponentSetupPage(this, "components"));
+    if (root.FindSubItem("directory"))
+        m_pages.push_back(new YDirectorySetupPage(this, "directories"));
     m_processingPage = new YProcessingSetupPage(this, "processing");
     m_pages.push_back(m_processingPage);
     m_pages.push_back(new YInfoSetupPage(this, "onsuccess", root.FindSubItem("onsuccess"),
@@ -354,8 +366,16 @@ void YSetupWindow::OnPreviousClick(YEventTarget* target, const YOnClickParams*)
 void YSetupWindow::OnNextClick(YEventTarget* target, const YOnClickParams*)
 {
     auto* window = static_cast<YSetupWindow*>(target);
-    if (window->m_currentPage)
+    if (!window->m_currentPage)
+        return;
+    // A page that refuses to be left has said why in its own box (an exception without a
+    // message); the wizard stays on it.
+    try {
         window->m_currentPage->GoNext();
+    } catch (const YException& e) {
+        if (!e.message.IsEmpty())
+            YShowError(YContentDataRef(e.message, kMultiLineText), window->m_currentPage, YString());
+    }
 }
 
 void YSetupWindow::OnExitClick(YEventTarget* target, const YOnClickParams*)

@@ -33,9 +33,10 @@ const std::map<std::string, std::string> kFiles = {
 // Two chosen directories around one the directory page never shows (it has no path).
 const std::string kTwoDirectories =
     "<install name='Sample' time='2020-01-01 00:00:00'>"
-    "<directory id='main' name='Program' default='x' path='{programfiles}/Sample'/>"
+    "<directory id='main' name='Program' default='{programfiles}/Sample'/>"
     "<directory id='hidden' name='Hidden' default='{programfiles}/Hidden' windows='0'/>"
-    "<directory id='shared' name='Shared' default='x' path='{data}/Sample Shared'/>"
+    "<directory id='shared' name='Shared' default='{data}/Sample Shared'/>"
+    "<configuration id='all' name='All' setup='0'/>"
     "<files name='Program' destination='{main}' path='program' enabled='1'>"
     "<file name='a.bin' op='create'/><file name='b.bin' op='create'/></files>"
     "<files name='Data' destination='{shared}/sub' path='data' enabled='1'>"
@@ -45,6 +46,19 @@ const std::string kTwoDirectories =
 
 class YProcessingPageTest : public YSetupWizardTest {
 protected:
+    // The window past the directory page (its defaults taken), when it shows one.
+    YSetupWindow& Open()
+    {
+        YSetupWindow& window = YSetupWizardTest::Open();
+        if (Current() == "directories")
+            window.GetCurrentPage()->GoNext();
+        return window;
+    }
+    YSetupWindow& Build(const std::string& xml, const std::map<std::string, std::string>& files = {})
+    {
+        Pack(xml, files);
+        return Open();
+    }
     void ExpectInstalled()
     {
         EXPECT_EQ(m_box.ReadFile("root/opt/Sample/a.bin"), kFiles.at("program/a.bin"));
@@ -80,6 +94,7 @@ TEST_F(YProcessingPageTest, InstallsThePayloadIntoTheChosenDirectories)
 TEST_F(YProcessingPageTest, WithoutDirectoriesTheStateGetsAFolderOfItsOwn)
 {
     Build("<install name='Sample' installationname='Sample Install'>"
+          "<configuration id='all' name='All' setup='0'/>"
           "<files name='Program' destination='{programfiles}/Tool' path='program' enabled='1'>"
           "<file name='a.bin' op='create'/></files>"
           "<onsuccess><info type='success'/></onsuccess></install>",
@@ -110,7 +125,8 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
         const size_t before = m_gui->BoxTexts().size();
         YSetupWindow& window = Build(
             "<install name='Sample'>"
-            "<directory id='main' name='Program' default='x' path='{programfiles}/Sample'/>"
+            "<directory id='main' name='Program' default='{programfiles}/Sample'/>"
+            "<configuration id='all' name='All' setup='0'/>"
             "<files name='Program' destination='{main}/sub' path='program' enabled='1'>"
             "<file name='a.bin' op='create'/></files>"
             "<onsuccess><info type='success'/></onsuccess><onerror><info type='error'/></onerror>"
@@ -216,7 +232,7 @@ protected:
     void Run(bool searchUpdates)
     {
         Pack("<install name='Sample' time='2020-01-01 00:00:00' updateaddress='" + m_server.Address() +
-                 "'><directory id='main' name='Program' default='x' path='{programfiles}/Sample'/>"
+                 "'><directory id='main' name='Program' default='{programfiles}/Sample'/>"
                  "<onsuccess><info type='success'/></onsuccess></install>");
         // The hook runs while the window is being shown, under its lock: the rest runs from the
         // modal loop.

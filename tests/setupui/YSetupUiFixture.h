@@ -56,6 +56,8 @@ public:
     }
     // Runs each time a window of that name is shown.
     void OnWindow(const std::string& name, WindowAction action) { m_windowActions[name] = std::move(action); }
+    // Runs for every window shown but message boxes (windows without a name of their own).
+    void OnEveryWindow(WindowAction action) { m_everyWindow = std::move(action); }
 
     std::vector<YSeenBox> Boxes()
     {
@@ -116,6 +118,8 @@ private:
         auto found = m_windowActions.find(name);
         if (found != m_windowActions.end())
             found->second(*window);
+        if (m_everyWindow)
+            m_everyWindow(*window);
     }
 
     std::mutex m_mutex;
@@ -123,6 +127,7 @@ private:
     std::vector<YSeenBox> m_boxes;
     std::vector<std::string> m_windows;
     std::map<std::string, WindowAction> m_windowActions;
+    WindowAction m_everyWindow;
 };
 
 inline void YWriteTestFile(const std::string& path, const std::string& bytes)

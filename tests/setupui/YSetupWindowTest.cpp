@@ -242,6 +242,22 @@ TEST_F(YSetupWindowStepsTest, ASkippedStartRunsItsStepsOnceAndProcessingIgnoresP
     EXPECT_EQ(window.GetWizardResult(), 0);
 }
 
+TEST_F(YSetupWindowStepsTest, PreviousAfterASkippedStartRunsItsStepsAgainAndEndsWithOne)
+{
+    const std::string a = Recorder("a");
+    YSetupWindow& window = Build("<install name='Sample'><onstart><execute destination='" + a +
+                                     "' wait='1'/></onstart><licence name='licence.txt'/>"
+                                     "<onsuccess><info>Done</info></onsuccess></install>",
+                                 {{"licence.txt", "Terms"}});
+    ASSERT_EQ(Current(), "licence");
+    EXPECT_EQ(Log(), "a\n");
+    EXPECT_TRUE(window.GetPreviousButton()->IsEnabled());
+    window.GetCurrentPage()->GoPrevious();
+    EXPECT_EQ(Log(), "a\na\n");
+    EXPECT_EQ(window.GetWizardResult(), 1);
+    EXPECT_FALSE(fs::exists(Root("var/lib/Sample"))) << "nothing installed";
+}
+
 TEST_F(YSetupWindowStepsTest, UpdateBoxWritesExecuteUpdate)
 {
     YSetupWindow& window = Build("<install name='Sample' updateaddress='http://127.0.0.1:1/'>"

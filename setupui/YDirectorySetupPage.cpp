@@ -1,0 +1,176 @@
+#include "setupui/YDirectorySetupPage.h"
+
+#include "controls/YButton.h"
+#include "controls/YEdit.h"
+#include "controls/YStatic.h"
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YTranslationTable.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLItem.h"
+#include "lists/YDirectoryTreeControl.h"
+#include "lists/dialogs/YDirectoryDialog.h"
+#include "lists/dialogs/YMessageDialog.h"
+#include "setupui/YControlDisplays.h"
+#include "ui/YLayoutGrid.h"
+#include "ui/YLayoutSide.h"
+
+#include <memory>
+
+namespace {
+
+constexpr uint8_t kSingleLineText = 24;
+constexpr uint8_t kMultiLineText = 8;
+
+bool IsNamed(const YXMLItem& item, const char* name)
+{
+    return YString::CompareNoCase(item.GetName(), YString(name)) == 0;
+}
+
+bool IsChosen(const YXMLItem& item)
+{
+    return item.GetAttribute("enabled", "0").ToInt64(10) != 0;
+}
+
+} // namespace
+
+YDirectorySetupPage::YDirectorySetupPage(YSetupWindow* window, const YString& name)
+    : YSetupPage(window, name)
+{
+    auto* header = new YStaticHeader(this, "header",
+                                     YTranslate("Specify installation directories, then click Next."));
+    (new YLayoutTop(this))->AddControl(header);
+    auto* grid = new YLayoutGrid(this, 3, 0);
+
+    for (YXMLItem* element : window->GetDefinition().GetChildren()) {
+        if (!IsNamed(*element, "directory") || element->GetAttribute("windows", "1").ToInt64(10) == 0)
+            continue;
+        const YString id = element->GetRequiredAttribute("id");
+
+        auto* label = new YStatic(this, id + "label",
+                                  YContentDataRef(element->GetRequiredAttribute("name"), kSingleLineText), false);
+        label->SetFont(int(YStdFont::Bold));
+        grid->AddControlNoSpace(label);
+
+        auto* edit = new YEdit(this, id, YString());
+        edit->SetMinimalClientSizeField({300, 0});
+        grid->AddControlNoSpace(edit);
+
+        auto* browse = new YButton(this, id + "browse",
+                                   YContentDataRef(YTranslate("Browse"), kSingleLineText), this,
+                                   &YDirectorySetupPage::OnBrowseClick);
+        browse->SetLayoutRatio(0, browse->GetLayoutRatio().y);
+        grid->AddControlNoSpace(browse);
+        m_rows.push_back({edit, browse, element});
+
+        grid->NextCell();
+        auto* info = new YStaticMultiLine(this, id + "info", YString(), kMultiLineText);
+        info->SetContent(YMakeSTMLContent("<i>" + element->GetText()));
+        info->SetFlag(YControlFlag::Plastic, true);
+        grid->AddControlNoSpace(info);
+        grid->SetColumnSpan(info, 2, true);
+    }
+}
+
+YString YDirectorySetupPage::DefaultPath(YXMLItem& element) const
+{
+    const YString first = YMakeAbsolutePath(ExpandMacros(element.GetRequiredAttribute("default")));
+    std::vector<YString> alternatives;
+    for (YXMLItem* child : element.GetChildren())
+        if (IsNamed(*child, "default"))
+            alternatives.push_back(YMakeAbsolutePath(ExpandMacros(child->GetText())));
+
+    if (YDirectoryExists(first))
+        return first;
+    for (const YString& path : alternatives)
+        if (YDirectoryExists(path))
+            return path;
+    if (YDirectoryExists(YGetDirectoryPart(first)))
+        return first;
+    for (const YString& path : alternatives)
+        if (YDirectoryExists(YGetDirectoryPart(path)))
+            return path;
+    return first;
+}
+
+void YDirectorySetupPage::FillDefaults()
+{
+    GetSetupWindow().GetPathMacros().CreatePathMacros();
+    for (const Row& row : m_rows)
+        row.edit->SetText(DefaultPath(*row.element));
+}
+
+int YDirectorySetupPage::UpdateDirectoryUse()
+{
+    YXMLItem& root = GetSetupWindow().GetDefinition();
+    bool anyUsed = false;
+    for (const Row& row : m_rows) {
+        const YString macro =
+            YFormatter(YString("{{{0}}}")).Arg(row.element->GetRequiredAttribute("id")).GetText();
+        bool used = false;
+        for (YXMLItem* files : root.GetChildren()) {
+            if (used)
+                break;
+            if (!IsNamed(*files, "files"))
+                continue;
+            if (IsChosen(*files) && files->GetRequiredAttribute("destination").FindNoCase(macro) >= 0) {
+                used = true;
+                break;
+            }
+            for (YXMLItem* copy : files->GetChildren())
+                if (IsNamed(*copy, "copy") && IsChosen(*copy) &&
+                    copy->GetRequiredAttribute("destination").FindNoCase(macro) >= 0) {
+                    used = true;
+                    break;
+                }
+        }
+        row.edit->SetEnabled(used);
+        row.browse->SetEnabled(used);
+        anyUsed = anyUsed || used;
+    }
+    return anyUsed ? 0 : 1;
+}
+
+int YDirectorySetupPage::OnActivate(int)
+{
+    FillDefaults();
+    return UpdateDirectoryUse();
+}
+
+int YDirectorySetupPage::CommitForward()
+{
+    // An empty row in use would install relative to whatever the current directory is.
+    for (const Row& row : m_rows)
+        if (row.edit->IsEnabled() && row.edit->GetText().IsEmpty()) {
+            YShowError(YContentDataRef(YTranslate("Please enter a directory."), kMultiLineText), this,
+                       YString());
+            return 0;
+        }
+    for (const Row& row : m_rows)
+        row.element->SetAttribute("path", YMakeAbsolutePath(row.edit->GetText()));
+    return 1;
+}
+
+void YDirectorySetupPage::OnBrowseClick(YEventTarget* target, const YOnClickParams* params)
+{
+    auto* page = static_cast<YDirectorySetupPage*>(target);
+    YEdit* edit = nullptr;
+    for (const Row& row : page->m_rows)
+        if (params && params->control == row.browse)
+            edit = row.edit;
+    if (!edit)
+        return;
+    const YString oldPath = YMakeAbsolutePath(edit->GetText());
+
+    auto dialog = std::make_unique<YDirectoryDialog>(YString(), YTranslate("Select directory"), YString(), true);
+    dialog->GetTree()->SelectSubdirectory(oldPath, false);
+    if (dialog->ShowModal(&page->GetSetupWindow()) != 1)
+        return;
+    const YString oldLast = YGetFileNamePart(oldPath);
+    YString path = dialog->GetSelectedPath();
+    // Choosing a parent folder keeps the product's own folder name.
+    if (!oldLast.IsEmpty() && YString::CompareNoCase(YGetFileNamePart(path), oldLast) != 0)
+        path = YPathJoin(path, oldLast);
+    edit->SetText(path);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// YDirectorySetupPage: the installation directories the definition declares ("directory"
+// elements), one row each with an edit and a Browse button. Rows that no chosen component uses
+// are greyed out; with none in use the page skips itself.
+#include "setupui/YSetupWindow.h"
+
+#include <vector>
+
+class YButton;
+class YEdit;
+class YXMLItem;
+struct YOnClickParams;
+
+class YDirectorySetupPage : public YSetupPage {
+public:
+    YDirectorySetupPage(YSetupWindow* window, const YString& name);
+
+    // Either direction: the defaults, then the rows in use; skipped when none is.
+    int OnActivate(int direction) override;
+    // Writes each row's path, made absolute, into "path"; an empty row in use is refused.
+    int CommitForward() override;
+
+    // Sets every edit to its default path.
+    void FillDefaults();
+    // Enables the rows in use; nonzero (skip) when none is.
+    virtual int UpdateDirectoryUse();
+    static void OnBrowseClick(YEventTarget* target, const YOnClickParams* params);
+
+    struct Row {
+        YEdit* edit;
+        YButton* browse;
+        YXMLItem* element;  // borrowed
+    };
+    const std::vector<Row>& GetRows() const noexcept { return m_rows; }
+
+private:
+    YString DefaultPath(YXMLItem& element) const;
+    std::vector<Row> m_rows;
+};

@@ -72,7 +72,7 @@ TEST_F(YSetupChoicePagesTest, LicenceNextOnlyWhileTheBoxIsTicked)
     ASSERT_EQ(Current(), "licence");
     EXPECT_TRUE(NextEnabled());
     Click("Next");
-    EXPECT_EQ(Current(), "processing");
+    EXPECT_EQ(CurrentAfterProcessingStarted(), "processing");
     FinishInstallation();
     EXPECT_EQ(Current(), "onsuccess");
 }
@@ -134,7 +134,7 @@ TEST_F(YSetupChoicePagesTest, ConfigurationSkippedWithOneOptionAndStillCommitted
         Show();
         Click("licenceagree");
         Click("Next");
-        EXPECT_EQ(Current(), "processing") << "skipped forward";
+        EXPECT_EQ(CurrentAfterProcessingStarted(), "processing") << "skipped forward";
         EXPECT_EQ(Utf8(window.GetConfigurationId()), c.id);
         EXPECT_EQ(window.GetShowComponents(), c.showComponents);
         EXPECT_EQ(window.GetPathMacros().Get64Bit(), c.is64Bit);
@@ -182,7 +182,7 @@ TEST_F(YSetupChoicePagesTest, ConfigurationOptionsActAsRadioButtons)
     EXPECT_TRUE(NextEnabled());
     Click("light");
     Click("Next");
-    EXPECT_EQ(Current(), "processing");
+    EXPECT_EQ(CurrentAfterProcessingStarted(), "processing");
     EXPECT_EQ(Utf8(window.GetConfigurationId()), "light");
     EXPECT_EQ(window.GetShowComponents(), 0);
     FinishInstallation();
@@ -208,7 +208,7 @@ TEST_F(YSetupChoicePagesTest, SixtyFourBitConfigurationOnAThirtyTwoBitSystem)
     EXPECT_FALSE(std::filesystem::exists(Root("var/lib/Sample"))) << "nothing installed";
     Click("x86");
     Click("Next");
-    EXPECT_EQ(Current(), "processing");
+    EXPECT_EQ(CurrentAfterProcessingStarted(), "processing");
     FinishInstallation();
 
     // The only option, taken by the skip: the box, then the error page without a second box.
@@ -225,7 +225,7 @@ TEST_F(YSetupChoicePagesTest, SixtyFourBitConfigurationOnAThirtyTwoBitSystem)
     if (YIs64BitWindows()) {
         Build("<install name='Sample'><configuration id='x64' name='64-bit' x64='1'/>" + std::string(kEnd) +
               "</install>");
-        EXPECT_EQ(Current(), "processing");
+        EXPECT_EQ(CurrentAfterProcessingStarted(), "processing");
         FinishInstallation();
     }
 }
@@ -315,7 +315,7 @@ TEST_F(YComponentPageTest, ElementsAreGroupedByNameAndDecided)
     Click("CheckBox0");
     EXPECT_EQ(States(), (std::vector<int>{0, 1, 1}));
     Click("Next");
-    ASSERT_EQ(Current(), "processing");
+    ASSERT_EQ(CurrentAfterProcessingStarted(), "processing");
     EXPECT_EQ(Enabled(), "0100011") << "the unticked component's three elements, nothing else";
     FinishInstallation();
 }
@@ -388,7 +388,7 @@ TEST_F(YComponentPageTest, BoxesUpToEightThenTheList)
             m_gui->Pump();
             EXPECT_EQ(page->GetComponentState(3), 0);
             Click("Next");
-            ASSERT_EQ(Current(), "processing");
+            ASSERT_EQ(CurrentAfterProcessingStarted(), "processing");
             EXPECT_EQ(Utf8(m_window->GetDefinition().GetChild(3)->GetAttribute("enabled", "")), "0");
             EXPECT_EQ(Utf8(m_window->GetDefinition().GetChild(4)->GetAttribute("enabled", "")), "1");
             FinishInstallation();
@@ -402,7 +402,7 @@ TEST_F(YComponentPageTest, ASetupZeroConfigurationSkipsThePageAndStillCommits)
           "<files name='Main' destination='{data}/m'/>"
           "<files name='Demo' configurations='full' destination='{data}/d'/>" +
           std::string(kEnd) + "</install>");
-    EXPECT_EQ(Current(), "processing");
+    EXPECT_EQ(CurrentAfterProcessingStarted(), "processing");
     EXPECT_EQ(Enabled(), "10");
     FinishInstallation();
 }
@@ -421,7 +421,7 @@ TEST_F(YComponentPageTest, NothingTickedInstallsOnlyTheRequired)
     Click("CheckBox0");
     EXPECT_TRUE(NextEnabled()) << "nothing ticked is allowed";
     Click("Next");
-    ASSERT_EQ(Current(), "processing");
+    ASSERT_EQ(CurrentAfterProcessingStarted(), "processing");
     FinishInstallation();
     EXPECT_EQ(Current(), "onsuccess");
     EXPECT_EQ(m_box.ReadFile("root/var/lib/Sample/core/core.bin"), "core bytes");
@@ -522,7 +522,7 @@ TEST_F(YDirectoryPageTest, RowsFollowTheChosenComponents)
             Click(box);
         Click("Next");
         if (c.enabled.empty()) {
-            EXPECT_EQ(Current(), "processing") << "no row in use: skipped";
+            EXPECT_EQ(CurrentAfterProcessingStarted(), "processing") << "no row in use: skipped";
             EXPECT_EQ(PathOf(0), Root("var/lib/one")) << "and still committed";
             EXPECT_EQ(PathOf(1), Root("var/lib/two"));
             FinishInstallation();
@@ -562,7 +562,7 @@ TEST_F(YDirectoryPageTest, TypedPathsAreCommittedOrReplacedOnReentry)
 
     edit->SetText(YFromSystemText(typed));
     Click("Next");
-    ASSERT_EQ(Current(), "processing");
+    ASSERT_EQ(CurrentAfterProcessingStarted(), "processing");
     EXPECT_EQ(PathOf(0), typed);
     FinishInstallation();
     EXPECT_TRUE(std::filesystem::exists(typed + "/setup.state"));

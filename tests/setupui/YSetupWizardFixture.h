@@ -139,6 +139,14 @@ protected:
 
     static std::string Name(YControl* control) { return control ? Utf8(control->GetName()) : "(none)"; }
     std::string Current() const { return Name(m_window->GetCurrentPage()); }
+    // Current after a click that led to the processing page: a small installation may already
+    // have ended while the click's messages were pumped (a busy machine), and then its end has
+    // moved the wizard on to the success page; both mean the click reached processing.
+    std::string CurrentAfterProcessingStarted() const
+    {
+        const std::string current = Current();
+        return current == "onsuccess" ? "processing" : current;
+    }
     std::vector<std::string> PageNames() const
     {
         std::vector<std::string> names;

@@ -77,6 +77,11 @@ YGraphEditor::YGraphEditor(YControl* parent, const YString& name)
 YGraphEditor::~YGraphEditor()
 {
     auto guard = WriteLock();
+    // The painters are children and go with the editor; the graphs stay with their owners.
+    for (YGraph* graph : m_graphs)
+        if (YGraph::YOverlayPainter* painter = graph->GetOverlayPainter();
+            painter && painter->GetParent() == this)
+            graph->SetOverlayPainter(nullptr);
     m_graphs.Clear();
 }
 

@@ -320,6 +320,10 @@ TEST_F(GraphEditorTest, GraphFlagsDecidePaintingInputAndOrder)
     YCursor* custom = nullptr;
     editor->GetCursor(GraphCentre().x, GraphCentre().y, cursor, custom);
     EXPECT_EQ(cursor, int(YStdCursor::Pen));
+
+    // The painter goes with the editor; the graph keeps no pointer to it.
+    g.window.reset();
+    EXPECT_EQ(overlay.GetOverlayPainter(), nullptr);
 }
 
 TEST_F(GraphEditorTest, OnlyTheFirstGraphGivesTheRanges)

@@ -24,7 +24,7 @@ protected:
     using Graph = YBarGraph<YBarGraphArrayWithCountBase<float, 64>>;
 
     // count bars of the owner's 64 in an editor whose graph area is width x 200, range -1 to 1.
-    void Setup(int n, int width = 400)
+    void Show(int n, int width = 400)
     {
         HostGraph(width, 200);
         count = n;
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(BarGraphTest, BarsAlternateTheirAlphaAndAreOutlinedWhenEnabled)
 {
-    Setup(8);
+    Show(8);
     values[0] = 1.0f;    // full height
     values[1] = -0.5f;   // below the base
     RecordingDrawer drawer;
@@ -113,7 +113,7 @@ TEST_F(BarGraphTest, NothingIsDrawnOrEditedWithoutUsableBars)
         {"minimum equals maximum", 8, 400, false, false, true},
     };
     for (const auto& c : cases) {
-        Setup(c.count, c.width);
+        Show(c.count, c.width);
         if (c.nullValues)
             graph.values = nullptr;
         if (c.nullCount)
@@ -140,7 +140,7 @@ TEST_F(BarGraphTest, NothingIsDrawnOrEditedWithoutUsableBars)
 
 TEST_F(BarGraphTest, LeftDragSetsAndClampsRightButtonResets)
 {
-    Setup(8);
+    Show(8);
     graph.base = 0.25;
     // Inside at the middle: 0; dragged above the top: the maximum; below the bottom: the minimum.
     YFakeClock::Advance(1000);
@@ -172,7 +172,7 @@ TEST_F(BarGraphTest, LeftDragSetsAndClampsRightButtonResets)
 
 TEST_F(BarGraphTest, ACountBeyondTheArrayDrawsAndEditsOnlyItsCapacity)
 {
-    Setup(100, 640);  // 64 bars of 10 px
+    Show(100, 640);  // 64 bars of 10 px
     RecordingDrawer drawer;
     drawer.calls.clear();
     graph.Paint(editor, drawer);

@@ -1,6 +1,7 @@
 #include "editors/YEditors.h"
 
 #include "editors/YColorEditor.h"
+#include "editors/YGraphEditor.h"
 #include "editors/YVector2DEditor.h"
 #include "ui/YXmlLoader.h"
 
@@ -34,6 +35,7 @@ void RegisterElements(YControl::YXmlLoader& loader)
 {
     RegisterColorEditors(loader);
     RegisterVectorEditors(loader);
+    YRegisterGraphEditor(loader);
 }
 
 } // namespace

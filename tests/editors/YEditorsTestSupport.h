@@ -37,7 +37,9 @@ private:
 
 class YEditorsGui {
 public:
-    YEditorsGui() : style(new YControlsTestStyle), gui(style)
+    // The style may be a subclass (a fixed-metric font); the singleton owns it.
+    explicit YEditorsGui(YControlsTestStyle* testStyle = new YControlsTestStyle)
+        : style(testStyle), gui(style)
     {
         YLoadBuiltInStyle(gui, *style, m_block, builtIn);
         YRegisterControls();

@@ -145,7 +145,10 @@ void BM_PageStepFirstPass(benchmark::State& state)
 }
 BENCHMARK(BM_PageStepFirstPass)->Unit(benchmark::kMillisecond);
 
-void BM_PageStep(benchmark::State& state)
+// Page steps from the top to the last row, then back to the top and again. With repaint each
+// step is painted on the clock; without, its rows are only marked for repainting and painted
+// while the clock is stopped.
+void PageSteps(benchmark::State& state, bool repaint)
 {
     Folders();
     TreeScene scene;
@@ -155,9 +158,14 @@ void BM_PageStep(benchmark::State& state)
     YDirectoryTreeDynamic* last = big->children[kFolders - 1];
     for (auto _ : state) {
         scene.tree->PageDown();
-        scene.Repaint();
+        if (repaint)
+            scene.Repaint();
+        else
+            scene.g.gui.windows->ExecutePendingEvents();
         if (scene.tree->GetSelected() == last) {
             state.PauseTiming();
+            if (!repaint)
+                scene.Repaint();
             scene.tree->SetSelected(big, false);
             scene.tree->EnsureVisible(big);
             scene.Repaint();
@@ -165,31 +173,12 @@ void BM_PageStep(benchmark::State& state)
         }
     }
 }
+
+void BM_PageStep(benchmark::State& state) { PageSteps(state, true); }
 BENCHMARK(BM_PageStep)->Unit(benchmark::kMicrosecond);
 
-// The tree's own part of BM_PageStep: the step with its notifications, the rows only marked for
-// repainting (painted while the clock is stopped).
-void BM_PageStepWithoutRepaint(benchmark::State& state)
-{
-    Folders();
-    TreeScene scene;
-    scene.Open();
-    PageThrough(scene);
-    YDirectoryTreeDynamic* big = scene.tree->GetRoot()->GetChild(0);
-    YDirectoryTreeDynamic* last = big->children[kFolders - 1];
-    for (auto _ : state) {
-        scene.tree->PageDown();
-        scene.g.gui.windows->ExecutePendingEvents();
-        if (scene.tree->GetSelected() == last) {
-            state.PauseTiming();
-            scene.Repaint();
-            scene.tree->SetSelected(big, false);
-            scene.tree->EnsureVisible(big);
-            scene.Repaint();
-            state.ResumeTiming();
-        }
-    }
-}
+// The tree's own part of BM_PageStep: the step with its notifications.
+void BM_PageStepWithoutRepaint(benchmark::State& state) { PageSteps(state, false); }
 BENCHMARK(BM_PageStepWithoutRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace

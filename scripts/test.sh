@@ -9,20 +9,37 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
-run() {
-  local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja -DY_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
-}
+# How long each phase took, for the log.
+start=$SECONDS
+phase() { echo "== $1 ($((SECONDS - start)) s since the start)"; }
 
-run "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+phase "normal build"
+cmake -S "$root" -B "$root/build" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build" -j "$jobs"
+
 # The second compiler warns about other things, so the sanitizer build is clang's: one build
 # gives both. -O1 keeps the sanitized tests fast; benchmarks are measured in the normal build.
+# It compiles at low priority beside the normal build's tests, which leave processors idle while
+# they wait on servers, child processes and their longest cases.
 sanitize="$root/build-sanitize"
-CXX=clang++ cmake -S "$root" -B "$sanitize" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF
-cmake --build "$sanitize" -j "$jobs"
+(
+  CXX=clang++ cmake -S "$root" -B "$sanitize" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF &&
+  nice -n 10 cmake --build "$sanitize" -j "$jobs"
+) > "$root/build-sanitize.log" 2>&1 &
+sanitize_build=$!
+trap 'kill "$sanitize_build" 2>/dev/null || true' EXIT
+
+phase "normal tests"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 300
+
+phase "sanitizer build (the rest of it)"
+if ! wait "$sanitize_build"; then
+  cat "$root/build-sanitize.log"
+  echo "Sanitizer build FAILED"
+  exit 1
+fi
+trap - EXIT
 
 # The tests of the libraries whose code runs on several threads (locks and events in core,
 # the loopback server and downloads in io, the installation threads in app, the window lock and
@@ -40,9 +57,11 @@ tsan_tests=(core io app ui)
 tsan_build=$!
 trap 'kill "$tsan_build" 2>/dev/null || true' EXIT
 
+phase "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$sanitize" --output-on-failure -j "$jobs" --timeout 300
 
+phase "thread sanitizer build (the rest of it)"
 if ! wait "$tsan_build"; then
   cat "$root/build-tsan.log"
   echo "ThreadSanitizer build FAILED"
@@ -53,6 +72,7 @@ trap - EXIT
 # map its shadow memory under the wider randomisation of recent kernels.
 no_aslr=()
 setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
+phase "thread sanitizer tests"
 # They run side by side; each one's output is shown when it fails.
 pids=()
 for name in "${tsan_tests[@]}"; do
@@ -75,4 +95,5 @@ done
 [ "$failed" = 0 ]
 # Headers nearly every control includes stay within their size limits.
 "$root/scripts/header-sizes.sh" core drawer > /dev/null
+phase "done"
 echo "All tests passed."

@@ -4,12 +4,14 @@
 // readers of what a box shows.
 #include "controls/YButton.h"
 #include "controls/YControls.h"
+#include "controls/YStatic.h"
 #include "core/YSystemText.h"
 #include "graphics/YBitmap.h"
 #include "io/YProgramGlobals.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
 #include "lists/dialogs/YDialogs.h"
+#include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "styles/YTexturedStyle.h"
 #include "tests/controls/YControlsFixture.h"
@@ -20,8 +22,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
@@ -104,3 +108,49 @@ public:
     YDialogsTestStyle* style;
     YHeadlessFixture gui;
 };
+
+// Scripted answers for the window-shown hook. A message box's text is recorded; a question is
+// answered Yes when the next of answers is "yes", else No (also when none is left); other boxes
+// are closed. False when shown is no message box.
+inline bool YAnswerBox(YDialogsGui& g, YControl* shown, std::vector<std::string>& answers,
+                       std::vector<std::string>& seen)
+{
+    auto* box = dynamic_cast<YMessageDialogWindow*>(shown);
+    if (!box)
+        return false;
+    seen.push_back(YToSystemText(YDialogsGui::ContentOf(box->GetInfo()).GetText()));
+    const bool question = box->GetButtonCount() == 2;
+    const bool yes = question && !answers.empty() && answers.front() == "yes";
+    if (question && !answers.empty())
+        answers.erase(answers.begin());
+    g.Press(box, yes || !question ? "Button0" : "Button1");
+    return true;
+}
+
+// A text prompt's text is recorded; the prompt is answered with the next of texts, or cancelled
+// when that is nullopt or none is left. False when shown is no prompt.
+inline bool YAnswerPrompt(YDialogsGui& g, YControl* shown,
+                          std::vector<std::optional<std::u16string>>& texts,
+                          std::vector<std::string>& seen)
+{
+    auto* prompt = dynamic_cast<YEditTextDialog*>(shown);
+    if (!prompt)
+        return false;
+    seen.push_back(YToSystemText(YDialogsGui::ContentOf(prompt->GetInfo()).GetText()));
+    std::optional<std::u16string> text;
+    if (!texts.empty()) {
+        text = texts.front();
+        texts.erase(texts.begin());
+    }
+    if (!text) {
+        g.Press(prompt, "Cancel");
+        return true;
+    }
+    // Typing replaces the selected initial text; nothing to type empties it.
+    if (text->empty())
+        g.Key(prompt, 8);
+    else
+        g.gui.backend->InjectCharacters(g.gui.Native(prompt), *text);
+    g.Press(prompt, "Ok");
+    return true;
+}

@@ -63,13 +63,7 @@ protected:
     // closed; every text recorded; afterBox runs once after the next box was answered.
     void OnShown(YControl* shown)
     {
-        if (auto* message = dynamic_cast<YMessageDialogWindow*>(shown)) {
-            seen.push_back(YToSystemText(YDialogsGui::ContentOf(message->GetInfo()).GetText()));
-            const bool question = message->GetButtonCount() == 2;
-            const bool yes = question && !answers.empty() && answers.front() == "yes";
-            if (question && !answers.empty())
-                answers.erase(answers.begin());
-            g.Press(message, yes || !question ? "Button0" : "Button1");
+        if (YAnswerBox(g, shown, answers, seen)) {
             if (afterBox) {
                 auto next = std::move(afterBox);
                 afterBox = nullptr;

@@ -73,36 +73,11 @@ protected:
         list->SetSelected(index, false);
     }
 
-    // Questions answered by yes (true) or no; prompts answered with a text or cancelled
-    // (nullopt); every box and prompt recorded.
+    // Questions answered from answers, prompts from texts; every box and prompt recorded.
     void OnShown(YControl* shown)
     {
-        if (auto* message = dynamic_cast<YMessageDialogWindow*>(shown)) {
-            seen.push_back(YToSystemText(YDialogsGui::ContentOf(message->GetInfo()).GetText()));
-            const bool question = message->GetButtonCount() == 2;
-            const bool yes = question && !answers.empty() && answers.front() == "yes";
-            if (question && !answers.empty())
-                answers.erase(answers.begin());
-            g.Press(message, yes || !question ? "Button0" : "Button1");
-            return;
-        }
-        if (auto* prompt = dynamic_cast<YEditTextDialog*>(shown)) {
-            seen.push_back(YToSystemText(YDialogsGui::ContentOf(prompt->GetInfo()).GetText()));
-            std::optional<std::u16string> text;
-            if (!texts.empty()) {
-                text = texts.front();
-                texts.erase(texts.begin());
-            }
-            if (!text) {
-                g.Press(prompt, "Cancel");
-                return;
-            }
-            if (text->empty())
-                g.Key(prompt, 8);
-            else
-                g.gui.backend->InjectCharacters(g.gui.Native(prompt), *text);
-            g.Press(prompt, "Ok");
-        }
+        if (!YAnswerBox(g, shown, answers, seen))
+            YAnswerPrompt(g, shown, texts, seen);
     }
 
     YTestSandbox box;

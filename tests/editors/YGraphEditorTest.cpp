@@ -199,6 +199,7 @@ TEST_F(GraphEditorTest, AGraphRectangleOnePixelWideOrHighIsEmpty)
         EXPECT_TRUE(std::isfinite(editor->PixelToY(5)));
         // Wheel and Alt gestures change nothing, the graph is never asked.
         const YRect r = editor->GetGraphRect();
+        YFakeClock::Advance(1000);  // past the input block of a window just shown
         g.gui.backend->InjectWheel(g.Native(), Window(r.left, r.top).x, Window(r.left, r.top).y, 120);
         g.Pump();
         Drag({r.left, r.top}, {r.left + 40, r.top + 40}, Y_MODIFIER_ALT);
@@ -424,19 +425,19 @@ TEST_F(GraphEditorTest, WheelZoomsAroundThePixel)
     const YPoint at{r.left + 100, r.top + 30};
     const double x = editor->PixelToX(at.x), y = editor->PixelToY(at.y);
     const YPoint w = Window(at.x, at.y);
-    YSystemEvent wheel;
-    wheel.kind = YSystemEvent::MouseWheel;
-    wheel.x = w.x;
-    wheel.y = w.y;
-    wheel.wheelDelta = 120;
-    EXPECT_TRUE(editor->ProcessEvent(wheel));
+    auto turn = [&](int delta) {
+        YFakeClock::Advance(1000);  // past the input block of a window just shown
+        Move(at);
+        g.gui.backend->InjectWheel(g.Native(), w.x, w.y, delta);
+        g.Pump();
+    };
+    turn(120);
     View v = GetView();
     EXPECT_LT(v.xe - v.xs, 1.0);
     EXPECT_LT(v.ye - v.ys, 1.0);
     EXPECT_NEAR(editor->PixelToX(at.x), x, 1e-6);
     EXPECT_NEAR(editor->PixelToY(at.y), y, 1e-6);
-    wheel.wheelDelta = -60;  // a finer turn still counts as one step
-    EXPECT_TRUE(editor->ProcessEvent(wheel));
+    turn(-60);  // a finer turn still counts as one step
     ExpectView(GetView(), 0, 1, 0, 1);
 }
 

@@ -381,6 +381,11 @@ TEST_F(SignalGeneratorPresetsTest, SavingWaitsForTheLock)
     AnswerPrompt(u"Late", [&] { named.set_value(); });
     YXMLItem preset;
     const bool saved = generator.SavePreset(&preset, 0, g.window.get(), false);
+    try {
+        named.set_value();  // the prompt never came: let the holder go
+        ADD_FAILURE() << "no name prompt";
+    } catch (const std::future_error&) {
+    }
     holder.join();
     ASSERT_TRUE(saved);
     EXPECT_EQ(preset.GetAttribute("value", YString()).ToDouble(), 12.5);

@@ -12,6 +12,25 @@ YCircularSmoother::YCircularSmoother()
     SetWidth(1.0);
 }
 
+YCircularSmoother& YCircularSmoother::operator=(const YCircularSmoother& other)
+{
+    if (this == &other)
+        return *this;
+    m_radius = other.m_radius;
+    m_kernel = other.m_kernel;
+    m_work = other.m_work;
+    m_kernelSpectrum = other.m_kernelSpectrum;
+    m_kernelSum = other.m_kernelSum;
+    m_fft.normalize = other.m_fft.normalize;
+    m_fft.gain = other.m_fft.gain;
+    if (other.m_fft.GetSize() > 0)
+        m_fft.SetSize(other.m_fft.GetSize());
+    else
+        m_fft.Release();
+    m_transformSize = other.m_transformSize;
+    return *this;
+}
+
 void YCircularSmoother::Grow(std::vector<float>& array, size_t count)
 {
     if (array.size() < count)

@@ -9,6 +9,10 @@
 class YCircularSmoother {
 public:
     YCircularSmoother();
+    YCircularSmoother(const YCircularSmoother&) = delete;
+    // Takes the other's kernel, work buffer and cached spectrum; the transform is set up anew
+    // for the other's size.
+    YCircularSmoother& operator=(const YCircularSmoother& other);
 
     // Radius ceil(w), taps exp(-(2k/w)^2) normalised to sum 1. A width that is not positive
     // or not finite acts as 0.001 (radius 1, the identity); widths above kMaxRadius act as it.

@@ -2,6 +2,7 @@
 // injected input, painting through the recording drawer, the XML form, and degenerate geometry.
 #include "editors/YEnvelopeGraph.h"
 #include "core/YLock.h"
+#include "io/values/YUnitTexts.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/editors/YGraphEditorTestSupport.h"
 
@@ -568,6 +569,36 @@ TEST_F(EnvelopeGraphTest, PaintingDrawsFillCurveBarsMarkersAndHandles)
     // No points: nothing.
     Data().points.DeleteAll();
     EXPECT_EQ(Count(Sync(), "MoveToD"), 0);
+}
+
+TEST_F(EnvelopeGraphTest, DragsShowTheirStatusText)
+{
+    Show();
+    Add(0, 0, 3);
+    Data().points[0]->cx = 0.5;
+    Add(256, 128, 0);
+    Add(512, 0, 0);
+    Sync();
+    auto statusDuring = [&](YPoint at, YPoint to) {
+        YFakeClock::Advance(1000);
+        Press(at, true);
+        Move(to);
+        Sync();
+        const std::string text = YText(editor->GetStatusText());
+        Press(to, false);
+        return text;
+    };
+    const YPoint point = S(256, 128);
+    std::string status = statusDuring(point, point);
+    EXPECT_EQ(status, YText(editor->FormatPoint(YPointD{X(1), Y(1)})));
+    // "Free 1": the handle at the image of cx and c.
+    const YPoint handle{int(std::trunc(graph.ToScreenX(0.375))), int(std::trunc(graph.ToScreenY(0.25)))};
+    status = statusDuring(handle, handle);
+    EXPECT_EQ(status, YText(Data().points[0]->GetCurvatureCaption()));
+    const YPoint bar = S(256 + 8, 128);
+    status = statusDuring(bar, bar);
+    EXPECT_GT(Data().points[1]->SmoothX2, 0.0);
+    EXPECT_EQ(status, YText(YFormatPercent(Data().points[1]->SmoothX2)));
 }
 
 // --- storage ---

@@ -205,8 +205,14 @@ int YEnvelopeGraph::HitPoint(int x, int y)
 
 void YEnvelopeGraph::ComputeCurvatureHandle(int i, double& hx, double& hy)
 {
-    const YEnvelopePoint& p = *m_data->points[i];
-    const YEnvelopePoint& q = *m_data->points[i + 1];
+    HandleOf(*m_data, m_evaluator, i, hx, hy);
+}
+
+void YEnvelopeGraph::HandleOf(const YEnvelopeData& data, YEnvelopeComputer& evaluator, int i,
+                              double& hx, double& hy)
+{
+    const YEnvelopePoint& p = *data.points[i];
+    const YEnvelopePoint& q = *data.points[i + 1];
     if (YEnvelopePointTypeFlags(p.Type) & 4) {
         if (std::abs(p.x - q.x) < 0.00001) {
             hx = p.x;
@@ -214,8 +220,8 @@ void YEnvelopeGraph::ComputeCurvatureHandle(int i, double& hx, double& hy)
             return;
         }
         hx = (p.x + q.x) / 2;
-        m_evaluator.SeekBack(hx);
-        hy = m_evaluator.GetValue(hx);
+        evaluator.SeekBack(hx);
+        hy = evaluator.GetValue(hx);
         return;
     }
     hx = ((1 - p.cx) * p.x + (1 + p.cx) * q.x) / 2;
@@ -496,12 +502,9 @@ void YEnvelopeGraph::Paint(YGraphEditor* editor, YDrawer& drawer)
     for (int i = 0; i + 1 < pts.GetCount(); ++i) {
         if (!(YEnvelopePointTypeFlags(pts[i]->Type) & 3))
             continue;
-        // The handle of the copy: the evaluator was built from it.
-        YEnvelopeData* live = m_data;
-        m_data = &copy;
+        // The evaluator was built from the copy.
         double hx = 0, hy = 0;
-        ComputeCurvatureHandle(i, hx, hy);
-        m_data = live;
+        HandleOf(copy, m_evaluator, i, hx, hy);
         const int x = Trunc(ToScreenX(hx)), y = Trunc(ToScreenY(hy));
         drawer.FillCircle(x, y, 3, handle, YColorOp::Alphablend);
         drawer.Circle(x, y, 3, line, YColorOp::Alphablend);

@@ -136,6 +136,8 @@ private:
     int HitBar(int x, int y, bool& leftSide);
     int HitSegment(int x, int y);
     void CollectSelectedOrAll(YList<YEnvelopePoint*>& list);
+    static void HandleOf(const YEnvelopeData& data, YEnvelopeComputer& evaluator, int i,
+                         double& hx, double& hy);
     int OnLeftDown(YGraphEditor* editor, const YSystemEvent& event);
     void OnDragMove(YGraphEditor* editor, int x, int y, uint8_t modifiers);
     void DragPoint(int x, int y, bool fine);

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr uint8_t kSingleLine = 24;
-
 YString T(const char* text)
 {
     return YTranslate(YString(text));

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Walks the demo installer's wizard through from outside, as a person would, accepting every
+# default: waits for the window by its title, and for each page takes its picture, presses what
+# the page needs (XTEST keys through xdotool) and waits until the window shows the next page.
+#
+#   scripts/demo-walkthrough.sh TITLE PICTURES-FOLDER INSTALLER-PID
+# DISPLAY names the X server. Exits non-zero when the window or a page does not come, or the
+# installer ends early; the installer itself is left to the caller.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+title=$1
+pictures=$2
+pid=$3
+mkdir -p "$pictures"
+work=$(mktemp -d "${TMPDIR:-/tmp}/ysetup-walk.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "demo-walkthrough: $*" >&2
+  exit 1
+}
+alive() { kill -0 "$pid" 2>/dev/null; }
+
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  alive || fail "the installer ended before its window showed"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled \"$title\" within 30 s"
+
+dump() { xwd -silent -id "$window" > "$work/now.xwd" 2>/dev/null && md5sum < "$work/now.xwd" | cut -c1-32; }
+
+# Waits until the window's image differs from the last picture and holds still for a moment.
+last=""
+settle() {
+  local now previous="" still=0
+  for _ in $(seq 300); do
+    alive || return 1
+    now=$(dump || true)
+    if [ -n "$now" ] && [ "$now" != "$last" ] && [ "$now" = "$previous" ]; then
+      still=$((still + 1))
+      [ "$still" -ge 3 ] && { last=$now; return 0; }
+    else
+      still=0
+    fi
+    previous=$now
+    sleep 0.1
+  done
+  return 1
+}
+
+shot=0
+picture() {
+  shot=$((shot + 1))
+  local file
+  file=$(printf '%s/%02d-%s.png' "$pictures" "$shot" "$1")
+  python3 "$here/xwd2png.py" "$work/now.xwd" "$file" > /dev/null || fail "page $1 is blank"
+  echo "  page $shot ($1): $file"
+}
+keys() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --clearmodifiers "$@"
+}
+
+settle || fail "the first page did not show"
+picture introduction
+keys Return
+settle || fail "the licence page did not show"
+picture licence
+# The agreement box is two steps back in the focus ring (past Previous), Next two forward again.
+keys shift+Tab shift+Tab Return
+settle || fail "the agreement box did not change"
+keys Tab Tab Return
+settle || fail "the configuration page did not show"
+picture configuration
+keys Return
+settle || fail "the components page did not show"
+picture components
+keys Return
+settle || fail "the directories page did not show"
+picture directories
+keys Return
+# Processing runs by itself and ends on the success page: the window holds still there.
+settle || fail "the installation did not start"
+still=0
+previous=$last
+for _ in $(seq 600); do
+  alive || fail "the installer ended during the installation"
+  now=$(dump || true)
+  if [ "$now" = "$previous" ]; then still=$((still + 1)); else still=0; fi
+  previous=$now
+  [ "$still" -ge 15 ] && break
+  sleep 0.1
+done
+[ "$still" -ge 15 ] || fail "the installation did not come to an end"
+picture success
+# Exit is the success page's only button, and it has the focus.
+keys Return
+for _ in $(seq 100); do
+  alive || exit 0
+  sleep 0.1
+done
+fail "the installer did not end after its last page"

@@ -8,6 +8,7 @@
 #include "app/YEntry.h"
 #include "app/main/YProgramStart.h"
 #include "controls/YCheckBox.h"
+#include "controls/YStatic.h"
 #include "core/YSystemText.h"
 #include "graphics/YFontEngine.h"
 #include "io/YProgramGlobals.h"
@@ -167,9 +168,13 @@ class Driver {
 public:
     Driver(Script script, const std::string& log) : m_script(std::move(script)), m_log(log) {}
 
-    void Note(const std::string& line)
+    // One line a thing shown, line breaks written as "\n"; appended at once, so that a run that
+    // is killed keeps what it saw.
+    void Note(const std::string& text)
     {
-        // Appended at once: a run that is killed keeps what it saw.
+        std::string line;
+        for (char c : text)
+            line += c == '\n' ? std::string("\\n") : std::string(1, c);
         std::ofstream(m_log, std::ios::app) << line << "\n";
     }
     void Shown(YControl* window)
@@ -178,7 +183,10 @@ public:
             Note("box " + TextOf(box->GetInfo()));
             return;
         }
-        Note("window " + Utf8(window->GetName()));
+        // Windows without a name of their own (progress windows) are noted by their title.
+        const YString name = window->GetName();
+        Note("window " + (name.IsEmpty() || name == YString("0") ? "(" + Utf8(window->GetCaption()) + ")"
+                                                                   : Utf8(name)));
         if (!m_firstShown && m_script.onFirstWindow) {
             m_firstShown = true;
             m_script.onFirstWindow(*this);
@@ -280,14 +288,21 @@ inline YWindowSystem* MakeDrivenWindowSystem()
 }
 
 // The entry function, started as main starts it, in a child process that believes it is the
-// executable at path; the script answers its windows. The log lists the windows and boxes shown.
+// executable at path; the script answers its windows. The log lists the windows and boxes shown;
+// the child's standard output and error go to log + ".out" and ".err".
 inline Ending RunEntry(const std::string& path, const std::vector<std::string>& arguments,
                        Script script, const std::string& log, double seconds)
 {
     std::fflush(nullptr);
+    const std::string out = log + ".out";
+    const std::string err = log + ".err";
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+            _exit(126);
         int result = 200;
         try {
             Driver driver(std::move(script), log);
@@ -378,6 +393,8 @@ protected:
         return RunEntry(path, arguments, std::move(script), Path("log"), 60);
     }
     std::vector<std::string> Log() const { return Lines(ReadFile(Path("log"))); }
+    std::string Out() const { return ReadFile(Path("log.out")); }
+    std::string Err() const { return ReadFile(Path("log.err")); }
 
     YTestSandbox m_box;
     YUpdateFixtureServer m_server{m_box.Path("server")};

@@ -35,8 +35,10 @@ void YWholeProgramTest::AcceptDefaults(Driver& driver, YControl& window)
 
 namespace {
 
-constexpr const char* kNoUpdates = "No updates or packages are available at the moment.";
-constexpr const char* kNoDefinition = "Sorry. The software definition file has not been found.";
+constexpr const char* kCorrupt = "The installer is corrupt, please download it again.";
+constexpr const char* kDamaged =
+    "We are very sorry, but the installer is corrupt. It is strongly recommended to download it "
+    "again.\\n\\nDo you want to try to install the software anyway?";
 
 std::set<std::string> Tree(const std::string& folder)
 {
@@ -104,9 +106,9 @@ TEST_F(YWholeProgram, InstallWithEveryDefault)
     const Ending ending = Entry(Path("build/quillmere-setup"), {}, std::move(script));
     ASSERT_FALSE(ending.killed) << "the wizard did not end within its bound";
     EXPECT_EQ(ending.status, 0);
+    // The update search at the end is offered unticked: accepting every default skips it.
     EXPECT_EQ(Log(), (std::vector<std::string>{"window YSetupWindow", "style YTexturedStyle",
-                                               "tiny bitmaps 0", "window updateinstaller",
-                                               std::string("box ") + kNoUpdates}));
+                                               "tiny bitmaps 0"}));
 
     // The files, byte for byte; the plug-in copy renamed by its extension rule.
     const std::string files = DemoFolder() + "/files/";
@@ -155,21 +157,27 @@ TEST_F(YWholeProgram, InstallWithEveryDefault)
 
 TEST_F(YWholeProgram, Md5ModeWritesTheSameDigestAsYpackAndMd5sum)
 {
+    // In a folder of its own, which the mode does not leave: the digest is written beside the file.
     m_box.MakeDirectory("alone");
     fs::copy_file(Path("build/setup.dat"), Path("alone/setup.dat"));
-    const ProgramRun run = RunExecutable(Executable(), {"md5", "setup.dat"}, Path("alone"),
-                                         Path("md5run"), {{"Y_WINDOW_BACKEND", "headless"}}, 30);
-    ASSERT_FALSE(run.ending.killed);
-    EXPECT_EQ(run.ending.status, 0) << run.err;
+    fs::current_path(Path("alone"));
+    Script script;
+    script.act = [](Driver& driver, YControl& window) {
+        if (Utf8(window.GetName()) == "EditDialog")
+            driver.Press(window, "Ok", "digest");
+    };
+    const Ending ending = Entry(Executable(), {"MD5", "setup.dat"}, std::move(script));
+    ASSERT_FALSE(ending.killed) << "the md5 mode did not end within its bound";
+    EXPECT_EQ(ending.status, 0) << Err();
+
     const std::string digest = ReadFile(Path("alone/setup.dat.md5"));
-    EXPECT_EQ(digest, ReadFile(Path("build/setup.dat.md5")));
+    EXPECT_EQ(digest, ReadFile(Path("build/setup.dat.md5"))) << "ypack md5's";
     const ProgramRun sum = RunExecutable("/usr/bin/md5sum", {"setup.dat"}, Path("alone"), Path("sum"), {}, 30);
     std::string expected = sum.out.substr(0, 32);
     std::transform(expected.begin(), expected.end(), expected.begin(), ::toupper);
-    std::string written = digest.substr(0, 32);
-    std::transform(written.begin(), written.end(), written.begin(), ::toupper);
-    EXPECT_EQ(written, expected);
-    EXPECT_NE(run.out.find("setup.dat"), std::string::npos) << "the console lines: " << run.out;
+    EXPECT_EQ(digest, expected + "\n");
+    EXPECT_EQ(Out(), "Generate MD5\nsetup.dat\nProcessing...\nResulting hash: " + expected + "\n");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window (Generating MD5...)", "window EditDialog"}));
     EXPECT_EQ(Tree(Path("alone")), (std::set<std::string>{"setup.dat", "setup.dat.md5"}));
 }
 
@@ -186,9 +194,9 @@ TEST_F(YWholeProgram, ADamagedSetupDataIsRefusedWhenTheQuestionIsAnsweredNo)
     const Ending ending = Entry(Path("media/ysetup"), {}, std::move(script));
     ASSERT_FALSE(ending.killed);
     EXPECT_EQ(ending.status, 255);
-    const std::vector<std::string> log = Log();
-    ASSERT_EQ(log.size(), 1u) << "one question and no wizard";
-    EXPECT_EQ(log[0].rfind("box ", 0), 0u);
+    // The check's progress, the question, and no wizard.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window (Checking installer integrity...)",
+                                               std::string("box ") + kDamaged}));
     EXPECT_FALSE(fs::exists(Main()));
 }
 
@@ -249,11 +257,12 @@ TEST_F(YWholeProgram, UninstallRemovesEverythingButTheInstalledCopy)
     EXPECT_EQ(Tree(Root("usr/share/applications")), std::set<std::string>{});
     EXPECT_FALSE(EntryExists());
 
-    // Once more: nothing is left to remove.
+    // Once more: without "setup.state" the copy is no installed product any more, and without a
+    // payload or "setup.dat" beside it nothing is there to install.
     ending = Entry(Main("setup.exe"), {}, script);
     ASSERT_FALSE(ending.killed);
     EXPECT_EQ(ending.status, 0);
-    EXPECT_EQ(Log(), std::vector<std::string>{std::string("box ") + kNoDefinition});
+    EXPECT_EQ(Log(), std::vector<std::string>{std::string("box ") + kCorrupt});
 }
 
 TEST_F(YWholeProgram, WithoutADisplayTheProgramEndsAtOnceWithTheWindowSystemsMessage)

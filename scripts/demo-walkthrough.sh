@@ -12,6 +12,9 @@ title=$1
 pictures=$2
 pid=$3
 mkdir -p "$pictures"
+# The system's interpreter: a version manager's launcher first on the path costs seconds a start.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 work=$(mktemp -d "${TMPDIR:-/tmp}/ysetup-walk.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -36,17 +39,17 @@ dump() { xwd -silent -id "$window" > "$work/now.xwd" 2>/dev/null && md5sum < "$w
 last=""
 settle() {
   local now previous="" still=0
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     alive || return 1
     now=$(dump || true)
     if [ -n "$now" ] && [ "$now" != "$last" ] && [ "$now" = "$previous" ]; then
       still=$((still + 1))
-      [ "$still" -ge 3 ] && { last=$now; return 0; }
+      [ "$still" -ge 2 ] && { last=$now; return 0; }
     else
       still=0
     fi
     previous=$now
-    sleep 0.1
+    sleep 0.05
   done
   return 1
 }
@@ -56,7 +59,7 @@ picture() {
   shot=$((shot + 1))
   local file
   file=$(printf '%s/%02d-%s.png' "$pictures" "$shot" "$1")
-  python3 "$here/xwd2png.py" "$work/now.xwd" "$file" > /dev/null || fail "page $1 is blank"
+  "$python" "$here/xwd2png.py" "$work/now.xwd" "$file" > /dev/null || fail "page $1 is blank"
   echo "  page $shot ($1): $file"
 }
 keys() {
@@ -91,10 +94,10 @@ for _ in $(seq 600); do
   now=$(dump || true)
   if [ "$now" = "$previous" ]; then still=$((still + 1)); else still=0; fi
   previous=$now
-  [ "$still" -ge 15 ] && break
+  [ "$still" -ge 10 ] && break
   sleep 0.1
 done
-[ "$still" -ge 15 ] || fail "the installation did not come to an end"
+[ "$still" -ge 10 ] || fail "the installation did not come to an end"
 picture success
 # Exit is the success page's only button, and it has the focus.
 keys Return

@@ -2,6 +2,8 @@
 // a damaged "setup.dat", an update from the server, the uninstallation, and a start without any
 // display. Window-free modes run the built ysetup; modes with windows run its entry function in
 // a child process on the headless backend.
+#include "app/YRegistryKey.h"
+#include "editors/YCPUFeatures.h"
 #include "setupui/YLicenceSetupPage.h"
 #include "setupui/YSetupWindow.h"
 #include "styles/YBaseStyle.h"
@@ -101,6 +103,8 @@ TEST_F(YWholeProgram, InstallWithEveryDefault)
             tiny = -1;
         }
         driver.Note("tiny bitmaps " + std::to_string(tiny));
+        // The start-up probed the processor (every x86-64 processor has SSE2).
+        driver.Note("sse2 " + std::to_string(YProcessorFeatures.sse2));
     };
     m_server.SetIndex("<updates/>");
     const Ending ending = Entry(Path("build/quillmere-setup"), {}, std::move(script));
@@ -108,7 +112,7 @@ TEST_F(YWholeProgram, InstallWithEveryDefault)
     EXPECT_EQ(ending.status, 0);
     // The update search at the end is offered unticked: accepting every default skips it.
     EXPECT_EQ(Log(), (std::vector<std::string>{"window YSetupWindow", "style YTexturedStyle",
-                                               "tiny bitmaps 0"}));
+                                               "tiny bitmaps 0", "sse2 1"}));
 
     // The files, byte for byte; the plug-in copy renamed by its extension rule.
     const std::string files = DemoFolder() + "/files/";
@@ -130,7 +134,15 @@ TEST_F(YWholeProgram, InstallWithEveryDefault)
     EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
     EXPECT_NE(fs::status(Main("setup.exe")).permissions() & fs::perms::owner_exec, fs::perms::none);
 
-    EXPECT_TRUE(EntryExists()) << "the uninstall entry";
+    // The uninstall entry names the installed copy.
+    ASSERT_TRUE(EntryExists());
+    YRegistryKey key;
+    key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+    key.Open(key.GetHandle(), "QuillmereNotes");
+    std::string uninstall = Main("setup.exe");
+    std::replace(uninstall.begin(), uninstall.end(), '/', '\\');
+    EXPECT_EQ(Utf8(key.GetString("UninstallString")), uninstall);
+    EXPECT_EQ(Utf8(key.GetString("DisplayName")), "Quillmere Notes");
 
     // The menu folder: two desktop entries that pass the validator, the web link, the uninstaller.
     const std::string menu = Root("usr/share/applications/Quillmere Notes");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Walks the demo installer's wizard through from outside, as a person would, accepting every
-# default: waits for the window by its title, and for each page takes its picture, presses what
-# the page needs (XTEST keys through xdotool) and waits until the window shows the next page.
+# default: waits for the window by its title, and for each page takes its picture, clicks what
+# the page needs (XTEST through xdotool) and waits until the window shows the next page.
 #
 #   scripts/demo-walkthrough.sh TITLE PICTURES-FOLDER INSTALLER-PID
 # DISPLAY names the X server. Exits non-zero when the window or a page does not come, or the
@@ -62,29 +62,37 @@ picture() {
   "$python" "$here/xwd2png.py" "$work/now.xwd" "$file" > /dev/null || fail "page $1 is blank"
   echo "  page $shot ($1): $file"
 }
-keys() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --clearmodifiers "$@"
+# Clicks, at places of the wizard's fixed layout: the button row along the bottom with Next in
+# the middle third (the success page's one Exit button spans it all), the licence's agreement
+# box at the left just above it. Keys would depend on where the focus went when Next was
+# disabled, which differs with timing.
+# The pointer rests a moment before the press, so that a hover change is not taken for the page
+# that the press brings.
+click() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.2
+  xdotool click 1
 }
+next() { click $((WIDTH / 2)) $((HEIGHT - 22)); }
 
 settle || fail "the first page did not show"
+eval "$(xdotool getwindowgeometry --shell "$window")"
 picture introduction
-keys Return
+next
 settle || fail "the licence page did not show"
 picture licence
-# The agreement box is two steps back in the focus ring (past Previous), Next two forward again.
-keys shift+Tab shift+Tab Return
+click 19 $((HEIGHT - 57))
 settle || fail "the agreement box did not change"
-keys Tab Tab Return
+next
 settle || fail "the configuration page did not show"
 picture configuration
-keys Return
+next
 settle || fail "the components page did not show"
 picture components
-keys Return
+next
 settle || fail "the directories page did not show"
 picture directories
-keys Return
+next
 # Processing runs by itself and ends on the success page: the window holds still there.
 settle || fail "the installation did not start"
 still=0
@@ -99,8 +107,7 @@ for _ in $(seq 600); do
 done
 [ "$still" -ge 10 ] || fail "the installation did not come to an end"
 picture success
-# Exit is the success page's only button, and it has the focus.
-keys Return
+next
 for _ in $(seq 100); do
   alive || exit 0
   sleep 0.1

@@ -44,8 +44,10 @@ sandbox=$(mktemp -d "${TMPDIR:-/tmp}/ysetup-demo.XXXXXX")
 mkdir -p "$sandbox/root" "$sandbox/home" "$sandbox/pictures"
 xvfb_pid=""
 installer_pid=""
+walk_pid=""
 finish() {
   # Only what this script started, by its process id.
+  [ -n "$walk_pid" ] && kill "$walk_pid" 2>/dev/null || true
   [ -n "$installer_pid" ] && kill "$installer_pid" 2>/dev/null || true
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
@@ -91,8 +93,12 @@ status=0
 if [ "$walk" = 1 ]; then
   "${run_env[@]}" "$installer" &
   installer_pid=$!
+  # In the background: a signal to this script is handled at once, not after the walkthrough.
   "$root/scripts/demo-walkthrough.sh" "Quillmere Notes installer" "$sandbox/pictures" \
-    "$installer_pid" || status=$?
+    "$installer_pid" &
+  walk_pid=$!
+  wait "$walk_pid" || status=$?
+  walk_pid=""
   wait "$installer_pid" || status=$?
   installer_pid=""
   cp "$sandbox"/pictures/*.png "$demo/pictures/" 2>/dev/null || true

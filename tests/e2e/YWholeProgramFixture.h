@@ -48,12 +48,17 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
+// The whole file in one read ("" when it cannot be read): the program files compared here are
+// tens of megabytes.
 inline std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return "";
+    std::string bytes(size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return in ? bytes : "";
 }
 
 inline std::string Utf8(const YString& text) { return YToSystemText(text); }

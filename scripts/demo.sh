@@ -16,7 +16,7 @@ for arg in "$@"; do
   case "$arg" in
     --keep) keep=1 ;;
     --walkthrough) walk=1 ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown argument '$arg'" >&2; exit 2 ;;
   esac
 done

@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-extra
   # tools no one here wrote, used by tests to cross-check our output
   bzip2 libxml2-utils desktop-file-utils pngcheck python3 sox
+  # drive the program from outside under Xvfb (XTEST) and take pictures of its windows
+  xdotool x11-apps
   # encodes the MPEG audio fixtures
   lame
   # compared with in the XML and FFT benchmarks only

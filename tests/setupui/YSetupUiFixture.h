@@ -6,8 +6,8 @@
 #include "setupui/YSetupUserInterfaceImpl.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/lists/YDialogsTestSupport.h"
-#include "tests/support/YPythonHTTPServer.h"
 #include "tests/support/YTestSandbox.h"
+#include "tests/support/YUpdateFixtureServer.h"
 
 #include <chrono>
 #include <deque>
@@ -128,105 +128,6 @@ private:
     std::vector<std::string> m_windows;
     std::map<std::string, WindowAction> m_windowActions;
     WindowAction m_everyWindow;
-};
-
-inline void YWriteTestFile(const std::string& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-inline std::string YJsonText(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += char(c);
-    }
-    return quoted + "\"";
-}
-
-// The update server (tests/support/yhttp_fixture.py) serving an index and packages, with faults
-// per route; the configuration is rewritten whenever a test changes it.
-class YUpdateFixtureServer {
-public:
-    explicit YUpdateFixtureServer(const std::string& folder)
-        : m_folder(folder + "/"), m_config(m_folder + "config.json")
-    {
-        std::filesystem::create_directories(m_folder);
-        Save();
-        m_server = std::make_unique<PythonHTTPServer>(PythonHTTPServer::Fixture(
-            Y_TEST_SOURCE_DIR "/tests/support/yhttp_fixture.py", m_config));
-    }
-
-    const std::string& Error() const { return m_server->Error(); }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(m_server->Port()); }
-
-    void SetIndex(const std::string& xml) { YWriteTestFile(m_folder + "index.xml", xml); }
-    void SetUpdate(const std::string& title, const std::string& file)
-    {
-        m_updates[title] = file;
-        Save();
-    }
-    void SetFault(const std::string& route, const std::string& fault)
-    {
-        m_faults[route] = fault;
-        Save();
-    }
-    // The titles of the package downloads so far.
-    std::vector<std::string> Downloads() const
-    {
-        std::vector<std::string> titles;
-        std::ifstream in(m_folder + "requests.log");
-        const std::string marker = "updatename=";
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find(marker);
-            if (at != std::string::npos)
-                titles.push_back(line.substr(at + marker.size(), line.find(' ', at) - at - marker.size()));
-        }
-        return titles;
-    }
-    // Waits (20 s at most) until the title has been requested.
-    bool WaitForDownload(const std::string& title) const
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < limit) {
-            for (const std::string& seen : Downloads())
-                if (seen == title)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
-private:
-    void Save()
-    {
-        std::ostringstream json;
-        json << "{\"log\": " << YJsonText(m_folder + "requests.log")
-             << ", \"index\": " << YJsonText(m_folder + "index.xml") << ", \"updates\": {";
-        const char* separator = "";
-        for (const auto& [title, file] : m_updates) {
-            json << separator << YJsonText(title) << ": " << YJsonText(file);
-            separator = ", ";
-        }
-        json << "}, \"faults\": {";
-        separator = "";
-        for (const auto& [route, fault] : m_faults) {
-            json << separator << YJsonText(route) << ": " << fault;
-            separator = ", ";
-        }
-        json << "}}";
-        YWriteTestFile(m_config + ".partial", json.str());
-        std::filesystem::rename(m_config + ".partial", m_config);
-    }
-
-    std::string m_folder;
-    std::string m_config;
-    std::map<std::string, std::string> m_updates;
-    std::map<std::string, std::string> m_faults;
-    std::unique_ptr<PythonHTTPServer> m_server;
 };
 
 // The GUI singleton's fake application keeps a sandbox of its own, which points the system root

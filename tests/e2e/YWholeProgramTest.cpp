@@ -1,0 +1,293 @@
+// The whole program over the demo product: installed with every default, its payload's digest,
+// a damaged "setup.dat", an update from the server, the uninstallation, and a start without any
+// display. Window-free modes run the built ysetup; modes with windows run its entry function in
+// a child process on the headless backend.
+#include "app/YRegistryKey.h"
+#include "editors/YCPUFeatures.h"
+#include "setupui/YLicenceSetupPage.h"
+#include "setupui/YSetupWindow.h"
+#include "styles/YBaseStyle.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+#include "ui/YStyle.h"
+
+#include <algorithm>
+#include <set>
+
+namespace e2e {
+
+void YWholeProgramTest::AcceptDefaults(Driver& driver, YControl& window)
+{
+    auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+    if (!wizard || !wizard->GetCurrentPage())
+        return;
+    const std::string page = Utf8(wizard->GetCurrentPage()->GetName());
+    if (page == "processing")
+        return;
+    if (page == "onsuccess") {
+        driver.Press(window, "Exit", page);
+        return;
+    }
+    if (auto* licence = dynamic_cast<YLicenceSetupPage*>(wizard->GetCurrentPage()))
+        if (licence->GetAgreementBox()->GetCheck() != 1) {
+            driver.Press(window, "licenceagree", page);
+            return;
+        }
+    driver.Press(window, "Next", page);
+}
+
+namespace {
+
+constexpr const char* kCorrupt = "The installer is corrupt, please download it again.";
+constexpr const char* kDamaged =
+    "We are very sorry, but the installer is corrupt. It is strongly recommended to download it "
+    "again.\\n\\nDo you want to try to install the software anyway?";
+
+std::set<std::string> Tree(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (!fs::exists(folder))
+        return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string() + (entry.is_directory() ? "/" : ""));
+    return names;
+}
+
+std::string Attribute(const std::string& xml, const std::string& name)
+{
+    const std::string marker = " " + name + "=\"";
+    const size_t at = xml.find(marker);
+    if (at == std::string::npos)
+        return "(none)";
+    const size_t start = at + marker.size();
+    return xml.substr(start, xml.find('"', start) - start);
+}
+
+class YWholeProgram : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        BuildInstaller();
+    }
+    std::string Registry() const { return Root("var/lib/ysetup/registry"); }
+    bool EntryExists() const
+    {
+        for (const std::string& name : Tree(Registry()))
+            if (name.find("QuillmereNotes") != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(YWholeProgram, InstallWithEveryDefault)
+{
+    // What the program's first window finds of its style: the generated one, built in.
+    Script script;
+    script.act = &AcceptDefaults;
+    script.onFirstWindow = [](Driver& driver) {
+        YStyle* style = YGetWindows()->GetDefaultStyle();
+        YStyleDescription description;
+        style->GetDescription(description);
+        driver.Note("style " + Utf8(description.name));
+        int tiny = 0;
+        if (auto* base = dynamic_cast<YBaseStyle*>(style)) {
+            for (int i = 0; i < YBaseStyle::kBitmaps; ++i)
+                if (YBitmap* bitmap = base->GetStdBitmap(i, nullptr, 0);
+                    !bitmap || bitmap->GetWidth() * bitmap->GetHeight() <= 1)
+                    ++tiny;
+            for (int i = 0; i < YBaseStyle::kIcons; ++i)
+                if (YBitmap* icon = base->GetStdIcon(i, nullptr, 0);
+                    !icon || icon->GetWidth() * icon->GetHeight() <= 1)
+                    ++tiny;
+        } else {
+            tiny = -1;
+        }
+        driver.Note("tiny bitmaps " + std::to_string(tiny));
+        // The start-up probed the processor (every x86-64 processor has SSE2).
+        driver.Note("sse2 " + std::to_string(YProcessorFeatures.sse2));
+    };
+    m_server.SetIndex("<updates/>");
+    const Ending ending = Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    ASSERT_FALSE(ending.killed) << "the wizard did not end within its bound";
+    EXPECT_EQ(ending.status, 0);
+    // The update search at the end is offered unticked: accepting every default skips it.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window YSetupWindow", "style YTexturedStyle",
+                                               "tiny bitmaps 0", "sse2 1"}));
+
+    // The files, byte for byte; the plug-in copy renamed by its extension rule.
+    const std::string files = DemoFolder() + "/files/";
+    const std::string shared = Root("var/lib/Quillmere Notes");
+    const std::pair<std::string, std::string> installed[] = {
+        {Main("quillmere.sh"), "program/quillmere.sh"},
+        {Main("quillmere.png"), "program/quillmere.png"},
+        {Main("docs/manual.txt"), "program/docs/manual.txt"},
+        {Main("docs/changes.txt"), "program/docs/changes.txt"},
+        {shared + "/Plugins/quillmere.plugin", "program/quillmere.sh"},
+        {shared + "/Plugins/docs/manual.txt", "program/docs/manual.txt"},
+        {shared + "/Presets/quillmere.presets.xml", "presets/quillmere.presets.xml"},
+    };
+    for (const auto& [path, source] : installed)
+        EXPECT_TRUE(fs::exists(path) && ReadFile(path) == ReadFile(files + source)) << path;
+    EXPECT_EQ(Tree(Main()).count("licence.txt"), 0u) << "the licence stays in the payload";
+
+    // The installed copy: the program without its payload, executable.
+    EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
+    EXPECT_NE(fs::status(Main("setup.exe")).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    // The uninstall entry names the installed copy.
+    ASSERT_TRUE(EntryExists());
+    YRegistryKey key;
+    key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+    key.Open(key.GetHandle(), "QuillmereNotes");
+    std::string uninstall = Main("setup.exe");
+    std::replace(uninstall.begin(), uninstall.end(), '/', '\\');
+    EXPECT_EQ(Utf8(key.GetString("UninstallString")), uninstall);
+    EXPECT_EQ(Utf8(key.GetString("DisplayName")), "Quillmere Notes");
+
+    // The menu folder: two desktop entries that pass the validator, the web link, the uninstaller.
+    const std::string menu = Root("usr/share/applications/Quillmere Notes");
+    EXPECT_EQ(Tree(menu), (std::set<std::string>{"Quillmere Notes.desktop", "Manual.desktop",
+                                                 "Quillmere on the web.url",
+                                                 "Uninstall Quillmere Notes.desktop"}));
+    for (const char* entry : {"Quillmere Notes.desktop", "Manual.desktop", "Uninstall Quillmere Notes.desktop"}) {
+        const ProgramRun check = RunExecutable("/usr/bin/desktop-file-validate", {menu + "/" + entry},
+                                               Path(), Path("validate"), {}, 30);
+        EXPECT_EQ(check.ending.status, 0) << entry << "\n" << check.out << check.err;
+    }
+    EXPECT_NE(ReadFile(menu + "/Uninstall Quillmere Notes.desktop").find("setup.exe\" uninstall"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(menu + "/Quillmere on the web.url").find("URL=http://quillmere.example/notes"),
+              std::string::npos);
+
+    // The state file: the definition with the choices and the run-time attributes.
+    const std::string state = ReadFile(Main("setup.state"));
+    EXPECT_EQ(Attribute(state, "mainpath"), Main());
+    EXPECT_EQ(Attribute(state, "adminrights"), "1");
+    EXPECT_EQ(Attribute(state, "updateaddress"), m_server.Address());
+    EXPECT_NE(state.find("currentpath=\"" + shared + "/Plugins\""), std::string::npos);
+}
+
+TEST_F(YWholeProgram, Md5ModeWritesTheSameDigestAsYpackAndMd5sum)
+{
+    // In a folder of its own, which the mode does not leave: the digest is written beside the file.
+    m_box.MakeDirectory("alone");
+    fs::copy_file(Path("build/setup.dat"), Path("alone/setup.dat"));
+    fs::current_path(Path("alone"));
+    Script script;
+    script.act = [](Driver& driver, YControl& window) {
+        if (Utf8(window.GetName()) == "EditDialog")
+            driver.Press(window, "Ok", "digest");
+    };
+    const Ending ending = Entry(Executable(), {"MD5", "setup.dat"}, std::move(script));
+    ASSERT_FALSE(ending.killed) << "the md5 mode did not end within its bound";
+    EXPECT_EQ(ending.status, 0) << Err();
+
+    const std::string digest = ReadFile(Path("alone/setup.dat.md5"));
+    EXPECT_EQ(digest, ReadFile(Path("build/setup.dat.md5"))) << "ypack md5's";
+    const ProgramRun sum = RunExecutable("/usr/bin/md5sum", {"setup.dat"}, Path("alone"), Path("sum"), {}, 30);
+    std::string expected = sum.out.substr(0, 32);
+    std::transform(expected.begin(), expected.end(), expected.begin(), ::toupper);
+    EXPECT_EQ(digest, expected + "\n");
+    EXPECT_EQ(Out(), "Generate MD5\nsetup.dat\nProcessing...\nResulting hash: " + expected + "\n");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window (Generating MD5...)", "window EditDialog"}));
+    EXPECT_EQ(Tree(Path("alone")), (std::set<std::string>{"setup.dat", "setup.dat.md5"}));
+}
+
+TEST_F(YWholeProgram, ADamagedSetupDataIsRefusedWhenTheQuestionIsAnsweredNo)
+{
+    // The program without a payload, beside "setup.dat" and a digest that does not match it.
+    m_box.MakeDirectory("media");
+    fs::copy_file(Executable(), Path("media/ysetup"));
+    fs::copy_file(Path("build/setup.dat"), Path("media/setup.dat"));
+    m_box.WriteFile("media/setup.dat.md5", "0123456789ABCDEF0123456789ABCDEF");
+    Script script;
+    script.act = &AcceptDefaults;
+    script.answer = [](const std::string&) { return std::string("Button1"); };
+    const Ending ending = Entry(Path("media/ysetup"), {}, std::move(script));
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 255);
+    // The check's progress, the question, and no wizard.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window (Checking installer integrity...)",
+                                               std::string("box ") + kDamaged}));
+    EXPECT_FALSE(fs::exists(Main()));
+}
+
+TEST_F(YWholeProgram, UpdateFromTheServer)
+{
+    ASSERT_EQ(Install().status, 0);
+    // One newer update with a blank in its file name, changing the list of changes.
+    m_box.WriteFile("update/install.xml",
+                    "<install name=\"Quillmere Notes\"><files name=\"Notebook\" path=\"program\">"
+                    "<dir name=\"docs\" op=\"update\"><file name=\"changes.txt\" op=\"update\"/></dir>"
+                    "</files></install>");
+    const std::string changes = "1.1  notes can be searched\n1.0  first release\n";
+    m_box.WriteFile("update/files/program/docs/changes.txt", changes);
+    YPackBuild(Y(Path("update/install.xml")), Y(Path("update/files")), Y(Path("update/update.dat")));
+    const std::string size = std::to_string(fs::file_size(Path("update/update.dat")));
+    m_server.SetUpdate("Quillmere 1.1", Path("update/update.dat"));
+    m_server.SetIndex("<updates><update name=\"Quillmere 1.1\" size=\"" + size +
+                      "\" time=\"2027-02-01 10:00:00\" filename=\"Quillmere 1.1.dat\">Search.</update></updates>");
+
+    Script script;
+    int answered = 0;
+    script.answer = [&answered](const std::string&) {
+        ++answered;
+        return std::string("Button0");
+    };
+    script.act = [](Driver& driver, YControl& window) {
+        if (Utf8(window.GetName()) == "updateinstaller")
+            driver.Press(window, "Process", "update");
+    };
+    const Ending ending = Entry(Main("setup.exe"), {"update"}, std::move(script));
+    ASSERT_FALSE(ending.killed) << "the update manager did not end within its bound";
+    EXPECT_EQ(ending.status, 0);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "window updateinstaller");
+    EXPECT_EQ(log[1], "box Updates has been successfuly installed.");
+    EXPECT_EQ(ReadFile(Main("docs/changes.txt")), changes);
+    EXPECT_EQ(Attribute(ReadFile(Main("setup.state")), "time"), "2027-02-01 10:00:00");
+    EXPECT_NE(ReadFile(Path("server/requests.log")).find("updatename=Quillmere%201%2E1"), std::string::npos)
+        << ReadFile(Path("server/requests.log"));
+}
+
+TEST_F(YWholeProgram, UninstallRemovesEverythingButTheInstalledCopy)
+{
+    ASSERT_EQ(Install().status, 0);
+    Script script;
+    script.act = [](Driver& driver, YControl& window) {
+        if (Utf8(window.GetName()) == "uninstaller")
+            driver.Press(window, "Uninstall", "uninstall");
+    };
+    Ending ending = Entry(Main("setup.exe"), {}, script);
+    ASSERT_FALSE(ending.killed) << "the uninstaller did not end within its bound";
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                               "box Uninstallation has been completed."}));
+    EXPECT_EQ(Tree(Main()), std::set<std::string>{"setup.exe"});
+    EXPECT_EQ(Tree(Root("var/lib/Quillmere Notes")), std::set<std::string>{});
+    EXPECT_EQ(Tree(Root("usr/share/applications")), std::set<std::string>{});
+    EXPECT_FALSE(EntryExists());
+
+    // Once more: without "setup.state" the copy is no installed product any more, and without a
+    // payload or "setup.dat" beside it nothing is there to install.
+    ending = Entry(Main("setup.exe"), {}, script);
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(Log(), std::vector<std::string>{std::string("box ") + kCorrupt});
+}
+
+TEST_F(YWholeProgram, WithoutADisplayTheProgramEndsAtOnceWithTheWindowSystemsMessage)
+{
+    const ProgramRun run = RunExecutable(Path("build/quillmere-setup"), {}, Path(), Path("nodisplay"),
+                                         {{"DISPLAY", ""}, {"Y_WINDOW_BACKEND", ""}}, 10);
+    ASSERT_FALSE(run.ending.killed);
+    EXPECT_EQ(run.ending.status, 255);
+    EXPECT_LT(run.ending.seconds, 1.0);
+    EXPECT_EQ(run.err, "No display is available for the window system. Set DISPLAY or "
+                       "Y_WINDOW_BACKEND=headless.\n");
+    EXPECT_FALSE(fs::exists(Main()));
+}
+
+} // namespace
+} // namespace e2e

@@ -519,20 +519,29 @@ TEST_F(TexturedConfigurationTest, ListsTheStyleFilesInFoldingOrderWithTheCurrent
 
 TEST_F(TexturedConfigurationTest, SelectingAStyleLoadsItAndCancelLoadsTheOneBefore)
 {
-    ChooseStyle("a");
-    ASSERT_EQ(EditMinimalHeight(), 30);
-    const int observerHeight = observer->GetSize().height;
-    auto window = Open<YTexturedStyleConfiguration>(Style());
-    Select(*window, 1);
-    EXPECT_EQ(YText(Style().GetStyleName()), "B");
-    EXPECT_EQ(EditMinimalHeight(), 40);
-    EXPECT_GT(observer->GetSize().height, observerHeight) << "every window laid out again";
-    EXPECT_TRUE(window->IsChanged());
+    const int startupHeight = EditMinimalHeight();
+    struct Case {
+        const char* before;  // "": the start-up definition, which no file holds
+        int height;
+    } cases[] = {{"", startupHeight}, {"a", 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        if (*c.before)
+            ChooseStyle(c.before);
+        ASSERT_EQ(EditMinimalHeight(), c.height);
+        const int observerHeight = observer->GetSize().height;
+        auto window = Open<YTexturedStyleConfiguration>(Style());
+        Select(*window, 1);
+        EXPECT_EQ(YText(Style().GetStyleName()), "B");
+        EXPECT_EQ(EditMinimalHeight(), 40);
+        EXPECT_GT(observer->GetSize().height, observerHeight) << "every window laid out again";
+        EXPECT_TRUE(window->IsChanged());
 
-    Press(window.get(), "cancel");
-    EXPECT_EQ(YText(Style().GetStyleName()), "a");
-    EXPECT_EQ(EditMinimalHeight(), 30);
-    EXPECT_EQ(observer->GetSize().height, observerHeight);
+        Press(window.get(), "cancel");
+        EXPECT_EQ(YText(Style().GetStyleName()), c.before);
+        EXPECT_EQ(EditMinimalHeight(), c.height);
+        EXPECT_EQ(observer->GetSize().height, observerHeight);
+    }
 }
 
 TEST_F(TexturedConfigurationTest, ScaleTrackersApplyAtOnceWithinTheirLimits)

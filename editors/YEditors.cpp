@@ -3,6 +3,7 @@
 #include "editors/YColorEditor.h"
 #include "editors/YGraphEditor.h"
 #include "editors/YVector2DEditor.h"
+#include "editors/styleconfig/YStyleConfigurationWindows.h"
 #include "ui/YXmlLoader.h"
 
 #include <memory>
@@ -44,4 +45,5 @@ void YRegisterEditors()
 {
     static std::once_flag once;
     std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    YRegisterStyleConfigurationWindows();
 }

@@ -9,6 +9,7 @@
 #include "io/streams/YStdFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformProcess.h"
+#include "styles/YStyleConfigurationHook.h"
 #include "styles/YStyleFiles.h"
 #include "ui/YApplicationInfo.h"
 #include "ui/YControl.h"
@@ -499,3 +500,9 @@ int YBaseStyle::QueryZero(int, int)
 void YBaseStyle::RemoveCaption(YControl*) {}
 
 void YBaseStyle::Notify(int, int) {}
+
+bool YBaseStyle::ShowConfiguration(YControl* parent)
+{
+    YStyleConfigurationWindows* windows = YGetStyleConfigurationWindows();
+    return windows && windows->ShowBaseStyleConfiguration(parent, *this);
+}

@@ -74,6 +74,8 @@ public:
     int QueryZero(int first, int second) override;
     void RemoveCaption(YControl* control) override;
     void Notify(int first, int second) override;
+    // The registered configuration window (styles/YStyleConfigurationHook.h); false without one.
+    bool ShowConfiguration(YControl* parent) override;
 
     // Measures of frames and captions, from the per-type tables and the two lookups below.
     void AdjustRectForCaption(YControl* control, YRect& rect) override;
@@ -113,6 +115,9 @@ public:
     double GetResizeX() const noexcept { return m_resizeX; }
     double GetResizeY() const noexcept { return m_resizeY; }
     YColor GetMainColor(int index) const noexcept { return m_mainColors[index]; }
+    // The field itself, for the colour buttons of the configuration window bound to it; it takes
+    // the definition's value again at the next Initialize.
+    YColor& MainColor(int index) noexcept { return m_mainColors[index]; }
     YColor GetIconColor() const noexcept { return m_iconColor; }
     float GetStateFactor(StateFactor factor) const noexcept { return m_stateFactors[factor]; }
     Size GetDefaultControlSize(YControlType type) const noexcept { return m_defaultSizes[int(type)]; }

@@ -5,6 +5,7 @@
 #include "drawer/YDrawerToYBitmap.h"
 #include "graphics/YAlphaMask.h"
 #include "io/xml/YXMLItem.h"
+#include "styles/YStyleConfigurationHook.h"
 #include "styles/YStyleFiles.h"
 #include "ui/YControl.h"
 #include "ui/YLayout.h"
@@ -55,6 +56,12 @@ void YTexturedStyle::GetDescription(YStyleDescription& out)
     out.name = "YTexturedStyle";
     out.description = "Universal textured style using XML definition";
     out.notice = "Textured style of the Y framework, 2026";
+}
+
+bool YTexturedStyle::ShowConfiguration(YControl* parent)
+{
+    YStyleConfigurationWindows* windows = YGetStyleConfigurationWindows();
+    return windows && windows->ShowTexturedStyleConfiguration(parent, *this);
 }
 
 YString YTexturedStyle::GetStylesDirectory()

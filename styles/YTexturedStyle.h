@@ -23,6 +23,8 @@ public:
     ~YTexturedStyle() override;
 
     void GetDescription(YStyleDescription& out) override;
+    // The registered textured configuration window; false without one.
+    bool ShowConfiguration(YControl* parent) override;
     // The override, else "YTexturedStyles" in the user's data folder when it exists, else in the
     // common one.
     YString GetStylesDirectory() override;
@@ -151,6 +153,9 @@ public:
 
     const YString& GetStyleName() const noexcept { return m_styleName; }
     const YString& GetDefaultStyleName() const noexcept { return m_defaultStyleName; }
+    // For a caller that put back a definition of its own (the configuration window's cancel):
+    // the name SaveSettings writes from then on.
+    void SetStyleName(const YString& name) { m_styleName = name; }
 
 private:
     void LoadTexturedElements(YXMLItem& definition);

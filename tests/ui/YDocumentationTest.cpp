@@ -203,9 +203,15 @@ TEST_F(DocumentationTest, AnOwnedDialogHasNoSpecificationAndAFailureIsReported)
     new YDescribedControl(&dialog, "name", "A name.", "Edit", "Edit text. ");
     YGenerateDocumentation(&dialog, S(Page()));
     const std::string page = Read("doc/page.htm");
-    EXPECT_EQ(page.find("Control specification"), std::string::npos);
-    // Never painted: its pictures have no file.
-    EXPECT_NE(page.find("<h1>dialog</h1>\n<img src=\"images/\" align=\"center\" />"),
+    EXPECT_EQ(page.find("Control specification"), std::string::npos) << page;
+    EXPECT_NE(page.find("<h1>dialog</h1>\n<img src=\"images/dialog.png\" align=\"center\" />"),
+              std::string::npos) << page;
+
+    // A window without a native one has no image: its pictures have no file.
+    YControl bare(nullptr, "bare");
+    YTestPlace(bare, YControlType::Window, 0, 0, 30, 20);
+    YGenerateDocumentation(&bare, S(Page()));
+    EXPECT_NE(Read("doc/page.htm").find("<h1>bare</h1>\n<img src=\"images/\" align=\"center\" />"),
               std::string::npos);
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{});
 

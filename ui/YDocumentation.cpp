@@ -327,6 +327,9 @@ YString YControl::SaveCaptionButtonImage(YCaptionButton& button, const YString& 
         content->Paint(content, drawer, {0, 0, width - 1, height - 1});
         drawer.SetTarget(nullptr);
     }
+    // A button without a face has no picture, as a window never painted; the page goes on.
+    if (picture.IsEmpty())
+        return YString();
     const YString name = ChoosePictureName(
         folder, PictureBase(*this) + "_" + SafeFileTitle(button.GetStateKey()));
     const YString path = YPathJoin(folder, name);

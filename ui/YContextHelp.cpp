@@ -1,6 +1,5 @@
 // Context help: the description items of a control and the controls it stands for composed into
 // one STML text and shown in the modal help viewer; the registration of the viewer's provider.
-#include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
 #include "io/xml/YXMLItem.h"
@@ -50,11 +49,9 @@ YHelpDialogs* YSetHelpDialogs(YHelpDialogs* dialogs) noexcept
     return g_helpDialogs.exchange(dialogs);
 }
 
-YHelpDialogs& YGetHelpDialogs()
+YHelpDialogs* YGetHelpDialogs() noexcept
 {
-    if (YHelpDialogs* dialogs = g_helpDialogs.load())
-        return *dialogs;
-    throw YNotImplemented("YHelpDialogs");
+    return g_helpDialogs.load();
 }
 
 YString YComposeHelp(YControl* control, YControl*& described)
@@ -116,15 +113,21 @@ YString YComposeHelp(YControl* control, YControl*& described)
 
 void YShowHelpWindow(const YContentDataRef& content, YControl* topWindow, const YString& caption)
 {
+    YHelpDialogs* dialogs = YGetHelpDialogs();
+    if (!dialogs)
+        return;
     RefreshCursor();
     struct Restore {
         ~Restore() { RefreshCursor(); }
     } restore;
-    YGetHelpDialogs().ShowHelpViewer(content, topWindow, caption);
+    dialogs->ShowHelpViewer(content, topWindow, caption);
 }
 
 void YWindows::ShowHelp(int mode, YControl* control)
 {
+    // Without a viewer there is nowhere to show anything.
+    if (!YGetHelpDialogs())
+        return;
     YControl* described = nullptr;
     const YString text = YComposeHelp(control, described);
     if (!described)

@@ -452,7 +452,8 @@ void YControl::SaveWindowScreenshot()
             windows->SetCursorOverride(-1);
             windows->RefreshForegroundCursor();
         }
-        YGetHelpDialogs().ShowError(error.message, this);
+        if (YHelpDialogs* dialogs = YGetHelpDialogs())
+            dialogs->ShowError(error.message, this);
         return;
     }
     if (windows) {
@@ -527,7 +528,8 @@ void YGenerateDocumentation(YControl* window, const YString& pagePath)
         page.WriteLine("</body>");
         page.Close();
     } catch (const YException& error) {
-        YGetHelpDialogs().ShowError(error.message, window);
+        if (YHelpDialogs* dialogs = YGetHelpDialogs())
+            dialogs->ShowError(error.message, window);
     }
 }
 
@@ -539,6 +541,9 @@ void YOnHelpButton(YControl* window)
         window->ShowHelp(1, window);
         return;
     }
+    YHelpDialogs* dialogs = YGetHelpDialogs();
+    if (!dialogs)
+        return;
     YFileFilterList filters;
     filters.Add(new YFileFilter("HTM files", "htm"));
     const YString documents = YGetSystemPath(Y_PATH_USERDOCUMENTS);
@@ -548,8 +553,8 @@ void YOnHelpButton(YControl* window)
         // The dialog reports a folder it cannot open.
     }
     YString path;
-    if (YGetHelpDialogs().AskSavePath(window, "generatedocumentation", "Generate documentation",
-                                      filters, documents, path))
+    if (dialogs->AskSavePath(window, "generatedocumentation", "Generate documentation", filters,
+                             documents, path))
         YGenerateDocumentation(window, path);
 }
 

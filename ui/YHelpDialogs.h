@@ -27,6 +27,6 @@ public:
 };
 
 // Registration: not owned, must outlive its use; null unregisters; returns the one registered
-// before. The getter throws "Service \"{0}\" is not implemented." while none is registered.
+// before. Null while none is registered: help then shows nothing and errors go unreported.
 YHelpDialogs* YSetHelpDialogs(YHelpDialogs* dialogs) noexcept;
-YHelpDialogs& YGetHelpDialogs();
+YHelpDialogs* YGetHelpDialogs() noexcept;

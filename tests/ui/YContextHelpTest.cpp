@@ -154,6 +154,14 @@ TEST_F(ContextHelpTest, F1ShowsNothingToSayWhileTheHelpButtonApologises)
     // Nothing happens for no control at all, whatever the mode.
     window.ShowHelp(1, nullptr);
     EXPECT_EQ(dialogs.viewers.size(), 2u);
+
+    // Before the program registered its viewer, help shows nothing and fails nothing.
+    YHelpDialogs* registered = YSetHelpDialogs(nullptr);
+    YRichTextDocument::SetFactory(nullptr);
+    EXPECT_NO_THROW(helped->ShowHelp(1, helped));
+    EXPECT_NO_THROW(YOnHelpButton(&window));
+    YSetHelpDialogs(registered);
+    EXPECT_EQ(dialogs.viewers.size(), 2u);
 }
 
 TEST_F(ContextHelpTest, HelpButtonShowsHelpUnlessCtrlAltShiftAskForAPage)

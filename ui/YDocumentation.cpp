@@ -474,6 +474,8 @@ void YIncludeFile(const YString& path, YStream& stream)
 
 void YGenerateDocumentation(YControl* window, const YString& pagePath)
 {
+    if (!window)
+        return;
     try {
         YStdFileStream page(pagePath, Y_FILE_WRITE | Y_FILE_CREATE);
         const YString images = YPathJoin(YGetDirectoryPart(pagePath), "images");

@@ -8,6 +8,7 @@
 #include "controls/YProgressBar.h"
 #include "controls/YScrollBar.h"
 #include "controls/YSplitter.h"
+#include "controls/stml/YSTMLContent.h"
 #include "controls/YStatic.h"
 #include "controls/YZoomer.h"
 #include "styles/YCaptionButtonFactory.h"
@@ -64,4 +65,5 @@ void YRegisterControls()
     YRegisterCaptionButtonFactory(&MakeCaptionButton);
     YRegisterDialogParts();
     YRegisterEdits();
+    YRegisterSTMLContent();
 }

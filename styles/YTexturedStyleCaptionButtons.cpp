@@ -4,6 +4,7 @@
 #include "ui/YCaptionButton.h"
 #include "ui/YControl.h"
 #include "ui/YControlContent.h"
+#include "ui/YDocumentation.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
@@ -20,7 +21,6 @@ namespace {
 std::atomic<YCaptionButtonFactory> g_buttonFactory{nullptr};
 
 constexpr int kSeparatorGap = 8;
-constexpr uint8_t kCtrlAltShift = 0x10 | 0x20 | 0x40;
 
 int32_t Clamp32(int64_t value) noexcept
 {
@@ -71,14 +71,12 @@ void OnCollapse(YEventTarget* target, const YOnClickParams*)
 
 void OnHelp(YEventTarget* target, const YOnClickParams*)
 {
-    uint8_t modifiers = 0;
-    if (YWindows* windows = YGetWindows())
-        if (YWindowSystem* system = windows->GetWindowSystem())
-            system->GetModifierState(modifiers);
-    // Ctrl+Alt+Shift belongs to the documentation tools, which are not part of this build.
-    if ((modifiers & kCtrlAltShift) == kCtrlAltShift)
-        return;
-    Target(target)->ShowHelp();
+    YOnHelpButton(Target(target));
+}
+
+void OnHelpRightClick(YEventTarget* target, const YOnClickParams*)
+{
+    YCheckScreenshotKeys(Target(target));
 }
 
 // A custom button was pressed: its switched state goes to its descriptor, whose item event
@@ -250,7 +248,8 @@ void YTexturedStyle::ControlCaptionInstance::Update(YTexturedStyle& style, YCont
                  icon(YStdIcon::Collapse), control, &OnCollapse, &OnCollapse, false, {});
     UpdateButton(help,
                  (bits & YControl::kCaptionHelp) && !control->GetFlag(YControlFlag::UseParentHelp),
-                 style, "Help", icon(YStdIcon::Help), control, &OnHelp, nullptr, false, {});
+                 style, "Help", icon(YStdIcon::Help), control, &OnHelp, &OnHelpRightClick, false,
+                 {});
 
     const YList<YCaptionButton*>& descriptors = control->GetCaptionButtons();
     for (int i = descriptors.GetCount() - 1; i >= 0; --i) {

@@ -685,5 +685,3 @@ void YControl::WriteHelp(YXMLItem& item)
         item.SetAttribute("info", m_help);
 }
 
-void YControl::ShowHelp() {}
-

@@ -21,12 +21,15 @@
 #include <memory>
 #include <mutex>
 
+class YBitmap;
 class YCaptionButton;
 class YContentDataRef;
 class YCursor;
+class YDocumentationTypes;
 class YDrawer;
 class YFont;
 class YLayout;
+class YStream;
 class YStyle;
 class YWindowSystem;
 class YWindows;
@@ -120,7 +123,9 @@ public:
     // Sets "info" to the help text when there is one.
     virtual void WriteHelp(YXMLItem& item);
     virtual bool HasHelpContent();
-    virtual void ShowHelp();
+    // Context help (ui/YContextHelp.cpp): mode 0 from F1, 1 from the Help caption button; a
+    // control passes the request to its top window, which asks the GUI singleton.
+    virtual void ShowHelp(int mode, YControl* control);
     // Raises the notify event through the GUI singleton; the handlers run on the GUI thread.
     virtual void FireNotify();
     virtual void FireNotifyNow();
@@ -440,6 +445,21 @@ public:
 
     // The help of the control's caption buttons and parts (YCollectHelpText, ui/YHelpText.h).
     static YString GetPartsHelp(YControl* control);
+
+    // ---- documentation tools (ui/YDocumentation.cpp) ----
+    // The names of the outermost ancestor down to this control joined with "_"; empty names
+    // are left out; each name cut to maxLength characters unless maxLength is negative.
+    YString GetNamePath(int maxLength) const;
+    // Writes this control's section of a documentation page and those of its visible children.
+    void WriteDocumentation(YStream& stream, const YBitmap& windowImage, const YString& folder,
+                            YDocumentationTypes& types);
+    // This control cut out of the window image and saved as a new picture in folder; the file
+    // name, or empty when the image is empty.
+    YString SaveImage(const YBitmap& windowImage, const YString& folder);
+    // The content of one of this control's caption buttons drawn and saved as a picture.
+    YString SaveCaptionButtonImage(YCaptionButton& button, const YString& folder);
+    // A PNG of the whole window as the next numbered file in the user's documents folder.
+    void SaveWindowScreenshot();
 
     // ---- caption ----
     void SetCaption(const YString& text, YCaptionType type);

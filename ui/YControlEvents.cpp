@@ -132,8 +132,10 @@ int YControl::DispatchEvent(YSystemEvent& event)
             }
     }
     if (IsTopWindow() && GetFlag(YControlFlag::F1Help) && event.kind == YSystemEvent::KeyDown &&
-        event.key == kKeyF1)
-        DeepestChildAt(event.x, event.y)->ShowHelp();
+        event.key == kKeyF1) {
+        YControl* deepest = DeepestChildAt(event.x, event.y);
+        deepest->ShowHelp(0, deepest);
+    }
     if (IsPress(event.kind) && !GetFlag(YControlFlag::FollowsParentEnable) &&
         m_topWindow->GetFlag(YControlFlag::DragOnAreasOnly))
         return 1;

@@ -110,10 +110,16 @@ public:
         int32_t m_saved;
     };
 
+    // The program's active window takes its cursor again (after the override changed).
+    void RefreshForegroundCursor();
+
+    // Composes the help of control (mode 0: F1, 1: the Help button) and shows it in the help
+    // viewer (ui/YContextHelp.cpp). Nothing for a null control.
+    void ShowHelp(int mode, YControl* control);
+
     YForceExecuteEventsThread& GetForceExecuteThread() noexcept { return m_forceExecute; }
 
 private:
-    void RefreshForegroundCursor();
     void WakeWindowSystem();
 
     YApplicationInfo* m_application;  // not owned

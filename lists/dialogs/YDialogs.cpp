@@ -1,5 +1,6 @@
 #include "lists/dialogs/YDialogs.h"
 
+#include "lists/dialogs/YHelpDialogsProvider.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "ui/YControlContent.h"
 #include "ui/YQuestion.h"
@@ -22,4 +23,5 @@ YMessageBoxQuestionAsker g_asker;
 void YRegisterDialogs()
 {
     YSetQuestionAsker(&g_asker);
+    YRegisterHelpDialogs();
 }

@@ -7,7 +7,7 @@
 
 class YFakeApplicationInfo : public YApplicationInfo {
 public:
-    YString GetModuleName() override { return "ytest"; }
+    YString GetModuleName() override { return moduleName; }
     YString GetModuleFileName() override
     {
         return YString::FromBytes(m_sandbox.Path("ytest").c_str());
@@ -20,6 +20,7 @@ public:
     YResourceLibrary* GetBuiltInResources() override { return builtInResources; }
 
     YResourceLibrary* builtInResources = nullptr;  // not owned
+    YString moduleName = "ytest";
 
 private:
     YTestSandbox m_sandbox;

@@ -63,11 +63,18 @@ public:
         dropped.push_back(files);
         return true;
     }
-    void ShowHelp() override { ++helpShown; }
+    void ShowHelp(int mode, YControl* control) override
+    {
+        ++helpShown;
+        helpMode = mode;
+        helpControl = control;
+    }
 
     bool handlesDoubleClicks = false;
     std::vector<YList<YString>> dropped;
     int helpShown = 0;
+    int helpMode = -1;
+    YControl* helpControl = nullptr;
 
 private:
     std::vector<Seen>* m_log;
@@ -512,6 +519,8 @@ TEST_F(DispatchTest, F1ShowsHelpOnlyWithF1HelpAndPressesReportDragOnAreas)
     window.SetFlag(YControlFlag::F1Help, true);
     Dispatch(YSystemEvent::KeyDown, 50, 45, 112);
     EXPECT_EQ(button.helpShown, 1) << "the deepest control under the point";
+    EXPECT_EQ(button.helpMode, 0);
+    EXPECT_EQ(button.helpControl, &button);
 
     // Nobody handles a press on the bare window, yet it reports 1 while drag on areas only is set.
     EXPECT_EQ(Dispatch(YSystemEvent::LeftDown, 250, 150), 1);

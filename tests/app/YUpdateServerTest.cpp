@@ -8,7 +8,7 @@
 #include "io/net/YNetEntity.h"
 #include "tests/app/YInstallFixture.h"
 #include "tests/app/YRecordingSetupUI.h"
-#include "tests/support/YPythonHTTPServer.h"
+#include "tests/support/YUpdateFixtureServer.h"
 #include "tests/support/YTestException.h"
 
 #include <arpa/inet.h>
@@ -52,120 +52,6 @@ uint16_t ClosedPort()
     close(probe);
     return ntohs(address.sin_port);
 }
-
-std::string JSONText(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += char(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            quoted += escape;
-        } else {
-            quoted += char(c);
-        }
-    }
-    return quoted + "\"";
-}
-
-// The server and its configuration, rewritten whenever a test changes it (the server reads it for
-// every request).
-class YFixtureServer {
-public:
-    explicit YFixtureServer(const YTestSandbox& box)
-        : m_folder(box.Path("server/")), m_config(m_folder + "config.json")
-    {
-        fs::create_directories(m_folder);
-        Save();
-        m_server = std::make_unique<PythonHTTPServer>(PythonHTTPServer::Fixture(
-            Y_TEST_SOURCE_DIR "/tests/support/yhttp_fixture.py", m_config));
-    }
-
-    const std::string& Error() const { return m_server->Error(); }
-    uint16_t Port() const { return m_server->Port(); }
-    std::string Address(const std::string& path = "") const
-    {
-        return "127.0.0.1:" + std::to_string(Port()) + path;
-    }
-
-    void SetIndex(const std::string& xml) { WriteFile(m_folder + "index.xml", xml); }
-    // Plain files below folder, served by their paths.
-    void SetFolder(const std::string& folder)
-    {
-        m_files = folder;
-        Save();
-    }
-    // The package file served for a title.
-    void SetUpdate(const std::string& title, const std::string& file)
-    {
-        m_updates[title] = file;
-        Save();
-    }
-    // A fault of a route ("getindex", "getupdate:title"), as a JSON object.
-    void SetFault(const std::string& route, const std::string& fault)
-    {
-        m_faults[route] = fault;
-        Save();
-    }
-
-    // Every request line so far, in arrival order.
-    std::vector<std::string> Requests() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_folder + "requests.log");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    // The titles of the package downloads so far.
-    std::vector<std::string> Downloads() const
-    {
-        std::vector<std::string> titles;
-        const std::string marker = "updatename=";
-        for (const std::string& line : Requests()) {
-            size_t at = line.find(marker);
-            if (at != std::string::npos)
-                titles.push_back(line.substr(at + marker.size(),
-                                             line.find(' ', at) - at - marker.size()));
-        }
-        return titles;
-    }
-
-private:
-    void Save()
-    {
-        std::ostringstream json;
-        json << "{\"log\": " << JSONText(m_folder + "requests.log")
-             << ", \"index\": " << JSONText(m_folder + "index.xml");
-        if (!m_files.empty())
-            json << ", \"folder\": " << JSONText(m_files);
-        json << ", \"updates\": {";
-        const char* separator = "";
-        for (const auto& [title, file] : m_updates) {
-            json << separator << JSONText(title) << ": " << JSONText(file);
-            separator = ", ";
-        }
-        json << "}, \"faults\": {";
-        separator = "";
-        for (const auto& [route, fault] : m_faults) {
-            json << separator << JSONText(route) << ": " << fault;
-            separator = ", ";
-        }
-        json << "}}";
-        WriteFile(m_config + ".partial", json.str());
-        fs::rename(m_config + ".partial", m_config);
-    }
-
-    std::string m_folder;
-    std::string m_config;
-    std::string m_files;
-    std::map<std::string, std::string> m_updates;
-    std::map<std::string, std::string> m_faults;
-    std::unique_ptr<PythonHTTPServer> m_server;
-};
 
 // The update window: recording controls in one log, the rows' check marks from ticks, and the
 // list refreshes and closes as lines of the same log.
@@ -257,7 +143,7 @@ protected:
     YTestSandbox m_box;
     YLoopbackResolver m_resolver;
     YSetupUIFakes m_ui;
-    YFixtureServer m_server{m_box};
+    YUpdateFixtureServer m_server{m_box.Path("server")};
     YFakeUpdateWindow m_window;
     std::unique_ptr<YUpdateContext> m_context;
 };
@@ -542,7 +428,7 @@ protected:
     }
 
     YSetupUIFakes m_ui;
-    YFixtureServer m_server{m_box};
+    YUpdateFixtureServer m_server{m_box.Path("server")};
     YFakeUpdateWindow m_window;
     YUpdateContext m_context{m_window};
     std::string m_main;

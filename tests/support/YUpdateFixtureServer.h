@@ -4,6 +4,7 @@
 #include "tests/support/YPythonHTTPServer.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,9 +24,16 @@ inline std::string YJsonText(const std::string& text)
 {
     std::string quoted = "\"";
     for (unsigned char c : text) {
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             quoted += '\\';
-        quoted += char(c);
+            quoted += char(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            quoted += escape;
+        } else {
+            quoted += char(c);
+        }
     }
     return quoted + "\"";
 }
@@ -44,26 +52,47 @@ public:
     }
 
     const std::string& Error() const { return m_server->Error(); }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(m_server->Port()); }
+    uint16_t Port() const { return m_server->Port(); }
+    std::string Address(const std::string& path = "") const
+    {
+        return "127.0.0.1:" + std::to_string(Port()) + path;
+    }
 
     void SetIndex(const std::string& xml) { YWriteTestFile(m_folder + "index.xml", xml); }
+    // Plain files below folder, served by their paths.
+    void SetFolder(const std::string& folder)
+    {
+        m_files = folder;
+        Save();
+    }
+    // The package file served for a title.
     void SetUpdate(const std::string& title, const std::string& file)
     {
         m_updates[title] = file;
         Save();
     }
+    // A fault of a route ("getindex", "getupdate:title"), as a JSON object.
     void SetFault(const std::string& route, const std::string& fault)
     {
         m_faults[route] = fault;
         Save();
     }
+
+    // Every request line so far, in arrival order.
+    std::vector<std::string> Requests() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_folder + "requests.log");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
     // The titles of the package downloads so far.
     std::vector<std::string> Downloads() const
     {
         std::vector<std::string> titles;
-        std::ifstream in(m_folder + "requests.log");
         const std::string marker = "updatename=";
-        for (std::string line; std::getline(in, line);) {
+        for (const std::string& line : Requests()) {
             const size_t at = line.find(marker);
             if (at != std::string::npos)
                 titles.push_back(line.substr(at + marker.size(), line.find(' ', at) - at - marker.size()));
@@ -88,7 +117,10 @@ private:
     {
         std::ostringstream json;
         json << "{\"log\": " << YJsonText(m_folder + "requests.log")
-             << ", \"index\": " << YJsonText(m_folder + "index.xml") << ", \"updates\": {";
+             << ", \"index\": " << YJsonText(m_folder + "index.xml");
+        if (!m_files.empty())
+            json << ", \"folder\": " << YJsonText(m_files);
+        json << ", \"updates\": {";
         const char* separator = "";
         for (const auto& [title, file] : m_updates) {
             json << separator << YJsonText(title) << ": " << YJsonText(file);
@@ -107,6 +139,7 @@ private:
 
     std::string m_folder;
     std::string m_config;
+    std::string m_files;
     std::map<std::string, std::string> m_updates;
     std::map<std::string, std::string> m_faults;
     std::unique_ptr<PythonHTTPServer> m_server;

@@ -128,10 +128,12 @@ YString YInfoSetupPage::GetStepTexts(YXMLItem& step, YString& title) const
     }
     if (SameName(type, "introduction")) {
         title = YFormatter(YString("Welcome to {0} installation wizard.")).Arg(product).GetText();
+        // A placeholder number stands once in a template: the name's second place is {1}.
         return YFormatter(YString("<p>This wizard will guide you through the installation of {0}."
                                   "<p>It is recommended that you close all other applications "
                                   "before continuing. Click Next to continue or Exit to leave "
-                                  "{0} installation wizard."))
+                                  "{1} installation wizard."))
+            .Arg(product)
             .Arg(product)
             .GetText();
     }

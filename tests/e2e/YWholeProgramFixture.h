@@ -16,6 +16,7 @@
 #include "platform/YHeadlessWindowBackend.h"
 #include "platform/YPlatformClock.h"
 #include "platform/YPlatformProcess.h"
+#include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YUpdateFixtureServer.h"
 #include "tools/ypack/YPackWriter.h"
@@ -227,24 +228,12 @@ public:
             return;
         m_lastPress = id;
         m_lastPressTime = now;
-        const YPoint origin = control->GetOrigin();
-        const YSize size = control->GetSize();
-        const int x = origin.x + size.width / 2;
-        const int y = origin.y + size.height / 2;
-        YBackendWindow native = system->GetBackendWindow(&window);
-        backend->InjectMouseMove(native, x, y);
-        backend->InjectButton(native, YRawInput::Left, true, x, y);
-        backend->InjectButton(native, YRawInput::Left, false, x, y);
+        YHeadlessFixture::ClickMiddle(*backend, system->GetBackendWindow(&window), control);
     }
 
     static YControl* Find(YControl* control, const YString& name)
     {
-        if (control->GetName() == name)
-            return control;
-        for (YControl* child : control->GetChildren())
-            if (YControl* found = Find(child, name))
-                return found;
-        return nullptr;
+        return YHeadlessFixture::Find(control, name);
     }
     static std::string TextOf(YControl* control)
     {

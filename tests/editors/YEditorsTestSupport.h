@@ -13,6 +13,7 @@
 #include "ui/YLayoutSide.h"
 #include "ui/YQuestion.h"
 #include "ui/YWindow.h"
+#include "tests/support/YSavedFrame.h"
 
 #include <cstring>
 #include <filesystem>
@@ -77,23 +78,8 @@ public:
         gui.windows->ExecutePendingEvents();
     }
     YBackendWindow Native() { return gui.Native(window.get()); }
-    // Writes the presented frame to the build tree's test-output/<name>.png for people to look
-    // at; the number of colours in it (0 when nothing was presented).
-    size_t SaveFrame(const std::string& name)
-    {
-        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(Native());
-        if (frame.width <= 0 || frame.height <= 0)
-            return 0;
-        YBitmap bitmap(frame.width, frame.height, false);
-        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
-        // The program is <build>/tests/editors/test_editors.
-        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe")
-                                                 .parent_path().parent_path().parent_path() /
-                                             "test-output";
-        std::filesystem::create_directories(folder);
-        bitmap.SavePNGFile(YFromSystemText((folder / (name + ".png")).string()));
-        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
-    }
+    // The presented frame into the build tree's test-output/<name>.png; its number of colours.
+    size_t SaveFrame(const std::string& name) { return YSaveFrame(*gui.backend, Native(), name); }
     void MouseMove(YPoint at)
     {
         gui.backend->InjectMouseMove(Native(), at.x, at.y);

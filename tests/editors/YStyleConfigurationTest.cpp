@@ -15,6 +15,7 @@
 #include "styles/YStyleConfigurationHook.h"
 #include "tests/editors/YEditorsTestSupport.h"
 #include "tests/support/YTestSandbox.h"
+#include "tests/support/YSavedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -134,21 +135,9 @@ protected:
         g.Pump();
         return window;
     }
-    // The window's presented frame into the build tree's test-output/<name>.png for people to
-    // look at; the number of colours in it.
     size_t SaveFrame(YControl* window, const std::string& name)
     {
-        YHeadlessWindowBackend::Frame frame = g.gui.backend->GetFrame(g.gui.Native(window));
-        if (frame.width <= 0 || frame.height <= 0)
-            return 0;
-        YBitmap bitmap(frame.width, frame.height, false);
-        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
-        const std::filesystem::path folder =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() /
-            "test-output";
-        std::filesystem::create_directories(folder);
-        bitmap.SavePNGFile(Y((folder / (name + ".png")).string()));
-        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
+        return YSaveFrame(*g.gui.backend, g.gui.Native(window), name);
     }
     // Past the input block of a window hidden a moment ago; the loop running delivers it.
     void Inject(YControl* window, const char* name)

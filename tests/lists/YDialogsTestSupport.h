@@ -18,6 +18,7 @@
 #include "tests/support/YHeadlessFixture.h"
 #include "ui/YControlContent.h"
 #include "ui/YQuestion.h"
+#include "tests/support/YSavedFrame.h"
 
 #include <cstring>
 #include <filesystem>
@@ -76,22 +77,11 @@ public:
     std::u16string Title(YControl* window) { return gui.backend->GetTitle(gui.Native(window)); }
     uint64_t Presents(YControl* window) { return gui.backend->GetPresentCount(gui.Native(window)); }
 
-    // Writes the window's presented frame to the build tree's test-output/<name>.png (for people
-    // to look at) and returns how many colours it has; 0 when nothing was presented.
+    // The window's presented frame into the build tree's test-output/<name>.png; its number of
+    // colours.
     size_t SaveFrame(YControl* window, const std::string& name)
     {
-        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window));
-        if (frame.width <= 0 || frame.height <= 0)
-            return 0;
-        YBitmap bitmap(frame.width, frame.height, false);
-        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
-        // The program is <build>/tests/lists/test_lists.
-        const std::filesystem::path folder =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() /
-            "test-output";
-        std::filesystem::create_directories(folder);
-        bitmap.SavePNGFile(YFromSystemText((folder / (name + ".png")).string()));
-        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
+        return YSaveFrame(*gui.backend, gui.Native(window), name);
     }
 
     static YContentDataRef ContentOf(YControl* control)

@@ -21,6 +21,7 @@
 #include "tests/presets/YPresetTestSupport.h"
 #include "tests/support/YTestSandbox.h"
 #include "ui/YQuestion.h"
+#include "tests/support/YSavedFrame.h"
 
 #include <cstring>
 #include <deque>
@@ -139,25 +140,9 @@ public:
         return static_cast<YButton*>(YHeadlessFixture::Find(control, name));
     }
 
-    // Writes the window's presented frame to the build tree's test-output/<name>.png (for people
-    // to look at) and returns how many colours it has; 0 when nothing was presented.
-    size_t SaveFrame(const std::string& name)
-    {
-        YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(window));
-        if (frame.width <= 0 || frame.height <= 0)
-            return 0;
-        YBitmap bitmap(frame.width, frame.height, false);
-        std::memcpy(bitmap.GetPixels(), frame.pixels.data(), frame.pixels.size() * sizeof(uint32_t));
-        // The program is <build>/tests/presets/test_presets.
-        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe")
-                                                 .parent_path()
-                                                 .parent_path()
-                                                 .parent_path() /
-                                             "test-output";
-        std::filesystem::create_directories(folder);
-        bitmap.SavePNGFile(YFromSystemText((folder / (name + ".png")).string()));
-        return std::set<uint32_t>(frame.pixels.begin(), frame.pixels.end()).size();
-    }
+    // The window's presented frame into the build tree's test-output/<name>.png; its number of
+    // colours.
+    size_t SaveFrame(const std::string& name) { return YSaveFrame(*gui.backend, gui.Native(window), name); }
 
     // ---- boxes and prompts ----
     // Answers in order; a question with none left is answered No, a prompt Cancel.

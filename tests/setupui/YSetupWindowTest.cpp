@@ -148,6 +148,10 @@ TEST_F(YSetupWindowTest, StepTextsAndBoxes)
     };
     const Case cases[] = {
         {"<info type='SUCCESS'/>", "Installation successfuly finished.", "<p>Thank you for choosing Sample."},
+        {"<info type='introduction'/>", "Welcome to Sample installation wizard.",
+         "<p>This wizard will guide you through the installation of Sample.<p>It is recommended "
+         "that you close all other applications before continuing. Click Next to continue or Exit "
+         "to leave Sample installation wizard."},
         {"<info type='error'/>", "Installation has not been completed.", "An error occured"},
         {"<info type='Abort'/>", "Installation has been aborted.", "You have aborted"},
         {"<info type='notice' title='Own'>Own text</info>", "Own", "Own text"},

@@ -74,20 +74,24 @@ public:
                 return found;
         return nullptr;
     }
+    // A left click in the middle of the control, through the window's native window.
+    static void ClickMiddle(YHeadlessWindowBackend& backend, YBackendWindow native, YControl* control)
+    {
+        const YPoint origin = control->GetOrigin();
+        const YSize size = control->GetSize();
+        const int x = origin.x + size.width / 2;
+        const int y = origin.y + size.height / 2;
+        backend.InjectMouseMove(native, x, y);
+        backend.InjectButton(native, YRawInput::Left, true, x, y);
+        backend.InjectButton(native, YRawInput::Left, false, x, y);
+    }
     // A left click in the middle of the named control (window coordinates).
     void PressButton(YControl* window, const YString& name)
     {
         YControl* control = Find(window, name);
         if (!control)
             throw YException(YString("No control named ") + name);
-        YPoint origin = control->GetOrigin();
-        YSize size = control->GetSize();
-        int x = origin.x + size.width / 2;
-        int y = origin.y + size.height / 2;
-        YBackendWindow native = Native(window);
-        backend->InjectMouseMove(native, x, y);
-        backend->InjectButton(native, YRawInput::Left, true, x, y);
-        backend->InjectButton(native, YRawInput::Left, false, x, y);
+        ClickMiddle(*backend, Native(window), control);
     }
     // Clicks into the named control, then types the text as characters.
     void TypeInto(YControl* window, const YString& name, const std::u16string& text)

@@ -38,7 +38,9 @@ ypack="$build/tools/ypack/ypack"
   --out "$demo/setup.dat"
 "$ypack" md5 "$demo/setup.dat"
 installer="$demo/quillmere-setup"
-"$ypack" sfx --stub "$build/app/main/ysetup" --payload "$demo/setup.dat" --out "$installer"
+# The program goes out without its debugging information, a tenth of its size.
+objcopy --strip-debug "$build/app/main/ysetup" "$demo/ysetup"
+"$ypack" sfx --stub "$demo/ysetup" --payload "$demo/setup.dat" --out "$installer"
 
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/ysetup-demo.XXXXXX")
 mkdir -p "$sandbox/root" "$sandbox/home" "$sandbox/pictures"

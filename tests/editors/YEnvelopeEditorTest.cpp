@@ -364,6 +364,15 @@ TEST_F(EnvelopeEditorTest, PresetPreview)
     ASSERT_TRUE(graph.DrawPresetPreview(preset.get(), content, control));
     EXPECT_NE(content->GetAttachment(), nullptr);
 
+    // Without range attributes the current ranges count as they are, also when six decimals
+    // cannot write them.
+    envelope.maxx = 1.0 / 3.0;
+    {
+        YContentDataRef row(YString("row"), YStdIcon(0), 0);
+        EXPECT_TRUE(graph.DrawPresetPreview(preset.get(), row, control));
+    }
+    envelope.maxx = 1;
+
     // Ranges without extent give no preview.
     for (auto flatten : {+[](YEnvelopeData& d) { d.maxx = d.minx; },
                          +[](YEnvelopeData& d) { d.maxy = d.miny; }}) {

@@ -51,6 +51,9 @@ public:
     bool LoadPreset(YXMLItem* preset, YControl* control);
     // The curve in the drawer's shape colour, filling the drawer less one pixel on each side.
     static void DrawEnvelopeCurve(const YEnvelopeData& data, YDrawer& drawer, YColorOp op);
+    // The preset's curve as a 48 x 48 icon (scaled by control's style) owned by content; false,
+    // with no icon, for a preset made for other ranges or for ranges without extent.
+    bool DrawPresetPreview(YXMLItem* preset, YContentDataRef& content, YControl* control);
 };
 
 // The envelope's XML form: the switches, then one "Point" child per point; loading normalises.
@@ -84,6 +87,7 @@ public:
     void OnViewChanged(YGraphEditor* editor) override;
     bool Save(YXMLItem& item) override;
     void Load(YXMLItem& item) override;
+    void WriteHelp(YXMLItem& item) override;
 
     YEnvelopeData* GetEnvelopeData() override { return m_data; }
     YSynchronizer* GetLock() override { return lock; }

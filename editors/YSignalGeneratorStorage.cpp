@@ -1,7 +1,7 @@
 // The generator's settings in XML (presets and the editor's window state) and its preset hooks.
 #include "core/YException.h"
 #include "editors/YEditorEnumNames.h"
-#include "editors/YEnvelopeBodyXml.h"
+#include "editors/YEnvelopeGraph.h"
 #include "editors/YSignalGenerator.h"
 #include "io/streams/YHexaStream.h"
 #include "io/streams/YMemoryStream.h"
@@ -62,7 +62,8 @@ void StoreCurve(YXMLItem& parent, const char* name, const YEnvelopeData& data)
 {
     YXMLItem* child = parent.GetOrCreateSubItem(name);
     child->DeleteChildren();
-    YStoreEnvelopeBody(data, *child);
+    // Storing only reads the envelope.
+    YSerializeEnvelope(const_cast<YEnvelopeData&>(data), *child, true);
 }
 
 // One cycle of floats from the element's text: zlib data as hexadecimal digits that must inflate
@@ -178,7 +179,7 @@ void YSignalGenerator::LoadNormal(YXMLItem& item)
         smoothness = Limited(item.GetCachedAttribute().ToDouble(), 0, 1);
     envelopeDepth = Limited(ReadDouble(item, "EnvelopeDepth", 0), 0, 1);
     if (YXMLItem* child = item.FindSubItem("Envelope"))
-        YLoadEnvelopeBody(envelope, *child);
+        YSerializeEnvelope(envelope, *child, false);
 
     if (YXMLItem* step = item.FindSubItem("Step")) {
         if (step->HasAttribute("StepItemCount"))
@@ -217,9 +218,9 @@ void YSignalGenerator::LoadNormal(YXMLItem& item)
     o.AmplitudeTransformEnable = ops->HasAttribute("AmplitudeTransformEnable") &&
                                  ops->GetCachedAttribute().ToInt64() != 0;
     if (YXMLItem* child = ops->FindSubItem("Transform"))
-        YLoadEnvelopeBody(o.Transform, *child);
+        YSerializeEnvelope(o.Transform, *child, false);
     if (YXMLItem* child = ops->FindSubItem("AmplitudeTransform"))
-        YLoadEnvelopeBody(o.AmplitudeTransform, *child);
+        YSerializeEnvelope(o.AmplitudeTransform, *child, false);
 }
 
 void YSignalGenerator::LoadHarmonics(YXMLItem& item)

@@ -1,0 +1,128 @@
+// The envelope editor window and a preset preview on the X11 backend under Xvfb with the
+// built-in style. The images go to the build tree's test-output/editors/ for people to look at;
+// they are checked only for size and content, never pixel by pixel.
+#include "editors/YEnvelopeEditor.h"
+#include "editors/YGraphEditor.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/YPlatformProcess.h"
+#include "tests/editors/YEditorsTestSupport.h"
+#include "tests/support/YTestXml.h"
+#include "tests/support/YXvfbServer.h"
+#include "ui/YControlContent.h"
+#include "ui/YWindowSystemPortable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The GUI singleton over the X11 backend on a server of the test's own, on the real clock.
+class YX11EditorsGui {
+public:
+    YX11EditorsGui()
+        : backend(YCreateX11WindowBackend(server.Display().c_str())), style(new YControlsTestStyle)
+    {
+        system = new YWindowSystemPortable(backend);
+        windows = std::make_unique<YWindows>(&application, style, system);
+        m_previous = YExchangeWindows(windows.get());
+        YResourceBlock embedded = YGetEmbeddedResources();
+        m_block.AttachBuffer(const_cast<void*>(embedded.data), embedded.size);
+        builtIn.LoadFromMemory(m_block);
+        application.builtInResources = &builtIn;
+        style->ready = true;
+        style->Initialize(windows.get());
+        YRegisterControls();
+        YRegisterLists();
+        YRegisterDialogs();
+        YRegisterEditors();
+    }
+    ~YX11EditorsGui()
+    {
+        YExchangeWindows(m_previous);
+        windows.reset();
+    }
+    // Messages and queued events until nothing is left for a moment.
+    void Settle()
+    {
+        for (int quiet = 0; quiet < 5;) {
+            const int handled = system->ProcessPendingMessages();
+            windows->ExecutePendingEvents();
+            quiet = handled > 0 ? 0 : quiet + 1;
+            backend->Wait(YPlatformMilliseconds() + 20);
+        }
+    }
+
+    YXvfbServer server;
+    std::shared_ptr<YWindowBackend> backend;
+    YFakeApplicationInfo application;
+    YControlsTestStyle* style;
+    YWindowSystemPortable* system = nullptr;
+    std::unique_ptr<YWindows> windows;
+    YResourceLibrary builtIn;
+
+private:
+    YMemoryStream m_block;
+    YWindows* m_previous = nullptr;
+};
+
+size_t Colours(const YBitmap& image)
+{
+    std::vector<uint32_t> pixels(size_t(image.GetWidth()) * size_t(image.GetHeight()));
+    std::memcpy(pixels.data(), image.GetPixels(), pixels.size() * sizeof(uint32_t));
+    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+}
+
+TEST(YEnvelopeEditorScreenshotTest, EditorWindowAndPresetPreviewAreSaved)
+{
+    YX11EditorsGui gui;
+    const fs::path folder =
+        fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path().parent_path() /
+        "test-output" / "editors";
+    fs::create_directories(folder);
+
+    YEnvelopeData envelope;
+    envelope.points.Add(new YEnvelopePoint(0, 0.1));
+    envelope.points.Add(new YEnvelopePoint(0.3, 0.9));
+    envelope.points.Add(new YEnvelopePoint(0.7, 0.4));
+    envelope.points.Add(new YEnvelopePoint(1, 0.6));
+    envelope.points[1]->c = 0.5;
+    envelope.points[1]->Type = 2;
+    auto editor = std::make_unique<YEnvelopeEditor>("EnvelopeEditor", "Envelope", &envelope);
+    editor->SetFlag(YControlFlag::AutoSaveState, false);
+    gui.system->SetNativeRect(editor.get(), {50, 50, 50 + 479, 50 + 359});
+    editor->Show();
+    gui.Settle();
+
+    YBitmap image;
+    ASSERT_TRUE(gui.system->CaptureWindowImage(editor.get(), image));
+    EXPECT_EQ(image.GetWidth(), editor->GetSize().width);
+    EXPECT_GT(Colours(image), 2u);
+    const fs::path window = folder / "envelope-editor.png";
+    fs::remove(window);
+    image.SavePNGFile(YFromSystemText(window.string()));
+    EXPECT_TRUE(fs::exists(window));
+
+    auto preset = YTestParseXml("<preset><Point x=\"0\" y=\"0.9\"/><Point x=\"0.5\" y=\"0.2\"/>"
+                                "<Point x=\"1\" y=\"0.7\"/></preset>");
+    YContentDataRef row(YString("row"), YStdIcon(0), 0);
+    ASSERT_TRUE(editor->GetGraph().DrawPresetPreview(preset.get(), row, editor.get()));
+    auto* icon = dynamic_cast<YBitmap*>(row->GetAttachment());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GT(Colours(*icon), 2u);
+    const fs::path preview = folder / "envelope-preset-preview.png";
+    fs::remove(preview);
+    icon->SavePNGFile(YFromSystemText(preview.string()));
+    EXPECT_TRUE(fs::exists(preview));
+
+    editor.reset();
+    gui.Settle();
+}
+
+} // namespace

@@ -21,12 +21,7 @@ YCircularSmoother& YCircularSmoother::operator=(const YCircularSmoother& other)
     m_work = other.m_work;
     m_kernelSpectrum = other.m_kernelSpectrum;
     m_kernelSum = other.m_kernelSum;
-    m_fft.normalize = other.m_fft.normalize;
-    m_fft.gain = other.m_fft.gain;
-    if (other.m_fft.GetSize() > 0)
-        m_fft.SetSize(other.m_fft.GetSize());
-    else
-        m_fft.Release();
+    m_fft = other.m_fft;
     m_transformSize = other.m_transformSize;
     return *this;
 }

@@ -70,6 +70,19 @@ void YRealFFT::SetSize(int n)
     m_inverseSize = float(1.0 / n);
 }
 
+YRealFFT& YRealFFT::operator=(const YRealFFT& other)
+{
+    if (this == &other)
+        return *this;
+    normalize = other.normalize;
+    gain = other.gain;
+    if (other.GetSize() > 0)
+        SetSize(other.GetSize());
+    else
+        Release();
+    return *this;
+}
+
 void YRealFFT::Release()
 {
     m_setup.reset();

@@ -10,7 +10,8 @@ public:
     YRealFFT();
     ~YRealFFT();
     YRealFFT(const YRealFFT&) = delete;
-    YRealFFT& operator=(const YRealFFT&) = delete;
+    // Takes the other's flags, gain and size; the set-up of that size is made anew.
+    YRealFFT& operator=(const YRealFFT& other);
 
     // Sets up n points (a power of two from 1 up); nothing when n is the current size.
     // Throws "Invalid FFT size." (code 0) for any other n.

@@ -204,12 +204,7 @@ YSignalGenerator& YSignalGenerator::operator=(const YSignalGenerator& other)
     harmonicCount = other.harmonicCount;
     std::copy(std::begin(other.harmonicLevels), std::end(other.harmonicLevels), harmonicLevels);
     std::copy(std::begin(other.harmonicPhases), std::end(other.harmonicPhases), harmonicPhases);
-    fft.normalize = other.fft.normalize;
-    fft.gain = other.fft.gain;
-    if (other.fft.GetSize() > 0)
-        fft.SetSize(other.fft.GetSize());
-    else
-        fft.Release();
+    fft = other.fft;
     return *this;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/YPlatformProcess.h"
 #include "tests/editors/YEditorsTestSupport.h"
 #include "tests/support/YTestXml.h"
-#include "tests/support/YXvfbServer.h"
+#include "tests/controls/YX11ControlsGui.h"
 #include "ui/YControlContent.h"
 #include "ui/YWindowSystemPortable.h"
 
@@ -23,53 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The GUI singleton over the X11 backend on a server of the test's own, on the real clock.
-class YX11EditorsGui {
+// The X11 GUI with the lists, dialogs and editors registered too.
+class YX11EditorsGui : public YX11ControlsGui {
 public:
     YX11EditorsGui()
-        : backend(YCreateX11WindowBackend(server.Display().c_str())), style(new YControlsTestStyle)
     {
-        system = new YWindowSystemPortable(backend);
-        windows = std::make_unique<YWindows>(&application, style, system);
-        m_previous = YExchangeWindows(windows.get());
-        YResourceBlock embedded = YGetEmbeddedResources();
-        m_block.AttachBuffer(const_cast<void*>(embedded.data), embedded.size);
-        builtIn.LoadFromMemory(m_block);
-        application.builtInResources = &builtIn;
-        style->ready = true;
-        style->Initialize(windows.get());
-        YRegisterControls();
         YRegisterLists();
         YRegisterDialogs();
         YRegisterEditors();
     }
-    ~YX11EditorsGui()
-    {
-        YExchangeWindows(m_previous);
-        windows.reset();
-    }
-    // Messages and queued events until nothing is left for a moment.
-    void Settle()
-    {
-        for (int quiet = 0; quiet < 5;) {
-            const int handled = system->ProcessPendingMessages();
-            windows->ExecutePendingEvents();
-            quiet = handled > 0 ? 0 : quiet + 1;
-            backend->Wait(YPlatformMilliseconds() + 20);
-        }
-    }
-
-    YXvfbServer server;
-    std::shared_ptr<YWindowBackend> backend;
-    YFakeApplicationInfo application;
-    YControlsTestStyle* style;
-    YWindowSystemPortable* system = nullptr;
-    std::unique_ptr<YWindows> windows;
-    YResourceLibrary builtIn;
-
-private:
-    YMemoryStream m_block;
-    YWindows* m_previous = nullptr;
 };
 
 size_t Colours(const YBitmap& image)

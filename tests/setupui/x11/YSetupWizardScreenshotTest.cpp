@@ -13,7 +13,7 @@
 #include "setupui/YProcessingSetupPage.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/setupui/YSetupUiFixture.h"
-#include "tests/support/YXvfbServer.h"
+#include "tests/controls/YX11ControlsGui.h"
 #include "tools/ypack/YPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -41,22 +41,11 @@ const char* const kInstaller =
     "<onsuccess><info type=\"success\"/></onsuccess>"
     "</install>";
 
-// The GUI singleton over the X11 backend on a server of the test's own, on the real clock.
-class YX11SetupGui {
+// The X11 GUI with the dialogs and the setup windows registered too.
+class YX11SetupGui : public YX11ControlsGui {
 public:
     YX11SetupGui()
-        : backend(YCreateX11WindowBackend(server.Display().c_str())), style(new YControlsTestStyle)
     {
-        system = new YWindowSystemPortable(backend);
-        windows = std::make_unique<YWindows>(&application, style, system);
-        m_previous = YExchangeWindows(windows.get());
-        YResourceBlock embedded = YGetEmbeddedResources();
-        m_block.AttachBuffer(const_cast<void*>(embedded.data), embedded.size);
-        builtIn.LoadFromMemory(m_block);
-        application.builtInResources = &builtIn;
-        style->ready = true;
-        style->Initialize(windows.get());
-        YRegisterControls();
         YRegisterDialogs();
         YRegisterSetupUserInterface();
     }
@@ -65,31 +54,7 @@ public:
         YSetSetupRunners(nullptr);
         YSetSetupDialogs(nullptr);
         YSetWindowsHost(nullptr);
-        YExchangeWindows(m_previous);
-        windows.reset();
     }
-    // Messages and queued events until nothing is left for a moment.
-    void Settle()
-    {
-        for (int quiet = 0; quiet < 5;) {
-            const int handled = system->ProcessPendingMessages();
-            windows->ExecutePendingEvents();
-            quiet = handled > 0 ? 0 : quiet + 1;
-            backend->Wait(YPlatformMilliseconds() + 20);
-        }
-    }
-
-    YXvfbServer server;
-    std::shared_ptr<YWindowBackend> backend;
-    YFakeApplicationInfo application;
-    YControlsTestStyle* style;
-    YWindowSystemPortable* system = nullptr;
-    std::unique_ptr<YWindows> windows;
-    YResourceLibrary builtIn;
-
-private:
-    YMemoryStream m_block;
-    YWindows* m_previous = nullptr;
 };
 
 TEST(YSetupWizardScreenshotTest, EveryPageIsSavedAndLooksDifferent)

@@ -195,7 +195,7 @@ TEST_F(DocumentationTest, ASecondRunReplacesOnlyThePicturesItWrote)
     EXPECT_EQ(Read("doc/page.htm").find("beside the page"), std::string::npos);
 }
 
-TEST_F(DocumentationTest, AnOwnedDialogHasNoSpecificationAndAFailureIsReported)
+TEST_F(DocumentationTest, AnOwnedDialogHasNoControlSectionAndAFailureIsReported)
 {
     YWindow dialog(&window, "dialog", "Dialog", false);
     dialog.SetFlag(YControlFlag::AutoSaveState, false);

@@ -1,6 +1,7 @@
 // The signal generator editor in both modes on the X11 backend under Xvfb with the built-in
 // style. The images go to the build tree's test-output/editors/ for people to look at; they are
 // checked only for size and content, never pixel by pixel.
+#include "controls/YScroller.h"
 #include "core/YSystemText.h"
 #include "editors/YEditors.h"
 #include "editors/YSignalGeneratorEditor.h"

@@ -139,8 +139,12 @@ protected:
         g.Pump();
     }
 
-    YSignalGenerator generator;
+    // The window goes first: its editor works on the generator, whose events were raised
+    // through the GUI singleton.
+    void TearDown() override { g.window.reset(); }
+
     YEditorsGui g;
+    YSignalGenerator generator;
     YSignalGeneratorEditor* editor = nullptr;
     YNotifyCounter notes;
 };

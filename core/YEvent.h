@@ -166,7 +166,8 @@ template <class Params, class Additionals>
 YEvent<Params, Additionals>::~YEvent()
 {
     YSynchronizerGuard lock(YEventLock());
-    if (m_processor)
+    // Only undelivered raises are registered: once delivered, the processor may be gone already.
+    if (!m_queue.IsEmpty())
         m_processor->RemoveEvent(this);
     m_handlers.ForEachRecord([this](const Handler& record) { record.target->RemoveEvent(this); });
     m_handlers.Clear();

@@ -159,6 +159,22 @@ TEST_F(YEventTest, CancelledAndDestroyedEventsDeliverNothing)
     EXPECT_EQ(log, (Log{"K:4", "C:5"}));
 }
 
+TEST_F(YEventTest, EventDeliveredEarlierOutlivesItsProcessor)
+{
+    // A control's event outlives the GUI that delivered its raises; destroying the event then
+    // must not reach the processor (the sanitizer build catches the access).
+    TextEvent event;
+    Recorder r(log, "E");
+    event.Connect(&r, &Recorder::OnText);
+    {
+        TestProcessor shortLived;
+        event.Raise(&shortLived, Text("1"));
+        shortLived.ProcessEvents();
+    }
+    EXPECT_EQ(log, (Log{"E:1"}));
+    EXPECT_EQ(event.GetQueuedCount(), 0);
+}
+
 TEST_F(YEventTest, CallRunsAtOnceAndForwardKeepsTheCharacterOfTheFirstEvent)
 {
     TextEvent first, second;

@@ -14,6 +14,7 @@
 #include "tests/editors/audio/YAudioFixtures.h"
 #include "tests/editors/audio/YMpegFixtures.h"
 #include "tests/support/YTestSandbox.h"
+#include "styles/YTexturedStyle.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YLayoutGrid.h"
 
@@ -71,14 +72,32 @@ protected:
         EXPECT_NE(slider, nullptr) << name;
         return slider;
     }
-    // As the style does on a click: the new switch state into the descriptor, then its event.
-    void Switch(YCaptionButton* button, bool on)
+    // The style's button made for the descriptor, at any depth below root.
+    static YControl* ButtonOf(YControl* root, YCaptionButton* descriptor)
     {
-        if (button->GetFlag(YCaptionButton::Switchable))
-            button->SetState(on ? 1 : 0);
-        YOnItemParams<YCaptionButton*> params;
-        params.item = button;
-        button->GetItemEvent().Call(params);
+        for (YControl* child : root->GetChildren()) {
+            auto& slots = child->GetTaggedSlots();
+            const int at = slots.Find(YTexturedStyle::kCaptionButtonInfoTag);
+            if (at >= 0 && slots[at].slot.Get() == descriptor)
+                return child;
+            if (YControl* found = ButtonOf(child, descriptor))
+                return found;
+        }
+        return nullptr;
+    }
+    // Clicks the caption button in the window as the user would.
+    void Click(YControl* window, YCaptionButton* descriptor)
+    {
+        YControl* button = ButtonOf(window, descriptor);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->GetFlag(YControlFlag::Visible));
+        const YPoint at = YEditorsGui::Centre(button);
+        const YBackendWindow native = g.gui.Native(window);
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        g.gui.backend->InjectFocus(native);
+        g.gui.backend->InjectMouseMove(native, at.x, at.y);
+        g.gui.backend->InjectButton(native, YRawInput::Left, true, at.x, at.y);
+        g.gui.backend->InjectButton(native, YRawInput::Left, false, at.x, at.y);
         g.Pump();
     }
 
@@ -107,7 +126,7 @@ protected:
     void Load(YSignalGeneratorEditorAdvanced& window, const std::string& name)
     {
         chosen = name;
-        Switch(window.GetLoadButton(), false);
+        Click(&window, window.GetLoadButton());
     }
 
     YEditorsGui g;
@@ -203,6 +222,9 @@ TEST_F(AdvancedWindowTest, PartsNamesAndPlaces)
     EXPECT_EQ(YText(load->GetStateKey()), "Load");
     EXPECT_FALSE(load->GetFlag(YCaptionButton::Switchable));
     EXPECT_EQ(YText(load->GetContent().GetText()), "Load sample");
+
+    // For people to look at: the whole window as laid out.
+    EXPECT_GT(YSaveFrame(*g.gui.backend, g.gui.Native(window.get()), "signal-generator-advanced"), 8u);
 }
 
 TEST_F(AdvancedWindowTest, EverySliderWritesItsFieldAndNotifiesOnce)
@@ -282,17 +304,16 @@ TEST_F(AdvancedWindowTest, EnabledSwitchesTheFlagsAndTheActiveMarks)
     const std::vector<float> plain = Table(generator.GetTable());
     const struct {
         YCaptionButton* button;
-        bool on;
         bool transform, amplitude;
     } steps[] = {
-        {window->GetTransformEnabled(), true, true, false},
-        {window->GetAmplitudeTransformEnabled(), true, true, true},
-        {window->GetTransformEnabled(), false, false, true},
-        {window->GetAmplitudeTransformEnabled(), false, false, false},
+        {window->GetTransformEnabled(), true, false},
+        {window->GetAmplitudeTransformEnabled(), true, true},
+        {window->GetTransformEnabled(), false, true},
+        {window->GetAmplitudeTransformEnabled(), false, false},
     };
     for (const auto& s : steps) {
         const int before = notes.count;
-        Switch(s.button, s.on);
+        Click(window.get(), s.button);
         EXPECT_EQ(o.TransformEnable, s.transform);
         EXPECT_EQ(o.AmplitudeTransformEnable, s.amplitude);
         EXPECT_EQ(transform->GetFlag(YControlFlag::ActiveMark), s.transform);

@@ -227,7 +227,7 @@ TEST_F(AdvancedWindowTest, PartsNamesAndPlaces)
     EXPECT_GT(YSaveFrame(*g.gui.backend, g.gui.Native(window.get()), "signal-generator-advanced"), 8u);
 }
 
-TEST_F(AdvancedWindowTest, EverySliderWritesItsFieldAndNotifiesOnce)
+TEST_F(AdvancedWindowTest, EverySliderWritesItsFieldAndEveryPartNotifiesOnce)
 {
     YSignalGenerator::Operations& o = generator.operations;
     struct Binding {
@@ -263,6 +263,14 @@ TEST_F(AdvancedWindowTest, EverySliderWritesItsFieldAndNotifiesOnce)
             EXPECT_DOUBLE_EQ(*b.field, b.minimum + (b.maximum - b.minimum) * at) << at;
             EXPECT_EQ(notes.count, before + 1) << at;
         }
+    }
+    // So do the curves' own notifications (an edited point).
+    for (YControl* curve : {static_cast<YControl*>(window->GetTransform()),
+                            static_cast<YControl*>(window->GetAmplitudeTransform())}) {
+        const int before = notes.count;
+        curve->FireNotify();
+        g.Pump();
+        EXPECT_EQ(notes.count, before + 1) << YText(curve->GetName());
     }
     // What they show: a phase of half a cycle is 180 degrees, a level of -1 is -100 percent.
     EXPECT_EQ(o.HarmonicPhase[0], 0.5);

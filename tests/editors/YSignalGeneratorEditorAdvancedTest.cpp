@@ -122,6 +122,24 @@ protected:
             g.gui.PressButton(message, "Button0");
         }
     }
+    // The presented pixels of the left half of the custom sample panel's caption bar, where
+    // its caption text stands.
+    std::vector<uint32_t> CaptionPixels(YSignalGeneratorEditorAdvanced* window)
+    {
+        g.Pump();
+        const YBackendWindow native = g.gui.Native(window);
+        const auto frame = g.gui.backend->GetFrame(native);
+        YControl* panel = window->GetCustomSamplePanel();
+        const YPoint o = panel->GetOrigin();
+        const YSize size = panel->GetSize();
+        const int bar = panel->GetContentRect().top;
+        std::vector<uint32_t> pixels;
+        for (int y = o.y; y < o.y + bar; ++y)
+            for (int x = o.x; x < o.x + size.width / 2; ++x)
+                pixels.push_back(frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)]);
+        EXPECT_GT(pixels.size(), 100u);
+        return pixels;
+    }
     // Chooses name (in the sandbox; empty: Cancel) in the next file dialog and loads it.
     void Load(YSignalGeneratorEditorAdvanced& window, const std::string& name)
     {
@@ -369,6 +387,7 @@ TEST_F(AdvancedWindowTest, LoadingAWaveTakesItsCycleAndRecomputes)
     box.WriteFile("saw.wav", Wave(N, [](int k) { return 0.5 * (double(k) / N - 0.5); }));
     generator.customDepth = 1;  // heard fully once there is a sample
     auto window = Open();
+    const std::vector<uint32_t> unmarked = CaptionPixels(window.get());
     Load(*window, "saw.wav");
 
     EXPECT_EQ(dialogs, (std::vector<std::string>{"Load custom sample"}));
@@ -386,6 +405,7 @@ TEST_F(AdvancedWindowTest, LoadingAWaveTakesItsCycleAndRecomputes)
     for (int i = 0; i < N; i += 61)
         EXPECT_FLOAT_EQ(generator.GetTable()[i], generator.customSample[i]) << i;
     EXPECT_TRUE(window->GetCustomSamplePanel()->GetFlag(YControlFlag::ActiveMark));
+    EXPECT_NE(CaptionPixels(window.get()), unmarked) << "the marked caption looks different";
     EXPECT_EQ(notes.count, 1);
 }
 

@@ -2,6 +2,7 @@
 // Helpers of the shape routines: exact products of coordinate differences, clipped runs of one
 // coverage, and the walk over the arc columns that can reach the clip rectangle. Shapes take
 // 32-bit coordinates from anywhere, so their own arithmetic is done in 64 bits.
+#include "core/YMulDiv.h"
 #include "core/YRect.h"
 #include "graphics/YBitmap.h"
 
@@ -9,12 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <utility>
-
-// trunc(a * b / c) for c != 0, exact whenever the result fits in 64 bits (the product may not).
-inline int64_t YMulDiv(int64_t a, int64_t b, int64_t c) noexcept
-{
-    return int64_t(static_cast<__int128>(a) * b / c);
-}
 
 inline bool YClipContains(const YRect& clip, int64_t x, int64_t y) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include "editors/YColorEditor.h"
 #include "editors/YGraphEditor.h"
+#include "editors/YSignalGeneratorEditor.h"
 #include "editors/YVector2DEditor.h"
 #include "editors/styleconfig/YStyleConfigurationWindows.h"
 #include "ui/YXmlLoader.h"
@@ -37,6 +38,7 @@ void RegisterElements(YControl::YXmlLoader& loader)
     RegisterColorEditors(loader);
     RegisterVectorEditors(loader);
     YRegisterGraphEditor(loader);
+    YRegisterSignalGeneratorEditor(loader);
 }
 
 } // namespace

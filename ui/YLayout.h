@@ -3,6 +3,7 @@
 // holds some children (not owned) in the order they were added; the kinds place them in the part
 // of the client area the layouts before them left, and add up what they need in the size passes.
 #include "core/YList.h"
+#include "core/YMulDiv.h"
 #include "core/YObject.h"
 #include "core/YRect.h"
 
@@ -20,17 +21,6 @@ inline int32_t YClampInt32(int64_t value) noexcept
 {
     return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                        std::numeric_limits<int32_t>::max()));
-}
-
-// a × b / c for shares of a length by ratio, without overflow and clamped to 64 bits; 0 when c is
-// 0, so a ratio sum of 0 shares nothing.
-inline int64_t YMulDiv(int64_t a, int64_t b, int64_t c) noexcept
-{
-    if (c == 0)
-        return 0;
-    const __int128 q = static_cast<__int128>(a) * b / c;
-    return int64_t(std::clamp<__int128>(q, std::numeric_limits<int64_t>::min(),
-                                        std::numeric_limits<int64_t>::max()));
 }
 
 class YLayout : public YObject {

@@ -14,7 +14,7 @@
 #include "platform/YPlatformProcess.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingSetupUI.h"
-#include "tests/support/YPythonHTTPServer.h"
+#include "tests/support/YUpdateFixtureServer.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 
@@ -25,8 +25,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -161,9 +159,8 @@ std::vector<std::string> Matching(const std::vector<std::string>& lines, const s
     return found;
 }
 
-// The server, its mirror folders below "www" and its configuration (read for every request), in
-// a folder of its own. One serves every test (starting Python is slow on a busy machine); Reset
-// gives each test an empty one.
+// The server with its mirror folders below "www", in a folder of its own. One serves every test
+// (starting Python is slow on a busy machine); Reset gives each test an empty one.
 class MirrorServer {
 public:
     MirrorServer()
@@ -172,10 +169,9 @@ public:
         if (!mkdtemp(pattern.data()))
             std::abort();
         m_folder = pattern + "/";
-        m_config = m_folder + "config.json";
+        m_server = std::make_unique<YUpdateFixtureServer>(m_folder);
+        m_server->SetFolder(m_folder + "www");
         Reset();
-        m_server = std::make_unique<PythonHTTPServer>(PythonHTTPServer::Fixture(
-            Y_TEST_SOURCE_DIR "/tests/support/yhttp_fixture.py", m_config));
     }
     ~MirrorServer()
     {
@@ -196,15 +192,14 @@ public:
         fs::remove_all(m_folder + "www");
         fs::create_directories(m_folder + "www");
         ClearRequests();
-        m_faults.clear();
-        m_faults["/closed/*"] = "{\"close\": true}";
-        Save();
+        m_server->ClearFaults();
+        m_server->SetFault("/closed/*", "{\"close\": true}");
     }
 
     const std::string& Error() const { return m_server->Error(); }
     std::string Mirror(const std::string& name) const
     {
-        return "http://127.0.0.1:" + std::to_string(m_server->Port()) + "/" + name;
+        return "http://" + m_server->Address("/" + name);
     }
     // Publishes the index (compressed or plain) and every part under the mirror's name.
     void Publish(const std::string& mirror, const std::vector<SourceFile>& files,
@@ -223,44 +218,16 @@ public:
     // A fault of a path (as the server decodes it) or of every path below one ("/x/*").
     void SetFault(const std::string& route, const std::string& fault)
     {
-        m_faults[route] = fault;
-        Save();
+        m_server->SetFault(route, fault);
     }
-    void ClearFault(const std::string& route)
-    {
-        m_faults.erase(route);
-        Save();
-    }
+    void ClearFault(const std::string& route) { m_server->ClearFault(route); }
 
-    std::vector<std::string> Requests() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_folder + "requests.log");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    void ClearRequests() const { fs::remove(m_folder + "requests.log"); }
+    std::vector<std::string> Requests() const { return m_server->Requests(); }
+    void ClearRequests() const { m_server->ClearRequests(); }
 
 private:
-    void Save() const
-    {
-        std::ostringstream json;
-        json << "{\"log\": \"" << m_folder << "requests.log\", \"folder\": \"" << m_folder
-             << "www\", \"faults\": {";
-        const char* separator = "";
-        for (const auto& [route, fault] : m_faults) {
-            json << separator << "\"" << route << "\": " << fault;
-            separator = ", ";
-        }
-        json << "}}";
-        std::ofstream(m_config) << json.str();
-    }
-
     std::string m_folder;
-    std::string m_config;
-    std::map<std::string, std::string> m_faults;
-    std::unique_ptr<PythonHTTPServer> m_server;
+    std::unique_ptr<YUpdateFixtureServer> m_server;
 };
 
 class YWebDownloaderTest : public testing::Test {

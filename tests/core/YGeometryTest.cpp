@@ -1,9 +1,11 @@
 #include "core/YArray2D.h"
+#include "core/YMulDiv.h"
 #include "core/YRect.h"
 #include "core/YSize.h"
 #include "core/YVector2D.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <ostream>
 
 // Global, so that gtest's messages find it beside YRect.
@@ -81,4 +83,22 @@ TEST(YArray2D, RowsAreSeparateBlocksFreedTogether)
     cells.Free();
     EXPECT_EQ(cells.GetColumns(), 0);
     EXPECT_EQ(cells.GetRows(), 0);
+}
+
+TEST(YMulDiv, ExactBeyondSixtyFourBitProductsAndClampedBeyondTheRange)
+{
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t min = std::numeric_limits<int64_t>::min();
+    const struct {
+        int64_t a, b, c, expected;
+    } cases[] = {
+        {7, 3, 2, 10},         // truncated
+        {-7, 3, 2, -10},       // toward zero
+        {max, 3, 3, max},      // the product needs more than 64 bits, the quotient does not
+        {max, 4, 2, max},      // clamped
+        {min, 4, 2, min},
+        {5, 9, 0, 0},          // a ratio sum of 0 shares nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YMulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
 }

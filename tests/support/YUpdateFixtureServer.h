@@ -77,6 +77,16 @@ public:
         m_faults[route] = fault;
         Save();
     }
+    void ClearFault(const std::string& route)
+    {
+        m_faults.erase(route);
+        Save();
+    }
+    void ClearFaults()
+    {
+        m_faults.clear();
+        Save();
+    }
 
     // Every request line so far, in arrival order.
     std::vector<std::string> Requests() const
@@ -87,6 +97,7 @@ public:
             lines.push_back(line);
         return lines;
     }
+    void ClearRequests() const { std::filesystem::remove(m_folder + "requests.log"); }
     // The titles of the package downloads so far.
     std::vector<std::string> Downloads() const
     {

@@ -5,6 +5,7 @@
 #include "controls/YStatic.h"
 #include "editors/YEnvelopeEditor.h"
 #include "editors/YSignalGenerator.h"
+#include "editors/YSignalGeneratorEditor.h"
 #include "editors/YSignalGeneratorEditorAdvanced.h"
 #include "editors/audio/YAudioSamples.h"
 #include "io/values/YValueUnits.h"
@@ -483,6 +484,49 @@ TEST_F(AdvancedWindowTest, CancelChangesNothing)
     EXPECT_EQ(Table(generator.GetTable()), output);
     EXPECT_FALSE(window->GetCustomSamplePanel()->GetFlag(YControlFlag::ActiveMark));
     EXPECT_EQ(notes.count, 0);
+}
+
+// ---------------------------------------------------------------- from the editor
+
+TEST(AdvancedWindowFromTheEditor, SlidersAreHeardAtOnceAndOkKeepsThem)
+{
+    YEditorsGui g;
+    YSignalGenerator generator;
+    auto* editor = g.Host<YSignalGeneratorEditor>([&](YControl* window) {
+        return new YSignalGeneratorEditor(window, "SignalGenerator",
+                                          YSignalGeneratorHolder(&generator), false);
+    }, 700, 500);
+    YNotifyCounter editorNotes;
+    editorNotes.Watch(editor);
+    const std::vector<float> original = Table(generator.GetTable());
+
+    std::vector<float> whileOpen;
+    int heardWhileOpen = 0;
+    bool shownOnce = false;
+    g.gui.backend->SetOnWindowShown([&](YControl* shown) {
+        auto* window = dynamic_cast<YSignalGeneratorEditorAdvanced*>(shown);
+        if (!window || shownOnce)
+            return;
+        shownOnce = true;
+        g.Pump();
+        auto* skew = dynamic_cast<YControlValue*>(Find(window, "Skew"));
+        ASSERT_NE(skew, nullptr);
+        skew->SetNormalized(1.0, false);
+        g.Pump();
+        whileOpen = Table(generator.GetTable());
+        heardWhileOpen = editorNotes.count;
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        g.gui.PressButton(window, "okbutton");
+    });
+    g.Click(YEditorsGui::Centre(Find(editor, "Advanced")));
+    g.Pump();
+    g.gui.backend->SetOnWindowShown(nullptr);
+
+    ASSERT_TRUE(shownOnce);
+    EXPECT_EQ(generator.operations.Skew, 1.0);
+    EXPECT_NE(whileOpen, original) << "the editor recomputed while the window was open";
+    EXPECT_EQ(heardWhileOpen, 1);
+    EXPECT_EQ(Table(generator.GetTable()), whileOpen) << "Ok keeps the change";
 }
 
 } // namespace

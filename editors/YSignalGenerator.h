@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class YAudioSamples;
 class YContentDataRef;
 class YControl;
 class YXMLItem;
@@ -63,6 +64,10 @@ public:
     float GetValue(double x) const;
     // Analyses the current table into harmonic levels and phases and switches to mode 1.
     void ConvertToHarmonics();
+    // Squeezes or stretches channel 0 of samples into the custom-sample table (point sampling),
+    // scales it to a peak of 1 unless it is silent and sets the flag. Throws "Specified sample
+    // is empty" for no frames, leaving table and flag alone. Takes no lock: recompute after.
+    void SetCustomSample(const YAudioSamples& samples);
 
     void Save(YXMLItem& item);
     // Stored values outside the controls' ranges are limited; a custom-sample text that does not

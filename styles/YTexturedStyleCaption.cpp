@@ -105,6 +105,12 @@ void YTexturedStyle::DrawCaptionText(YControl* control, YDrawer& drawer)
     int flags = 0;
     control->GetDrawState(flags);
     YColor colour = q->captionTextColor;
+    // A part shown as switched on takes the highlight colour for its caption.
+    if (control->GetFlag(YControlFlag::ActiveMark)) {
+        const uint8_t alpha = colour.A;
+        GetStdColor(colour, int(YStdColor::Highlight), control, flags);
+        colour.A = alpha;
+    }
     colour.A = ScaleByState(colour.A, flags);
 
     YContentDataRef content;

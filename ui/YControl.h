@@ -49,6 +49,7 @@ enum class YControlFlag : uint8_t {
     PositionRestored = 30,    // the saved state gave the window its position
     AutoDetectMinimalSize = 31,
     SizeFromStyle = 32, NativeWindow, FollowsParentEnable, OverlayControl, Plastic,
+    ActiveMark = 37,  // shows a part (a panel, a curve) as switched on
     AdaptSize = 38, AdaptivePassDone,
     PlasticAdaptSize = 40, MoveToScreenCenter, AutoSaveState, StateLoaded, SaveWindowPos,
     EnableSaveState, MinimalSizeKnown, ClickThrough,

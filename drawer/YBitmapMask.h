@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 template <class Op>
 void YBitmap::DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
@@ -34,7 +35,29 @@ void YBitmap::DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
             int32_t last = std::min(span->last, lastColumn);
             if (first > last)
                 continue;
-            if constexpr (requires(YColor& pixel) { op.ApplyTo(pixel, uint8_t{}); }) {
+            if constexpr (requires(YColor* pixels, const uint8_t* coverage) {
+                              op.ApplyRun(pixels, coverage, int32_t{});
+                          }) {
+                // The covered run sector by sector, each piece at once.
+                YColor* to = GetPixels() + size_t(span->y + dy) * size_t(m_width) +
+                             size_t(first + dx);
+                const YAlphaMask::Sector* sectors =
+                    mask.GetSectors() + size_t(span->y >> 4) * size_t(mask.GetSectorsPerRow());
+                const int32_t inSector = (span->y & 15) * 16;
+                for (int32_t c = first; c <= last;) {
+                    const YAlphaMask::Sector& sector = sectors[c >> 4];
+                    const int32_t count = std::min(last, c | 15) - c + 1;
+                    if (const uint8_t* block = sector.block.get()) {
+                        op.ApplyRun(to, block + inSector + (c & 15), count);
+                    } else {
+                        uint8_t same[16];
+                        std::memset(same, sector.value, sizeof same);
+                        op.ApplyRun(to, same, count);
+                    }
+                    to += count;
+                    c += count;
+                }
+            } else if constexpr (requires(YColor& pixel) { op.ApplyTo(pixel, uint8_t{}); }) {
                 // Glyph rows: one row pointer, and the coverage read sector by sector.
                 YColor* to = GetPixels() + size_t(span->y + dy) * size_t(m_width) +
                              size_t(first + dx);

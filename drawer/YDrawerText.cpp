@@ -129,6 +129,16 @@ struct MemoBlendOp {
     {
         memo->Apply(blend, pixel, coverage);
     }
+    // Runs of four and more are blended four pixels at a time; shorter ones through the memo.
+    void ApplyRun(YColor* pixels, const uint8_t* coverage, int32_t count) const noexcept
+    {
+        if (count >= 4) {
+            blend.ApplyRun(pixels, coverage, count);
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            memo->Apply(blend, pixels[i], coverage[i]);
+    }
 };
 
 void DrawText(YBitmap& target, YFont& font, int32_t x1, int32_t y1, int32_t x2, int32_t y2,

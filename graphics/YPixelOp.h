@@ -3,6 +3,7 @@
 // every raster routine of YBitmap.
 #include "core/YColor.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YBlendRuns.h"
 #include "graphics/YColorOp.h"
 #include "graphics/YColorOps.h"
 
@@ -57,6 +58,19 @@ template <YColorOp Op> struct YPixelOp {
     void ApplyTo(YColor& pixel, YColor source) const noexcept
     {
         pixel = Combine(pixel, source, (int32_t(color.A) * (int32_t(source.A) + 1)) >> 8);
+    }
+
+    // Whole runs of the alpha blend at once (YBlendRuns.h): raster routines use them where
+    // they have a row of source pixels or coverage values.
+    void ApplyRun(YColor* pixels, const YColor* source, int32_t count) const noexcept
+        requires(Op == YColorOp::Alphablend)
+    {
+        YBlendSourceRun(pixels, source, count, color.A);
+    }
+    void ApplyRun(YColor* pixels, const uint8_t* coverage, int32_t count) const noexcept
+        requires(Op == YColorOp::Alphablend)
+    {
+        YBlendColorRun(pixels, coverage, count, color);
     }
 
     // The new value of pixel d when colour c is applied at weight w (0..255).

@@ -141,8 +141,9 @@ void YDirectoryTreeDynamic::GetContent(YContentDataRef& out, YControl* tree, int
     YContentDataRef content(name, kSingleLineText);
     YContentData& data = content.Edit();
     data.alignment = uint8_t(YAlignment::LeftCenter);
-    if (!icon.IsEmpty())
-        data.SetIconObject(&icon);
+    YBitmap& shown = m_sharedIcon ? *m_sharedIcon : icon;
+    if (!shown.IsEmpty())
+        data.SetIconObject(&shown);
     if (font != -1)
         data.font = font;
     data.textFlags |= kNoWrap;
@@ -212,7 +213,7 @@ void YDirectoryTreeDynamic::Forget()
 const YBitmap& YDirectoryTreeDynamic::GetIcon()
 {
     Decorate();
-    return icon;
+    return m_sharedIcon ? *m_sharedIcon : icon;
 }
 
 int32_t YDirectoryTreeDynamic::GetFont()
@@ -221,7 +222,7 @@ int32_t YDirectoryTreeDynamic::GetFont()
     return font;
 }
 
-const YBitmap& YDirectoryTreeDynamic::GetChildIcon()
+YBitmap& YDirectoryTreeDynamic::GetChildIcon()
 {
     if (!m_childIcon) {
         m_childIcon = std::make_unique<YBitmap>();
@@ -248,11 +249,9 @@ void YDirectoryTreeDynamic::Decorate()
             font = ReadDirectorySettingsFont(path);
         return;
     }
-    if (!LoadDirectoryIcon(path, icon, kIconSize)) {
-        const YBitmap& inherited = parent->GetChildIcon();
-        if (!inherited.IsEmpty())
-            icon.CopyFrom(inherited);
-    }
+    // The parent keeps its child icon as long as it keeps its children.
+    if (!LoadDirectoryIcon(path, icon, kIconSize))
+        m_sharedIcon = &parent->GetChildIcon();
     font = ReadDirectorySettingsFont(path);
 }
 

@@ -75,7 +75,7 @@ public:
     YList<YDirectoryTreeDynamic, 2> children;
     YString basePath;
     uint8_t mode = 0;
-    YBitmap icon;
+    YBitmap icon;  // the item's own picture: a drive's, or its folder's ".directoryicon"
     int32_t font = -1;
 
 private:
@@ -85,10 +85,13 @@ private:
     void Decorate();
     // The icon of children without a ".directoryicon" of their own: the nearest one above them,
     // else the standard folder icon; looked up once while the children are loaded.
-    const YBitmap& GetChildIcon();
+    YBitmap& GetChildIcon();
     void DropChildren();
 
     std::unique_ptr<YBitmap> m_childIcon;
+    // The parent's child icon, shown when the folder has no picture of its own: one bitmap for
+    // all the siblings keeps a large folder's rows small and the picture in the cache.
+    YBitmap* m_sharedIcon = nullptr;
 };
 
 static_assert(YTreeItem<YDirectoryTreeDynamic>);

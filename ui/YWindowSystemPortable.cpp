@@ -436,8 +436,10 @@ void YWindowSystemPortable::PaintWindow(YControl* window, const YRect& area)
     YMSWindowsWindowDescriptor* descriptor = FindDescriptor(window);
     if (!descriptor)
         return;
-    // Requests may arrive from other threads meanwhile; nothing may change the tree.
-    YSynchronizationGuard guard(window->GetLock(), YERWLock::Shared);
+    // Requests may arrive from other threads meanwhile; nothing may change the tree. Waiters
+    // spin with yields of their own, so giving up the processor after every paint only delays
+    // the next message.
+    YSynchronizationGuard guard(window->GetLock(), YERWLock::Shared | YERWLock::NoYield);
     const YSize extent = window->GetEffectiveSize();
     YBitmap& bitmap = descriptor->GetBitmap();
     if (bitmap.GetWidth() != extent.width || bitmap.GetHeight() != extent.height) {

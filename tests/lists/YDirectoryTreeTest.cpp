@@ -254,10 +254,11 @@ TEST_F(YDirectoryTreeTest, DirectoryIconsAreInheritedFromTheNearestFolder)
     EXPECT_EQ(plain->GetIcon().GetHeight(), 16);
     YBitmap expected;
     YGetFileIcon(P("t/plain"), expected, 16);
+    const YBitmap& shown = plain->GetIcon();
     EXPECT_EQ(std::vector<uint32_t>(reinterpret_cast<const uint32_t*>(expected.GetPixels()),
                                     reinterpret_cast<const uint32_t*>(expected.GetPixels()) + 256),
-              std::vector<uint32_t>(reinterpret_cast<const uint32_t*>(plain->icon.GetPixels()),
-                                    reinterpret_cast<const uint32_t*>(plain->icon.GetPixels()) + 256));
+              std::vector<uint32_t>(reinterpret_cast<const uint32_t*>(shown.GetPixels()),
+                                    reinterpret_cast<const uint32_t*>(shown.GetPixels()) + 256));
     YContentDataRef content;
     plain->GetContent(content, tree, 0);
     EXPECT_TRUE(content->flags & YContentData::kIcon);

@@ -24,8 +24,10 @@ function(y_add_test name)
   # of once per file nearly halves the tests' build time.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # Test code itself needs little optimisation: at -O1 with line tables only it compiles in
-  # about half the time. The libraries under test keep the build type's flags.
-  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  # about half the time, and in the sanitizer builds (Debug) clang compiles it without any in
+  # half the time again. The libraries under test keep the build type's flags.
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>"
+                                         "$<$<CONFIG:Debug>:-O0>")
   # With the framework precompiled, g++ 12 takes string concatenations inlined into test
   # bodies for out-of-bounds copies (a known false positive); the libraries keep the warning.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

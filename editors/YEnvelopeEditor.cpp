@@ -52,15 +52,7 @@ YEnvelopeEditor::YEnvelopeEditor(const YString& name, const YString& caption,
     SetCaptionType(YCaptionType::Normal);
     SetShowHelp(kCaptionHelp);
 
-    m_backup.points.DeleteAll();
-    m_backup.CopyPoints(envelope->points);
-    m_backup.minx = envelope->minx;
-    m_backup.maxx = envelope->maxx;
-    m_backup.miny = envelope->miny;
-    m_backup.maxy = envelope->maxy;
-    m_backup.DrawingMode = envelope->DrawingMode;
-    m_backup.SnapToGridX = envelope->SnapToGridX;
-    m_backup.SnapToGridY = envelope->SnapToGridY;
+    m_backup.Assign(*envelope);
 
     m_graph.SetData(envelope, false);
     m_graph.GetFirstChangeEvent().Connect(&GetNotifyEvent(), &YEvent<YOnNotifyParams>::Forward);
@@ -95,14 +87,6 @@ void YEnvelopeEditor::OnCancel(YEventTarget* target, const YOnClickParams*)
 
 void YEnvelopeEditor::Restore()
 {
-    YEnvelopeData* data = m_graph.GetData();
-    data->CopyPoints(m_backup.points);
-    data->minx = m_backup.minx;
-    data->maxx = m_backup.maxx;
-    data->miny = m_backup.miny;
-    data->maxy = m_backup.maxy;
-    data->DrawingMode = m_backup.DrawingMode;
-    data->SnapToGridX = m_backup.SnapToGridX;
-    data->SnapToGridY = m_backup.SnapToGridY;
+    m_graph.GetData()->Assign(m_backup);
     m_editor->Invalidate();
 }

@@ -38,7 +38,7 @@ int YCompare(const YDocumentationTypes::Entry& entry, const YString& name)
 
 namespace {
 
-constexpr uint8_t kCtrlAltShift = 0x10 | 0x20 | 0x40;
+constexpr uint8_t kCtrlAltShift = Y_MODIFIER_CTRL | Y_MODIFIER_ALT | Y_MODIFIER_SHIFT;
 constexpr int kMaxPictureSuffix = 999;
 constexpr int kMaxScreenshotNumber = 99;
 constexpr int kPictureNameLength = 56;
@@ -333,9 +333,7 @@ YString YControl::SaveCaptionButtonImage(YCaptionButton& button, const YString& 
     const YString name = ChoosePictureName(
         folder, PictureBase(*this) + "_" + SafeFileTitle(button.GetStateKey()));
     const YString path = YPathJoin(folder, name);
-    YStdFileStream file(path, Y_FILE_WRITE | Y_FILE_CREATE);
-    picture.SavePNG(file);
-    file.Close();
+    picture.SavePNGFile(path);
     RecordPicture(path);
     return name;
 }
@@ -444,22 +442,16 @@ void YControl::SaveWindowScreenshot()
             if (!YFileExists(path))
                 break;
         }
-        YStdFileStream file(path, Y_FILE_WRITE | Y_FILE_CREATE);
-        image.SavePNG(file);
-        file.Close();
+        image.SavePNGFile(path);
     } catch (const YException& error) {
-        if (windows) {
-            windows->SetCursorOverride(-1);
-            windows->RefreshForegroundCursor();
-        }
+        if (windows)
+            windows->ClearCursorOverride();
         if (YHelpDialogs* dialogs = YGetHelpDialogs())
             dialogs->ShowError(error.message, this);
         return;
     }
-    if (windows) {
-        windows->SetCursorOverride(-1);
-        windows->RefreshForegroundCursor();
-    }
+    if (windows)
+        windows->ClearCursorOverride();
 }
 
 // ---- the page ----

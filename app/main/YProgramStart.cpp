@@ -2,7 +2,6 @@
 
 #include "app/YEntry.h"
 #include "controls/YControls.h"
-#include "controls/stml/YSTMLContent.h"
 #include "editors/YCPUFeatures.h"
 #include "editors/YEditors.h"
 #include "graphics/YFontEngine.h"
@@ -14,7 +13,6 @@
 void YPrepareProgram()
 {
     YRegisterTexturedStyleFactory();
-    YRegisterSTMLContent();
     YRegisterControls();
     YRegisterLists();
     YRegisterEditors();

@@ -23,10 +23,12 @@
 
 constexpr int kYEditorKeyEnter = 13;
 
-// Counts the notify events a control raised (delivered through the singleton's queue).
+// Counts the notify events a control (or any notification event) raised, delivered through the
+// singleton's queue.
 class YNotifyCounter : public YEventTarget {
 public:
-    void Watch(YControl* control) { control->GetNotifyEvent().Connect(this, &OnNotify); }
+    void Watch(YControl* control) { Watch(control->GetNotifyEvent()); }
+    void Watch(YEvent<YOnNotifyParams>& event) { event.Connect(this, &OnNotify); }
     int count = 0;
 
 private:

@@ -22,15 +22,6 @@
 
 namespace {
 
-class Counter : public YEventTarget {
-public:
-    static void On(YEventTarget* target, const YOnNotifyParams*)
-    {
-        ++static_cast<Counter*>(target)->count;
-    }
-    int count = 0;
-};
-
 struct PointState {
     double x, y;
     uint8_t flags;
@@ -151,8 +142,8 @@ TEST_F(EnvelopeEditorTest, CancelRestoresTheOpeningStateOkKeepsTheEdits)
         envelope.maxy = 1;
         const auto opening = States(envelope);
         YEnvelopeEditor editor("EnvelopeEditor", "Envelope", &envelope);
-        Counter first;
-        editor.GetGraph().GetFirstChangeEvent().Connect(&first, &Counter::On);
+        YNotifyCounter first;
+        first.Watch(editor.GetGraph().GetFirstChangeEvent());
         YNotifyCounter notes;
         notes.Watch(&editor);
         std::vector<PointState> whileOpen;

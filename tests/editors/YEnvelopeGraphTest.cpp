@@ -11,15 +11,6 @@
 
 namespace {
 
-class ChangeCounter : public YEventTarget {
-public:
-    static void On(YEventTarget* target, const YOnNotifyParams*)
-    {
-        ++static_cast<ChangeCounter*>(target)->count;
-    }
-    int count = 0;
-};
-
 constexpr uint8_t kShift = Y_MODIFIER_SHIFT, kCtrl = Y_MODIFIER_CTRL, kAlt = Y_MODIFIER_ALT;
 
 class EnvelopeGraphTest : public YGraphHostTest {
@@ -32,8 +23,8 @@ protected:
     {
         HostGraph(513, 257);
         editor->AddGraph(&graph, true);
-        graph.GetFirstChangeEvent().Connect(&first, &ChangeCounter::On);
-        graph.GetSecondChangeEvent().Connect(&second, &ChangeCounter::On);
+        first.Watch(graph.GetFirstChangeEvent());
+        second.Watch(graph.GetSecondChangeEvent());
         r = editor->GetGraphRect();
         graph.OnViewChanged(editor);
     }
@@ -98,7 +89,7 @@ protected:
     int Points() { return Data().points.GetCount(); }
 
     YEnvelopeGraph graph;
-    ChangeCounter first, second;
+    YNotifyCounter first, second;
     YRect r{};
 };
 

@@ -34,17 +34,8 @@ constexpr int N = YSignalGenerator::kLength;
 
 YString Y(const std::string& text) { return YString::FromBytes(text.c_str(), int(text.size())); }
 
-// The control of that name at any depth below root; null when there is none.
-YControl* Find(YControl* root, const std::string& name)
-{
-    for (YControl* child : root->GetChildren()) {
-        if (YText(child->GetName()) == name)
-            return child;
-        if (YControl* found = Find(child, name))
-            return found;
-    }
-    return nullptr;
-}
+// The control of that name in root's tree; null when there is none.
+YControl* Find(YControl* root, const std::string& name) { return YHeadlessFixture::Find(root, Y(name)); }
 
 std::vector<float> Table(const float* table) { return std::vector<float>(table, table + N); }
 

@@ -94,15 +94,10 @@ bool YEnvelopePresetBase::DrawPresetPreview(YXMLItem* preset, YContentDataRef& c
     frame.A = uint8_t(((colour.A + 1) * 32) >> 8);
     colour.A = 0;
     bitmap->Fill(colour);
-    YColor* pixels = bitmap->GetPixels();
-    for (int x = 0; x < width; ++x) {
-        pixels[x] = frame;
-        pixels[size_t(height - 1) * size_t(width) + size_t(x)] = frame;
-    }
-    for (int y = 0; y < height; ++y) {
-        pixels[size_t(y) * size_t(width)] = frame;
-        pixels[size_t(y) * size_t(width) + size_t(width - 1)] = frame;
-    }
+    bitmap->FillSolid(0, 0, width - 1, 0, frame);
+    bitmap->FillSolid(0, height - 1, width - 1, height - 1, frame);
+    bitmap->FillSolid(0, 0, 0, height - 1, frame);
+    bitmap->FillSolid(width - 1, 0, width - 1, height - 1, frame);
     drawer.SetTarget(bitmap.get());
     DrawEnvelopeCurve(shown, drawer, YColorOp::Overlay);
 

@@ -79,7 +79,7 @@ TEST_F(YSetupWizardEndToEndTest, ANewUserInstallsTheChosenParts)
             m_gui->Pump();
             EXPECT_EQ(Utf8(directories->GetRows()[0].edit->GetText()), typed);
             Click("Next");
-            steps.push_back(Current());
+            steps.push_back(CurrentAfterProcessingStarted());
             FinishInstallation();
             steps.push_back(Current());
             Click("Exit");

@@ -33,6 +33,25 @@ function(y_add_test name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "Y_WINDOW_BACKEND=headless")
+  y_register_test(${name} "Y_WINDOW_BACKEND=headless")
+endfunction()
+
+# y_register_test(name [variable=value...]): registers a GoogleTest executable with CTest, run
+# with the given environment: one CTest test per test case, or, when Y_TEST_SHARDS is above 0,
+# that many shards of the whole executable. Shards start a few dozen processes instead of
+# thousands, which counts where a process is slow to start (under the sanitizers a fifth of a
+# second each).
+function(y_register_test name)
+  if(Y_TEST_SHARDS GREATER 0)
+    math(EXPR last "${Y_TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}.shard${index} COMMAND ${name})
+      set_tests_properties(${name}.shard${index} PROPERTIES ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${Y_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${ARGN}")
+    endforeach()
+  elseif(ARGN)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARGN}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

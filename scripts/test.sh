@@ -13,8 +13,13 @@ jobs=$(nproc)
 start=$SECONDS
 phase() { echo "== $1 ($((SECONDS - start)) s since the start)"; }
 
+# Each test executable runs as a few shards, every shard one process running its share of the
+# cases: thousands of processes fewer than one per case (see the README to register every case).
+shards=(-DY_TEST_SHARDS=4)
+
 phase "normal build"
-cmake -S "$root" -B "$root/build" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$root/build" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "${shards[@]}"
 cmake --build "$root/build" -j "$jobs"
 
 # The second compiler warns about other things, so the sanitizer build is clang's: one build
@@ -24,7 +29,7 @@ cmake --build "$root/build" -j "$jobs"
 sanitize="$root/build-sanitize"
 (
   CXX=clang++ cmake -S "$root" -B "$sanitize" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF &&
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE=ON -DY_BUILD_BENCHMARKS=OFF "${shards[@]}" &&
   nice -n 10 cmake --build "$sanitize" -j "$jobs"
 ) > "$root/build-sanitize.log" 2>&1 &
 sanitize_build=$!

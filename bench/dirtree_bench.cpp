@@ -6,13 +6,17 @@
 // sub-folder probe, its icon and settings files), so page steps are measured once every row was
 // shown (BM_PageStep) and over a first pass through a freshly opened folder
 // (BM_PageStepFirstPass, items_per_second being page steps), and without the repaint
-// (BM_PageStepWithoutRepaint).
+// (BM_PageStepWithoutRepaint). BM_RepaintPasses is what any full repaint of the tree costs before
+// a row is drawn: the renderer fills the control's picture, copies it into the window's bitmap
+// and presents that, three passes over the control's area.
 #include "core/YSystemText.h"
+#include "drawer/YDrawer.h"
 #include "io/files/YFileEnumerator.h"
 #include "io/files/YPath.h"
 #include "lists/YDirectoryTreeControl.h"
 #include "tests/controls/YControlsFixture.h"
 #include "tests/support/YTestSandbox.h"
+#include "ui/YRenderer_YBitmap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -180,5 +184,31 @@ BENCHMARK(BM_PageStep)->Unit(benchmark::kMicrosecond);
 // The tree's own part of BM_PageStep: the step with its notifications.
 void BM_PageStepWithoutRepaint(benchmark::State& state) { PageSteps(state, false); }
 BENCHMARK(BM_PageStepWithoutRepaint)->Unit(benchmark::kMicrosecond);
+
+// The three passes of a full repaint over the tree's area, through the calls the renderer and
+// the window system make: fill, copy into the window's bitmap, present.
+void BM_RepaintPasses(benchmark::State& state)
+{
+    Folders();
+    TreeScene scene;
+    scene.Open();
+    YBitmap* picture = YRenderer_YBitmap::FindControlBitmap(scene.tree);
+    YDrawer* window = scene.g.gui.system->GetWindowDrawer(scene.window.get());
+    if (!picture || !window) {
+        state.SkipWithError("the tree has no picture");
+        return;
+    }
+    const YSize size = scene.tree->GetEffectiveSize();
+    const YPoint at = scene.tree->GetOrigin();
+    const YRect area{at.x, at.y, at.x + size.width - 1, at.y + size.height - 1};
+    for (auto _ : state) {
+        picture->FillSolid(0, 0, size.width - 1, size.height - 1, YColor{40, 40, 40, 255});
+        window->BitBlt(area.left, area.top, area.right, area.bottom, picture, 0, 0, 255,
+                       YColorOp::Copy);
+        scene.g.gui.system->PresentWindow(scene.window.get(), area);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RepaintPasses)->Unit(benchmark::kMicrosecond);
 
 } // namespace

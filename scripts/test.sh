@@ -78,22 +78,27 @@ trap - EXIT
 no_aslr=()
 setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
 phase "thread sanitizer tests"
-# They run side by side; each one's output is shown when it fails.
+# They run side by side, each executable as two shards; a shard's output is shown when it fails.
+runs=()
 pids=()
 for name in "${tsan_tests[@]}"; do
-  # Tests of allocation failure ask for impossible sizes: the allocator must return null for them.
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
-    "${no_aslr[@]}" "$tsan/tests/$name/test_$name" > "$tsan/test_$name.log" 2>&1 &
-  pids+=($!)
+  for shard in 0 1; do
+    # Tests of allocation failure ask for impossible sizes: the allocator must return null for them.
+    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard \
+      TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
+      "${no_aslr[@]}" "$tsan/tests/$name/test_$name" > "$tsan/test_$name.$shard.log" 2>&1 &
+    runs+=("test_$name.$shard")
+    pids+=($!)
+  done
 done
 failed=0
-for i in "${!tsan_tests[@]}"; do
-  name=${tsan_tests[$i]}
+for i in "${!runs[@]}"; do
+  run=${runs[$i]}
   if wait "${pids[$i]}"; then
-    echo "ThreadSanitizer: test_$name passed"
+    echo "ThreadSanitizer: $run passed"
   else
-    cat "$tsan/test_$name.log"
-    echo "ThreadSanitizer: test_$name FAILED"
+    cat "$tsan/$run.log"
+    echo "ThreadSanitizer: $run FAILED"
     failed=1
   fi
 done

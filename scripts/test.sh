@@ -48,12 +48,12 @@ trap - EXIT
 
 # The tests of the libraries whose code runs on several threads (locks and events in core,
 # the loopback server and downloads in io, the installation threads in app, the window lock and
-# the GUI singleton's wake-ups in ui) run under ThreadSanitizer; the other tests are not built
-# there, to keep the whole run under 20 minutes (the setup windows' tests pass there too when
-# built by hand). That build runs at low priority beside the sanitized tests, which leave
+# the GUI singleton's wake-ups in ui, the setup windows beside their installation threads in
+# setupui) run under ThreadSanitizer; the other tests are not built there, to keep the whole run
+# well under 20 minutes. That build runs at low priority beside the sanitized tests, which leave
 # processors idle while their longest tests finish.
 tsan="$root/build-tsan"
-tsan_tests=(core io app ui)
+tsan_tests=(core io app ui setupui)
 (
   cmake -S "$root" -B "$tsan" -G Ninja -DY_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
     "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DY_SANITIZE_THREAD=ON -DY_BUILD_BENCHMARKS=OFF &&

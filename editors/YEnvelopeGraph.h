@@ -97,7 +97,10 @@ public:
     void SetData(YEnvelopeData* data, bool owned);
     YEnvelopeData* GetData() const noexcept { return m_data; }
 
-    void NotifyChanged();
+    void NotifyChanged() { NotifyChanged(this); }
+    // Raises both change events, the first from the graph and the second from secondSender
+    // (the graph's menu reports its own changes on the second one).
+    void NotifyChanged(YObject* secondSender);
     void GetSelectedOrAll(YList<YEnvelopePoint*>& list);
 
     // Hit tests in editor-local pixels; -1 when nothing is there.

@@ -208,10 +208,7 @@ int YEnvelopeGraphMenu::ExecuteMenu()
 
 void YEnvelopeGraphMenu::FireNotify()
 {
-    if (YWindows* windows = YGetWindows()) {
-        m_graph->GetFirstChangeEvent().Raise(windows, YOnNotifyParams{nullptr, m_graph});
-        m_graph->GetSecondChangeEvent().Raise(windows, YOnNotifyParams{nullptr, this});
-    }
+    m_graph->NotifyChanged(this);
     if (m_editor)
         m_editor->Invalidate();
 }

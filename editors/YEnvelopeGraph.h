@@ -59,6 +59,9 @@ public:
 // The envelope's XML form: the switches, then one "Point" child per point; loading normalises.
 void YSerializeEnvelope(YEnvelopeData& data, YXMLItem& item, bool storing);
 void YSerializeEnvelopePoint(YEnvelopePoint& point, YXMLItem& item, bool storing);
+// Storing alone, which only reads the envelope.
+void YStoreEnvelope(const YEnvelopeData& data, YXMLItem& item);
+void YStoreEnvelopePoint(const YEnvelopePoint& point, YXMLItem& item);
 
 class YEnvelopeGraph : public YGraphWithRanges<YEnvelopeGraphBase>, public YEnvelopePresetBase {
 public:

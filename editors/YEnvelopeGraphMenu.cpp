@@ -17,8 +17,6 @@
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
-#include "ui/YWindows.h"
-#include "ui/YWindowsServices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,32 @@
 #include <cstdint>
 #include <cstring>
 
+namespace YBitmapMaskDetail {
+
+// Walks columns first..last of mask row y, drawn at offset in target, in pieces that end at
+// sector edges: piece(to, coverage, value, count) with to the piece's first pixel and coverage
+// the piece's bytes in its sector's block, or null for a uniform sector of value.
+template <class Piece>
+inline void ForEachPiece(YBitmap& target, const YAlphaMask& mask, int32_t y, int32_t first,
+                         int32_t last, YPoint offset, Piece&& piece)
+{
+    YColor* to = target.GetPixels() + size_t(y + offset.y) * size_t(target.GetWidth()) +
+                 size_t(first + offset.x);
+    const YAlphaMask::Sector* sectors =
+        mask.GetSectors() + size_t(y >> 4) * size_t(mask.GetSectorsPerRow());
+    const int32_t inSector = (y & 15) * 16;
+    for (int32_t c = first; c <= last;) {
+        const YAlphaMask::Sector& sector = sectors[c >> 4];
+        const int32_t count = std::min(last, c | 15) - c + 1;
+        const uint8_t* block = sector.block.get();
+        piece(to, block ? block + inSector + (c & 15) : nullptr, sector.value, count);
+        to += count;
+        c += count;
+    }
+}
+
+} // namespace YBitmapMaskDetail
+
 template <class Op>
 void YBitmap::DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                             const YAlphaMask& mask, int32_t sx, int32_t sy, Op op)
@@ -39,42 +65,30 @@ void YBitmap::DrawAlphaMask(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                               op.ApplyRun(pixels, coverage, int32_t{});
                           }) {
                 // The covered run sector by sector, each piece at once.
-                YColor* to = GetPixels() + size_t(span->y + dy) * size_t(m_width) +
-                             size_t(first + dx);
-                const YAlphaMask::Sector* sectors =
-                    mask.GetSectors() + size_t(span->y >> 4) * size_t(mask.GetSectorsPerRow());
-                const int32_t inSector = (span->y & 15) * 16;
-                for (int32_t c = first; c <= last;) {
-                    const YAlphaMask::Sector& sector = sectors[c >> 4];
-                    const int32_t count = std::min(last, c | 15) - c + 1;
-                    if (const uint8_t* block = sector.block.get()) {
-                        op.ApplyRun(to, block + inSector + (c & 15), count);
-                    } else {
+                YBitmapMaskDetail::ForEachPiece(
+                    *this, mask, span->y, first, last, {dx, dy},
+                    [&op](YColor* to, const uint8_t* coverage, uint8_t value, int32_t count) {
+                        if (coverage) {
+                            op.ApplyRun(to, coverage, count);
+                            return;
+                        }
                         uint8_t same[16];
-                        std::memset(same, sector.value, sizeof same);
+                        std::memset(same, value, sizeof same);
                         op.ApplyRun(to, same, count);
-                    }
-                    to += count;
-                    c += count;
-                }
+                    });
             } else if constexpr (requires(YColor& pixel) { op.ApplyTo(pixel, uint8_t{}); }) {
                 // Glyph rows: one row pointer, and the coverage read sector by sector.
-                YColor* to = GetPixels() + size_t(span->y + dy) * size_t(m_width) +
-                             size_t(first + dx);
-                const YAlphaMask::Sector* sectors =
-                    mask.GetSectors() + size_t(span->y >> 4) * size_t(mask.GetSectorsPerRow());
-                const int32_t inSector = (span->y & 15) * 16;
-                for (int32_t c = first; c <= last;) {
-                    const YAlphaMask::Sector& sector = sectors[c >> 4];
-                    const int32_t end = std::min(last, c | 15);
-                    if (const uint8_t* block = sector.block.get()) {
-                        for (; c <= end; ++c)
-                            op.ApplyTo(*to++, block[inSector + (c & 15)]);
-                    } else {
-                        for (; c <= end; ++c)
-                            op.ApplyTo(*to++, sector.value);
-                    }
-                }
+                YBitmapMaskDetail::ForEachPiece(
+                    *this, mask, span->y, first, last, {dx, dy},
+                    [&op](YColor* to, const uint8_t* coverage, uint8_t value, int32_t count) {
+                        if (coverage) {
+                            for (int32_t i = 0; i < count; ++i)
+                                op.ApplyTo(to[i], coverage[i]);
+                        } else {
+                            for (int32_t i = 0; i < count; ++i)
+                                op.ApplyTo(to[i], value);
+                        }
+                    });
             } else {
                 for (int32_t c = first; c <= last; ++c)
                     op.Apply(*this, c + dx, span->y + dy, mask.GetCoverage(c, span->y));

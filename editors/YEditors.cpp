@@ -46,6 +46,8 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterEditors()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
-    YRegisterStyleConfigurationWindows();
+    std::call_once(once, [] {
+        YControl::YXmlLoader::AddRegistrar(&RegisterElements);
+        YRegisterStyleConfigurationWindows();
+    });
 }

@@ -56,11 +56,11 @@ void YEnvelopeGraph::GetRanges(double& minx, double& maxx, double& miny, double&
     maxy = m_data->maxy;
 }
 
-void YEnvelopeGraph::NotifyChanged()
+void YEnvelopeGraph::NotifyChanged(YObject* secondSender)
 {
     if (YWindows* windows = YGetWindows()) {
         m_firstChange.Raise(windows, YOnNotifyParams{nullptr, this});
-        m_secondChange.Raise(windows, YOnNotifyParams{nullptr, this});
+        m_secondChange.Raise(windows, YOnNotifyParams{nullptr, secondSender});
     }
 }
 

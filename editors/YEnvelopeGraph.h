@@ -59,6 +59,9 @@ public:
 // The envelope's XML form: the switches, then one "Point" child per point; loading normalises.
 void YSerializeEnvelope(YEnvelopeData& data, YXMLItem& item, bool storing);
 void YSerializeEnvelopePoint(YEnvelopePoint& point, YXMLItem& item, bool storing);
+// Storing alone, which only reads the envelope.
+void YStoreEnvelope(const YEnvelopeData& data, YXMLItem& item);
+void YStoreEnvelopePoint(const YEnvelopePoint& point, YXMLItem& item);
 
 class YEnvelopeGraph : public YGraphWithRanges<YEnvelopeGraphBase>, public YEnvelopePresetBase {
 public:
@@ -97,7 +100,10 @@ public:
     void SetData(YEnvelopeData* data, bool owned);
     YEnvelopeData* GetData() const noexcept { return m_data; }
 
-    void NotifyChanged();
+    void NotifyChanged() { NotifyChanged(this); }
+    // Raises both change events, the first from the graph and the second from secondSender
+    // (the graph's menu reports its own changes on the second one).
+    void NotifyChanged(YObject* secondSender);
     void GetSelectedOrAll(YList<YEnvelopePoint*>& list);
 
     // Hit tests in editor-local pixels; -1 when nothing is there.

@@ -17,8 +17,6 @@
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
-#include "ui/YWindows.h"
-#include "ui/YWindowsServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,10 +206,7 @@ int YEnvelopeGraphMenu::ExecuteMenu()
 
 void YEnvelopeGraphMenu::FireNotify()
 {
-    if (YWindows* windows = YGetWindows()) {
-        m_graph->GetFirstChangeEvent().Raise(windows, YOnNotifyParams{nullptr, m_graph});
-        m_graph->GetSecondChangeEvent().Raise(windows, YOnNotifyParams{nullptr, this});
-    }
+    m_graph->NotifyChanged(this);
     if (m_editor)
         m_editor->Invalidate();
 }

@@ -3,6 +3,7 @@
 #include "drawer/YDrawer.h"
 #include "editors/YEditorEnumNames.h"
 #include "editors/YEnvelopeGraph.h"
+#include "editors/YStoredDouble.h"
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetWindow.h"
 
@@ -12,72 +13,61 @@
 
 namespace {
 
-constexpr double kTiny = 1e-50;
-
-// Stored numbers come from files: anything that is not a finite number loads as 0.
-double ReadDouble(YXMLItem& item, const char* name)
+void StoreSwitch(YXMLItem& item, const char* name, bool value)
 {
-    if (!item.HasAttribute(name))
-        return 0;
-    const double v = item.GetCachedAttribute().ToDouble();
-    return std::isfinite(v) ? v : 0;
-}
-
-void WriteDouble(YXMLItem& item, const char* name, double v)
-{
-    if (std::abs(v) < kTiny)
-        item.RemoveAttribute(name);
+    if (value)
+        item.SetAttribute(name, "1");
     else
-        item.SetAttributeDouble(name, v);
+        item.RemoveAttribute(name);
 }
 
-void SerializeSwitch(YXMLItem& item, const char* name, bool& value, bool storing)
+bool LoadSwitch(YXMLItem& item, const char* name)
 {
-    if (storing) {
-        if (value)
-            item.SetAttribute(name, "1");
-        else
-            item.RemoveAttribute(name);
-    } else {
-        value = item.HasAttribute(name) && item.GetCachedAttribute().ToInt64() != 0;
-    }
+    return item.HasAttribute(name) && item.GetCachedAttribute().ToInt64() != 0;
 }
+
+// A point without a stored type is a line when it has no curvature, else a curve.
+int32_t DefaultType(double curvature) { return std::abs(curvature) < kYStoredDoubleZero ? 1 : 2; }
 
 } // namespace
+
+void YStoreEnvelopePoint(const YEnvelopePoint& p, YXMLItem& item)
+{
+    YStoreDouble(item, "x", p.x);
+    YStoreDouble(item, "y", p.y);
+    YStoreDouble(item, "c", p.c);
+    YStoreDouble(item, "cx", p.cx);
+    if (p.Type != DefaultType(p.c))
+        item.SetAttribute("Type", YEnvelopePointTypeName(p.Type));
+    else
+        item.RemoveAttribute("Type");
+    item.SetIntAttribute("Flags", p.flags);
+    if (p.SmoothingType != 0)
+        item.SetAttribute("SmoothingType", YEnvelopeSmoothingTypeName(p.SmoothingType));
+    else
+        item.RemoveAttribute("SmoothingType");
+    YStoreDouble(item, "SmoothX1", p.SmoothX1);
+    if (p.flags & YEnvelopePoint::kSidesLocked)
+        item.RemoveAttribute("SmoothX2");
+    else
+        YStoreDouble(item, "SmoothX2", p.SmoothX2);
+}
 
 void YSerializeEnvelopePoint(YEnvelopePoint& p, YXMLItem& item, bool storing)
 {
     if (storing) {
-        WriteDouble(item, "x", p.x);
-        WriteDouble(item, "y", p.y);
-        WriteDouble(item, "c", p.c);
-        WriteDouble(item, "cx", p.cx);
-        const int32_t defaultType = std::abs(p.c) < kTiny ? 1 : 2;
-        if (p.Type != defaultType)
-            item.SetAttribute("Type", YEnvelopePointTypeName(p.Type));
-        else
-            item.RemoveAttribute("Type");
-        item.SetIntAttribute("Flags", p.flags);
-        if (p.SmoothingType != 0)
-            item.SetAttribute("SmoothingType", YEnvelopeSmoothingTypeName(p.SmoothingType));
-        else
-            item.RemoveAttribute("SmoothingType");
-        WriteDouble(item, "SmoothX1", p.SmoothX1);
-        if (p.flags & YEnvelopePoint::kSidesLocked)
-            item.RemoveAttribute("SmoothX2");
-        else
-            WriteDouble(item, "SmoothX2", p.SmoothX2);
+        YStoreEnvelopePoint(p, item);
         return;
     }
-    p.x = ReadDouble(item, "x");
-    p.y = ReadDouble(item, "y");
+    p.x = YReadStoredDouble(item, "x");
+    p.y = YReadStoredDouble(item, "y");
     // Curvatures and smoothing lengths are fractions; the computer must never see more.
-    p.c = std::clamp(ReadDouble(item, "c"), -1.0, 1.0);
-    p.cx = std::clamp(ReadDouble(item, "cx"), -1.0, 1.0);
+    p.c = std::clamp(YReadStoredDouble(item, "c"), -1.0, 1.0);
+    p.cx = std::clamp(YReadStoredDouble(item, "cx"), -1.0, 1.0);
     if (item.HasAttribute("Type"))
         p.Type = int32_t(YParseIdentifier<YEnvelopePointType>(item.GetCachedAttribute()));
     else
-        p.Type = std::abs(p.c) < kTiny ? 1 : 2;
+        p.Type = DefaultType(p.c);
     if (item.HasAttribute("Flags")) {
         p.flags = uint8_t(item.GetCachedAttribute().ToInt64() & 0xFF);
     } else {
@@ -90,22 +80,30 @@ void YSerializeEnvelopePoint(YEnvelopePoint& p, YXMLItem& item, bool storing)
                           ? int32_t(YParseIdentifier<YEnvelopeSmoothingType>(
                                 item.GetCachedAttribute()))
                           : 0;
-    p.SmoothX1 = std::clamp(ReadDouble(item, "SmoothX1"), 0.0, 1.0);
+    p.SmoothX1 = std::clamp(YReadStoredDouble(item, "SmoothX1"), 0.0, 1.0);
     p.SmoothX2 = (p.flags & YEnvelopePoint::kSidesLocked)
                      ? p.SmoothX1
-                     : std::clamp(ReadDouble(item, "SmoothX2"), 0.0, 1.0);
+                     : std::clamp(YReadStoredDouble(item, "SmoothX2"), 0.0, 1.0);
+}
+
+void YStoreEnvelope(const YEnvelopeData& data, YXMLItem& item)
+{
+    StoreSwitch(item, "DrawingMode", data.DrawingMode);
+    StoreSwitch(item, "SnapToGridX", data.SnapToGridX);
+    StoreSwitch(item, "SnapToGridY", data.SnapToGridY);
+    for (const YEnvelopePoint* p : data.points)
+        YStoreEnvelopePoint(*p, *item.AddSubItem("Point"));
 }
 
 void YSerializeEnvelope(YEnvelopeData& data, YXMLItem& item, bool storing)
 {
-    SerializeSwitch(item, "DrawingMode", data.DrawingMode, storing);
-    SerializeSwitch(item, "SnapToGridX", data.SnapToGridX, storing);
-    SerializeSwitch(item, "SnapToGridY", data.SnapToGridY, storing);
     if (storing) {
-        for (YEnvelopePoint* p : data.points)
-            YSerializeEnvelopePoint(*p, *item.AddSubItem("Point"), true);
+        YStoreEnvelope(data, item);
         return;
     }
+    data.DrawingMode = LoadSwitch(item, "DrawingMode");
+    data.SnapToGridX = LoadSwitch(item, "SnapToGridX");
+    data.SnapToGridY = LoadSwitch(item, "SnapToGridY");
     data.points.DeleteAll();
     for (YXMLItem* child : item.GetChildren()) {
         if (child->GetName() != YString("Point"))

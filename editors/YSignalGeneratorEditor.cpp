@@ -31,27 +31,8 @@
 namespace {
 
 constexpr uint8_t kSingleLineCentred = 24;
-// The tag under which a mode button keeps its mode number.
-constexpr uint32_t kModeTag = 0;
 
 enum ValueIndex { kShapeValue, kEnvelopeValue, kStepValue, kSmoothnessValue };
-
-// A mode button's mode number, owned by its tagged slots.
-class YModeNumber : public YObject {
-public:
-    explicit YModeNumber(int32_t value) : mode(value) {}
-    int32_t mode;
-};
-
-int32_t ModeOf(YControl* button)
-{
-    if (!button)
-        return -1;
-    auto& slots = button->GetTaggedSlots();
-    const int index = slots.Find(kModeTag);
-    auto* number = index < 0 ? nullptr : dynamic_cast<YModeNumber*>(slots[index].slot.Get());
-    return number ? number->mode : -1;
-}
 
 void LoadIcon(YAlphaMask& mask, const uint8_t* bytes)
 {
@@ -95,19 +76,15 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
     presets.GetChangeEvent().Connect(this, &OnPresetChanged);
 
     auto* modes = new YLayoutLeft(this);
-    auto addModeButton = [&](const YContentDataRef& content, const char* help, int32_t mode,
+    auto addModeButton = [&](const YContentDataRef& content, const char* help, bool switchable,
                              YButton::ClickFunction handler) {
         auto* button = new YButton(this, "ModeNormal", content, this, handler);
         {
             auto guard = WriteLock();
             button->SetHelp(YTranslate(help));
         }
-        if (mode >= 0) {
+        if (switchable)
             button->SetSwitchable(true);
-            auto number = std::make_unique<YModeNumber>(mode);
-            if (button->GetTaggedSlots().Insert(kModeTag, YObjectSlot::kOwned, number.get()) >= 0)
-                number.release();
-        }
         modes->AddControl(button);
         return button;
     };
@@ -115,19 +92,19 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
         YContentDataRef(&m_shapeIcon, YStdColor::Text, 0),
         "<name>Shape button</name> lets you edit shape of the oscillator. This is especially "
         "advantageous for low-frequency oscillators.",
-        0, &OnModeButton);
+        true, &OnModeButton);
     m_convertButton = addModeButton(
         YContentDataRef(YStdIcon::Down, 0),
         "<name><img icon=down> button</name> converts current shape into harmonic-based "
         "representation. Note that since the number of harmonics is limited, the result will "
         "not perfectly resemble the original shape.",
-        -1, &OnConvert);
+        false, &OnConvert);
     m_convertButton->SetLayoutRatio(m_convertButton->GetLayoutRatio().x, 0);
     m_harmonicsButton = addModeButton(
         YContentDataRef(&m_harmonicsIcon, YStdColor::Text, 0),
         "<name>Harmonics button</name> lets you edit levels and phases of individual harmonics. "
         "This is especially advantageous for high-frequency oscillators, hence sound generators.",
-        1, &OnModeButton);
+        true, &OnModeButton);
 
     auto* panels = new YLayoutSwitch(this);
     m_normalPanel = new YContainer(this, "ModeNormal");
@@ -396,7 +373,10 @@ void YSignalGeneratorEditor::OnModeButton(YEventTarget* target, const YOnClickPa
 {
     auto* editor = static_cast<YSignalGeneratorEditor*>(target);
     Handle("YSignalGeneratorEditor::OnModeButton", [editor, params] {
-        const int32_t mode = ModeOf(params->control);
+        const YControl* clicked = params->control;
+        const int32_t mode = clicked == editor->m_shapeButton       ? 0
+                             : clicked == editor->m_harmonicsButton ? 1
+                                                                    : -1;
         if (mode < 0)
             return;
         editor->m_holder.generator->mode = mode;

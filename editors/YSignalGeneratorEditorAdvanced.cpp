@@ -60,7 +60,7 @@ YSignalGeneratorEditorAdvanced::YSignalGeneratorEditorAdvanced(YSignalGenerator*
     YDialogButtonBar bar(this, false);
 
     auto forward = [this](YControl* control) {
-        control->GetNotifyEvent().Connect(this, &OnChanged);
+        control->GetNotifyEvent().Connect(&GetNotifyEvent(), &YEvent<YOnNotifyParams>::Forward);
     };
 
     auto* container = new YContainer(this, "Container");
@@ -162,15 +162,6 @@ void YSignalGeneratorEditorAdvanced::UpdateEnabledGraphs()
     m_transform->UpdateLayout();
     m_amplitudeTransform->SetFlag(YControlFlag::ActiveMark, o.AmplitudeTransformEnable);
     m_amplitudeTransform->UpdateLayout();
-}
-
-void YSignalGeneratorEditorAdvanced::OnChanged(YEventTarget* target, const YOnNotifyParams* params)
-{
-    auto* window = static_cast<YSignalGeneratorEditorAdvanced*>(target);
-    YOnNotifyParams forwarded;
-    forwarded.processor = params ? params->processor : nullptr;
-    forwarded.sender = params ? params->sender : nullptr;
-    YEvent<YOnNotifyParams>::Forward(&window->GetNotifyEvent(), &forwarded);
 }
 
 void YSignalGeneratorEditorAdvanced::OnEnabled(YEventTarget* target,

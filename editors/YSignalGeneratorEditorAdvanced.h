@@ -36,7 +36,6 @@ public:
     void OnLoadSample();
 
 private:
-    static void OnChanged(YEventTarget* target, const YOnNotifyParams* params);
     static void OnEnabled(YEventTarget* target, const YOnItemParams<YCaptionButton*>* params);
     static void OnLoad(YEventTarget* target, const YOnItemParams<YCaptionButton*>* params);
 

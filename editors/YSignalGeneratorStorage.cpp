@@ -3,6 +3,7 @@
 #include "editors/YEditorEnumNames.h"
 #include "editors/YEnvelopeGraph.h"
 #include "editors/YSignalGenerator.h"
+#include "editors/YStoredDouble.h"
 #include "io/streams/YHexaStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZLibStream.h"
@@ -16,16 +17,10 @@
 
 namespace {
 
-constexpr double kZero = 1e-50;
 constexpr int kSampleBytes = YSignalGenerator::kLength * int(sizeof(float));
 
 // Stored numbers are outside input: anything that is no finite number loads as 0.
 double Finite(double value) { return std::isfinite(value) ? value : 0.0; }
-
-double ReadDouble(YXMLItem& item, const YString& name, double missing)
-{
-    return item.HasAttribute(name) ? Finite(item.GetCachedAttribute().ToDouble()) : missing;
-}
 
 double Limited(double value, double lo, double hi) { return std::clamp(Finite(value), lo, hi); }
 
@@ -42,14 +37,6 @@ double Cycle(double phase)
     return phase >= 1.0 ? 0.0 : phase;
 }
 
-void StoreOrRemove(YXMLItem& item, const YString& name, double value)
-{
-    if (std::fabs(value) < kZero)
-        item.RemoveAttribute(name);
-    else
-        item.SetAttributeDouble(name, value);
-}
-
 void SerializeFloats(YXMLItem& item, bool storing, float* values, int count, const char* prefix)
 {
     YXMLArchive archive;
@@ -62,8 +49,7 @@ void StoreCurve(YXMLItem& parent, const char* name, const YEnvelopeData& data)
 {
     YXMLItem* child = parent.GetOrCreateSubItem(name);
     child->DeleteChildren();
-    // Storing only reads the envelope.
-    YSerializeEnvelope(const_cast<YEnvelopeData&>(data), *child, true);
+    YStoreEnvelope(data, *child);
 }
 
 // One cycle of floats from the element's text: zlib data as hexadecimal digits that must inflate
@@ -126,13 +112,13 @@ void YSignalGenerator::Save(YXMLItem& item)
 
         YXMLItem* ops = item.GetOrCreateSubItem("Operations");
         const Operations& o = operations;
-        StoreOrRemove(*ops, "Skew", o.Skew);
-        StoreOrRemove(*ops, "FullSkew", o.FullSkew);
-        StoreOrRemove(*ops, "Halve", o.Halve);
+        YStoreDouble(*ops, "Skew", o.Skew);
+        YStoreDouble(*ops, "FullSkew", o.FullSkew);
+        YStoreDouble(*ops, "Halve", o.Halve);
         for (int n = 2; n <= 8; ++n) {
-            StoreOrRemove(*ops, YString("Harmonic") + YString::FromInt(n), o.Harmonic[n - 2]);
-            StoreOrRemove(*ops, YString("HarmonicPhase") + YString::FromInt(n),
-                          o.HarmonicPhase[n - 2]);
+            YStoreDouble(*ops, YString("Harmonic") + YString::FromInt(n), o.Harmonic[n - 2]);
+            YStoreDouble(*ops, YString("HarmonicPhase") + YString::FromInt(n),
+                         o.HarmonicPhase[n - 2]);
         }
         for (auto [name, on] : {std::pair{"TransformEnable", o.TransformEnable},
                                 std::pair{"AmplitudeTransformEnable", o.AmplitudeTransformEnable}}) {
@@ -177,7 +163,7 @@ void YSignalGenerator::LoadNormal(YXMLItem& item)
     }
     if (item.HasAttribute("Smoothness"))
         smoothness = Limited(item.GetCachedAttribute().ToDouble(), 0, 1);
-    envelopeDepth = Limited(ReadDouble(item, "EnvelopeDepth", 0), 0, 1);
+    envelopeDepth = Limited(YReadStoredDouble(item, "EnvelopeDepth"), 0, 1);
     if (YXMLItem* child = item.FindSubItem("Envelope"))
         YSerializeEnvelope(envelope, *child, false);
 
@@ -193,7 +179,7 @@ void YSignalGenerator::LoadNormal(YXMLItem& item)
     }
 
     if (YXMLItem* custom = item.FindSubItem("CustomSample")) {
-        const double depth = ReadDouble(*custom, "Depth", customDepth);
+        const double depth = YReadStoredDouble(*custom, "Depth", customDepth);
         DecodeCustomSample(*custom, customSample);
         hasCustomSample = true;
         customDepth = Limited(depth, 0, 1);
@@ -204,14 +190,13 @@ void YSignalGenerator::LoadNormal(YXMLItem& item)
 
     YXMLItem* ops = item.GetOrCreateSubItem("Operations");
     Operations& o = operations;
-    o.Skew = Limited(ReadDouble(*ops, "Skew", 0), -1, 1);
-    o.FullSkew = Limited(ReadDouble(*ops, "FullSkew", 0), -1, 1);
-    o.Halve = Limited(ReadDouble(*ops, "Halve", 0), -1, 1);
+    o.Skew = Limited(YReadStoredDouble(*ops, "Skew"), -1, 1);
+    o.FullSkew = Limited(YReadStoredDouble(*ops, "FullSkew"), -1, 1);
+    o.Halve = Limited(YReadStoredDouble(*ops, "Halve"), -1, 1);
     for (int n = 2; n <= 8; ++n) {
-        o.Harmonic[n - 2] =
-            Limited(ReadDouble(*ops, YString("Harmonic") + YString::FromInt(n), 0), -1, 1);
-        o.HarmonicPhase[n - 2] =
-            Cycle(ReadDouble(*ops, YString("HarmonicPhase") + YString::FromInt(n), 0));
+        const YString number = YString::FromInt(n);
+        o.Harmonic[n - 2] = Limited(YReadStoredDouble(*ops, YString("Harmonic") + number), -1, 1);
+        o.HarmonicPhase[n - 2] = Cycle(YReadStoredDouble(*ops, YString("HarmonicPhase") + number));
     }
     o.TransformEnable =
         ops->HasAttribute("TransformEnable") && ops->GetCachedAttribute().ToInt64() != 0;

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -213,6 +215,59 @@ TEST_F(EnvelopeMenuTest, DistributeAndRandomizeMoveTheListedPoints)
     }
     for (int i = 1; i < Data().points.GetCount(); ++i)
         EXPECT_LT(Data().points[i - 1]->x, Data().points[i]->x);
+}
+
+// Which of the graph's two change events was heard, and from whom.
+class ChangeLog : public YEventTarget {
+public:
+    explicit ChangeLog(YEnvelopeGraph& graph)
+    {
+        graph.GetFirstChangeEvent().Connect(this, &OnFirst);
+        graph.GetSecondChangeEvent().Connect(this, &OnSecond);
+    }
+    std::vector<std::pair<int, YObject*>> heard;
+
+private:
+    static void OnFirst(YEventTarget* target, const YOnNotifyParams* params)
+    {
+        static_cast<ChangeLog*>(target)->heard.emplace_back(1, params->sender);
+    }
+    static void OnSecond(YEventTarget* target, const YOnNotifyParams* params)
+    {
+        static_cast<ChangeLog*>(target)->heard.emplace_back(2, params->sender);
+    }
+};
+
+TEST_F(EnvelopeMenuTest, MenuChangesComeFromTheGraphThenFromTheMenu)
+{
+    Show();
+    Add(0, 0);
+    Add(64, 30);
+    Add(512, 40);
+    Sync();
+    ChangeLog log(graph);
+    using Heard = std::vector<std::pair<int, YObject*>>;
+    YObject* const fromGraph = &graph;
+    Heard inMenu;
+    YObject* fromMenu = nullptr;
+    RightClick(S(300, 250), {{"EnvelopeMenu", Then([&](YControl* menu) {
+                                  auto* envelopeMenu = dynamic_cast<YEnvelopeGraphMenu*>(menu);
+                                  ASSERT_NE(envelopeMenu, nullptr);
+                                  fromMenu = envelopeMenu;
+                                  g.Pump();
+                                  log.heard.clear();
+                                  Press(menu, Find(menu, "Distribute"));
+                                  g.Pump();
+                                  inMenu = log.heard;
+                              })}});
+    ASSERT_NE(fromMenu, nullptr);
+    EXPECT_EQ(inMenu, (Heard{{1, fromGraph}, {2, fromMenu}}));
+
+    // The graph's own changes name the graph on both.
+    log.heard.clear();
+    graph.OnPresetChanged();
+    g.Pump();
+    EXPECT_EQ(log.heard, (Heard{{1, fromGraph}, {2, fromGraph}}));
 }
 
 TEST_F(EnvelopeMenuTest, TypeCurvatureAndSmoothingControlsChangeEveryListedPoint)

@@ -353,6 +353,45 @@ TEST_F(AdvancedWindowTest, EnabledSwitchesTheFlagsAndTheActiveMarks)
     EXPECT_FALSE(window->GetAmplitudeTransform()->GetFlag(YControlFlag::ActiveMark));
 }
 
+// The senders of the window's notifications, in the order heard.
+class SenderLog : public YEventTarget {
+public:
+    void Watch(YControl* control) { control->GetNotifyEvent().Connect(this, &OnNotify); }
+    std::vector<YObject*> senders;
+
+private:
+    static void OnNotify(YEventTarget* target, const YOnNotifyParams* params)
+    {
+        static_cast<SenderLog*>(target)->senders.push_back(params->sender);
+    }
+};
+
+TEST_F(AdvancedWindowTest, PassedOnNotificationsKeepTheirSendersAndOrder)
+{
+    auto window = Open();
+    SenderLog log;
+    log.Watch(window.get());
+    YControl* skew = Find(window.get(), "Skew");
+    YControl* halve = Find(window.get(), "Halve");
+    ASSERT_NE(skew, nullptr);
+    ASSERT_NE(halve, nullptr);
+
+    Slider(window.get(), "Skew")->SetNormalized(1.0, false);
+    g.Pump();
+    Click(window.get(), window->GetTransformEnabled());  // the switch names the window itself
+    window->GetAmplitudeTransform()->FireNotify();
+    g.Pump();
+    EXPECT_EQ(log.senders, (std::vector<YObject*>{skew, window.get(), window->GetAmplitudeTransform()}));
+
+    // A notification called at once, without a processor, is passed on at once.
+    log.senders.clear();
+    YObject marker;
+    halve->GetNotifyEvent().Call(YOnNotifyParams{nullptr, &marker});
+    EXPECT_EQ(log.senders, (std::vector<YObject*>{&marker}));
+    g.Pump();
+    EXPECT_EQ(log.senders.size(), 1u) << "nothing left queued";
+}
+
 TEST_F(AdvancedWindowTest, CustomSamplePanelMarkFollowsTheGenerator)
 {
     for (const bool has : {false, true}) {

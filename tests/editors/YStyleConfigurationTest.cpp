@@ -6,6 +6,7 @@
 #include "controls/YEdit.h"
 #include "controls/YStatic.h"
 #include "editors/YColorEditor.h"
+#include "editors/YEditors.h"
 #include "editors/styleconfig/YBaseStyleConfiguration.h"
 #include "editors/styleconfig/YTexturedStyleConfiguration.h"
 #include "io/resources/YResourceLibrary.h"
@@ -209,6 +210,20 @@ TEST_F(StyleConfigurationTest, WithoutRegisteredWindowsShowConfigurationAnswersF
     EXPECT_FALSE(Style().YBaseStyle::ShowConfiguration(observer));
     EXPECT_EQ(opened, 0);
     YSetStyleConfigurationWindows(registered);
+}
+
+TEST_F(StyleConfigurationTest, TheEditorsRegisterTheirWindowsOnlyOnce)
+{
+    YStyleConfigurationWindows* registered = YGetStyleConfigurationWindows();
+    ASSERT_NE(registered, nullptr) << "the fixture registered the editors";
+    struct Restore {
+        YStyleConfigurationWindows* windows;
+        ~Restore() { YSetStyleConfigurationWindows(windows); }
+    } restore{registered};
+    // Windows put in place by someone else stay when the editors are registered again.
+    YSetStyleConfigurationWindows(nullptr);
+    YRegisterEditors();
+    EXPECT_EQ(YGetStyleConfigurationWindows(), nullptr);
 }
 
 TEST_F(StyleConfigurationTest, CancelAtOnceReinitialisesFromTheSnapshotAndAnswersTrue)

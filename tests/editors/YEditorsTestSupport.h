@@ -118,13 +118,8 @@ public:
     // Clicks into the edit, replaces its text by typing and presses Enter.
     void Enter(YControl* window, YControl* edit, const std::u16string& text)
     {
-        const YPoint origin = edit->GetOrigin();
-        const YSize size = edit->GetSize();
-        const int x = origin.x + size.width / 2, y = origin.y + size.height / 2;
         YBackendWindow native = gui.Native(window);
-        gui.backend->InjectMouseMove(native, x, y);
-        gui.backend->InjectButton(native, YRawInput::Left, true, x, y);
-        gui.backend->InjectButton(native, YRawInput::Left, false, x, y);
+        YHeadlessFixture::ClickMiddle(*gui.backend, native, edit);
         Pump();
         static_cast<YEdit*>(edit)->SetText(YString());
         gui.backend->InjectCharacters(native, text);

@@ -75,15 +75,8 @@ protected:
     }
     void Press(YControl* menu, YControl* control)
     {
-        const YPoint o = control->GetOrigin();
-        const YSize s = control->GetSize();
-        const YBackendWindow native = g.gui.Native(menu);
         YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.backend->InjectMouseMove(native, o.x + s.width / 2, o.y + s.height / 2);
-        g.gui.backend->InjectButton(native, YRawInput::Left, true, o.x + s.width / 2,
-                                    o.y + s.height / 2);
-        g.gui.backend->InjectButton(native, YRawInput::Left, false, o.x + s.width / 2,
-                                    o.y + s.height / 2);
+        YHeadlessFixture::ClickMiddle(*g.gui.backend, g.gui.Native(menu), control);
         g.Pump();
     }
     using YGraphHostTest::Press;

@@ -83,13 +83,10 @@ protected:
         YControl* button = ButtonOf(window, descriptor);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->GetFlag(YControlFlag::Visible));
-        const YPoint at = YEditorsGui::Centre(button);
         const YBackendWindow native = g.gui.Native(window);
         YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
         g.gui.backend->InjectFocus(native);
-        g.gui.backend->InjectMouseMove(native, at.x, at.y);
-        g.gui.backend->InjectButton(native, YRawInput::Left, true, at.x, at.y);
-        g.gui.backend->InjectButton(native, YRawInput::Left, false, at.x, at.y);
+        YHeadlessFixture::ClickMiddle(*g.gui.backend, native, button);
         g.Pump();
     }
 

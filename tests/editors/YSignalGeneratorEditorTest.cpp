@@ -123,12 +123,9 @@ protected:
     }
     YMenu* OpenMenu(bool right = false)
     {
-        const YPoint at = YEditorsGui::Centre(editor->GetViewer());
         YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        const uint8_t button = right ? YRawInput::Right : YRawInput::Left;
-        g.gui.backend->InjectMouseMove(g.Native(), at.x, at.y);
-        g.gui.backend->InjectButton(g.Native(), button, true, at.x, at.y);
-        g.gui.backend->InjectButton(g.Native(), button, false, at.x, at.y);
+        YHeadlessFixture::ClickMiddle(*g.gui.backend, g.Native(), editor->GetViewer(),
+                                      right ? YRawInput::Right : YRawInput::Left);
         g.Pump();
         return editor->GetSignalTypeMenu();
     }

@@ -331,11 +331,9 @@ TEST_F(ColorEditorTest, CaptionButtonsCopyPasteAndStepThroughPresets)
     EXPECT_EQ(keys, (std::vector<std::string>{"copy", "paste", "Random", "presetbutton",
                                               "presetprevious", "presetnext"}));
 
-    const std::string folder = std::string(std::getenv("HOME")) + "/.local/share";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/ycolorpresets.xml")
-        << "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF0080\"/>"
-           "</ycolorpresets>";
+    YWriteUserPresets("ycolorpresets.xml",
+                      "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF0080\"/>"
+                      "</ycolorpresets>");
     const int before = notes.count;
     auto click = [&](const char* key) {
         for (YCaptionButton* button : editor->GetCaptionButtons())
@@ -423,11 +421,10 @@ TEST_F(ColorEditorTest, PresetPreviewIsAScaledSwatchOwnedByTheContent)
 
 TEST_F(ColorEditorTest, PresetWindowListsSwatches)
 {
-    const std::string folder = std::string(std::getenv("HOME")) + "/.local/share";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/ycolorpresets.xml")
-        << "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF00FF\"/>"
-           "<preset/></ycolorpresets>";
+    const std::string presets =
+        YWriteUserPresets("ycolorpresets.xml",
+                          "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF00FF\"/>"
+                          "<preset/></ycolorpresets>");
     editor->GetPresetManager().ShowPresetWindow(editor);
     g.Pump();
     YPresetWindowBase* window = editor->GetPresetManager().GetPresetWindow();
@@ -435,7 +432,7 @@ TEST_F(ColorEditorTest, PresetWindowListsSwatches)
     ASSERT_EQ(window->GetList()->GetItemCount(), 3);
     EXPECT_GE(window->GetList()->GetColumnWidth(), editor->GetStyle()->ScaleX(48));
     // The file did not change by opening: unnamed presets stay plain.
-    std::ifstream in(folder + "/ycolorpresets.xml");
+    std::ifstream in(presets);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(text.find("FF0000FF"), std::string::npos);
 }

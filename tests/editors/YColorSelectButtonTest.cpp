@@ -59,8 +59,7 @@ protected:
         Follower follower(button);
         YControl* shown = nullptr;
         follower.afterFirst = [&] {
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(shown, closeWith);
+            g.gui.PressAfterInputBlock(shown, closeWith);
         };
         g.gui.backend->SetOnWindowShown([&](YControl* window) {
             auto* editor = dynamic_cast<YColorEditor*>(window);

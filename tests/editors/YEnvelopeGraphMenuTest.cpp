@@ -64,8 +64,7 @@ protected:
         return [this, body](YControl* menu) {
             body(menu);
             g.Pump();
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(menu, "okbutton");
+            g.gui.PressAfterInputBlock(menu, "okbutton");
         };
     }
     static YControl* Find(YControl* in, const char* name) { return YHeadlessFixture::Find(in, name); }

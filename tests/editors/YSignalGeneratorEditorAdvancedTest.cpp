@@ -107,8 +107,7 @@ protected:
         }
         if (auto* message = dynamic_cast<YMessageDialogWindow*>(shown)) {
             errors.push_back(YText(message->GetInfo()->GetContent().GetText()));
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(message, "Button0");
+            g.gui.PressAfterInputBlock(message, "Button0");
         }
     }
     // The presented pixels of the left half of the custom sample panel's caption bar, where
@@ -503,8 +502,7 @@ TEST(AdvancedWindowFromTheEditor, SlidersAreHeardAtOnceAndOkKeepsThem)
         g.Pump();
         whileOpen = Table(generator.GetTable());
         heardWhileOpen = editorNotes.count;
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(window, "okbutton");
+        g.gui.PressAfterInputBlock(window, "okbutton");
     });
     g.Click(YEditorsGui::Centre(Find(editor, "Advanced")));
     g.Pump();

@@ -142,8 +142,7 @@ protected:
     // Past the input block of a window hidden a moment ago; the loop running delivers it.
     void Inject(YControl* window, const char* name)
     {
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(window, name);
+        g.gui.PressAfterInputBlock(window, name);
     }
     void Press(YControl* window, const char* name)
     {
@@ -166,8 +165,7 @@ protected:
         if (auto* box = dynamic_cast<YMessageDialogWindow*>(shown)) {
             const bool question = box->GetButtonCount() == 2;
             (question ? questions : errors).push_back(YText(box->GetInfo()->GetContent().GetText()));
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(box, "Button0");  // "Yes" to a question
+            g.gui.PressAfterInputBlock(box, "Button0");  // "Yes" to a question
             return;
         }
         if (auto* window = dynamic_cast<YBaseStyleConfiguration*>(shown)) {

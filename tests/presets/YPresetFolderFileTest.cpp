@@ -228,8 +228,7 @@ TEST_F(PresetFolderFileTest, TheButtonsChooseTheFileInTheSharedFileDialog)
     const std::string before = g.FileBytes();
     g.SelectFolder("A");
     auto press = [&](const char* button) {
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(g.window, button);
+        g.gui.PressAfterInputBlock(g.window, button);
         g.Pump();
     };
 

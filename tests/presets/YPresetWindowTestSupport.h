@@ -186,8 +186,7 @@ private:
         } else {
             errors.push_back(text);
         }
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        gui.PressButton(messageBox, button);
+        gui.PressAfterInputBlock(messageBox, button);
     }
     // Types the answer over the selected text and presses "Ok", or presses "Cancel".
     void AnswerPrompt(YEditTextDialog& prompt)
@@ -208,8 +207,7 @@ private:
                 gui.backend->InjectCharacters(native, std::u16string(answer->begin(), answer->end()));
             }
         }
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        gui.PressButton(&prompt, answer ? "Ok" : "Cancel");
+        gui.PressAfterInputBlock(&prompt, answer ? "Ok" : "Cancel");
     }
 
     static constexpr int kBackspace = 8;

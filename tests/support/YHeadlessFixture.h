@@ -96,6 +96,13 @@ public:
             throw YException(YString("No control named ") + name);
         ClickMiddle(*backend, Native(window), control);
     }
+    // Moves the virtual clock past the block on presses that hiding a window leaves, then clicks
+    // the named control.
+    void PressAfterInputBlock(YControl* window, const YString& name)
+    {
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        PressButton(window, name);
+    }
     // Clicks into the named control, then types the text as characters.
     void TypeInto(YControl* window, const YString& name, const std::u16string& text)
     {

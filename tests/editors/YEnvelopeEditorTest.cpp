@@ -331,10 +331,7 @@ TEST_F(EnvelopeEditorTest, PresetPreview)
     EXPECT_LT(curve, 4 * w) << "only the curve is drawn";
 
     // For people to look at, beside the other test pictures.
-    const std::filesystem::path folder =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() /
-        "test-output";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = YTestOutputFolder();
     icon->SavePNGFile(YFromSystemText((folder / "envelope-preset-preview.png").string()));
 
     // A second preview into the same row replaces the icon it owned.

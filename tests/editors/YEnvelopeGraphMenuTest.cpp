@@ -329,10 +329,7 @@ TEST(EnvelopeMenuIcons, NineTypePicturesAreDrawnAndSavedForPeopleToSee)
         EXPECT_TRUE(any(2, 5, 58, 62)) << t;
         EXPECT_TRUE(any(32, 63, 0, 15)) << t;
     }
-    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe")
-                                             .parent_path().parent_path().parent_path() /
-                                         "test-output";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = YTestOutputFolder();
     sheet.SavePNGFile(YFromSystemText((folder / "envelope-type-icons.png").string()));
     EXPECT_TRUE(std::filesystem::exists(folder / "envelope-type-icons.png"));
 }

@@ -10,6 +10,7 @@
 #include "lists/YListBox.h"
 #include "presets/YPresetWindow.h"
 #include "tests/editors/YEditorsTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestXml.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YXmlLoader.h"
@@ -432,8 +433,7 @@ TEST_F(ColorEditorTest, PresetWindowListsSwatches)
     ASSERT_EQ(window->GetList()->GetItemCount(), 3);
     EXPECT_GE(window->GetList()->GetColumnWidth(), editor->GetStyle()->ScaleX(48));
     // The file did not change by opening: unnamed presets stay plain.
-    std::ifstream in(presets);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = YReadFile(presets);
     EXPECT_NE(text.find("FF0000FF"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@
 #include "lists/dialogs/YMessageDialog.h"
 #include "styles/YStyleConfigurationHook.h"
 #include "tests/editors/YEditorsTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YSavedFrame.h"
 
@@ -106,11 +107,6 @@ protected:
         YStdFileStream file(Y(path), Y_FILE_WRITE | Y_FILE_CREATE);
         library.Save(file);
         return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     void UseStylesFolder(const std::string& folder) { Style().SetStylesDirectoryOverride(Y(folder)); }
     // Chooses the style file as the user's settings do at start-up.
@@ -444,7 +440,7 @@ TEST_F(StyleConfigurationTest, SaveWritesTheDefinitionWhereTheLoadDialogWasLeft)
     EXPECT_EQ(YText(written.GetRequiredSubItem("minimalcontrolsizes")->GetAttribute("edity", "-")), "40");
 
     // A failed save says so and leaves the file it would have replaced as it was.
-    const std::string good = Read(folder + "/copy.yrf");
+    const std::string good = YReadFile(folder + "/copy.yrf");
     std::filesystem::create_directories(folder + "/copy.yrf.tmp");
     fileDialogAnswer = [&](YFileDialog& dialog) {
         dialog.GetFileNameEdit()->SetText("copy");
@@ -454,7 +450,7 @@ TEST_F(StyleConfigurationTest, SaveWritesTheDefinitionWhereTheLoadDialogWasLeft)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Error saving style definition. ", 0), 0u) << errors[0];
     EXPECT_GT(errors[0].size(), std::string("Error saving style definition. ").size());
-    EXPECT_EQ(Read(folder + "/copy.yrf"), good);
+    EXPECT_EQ(YReadFile(folder + "/copy.yrf"), good);
     EXPECT_EQ(EditMinimalHeight(), 40) << "saving changes nothing in the style";
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Test helper: a window's presented frame written to the build tree's test-output/<name>.png, for
-// people to look at.
+// people to look at; the folder and the colour count serve other pictures too.
 #include "core/YSystemText.h"
 #include "graphics/YBitmap.h"
 #include "platform/YHeadlessWindowBackend.h"

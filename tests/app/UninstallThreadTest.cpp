@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 class YFakeUninstallWindow : public YUninstallWindowContext {
 public:
     explicit YFakeUninstallWindow(const std::string& statePath)
-        : m_state(ParseXML(ReadFile(statePath))),
+        : m_state(ParseXML(YReadFile(statePath))),
           m_mainPath(m_state->GetRequiredAttribute("mainpath")) {}
 
     YXMLItem& GetStateDocument() override { return *m_state; }
@@ -67,7 +67,7 @@ public:
     // "setup.state" as the installation left it, with from replaced by to.
     void EditState(const std::string& from, const std::string& to) const
     {
-        std::string text = ReadFile(State());
+        std::string text = YReadFile(State());
         const size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         WriteFile(State(), text.replace(at, from.size(), to));

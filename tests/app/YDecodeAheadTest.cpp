@@ -10,6 +10,7 @@
 #include "core/YSystemText.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingDisplays.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "tools/ypack/YPackWriter.h"
 
@@ -74,8 +75,7 @@ Contents ReadTree(const std::string& folder)
         if (entry.is_directory()) {
             tree[relative + "/"] = "";
         } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            tree[relative] = std::string(std::istreambuf_iterator<char>(in), {});
+            tree[relative] = YReadFile(entry.path());
         }
     }
     return tree;

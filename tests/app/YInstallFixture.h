@@ -13,6 +13,7 @@
 #include "platform/YPlatformProcess.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingDisplays.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "tools/ypack/YPackWriter.h"
 
@@ -33,12 +34,6 @@ inline std::string Noise(size_t size, unsigned seed)
     for (char& byte : bytes)
         byte = char(generator());
     return bytes;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes)

@@ -29,13 +29,13 @@ TEST_F(YInstallThreadTest, AWholeInstallationWithoutWindows)
         {shared + "/Presets/factory.presets.xml", "presets/factory.presets.xml"},
     };
     for (const auto& [path, source] : installed)
-        EXPECT_TRUE(ReadFile(path) == m_box.ReadFile(std::string("product/") + source)) << path;
+        EXPECT_TRUE(YReadFile(path) == m_box.ReadFile(std::string("product/") + source)) << path;
     EXPECT_EQ(Tree(main), (std::set<std::string>{"sample.bin", "docs/", "docs/readme.txt",
                                                  "setup.exe", "setup.state"}));
 
     // The installed copy: the program without the payload, executable.
     EXPECT_EQ(m_installedCopy, main + "/setup.exe");
-    EXPECT_TRUE(ReadFile(main + "/setup.exe") == kStub);
+    EXPECT_TRUE(YReadFile(main + "/setup.exe") == kStub);
     EXPECT_NE(fs::status(main + "/setup.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
 
     // The uninstall entry.
@@ -63,12 +63,12 @@ TEST_F(YInstallThreadTest, AWholeInstallationWithoutWindows)
                                      "Sample Product/Web site.url",
                                      "Sample Product/Uninstall.desktop"}));
     EXPECT_EQ(Tree(Root("usr/share/desktop")), std::set<std::string>{"Readme.desktop"});
-    EXPECT_NE(ReadFile(Root("usr/share/applications/Sample Product/Uninstall.desktop"))
+    EXPECT_NE(YReadFile(Root("usr/share/applications/Sample Product/Uninstall.desktop"))
                   .find("Exec=\"" + main + "/setup.exe\" uninstall\n"),
               std::string::npos);
 
     // The state file: the definition with the choices and the run-time attributes.
-    auto state = ParseXML(ReadFile(main + "/setup.state"));
+    auto state = ParseXML(YReadFile(main + "/setup.state"));
     YSetupDefinition saved(*state);
     EXPECT_EQ(Utf8(saved.GetMainPath()), main);
     EXPECT_EQ(Utf8(state->GetAttribute("adminrights", "")), "1");
@@ -94,7 +94,7 @@ TEST_F(YInstallThreadTest, AWholeInstallationWithoutWindows)
     key.SetString("DisplayName", "Older Product");
     ASSERT_EQ(Install(), "");
     EXPECT_EQ(Utf8(key.GetString("DisplayName")), "Sample Product");
-    EXPECT_TRUE(ReadFile(main + "/setup.exe") == kStub);
+    EXPECT_TRUE(YReadFile(main + "/setup.exe") == kStub);
     EXPECT_NE(fs::status(main + "/setup.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(Tree(main).count("setup.exe.ysetup-partial"), 0u);
 }
@@ -106,9 +106,9 @@ TEST_F(YInstallThreadTest, AChosenCopyOfAComponentNotChosenIsInstalledAlone)
               }),
               "");
     EXPECT_EQ(Tree(Root("opt/Sample Product")), (std::set<std::string>{"setup.exe", "setup.state"}));
-    EXPECT_TRUE(ReadFile(Root("var/lib/Sample Product/Plugins/sample.plugin")) ==
+    EXPECT_TRUE(YReadFile(Root("var/lib/Sample Product/Plugins/sample.plugin")) ==
                 m_box.ReadFile("product/program/sample.bin"));
-    auto state = ParseXML(ReadFile(Root("opt/Sample Product/setup.state")));
+    auto state = ParseXML(YReadFile(Root("opt/Sample Product/setup.state")));
     YXMLItem* program = state->FindSubItem("files");
     ASSERT_NE(program, nullptr);
     EXPECT_FALSE(program->HasAttribute("currentpath"));

@@ -1,5 +1,6 @@
 #include "app/YSetupDefinition.h"
 #include "tests/app/YAppTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
@@ -287,13 +288,6 @@ TEST(YSetupDefinition, ReadersFollowTheirRules)
 
 namespace {
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 } // namespace
 
@@ -333,7 +327,7 @@ TEST(YSetupState, RunTimeAttributesAndUnknownContentSurviveASaveAndLoad)
     EXPECT_TRUE(state.GetComponents().at(0).IsEnabled());
     EXPECT_FALSE(state.GetComponents().at(0).GetCopies().at(0).IsEnabled());
     EXPECT_FALSE(state.FindExecuteUpdate()->IsEnabled());
-    const std::string saved = FileBytes(path);
+    const std::string saved = YReadFile(path);
     for (const char* kept : {"tooldate=\"2011-02-03\"", "<macfiles", "hash=\"abc\"",
                              "note=\"kept\"", "Extra=\"1\"", "<bookkeeping a=\"1\">text"})
         EXPECT_NE(saved.find(kept), std::string::npos) << kept;
@@ -354,7 +348,7 @@ TEST(YSetupState, AccentedTextsRoundTripInUtf8)
     definition.SetMainPath(YString(u"/opt/Caf\u00E9 \u00DCber/\u00C5ngstr\u00F6m"));
     YSaveSetupState(*root, YFromSystemText(path));
 
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = YReadFile(path);
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
     EXPECT_NE(bytes.find("name=\"Caf\xC3\xA9 \xC3\x9C" "ber\""), std::string::npos);
     EXPECT_NE(bytes.find("mainpath=\"/opt/Caf\xC3\xA9 \xC3\x9C" "ber/\xC3\x85ngstr\xC3\xB6m\""),
@@ -375,14 +369,14 @@ TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
     const std::string path = dir.Path("setup.state");
     auto first = ParseXML(R"(<install name="First"/>)");
     YSaveSetupState(*first, YFromSystemText(path));
-    const std::string previous = FileBytes(path);
+    const std::string previous = YReadFile(path);
     auto second = ParseXML(R"(<install name="Second"/>)");
 
     // The temporary file cannot be written.
     std::filesystem::create_directory(path + ".tmp");
     std::string failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(path)); });
     EXPECT_NE(failure.find("could not be created"), std::string::npos) << failure;
-    EXPECT_EQ(FileBytes(path), previous);
+    EXPECT_EQ(YReadFile(path), previous);
     std::filesystem::remove(path + ".tmp");
 
     // It is written but cannot take the state's place.
@@ -396,6 +390,6 @@ TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
 
     YSaveSetupState(*second, YFromSystemText(path));
     YSaveSetupState(*second, YFromSystemText(path));  // over an existing state
-    EXPECT_NE(FileBytes(path).find("Second"), std::string::npos);
+    EXPECT_NE(YReadFile(path).find("Second"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }

@@ -62,7 +62,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
         if (entry.is_symlink())
             files[relative] = "-> " + fs::read_symlink(entry.path()).string();
         else if (entry.is_regular_file())
-            files[relative] = ReadFile(entry.path().string());
+            files[relative] = YReadFile(entry.path().string());
         else
             files[relative + "/"] = "";
     }
@@ -96,7 +96,7 @@ protected:
         for (const auto& [path, bytes] : files)
             m_box.WriteFile(folder + "src/" + path, bytes);
         YPackBuild(Y(folder + "def.xml"), Y(folder + "src"), Y(folder + "package.dat"));
-        return InMemory(ReadFile(m_box.Path(folder + "package.dat")));
+        return InMemory(YReadFile(m_box.Path(folder + "package.dat")));
     }
     static std::unique_ptr<YMemoryStream> InMemory(const std::string& bytes)
     {
@@ -110,7 +110,7 @@ protected:
         m_offer = ParseXML(offerXml);
         return YInstallUpdate(m_context, *m_offer, package);
     }
-    std::unique_ptr<YXMLItem> SavedState() { return ParseXML(ReadFile(m_main + "/setup.state")); }
+    std::unique_ptr<YXMLItem> SavedState() { return ParseXML(YReadFile(m_main + "/setup.state")); }
 
     std::string m_main, m_shared;
     fs::path m_oldDirectory;
@@ -135,14 +135,14 @@ TEST_F(YUpdateInstallTest, UpdateWritesFilesRecordsItsTimeAndIsNotInstalledTwice
 {
     auto package = Package(kUpdateDefinition, {{"program/sample.bin", kNewSample},
                                                {"program/new.txt", "new file\n"}});
-    const std::string presets = ReadFile(m_shared + "/Presets/factory.presets.xml");
+    const std::string presets = YReadFile(m_shared + "/Presets/factory.presets.xml");
     EXPECT_FALSE(Install(R"(<update name="Fix &amp; more" time="2999-01-02 03:04:05"/>)", *package));
 
-    EXPECT_TRUE(ReadFile(m_main + "/sample.bin") == kNewSample);
-    EXPECT_TRUE(ReadFile(m_shared + "/Plugins/sample.plugin") == kNewSample) << "the copy too";
-    EXPECT_EQ(ReadFile(m_main + "/new.txt"), "new file\n");
+    EXPECT_TRUE(YReadFile(m_main + "/sample.bin") == kNewSample);
+    EXPECT_TRUE(YReadFile(m_shared + "/Plugins/sample.plugin") == kNewSample) << "the copy too";
+    EXPECT_EQ(YReadFile(m_main + "/new.txt"), "new file\n");
     EXPECT_FALSE(fs::exists(m_main + "/docs/readme.txt"));
-    EXPECT_TRUE(ReadFile(m_shared + "/Presets/factory.presets.xml") == presets);
+    EXPECT_TRUE(YReadFile(m_shared + "/Presets/factory.presets.xml") == presets);
     EXPECT_FALSE(fs::exists(m_box.Path("setup.state"))) << "saved where it was read";
     auto saved = SavedState();
     EXPECT_EQ(Utf8(saved->GetAttribute("time", "")), "2999-01-02 03:04:05");
@@ -210,7 +210,7 @@ TEST_F(YUpdateInstallTest, PackagesAreRecordedWholeWithoutChangingTheTime)
                                   + R"(" name="Extra" time="1990-01-01 00:00:00" size="9">About <i a="1">it</i></update>)";
         EXPECT_FALSE(Install(offer, *package));
 
-        EXPECT_EQ(ReadFile(m_main + "/extra.txt"), kind);
+        EXPECT_EQ(YReadFile(m_main + "/extra.txt"), kind);
         EXPECT_TRUE(fs::exists(m_main + "/sample.bin")) << "files the package does not name stay";
         auto saved = SavedState();
         EXPECT_EQ(Utf8(saved->GetAttribute("time", "")), time);
@@ -251,8 +251,8 @@ TEST_F(YUpdateInstallTest, OnlyPairedComponentsAreProcessed)
         </install>)",
                         {{"program/b.txt", "b"}, {"presets/c.txt", "c"}, {"third/d.txt", "d"}});
     EXPECT_FALSE(Install(R"(<update name="More" package="1"/>)", *more));
-    EXPECT_EQ(ReadFile(m_main + "/b.txt"), "b");
-    EXPECT_EQ(ReadFile(m_shared + "/Presets/c.txt"), "c");
+    EXPECT_EQ(YReadFile(m_main + "/b.txt"), "b");
+    EXPECT_EQ(YReadFile(m_shared + "/Presets/c.txt"), "c");
     for (const auto& [path, bytes] : Snapshot(m_box.Path("root")))
         EXPECT_EQ(path.find("d.txt"), std::string::npos) << path;
     YList<YXMLItem*> saved;
@@ -294,7 +294,7 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
 
 TEST_F(YUpdateInstallTest, FailuresChangeNothing)
 {
-    const std::string state = ReadFile(m_main + "/setup.state");
+    const std::string state = YReadFile(m_main + "/setup.state");
     const std::string memory = Serialized(m_context.GetInstalledState());
     const auto before = Snapshot(m_box.Path(""));
     auto garbage = InMemory("this is not a library, just some bytes of text");
@@ -309,7 +309,7 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
         <dir name="blocker" op="create"><file name="n.txt" op="create"/></dir></files></install>)",
                            {{"program/first.txt", "1"}, {"program/blocker/n.txt", "n"}});
     EXPECT_NE(Failure([&] { Install(R"(<update name="B" package="1"/>)", *blocked); }), "");
-    EXPECT_EQ(ReadFile(m_main + "/setup.state"), state);
+    EXPECT_EQ(YReadFile(m_main + "/setup.state"), state);
     EXPECT_EQ(Serialized(m_context.GetInstalledState()), memory) << "nothing half merged";
 
     // A hostile entry name, in a library written by hand.
@@ -328,7 +328,7 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
     EXPECT_YEXCEPTION(Install(R"(<update name="H" package="1"/>)", hostile),
                       "Invalid file contents.", 256);
     EXPECT_TRUE(Snapshot(m_box.Path("")) == beforeHostile);
-    EXPECT_EQ(ReadFile(m_main + "/setup.state"), state);
+    EXPECT_EQ(YReadFile(m_main + "/setup.state"), state);
 }
 
 TEST_F(YUpdateInstallTest, ShowInfoAndRestart)
@@ -361,7 +361,7 @@ TEST_F(YUpdateInstallTest, ExecuteRunsAProgramOfTheProductInItsFolder)
 
     WriteFile(m_main + "/go", "");
     EXPECT_FALSE(Install(R"(<update name="P" package="1" execute="tools.sh"/>)", *package));
-    EXPECT_EQ(ReadFile(m_main + "/marker"), "ran\n") << "waited for";
+    EXPECT_EQ(YReadFile(m_main + "/marker"), "ran\n") << "waited for";
 
     fs::remove(m_main + "/go");
     fs::remove(m_main + "/marker");
@@ -444,7 +444,7 @@ TEST_F(YRunUpdatePackageTest, RunsInTheInstalledFolderAndReplacesTheExecutable)
         EXPECT_EQ(m_ui.runners.directories, std::vector<std::string>{m_main});
         EXPECT_EQ(m_ui.runners.lastPackage, m_definition->FindSubItem("updateinformation"));
         EXPECT_EQ(m_ui.runners.lastSource, &m_source);
-        EXPECT_TRUE(ReadFile(m_main + "/setup.exe") == kStub);
+        EXPECT_TRUE(YReadFile(m_main + "/setup.exe") == kStub);
         EXPECT_EQ(fs::status(m_main + "/setup.exe").permissions() & fs::perms::all, fs::perms(0755));
         EXPECT_EQ(Tree(m_main).count("setup.exe.ysetup-partial"), 0u);
     }
@@ -472,7 +472,7 @@ TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
         m_ui.log.Clear();
         Run();
         EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{std::string("error: ") + kNotFound});
-        EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+        EXPECT_EQ(YReadFile(m_main + "/setup.exe"), "the old copy");
     }
 
     m_definition = ParseXML(kDefinition);
@@ -481,7 +481,7 @@ TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
     m_ui.runners.packageInstalled = false;
     Run();
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
-    EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+    EXPECT_EQ(YReadFile(m_main + "/setup.exe"), "the old copy");
 
     // A new copy that cannot be written (a folder stands where it is written first): the
     // package stays installed, nothing more is shown, and the old copy stays whole.
@@ -490,7 +490,7 @@ TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
     m_ui.runners.packageInstalled = true;
     Run();
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
-    EXPECT_EQ(ReadFile(m_main + "/setup.exe"), "the old copy");
+    EXPECT_EQ(YReadFile(m_main + "/setup.exe"), "the old copy");
     EXPECT_TRUE(fs::is_directory(installed + ".ysetup-partial"));
 }
 

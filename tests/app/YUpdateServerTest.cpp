@@ -385,7 +385,7 @@ protected:
         m_box.WriteFile(folder + "src/program/" + name, bytes);
         YPackBuild(Y(folder + "def.xml"), Y(folder + "src"), Y(folder + "package.dat"));
         m_server.SetUpdate(title, m_box.Path(folder + "package.dat"));
-        return ReadFile(m_box.Path(folder + "package.dat"));
+        return YReadFile(m_box.Path(folder + "package.dat"));
     }
 
     // Fetches the index, ticks the packages as given and counts the selection as the window does.
@@ -415,12 +415,12 @@ protected:
 
     std::string StateTime() const
     {
-        return Utf8(ParseXML(ReadFile(m_main + "/setup.state"))->GetAttribute("time", ""));
+        return Utf8(ParseXML(YReadFile(m_main + "/setup.state"))->GetAttribute("time", ""));
     }
     std::vector<std::string> RecordedPackages() const
     {
         std::vector<std::string> names;
-        auto state = ParseXML(ReadFile(m_main + "/setup.state"));
+        auto state = ParseXML(YReadFile(m_main + "/setup.state"));
         YXMLItemIterator records(state.get(), "package");
         while (YXMLItem* record = records.Next())
             names.push_back(Utf8(record->GetAttribute("name", "")));
@@ -450,9 +450,9 @@ TEST_F(YUpdateProcessingTest, UpdatesThenTickedPackagesInOrder)
 
     EXPECT_EQ(RunThread(), 0);
     EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
-    EXPECT_EQ(ReadFile(m_main + "/one.txt"), "first update\n");
-    EXPECT_EQ(ReadFile(m_main + "/two.txt"), "second update\n");
-    EXPECT_EQ(ReadFile(m_main + "/a.txt"), "package a\n");
+    EXPECT_EQ(YReadFile(m_main + "/one.txt"), "first update\n");
+    EXPECT_EQ(YReadFile(m_main + "/two.txt"), "second update\n");
+    EXPECT_EQ(YReadFile(m_main + "/a.txt"), "package a\n");
     EXPECT_FALSE(fs::exists(m_main + "/b.txt"));
     EXPECT_EQ(StateTime(), "2999-01-01 00:00:02");
     EXPECT_EQ(RecordedPackages(), std::vector<std::string>{"Package A"});
@@ -471,7 +471,8 @@ TEST_F(YUpdateProcessingTest, UpdatesThenTickedPackagesInOrder)
     EXPECT_EQ(totals, (std::vector<std::string>{"total 0..3 = 0", "total += 1", "total += 1",
                                                 "total += 1"}));
     // The operation bar follows each download to its length.
-    const std::string length = std::to_string(ReadFile(m_box.Path("packages/u1/package.dat")).size());
+    const std::string length =
+        std::to_string(YReadFile(m_box.Path("packages/u1/package.dat")).size());
     const std::vector<std::string> bars = m_window.Lines("opbar 0.." + length + " = " + length);
     EXPECT_FALSE(bars.empty());
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{});
@@ -495,7 +496,7 @@ TEST_F(YUpdateProcessingTest, StopIsHonouredBetweenItems)
     };
     EXPECT_EQ(RunThread(), 0);
     EXPECT_EQ(m_server.Downloads(), (std::vector<std::string>{"u1", "u2"}));
-    EXPECT_EQ(ReadFile(m_main + "/u2.txt"), "u2");
+    EXPECT_EQ(YReadFile(m_main + "/u2.txt"), "u2");
     EXPECT_FALSE(fs::exists(m_main + "/u3.txt"));
     EXPECT_EQ(StateTime(), "2999-01-01 00:00:02");
     EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
@@ -562,7 +563,7 @@ TEST_F(YUpdateProcessingTest, DamagedDownloadsAreRefusedBeforeInstalling)
          "The connection ended before the whole HTTP reply body arrived."},
         {"size=\"" + size + "\"", R"({"extra_length": 10})", kBadDownload},
     };
-    const std::string state = ReadFile(m_main + "/setup.state");
+    const std::string state = YReadFile(m_main + "/setup.state");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes + " " + c.fault);
         m_server.SetFault("getupdate:u1", c.fault);
@@ -571,7 +572,7 @@ TEST_F(YUpdateProcessingTest, DamagedDownloadsAreRefusedBeforeInstalling)
         EXPECT_EQ(m_context.ProcessSelected(), 0);
         EXPECT_EQ(Utf8(m_context.GetErrorText()), c.error);
         EXPECT_FALSE(fs::exists(m_main + "/u1.txt"));
-        EXPECT_TRUE(ReadFile(m_main + "/setup.state") == state);
+        EXPECT_TRUE(YReadFile(m_main + "/setup.state") == state);
     }
 
     // The same offer, intact, with both checks (a digest in small letters counts).
@@ -582,7 +583,7 @@ TEST_F(YUpdateProcessingTest, DamagedDownloadsAreRefusedBeforeInstalling)
           + "\" md5=\"" + lower + "\"/></offers>");
     EXPECT_EQ(m_context.ProcessSelected(), 0);
     EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
-    EXPECT_EQ(ReadFile(m_main + "/u1.txt"), "1");
+    EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "1");
 }
 
 TEST_F(YUpdateProcessingTest, FileTitlesAreEncodedInTheQuery)
@@ -591,7 +592,7 @@ TEST_F(YUpdateProcessingTest, FileTitlesAreEncodedInTheQuery)
     Fetch(R"(<offers><update name="E" time="2999-01-01 00:00:01" filename="my file&amp;x.v2.dat"/></offers>)");
     EXPECT_EQ(m_context.ProcessSelected(), 0);
     EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
-    EXPECT_EQ(ReadFile(m_main + "/enc.txt"), "encoded");
+    EXPECT_EQ(YReadFile(m_main + "/enc.txt"), "encoded");
     EXPECT_EQ(m_server.Requests().back(),
               "GET /?op=getupdate&updatename=my%20file%26x%2Ev2 HTTP/1.0");
 

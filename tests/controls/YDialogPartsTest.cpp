@@ -199,8 +199,7 @@ TEST_F(YDialogPartsTest, EnterEndsTheDialogThroughTheDefaultButton)
             g.gui.backend->InjectKey(native, 13, false);
             if (c.noDefault) {
                 // Past the input block of the window hidden before.
-                YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-                g.gui.PressButton(shown, "buttoncancel");
+                g.gui.PressAfterInputBlock(shown, "buttoncancel");
             }
         });
         EXPECT_EQ(window->ShowModal(nullptr), c.result);

@@ -7,6 +7,7 @@
 #include "graphics/YFontEngine.h"
 #include "tests/drawer/YDrawerTestSupport.h"
 #include "tests/drawer/YFakeFont.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
 
@@ -264,9 +265,7 @@ protected:
     {
         const std::string source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         ASSERT_TRUE(std::filesystem::exists(source)) << source << " is missing";
-        std::ifstream in(source, std::ios::binary);
-        sandbox.WriteFile("root/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          std::string(std::istreambuf_iterator<char>(in), {}));
+        sandbox.WriteFile("root/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", YReadFile(source));
         YGetFontEngine().ClearSystemFonts();
         font.SelectFace("DejaVu Sans", false, false, false);
         font.SetSize(-12, 0);

@@ -101,6 +101,15 @@ inline Ending Reap(pid_t pid, double seconds)
     return ending;
 }
 
+// In a forked child: standard output and error into the files, whose names the parent made so
+// that the child allocates nothing; false when either cannot be opened or redirected.
+inline bool RedirectChildOutput(const std::string& out, const std::string& err)
+{
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return o >= 0 && e >= 0 && dup2(o, 1) >= 0 && dup2(e, 2) >= 0;
+}
+
 // A real executable's run: its ending and what it wrote.
 struct ProgramRun {
     Ending ending;
@@ -138,9 +147,7 @@ inline ProgramRun RunExecutable(const std::string& program, const std::vector<st
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(folder.c_str()) != 0)
+        if (!RedirectChildOutput(out, err) || chdir(folder.c_str()) != 0)
             _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
@@ -293,9 +300,7 @@ inline Ending RunEntry(const std::string& path, const std::vector<std::string>& 
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+        if (!RedirectChildOutput(out, err))
             _exit(126);
         int result = 200;
         try {

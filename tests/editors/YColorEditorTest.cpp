@@ -10,6 +10,7 @@
 #include "lists/YListBox.h"
 #include "presets/YPresetWindow.h"
 #include "tests/editors/YEditorsTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestXml.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YXmlLoader.h"
@@ -331,11 +332,9 @@ TEST_F(ColorEditorTest, CaptionButtonsCopyPasteAndStepThroughPresets)
     EXPECT_EQ(keys, (std::vector<std::string>{"copy", "paste", "Random", "presetbutton",
                                               "presetprevious", "presetnext"}));
 
-    const std::string folder = std::string(std::getenv("HOME")) + "/.local/share";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/ycolorpresets.xml")
-        << "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF0080\"/>"
-           "</ycolorpresets>";
+    YWriteUserPresets("ycolorpresets.xml",
+                      "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF0080\"/>"
+                      "</ycolorpresets>");
     const int before = notes.count;
     auto click = [&](const char* key) {
         for (YCaptionButton* button : editor->GetCaptionButtons())
@@ -423,11 +422,10 @@ TEST_F(ColorEditorTest, PresetPreviewIsAScaledSwatchOwnedByTheContent)
 
 TEST_F(ColorEditorTest, PresetWindowListsSwatches)
 {
-    const std::string folder = std::string(std::getenv("HOME")) + "/.local/share";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/ycolorpresets.xml")
-        << "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF00FF\"/>"
-           "<preset/></ycolorpresets>";
+    const std::string presets =
+        YWriteUserPresets("ycolorpresets.xml",
+                          "<ycolorpresets><preset value=\"FF0000FF\"/><preset value=\"00FF00FF\"/>"
+                          "<preset/></ycolorpresets>");
     editor->GetPresetManager().ShowPresetWindow(editor);
     g.Pump();
     YPresetWindowBase* window = editor->GetPresetManager().GetPresetWindow();
@@ -435,8 +433,7 @@ TEST_F(ColorEditorTest, PresetWindowListsSwatches)
     ASSERT_EQ(window->GetList()->GetItemCount(), 3);
     EXPECT_GE(window->GetList()->GetColumnWidth(), editor->GetStyle()->ScaleX(48));
     // The file did not change by opening: unnamed presets stay plain.
-    std::ifstream in(folder + "/ycolorpresets.xml");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = YReadFile(presets);
     EXPECT_NE(text.find("FF0000FF"), std::string::npos);
 }
 

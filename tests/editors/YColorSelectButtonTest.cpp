@@ -46,11 +46,8 @@ protected:
     {
         YEdit* hex = editor->GetHexEdit();
         hex->SetText(YString());
-        const YPoint at = YEditorsGui::Centre(hex);
         YBackendWindow native = g.gui.Native(window);
-        g.gui.backend->InjectMouseMove(native, at.x, at.y);
-        g.gui.backend->InjectButton(native, YRawInput::Left, true, at.x, at.y);
-        g.gui.backend->InjectButton(native, YRawInput::Left, false, at.x, at.y);
+        YHeadlessFixture::ClickMiddle(*g.gui.backend, native, hex);
         g.gui.backend->InjectCharacters(native, text);
         g.gui.backend->InjectKey(native, kYEditorKeyEnter, true);
         g.gui.backend->InjectKey(native, kYEditorKeyEnter, false);
@@ -62,8 +59,7 @@ protected:
         Follower follower(button);
         YControl* shown = nullptr;
         follower.afterFirst = [&] {
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(shown, closeWith);
+            g.gui.PressAfterInputBlock(shown, closeWith);
         };
         g.gui.backend->SetOnWindowShown([&](YControl* window) {
             auto* editor = dynamic_cast<YColorEditor*>(window);

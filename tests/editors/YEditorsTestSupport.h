@@ -15,8 +15,11 @@
 #include "ui/YWindow.h"
 #include "tests/support/YSavedFrame.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,6 +40,16 @@ private:
         ++static_cast<YNotifyCounter*>(target)->count;
     }
 };
+
+// Writes the user's presets file of that name into the data folder below $HOME; its path.
+inline std::string YWriteUserPresets(const std::string& fileName, const std::string& body)
+{
+    const std::string folder = std::string(std::getenv("HOME")) + "/.local/share";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + fileName;
+    std::ofstream(path) << body;
+    return path;
+}
 
 class YEditorsGui {
 public:
@@ -80,6 +93,23 @@ public:
         gui.windows->ExecutePendingEvents();
     }
     YBackendWindow Native() { return gui.Native(window.get()); }
+    // One-shot hook for a modal window: on the first shown window that accept takes, the hook
+    // removes itself, lets the window settle and take focus past the input block, then runs
+    // script, which must close it.
+    void OnceShown(std::function<bool(YControl*)> accept, std::function<void(YControl*)> script)
+    {
+        gui.backend->SetOnWindowShown(
+            [this, accept = std::move(accept), script = std::move(script)](YControl* shown) {
+                if (!accept(shown))
+                    return;
+                gui.backend->SetOnWindowShown(nullptr);
+                Pump();
+                YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+                gui.backend->InjectFocus(gui.Native(shown));
+                Pump();
+                script(shown);
+            });
+    }
     // The presented frame into the build tree's test-output/<name>.png; its number of colours.
     size_t SaveFrame(const std::string& name) { return YSaveFrame(*gui.backend, Native(), name); }
     void MouseMove(YPoint at)
@@ -118,13 +148,8 @@ public:
     // Clicks into the edit, replaces its text by typing and presses Enter.
     void Enter(YControl* window, YControl* edit, const std::u16string& text)
     {
-        const YPoint origin = edit->GetOrigin();
-        const YSize size = edit->GetSize();
-        const int x = origin.x + size.width / 2, y = origin.y + size.height / 2;
         YBackendWindow native = gui.Native(window);
-        gui.backend->InjectMouseMove(native, x, y);
-        gui.backend->InjectButton(native, YRawInput::Left, true, x, y);
-        gui.backend->InjectButton(native, YRawInput::Left, false, x, y);
+        YHeadlessFixture::ClickMiddle(*gui.backend, native, edit);
         Pump();
         static_cast<YEdit*>(edit)->SetText(YString());
         gui.backend->InjectCharacters(native, text);

@@ -97,16 +97,8 @@ protected:
     }
     int Run(YEnvelopeEditor& editor, const std::function<void()>& script)
     {
-        g.gui.backend->SetOnWindowShown([&](YControl* shown) {
-            if (shown != &editor)
-                return;
-            g.gui.backend->SetOnWindowShown(nullptr);
-            g.Pump();
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.backend->InjectFocus(g.gui.Native(&editor));
-            g.Pump();
-            script();
-        });
+        g.OnceShown([&](YControl* shown) { return shown == &editor; },
+                    [&](YControl*) { script(); });
         const int result = editor.ShowModal(g.window.get());
         g.gui.backend->SetOnWindowShown(nullptr);
         return result;
@@ -121,12 +113,6 @@ protected:
                 button->GetItemEvent().Call(params);
                 g.Pump();
             }
-    }
-    void WritePresets(const std::string& body)
-    {
-        const std::string folder = std::string(std::getenv("HOME")) + "/.local/share";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/yenvelopepresets.xml") << body;
     }
 
     YEditorsGui g;
@@ -163,8 +149,7 @@ TEST_F(EnvelopeEditorTest, CancelRestoresTheOpeningStateOkKeepsTheEdits)
             editor.GetGraph().GetSecondChangeEvent().Call(params);
             g.Pump();
             notesAfterSecond = notes.count;
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(&editor, button);
+            g.gui.PressAfterInputBlock(&editor, button);
         });
         ASSERT_EQ(whileOpen.size(), 3u) << button;
         EXPECT_NE(whileOpen, opening) << button;
@@ -228,12 +213,14 @@ TEST_F(EnvelopeEditorTest, PresetsInEitherHost)
     YEnvelopeData windowEnvelope;
     Fill(windowEnvelope);
     YEnvelopeEditor window("EnvelopeEditor", "Envelope", &windowEnvelope);
-    WritePresets("<yenvelopepresets>"
-                 "<preset name=\"a\" minx=\"0\" maxx=\"1\" miny=\"0\" maxy=\"1\" DrawingMode=\"1\">"
-                 "<Point x=\"0.25\" y=\"0.5\"/></preset>"
-                 "<preset name=\"b\" minx=\"5\" maxx=\"9\" SnapToGridX=\"1\">"
-                 "<Point x=\"0.5\" y=\"1\"/><Point x=\"0.75\" y=\"0.25\"/></preset>"
-                 "</yenvelopepresets>");
+    YWriteUserPresets("yenvelopepresets.xml",
+                      "<yenvelopepresets>"
+                      "<preset name=\"a\" minx=\"0\" maxx=\"1\" miny=\"0\" maxy=\"1\" "
+                      "DrawingMode=\"1\">"
+                      "<Point x=\"0.25\" y=\"0.5\"/></preset>"
+                      "<preset name=\"b\" minx=\"5\" maxx=\"9\" SnapToGridX=\"1\">"
+                      "<Point x=\"0.5\" y=\"1\"/><Point x=\"0.75\" y=\"0.25\"/></preset>"
+                      "</yenvelopepresets>");
     struct Host {
         YControl* host;
         YEnvelopeGraphPresetManager& presets;
@@ -267,8 +254,7 @@ TEST_F(EnvelopeEditorTest, PresetsInEitherHost)
         g.gui.backend->SetOnWindowShown([&](YControl* shown) {
             if (auto* prompt = dynamic_cast<YEditTextDialog*>(shown)) {
                 g.gui.backend->InjectCharacters(g.gui.Native(prompt), u"Mine");
-                YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-                g.gui.PressButton(prompt, "Ok");
+                g.gui.PressAfterInputBlock(prompt, "Ok");
             }
         });
         YXMLItem preset;
@@ -345,10 +331,7 @@ TEST_F(EnvelopeEditorTest, PresetPreview)
     EXPECT_LT(curve, 4 * w) << "only the curve is drawn";
 
     // For people to look at, beside the other test pictures.
-    const std::filesystem::path folder =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() /
-        "test-output";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = YTestOutputFolder();
     icon->SavePNGFile(YFromSystemText((folder / "envelope-preset-preview.png").string()));
 
     // A second preview into the same row replaces the icon it owned.

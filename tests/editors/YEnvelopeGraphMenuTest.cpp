@@ -66,8 +66,7 @@ protected:
         return [this, body](YControl* menu) {
             body(menu);
             g.Pump();
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(menu, "okbutton");
+            g.gui.PressAfterInputBlock(menu, "okbutton");
         };
     }
     static YControl* Find(YControl* in, const char* name) { return YHeadlessFixture::Find(in, name); }
@@ -77,15 +76,8 @@ protected:
     }
     void Press(YControl* menu, YControl* control)
     {
-        const YPoint o = control->GetOrigin();
-        const YSize s = control->GetSize();
-        const YBackendWindow native = g.gui.Native(menu);
         YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.backend->InjectMouseMove(native, o.x + s.width / 2, o.y + s.height / 2);
-        g.gui.backend->InjectButton(native, YRawInput::Left, true, o.x + s.width / 2,
-                                    o.y + s.height / 2);
-        g.gui.backend->InjectButton(native, YRawInput::Left, false, o.x + s.width / 2,
-                                    o.y + s.height / 2);
+        YHeadlessFixture::ClickMiddle(*g.gui.backend, g.gui.Native(menu), control);
         g.Pump();
     }
     using YGraphHostTest::Press;
@@ -392,10 +384,7 @@ TEST(EnvelopeMenuIcons, NineTypePicturesAreDrawnAndSavedForPeopleToSee)
         EXPECT_TRUE(any(2, 5, 58, 62)) << t;
         EXPECT_TRUE(any(32, 63, 0, 15)) << t;
     }
-    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe")
-                                             .parent_path().parent_path().parent_path() /
-                                         "test-output";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = YTestOutputFolder();
     sheet.SavePNGFile(YFromSystemText((folder / "envelope-type-icons.png").string()));
     EXPECT_TRUE(std::filesystem::exists(folder / "envelope-type-icons.png"));
 }

@@ -83,13 +83,10 @@ protected:
         YControl* button = ButtonOf(window, descriptor);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->GetFlag(YControlFlag::Visible));
-        const YPoint at = YEditorsGui::Centre(button);
         const YBackendWindow native = g.gui.Native(window);
         YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
         g.gui.backend->InjectFocus(native);
-        g.gui.backend->InjectMouseMove(native, at.x, at.y);
-        g.gui.backend->InjectButton(native, YRawInput::Left, true, at.x, at.y);
-        g.gui.backend->InjectButton(native, YRawInput::Left, false, at.x, at.y);
+        YHeadlessFixture::ClickMiddle(*g.gui.backend, native, button);
         g.Pump();
     }
 
@@ -110,8 +107,7 @@ protected:
         }
         if (auto* message = dynamic_cast<YMessageDialogWindow*>(shown)) {
             errors.push_back(YText(message->GetInfo()->GetContent().GetText()));
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(message, "Button0");
+            g.gui.PressAfterInputBlock(message, "Button0");
         }
     }
     // The presented pixels of the left half of the custom sample panel's caption bar, where
@@ -545,8 +541,7 @@ TEST(AdvancedWindowFromTheEditor, SlidersAreHeardAtOnceAndOkKeepsThem)
         g.Pump();
         whileOpen = Table(generator.GetTable());
         heardWhileOpen = editorNotes.count;
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(window, "okbutton");
+        g.gui.PressAfterInputBlock(window, "okbutton");
     });
     g.Click(YEditorsGui::Centre(Find(editor, "Advanced")));
     g.Pump();

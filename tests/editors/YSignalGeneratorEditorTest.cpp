@@ -77,13 +77,6 @@ std::string LabelText(YControl* label)
     return content ? YText(content->GetContent().GetText()) : "";
 }
 
-void WritePresets(const std::string& body)
-{
-    const std::string folder = std::string(std::getenv("HOME")) + "/.local/share";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/YSignalGeneratorpresets.xml") << body;
-}
-
 class SignalGeneratorEditorTest : public ::testing::Test {
 protected:
     YSignalGeneratorEditor* Make(bool wide = false)
@@ -108,27 +101,19 @@ protected:
     // Clicks the button, which opens a modal window; script runs once it is up and must close it.
     void RunModal(YControl* button, const std::function<void(YControl*)>& script)
     {
-        g.gui.backend->SetOnWindowShown([&](YControl* shown) {
-            if (shown == g.window.get() || dynamic_cast<YMenu*>(shown))
-                return;
-            g.gui.backend->SetOnWindowShown(nullptr);
-            g.Pump();
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.backend->InjectFocus(g.gui.Native(shown));
-            g.Pump();
-            script(shown);
-        });
+        g.OnceShown(
+            [&](YControl* shown) {
+                return shown != g.window.get() && !dynamic_cast<YMenu*>(shown);
+            },
+            script);
         Click(button);
         g.gui.backend->SetOnWindowShown(nullptr);
     }
     YMenu* OpenMenu(bool right = false)
     {
-        const YPoint at = YEditorsGui::Centre(editor->GetViewer());
         YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        const uint8_t button = right ? YRawInput::Right : YRawInput::Left;
-        g.gui.backend->InjectMouseMove(g.Native(), at.x, at.y);
-        g.gui.backend->InjectButton(g.Native(), button, true, at.x, at.y);
-        g.gui.backend->InjectButton(g.Native(), button, false, at.x, at.y);
+        YHeadlessFixture::ClickMiddle(*g.gui.backend, g.Native(), editor->GetViewer(),
+                                      right ? YRawInput::Right : YRawInput::Left);
         g.Pump();
         return editor->GetSignalTypeMenu();
     }
@@ -495,10 +480,11 @@ TEST_F(SignalGeneratorEditorTest, SignalTypeMenuListsTheShapesPresetsAndRandomiz
 
 TEST_F(SignalGeneratorEditorTest, MenuOpensThePresetWindowAndRunsTheRandomiser)
 {
-    WritePresets("<YSignalGeneratorpresets>"
-                 "<preset name=\"a\" Mode=\"Normal\" value=\"9\" Smoothness=\"0.5\"/>"
-                 "<preset name=\"b\" Mode=\"Normal\" value=\"9\" Smoothness=\"0.5\"/>"
-                 "</YSignalGeneratorpresets>");
+    YWriteUserPresets("YSignalGeneratorpresets.xml",
+                      "<YSignalGeneratorpresets>"
+                      "<preset name=\"a\" Mode=\"Normal\" value=\"9\" Smoothness=\"0.5\"/>"
+                      "<preset name=\"b\" Mode=\"Normal\" value=\"9\" Smoothness=\"0.5\"/>"
+                      "</YSignalGeneratorpresets>");
     Make();
     Choose(OpenMenu(), 18);
     EXPECT_NE(generator.GetPresets().GetPresetWindow(), nullptr);
@@ -548,10 +534,11 @@ TEST_F(SignalGeneratorEditorTest, TypeAttributeNamesTheShape)
 
 TEST_F(SignalGeneratorEditorTest, LoadedEditorsViewerAndPresetsUseTheEditedGenerator)
 {
-    WritePresets("<YSignalGeneratorpresets>"
-                 "<preset name=\"a\" Mode=\"Normal\" value=\"3\"/>"
-                 "<preset name=\"b\" Mode=\"Normal\" value=\"12\"/>"
-                 "</YSignalGeneratorpresets>");
+    YWriteUserPresets("YSignalGeneratorpresets.xml",
+                      "<YSignalGeneratorpresets>"
+                      "<preset name=\"a\" Mode=\"Normal\" value=\"3\"/>"
+                      "<preset name=\"b\" Mode=\"Normal\" value=\"12\"/>"
+                      "</YSignalGeneratorpresets>");
     g.Host<YPanel>([](YControl* w) { return new YPanel(w, "host", false); }, 700, 500);
     YControl* host = YHeadlessFixture::Find(g.window.get(), "host");
     auto element = YTestParseXml("<signalgeneratoreditor type=\"mess\"/>");
@@ -677,8 +664,7 @@ TEST_F(SignalGeneratorEditorTest, EnvelopeWindowIsHeardLiveOkKeepsCancelRestores
             g.Pump();
             whileOpen = Output(generator);
             heardWhileOpen = notes.count - notified;
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(shown, button);
+            g.gui.PressAfterInputBlock(shown, button);
         });
         g.Pump();
         EXPECT_EQ(name, "signalenvelopeeditor");
@@ -719,8 +705,7 @@ TEST_F(SignalGeneratorEditorTest, StepWindowIsHeardLiveOkKeepsCancelRestores)
             g.Pump();
             whileOpen = Output(generator);
             heardWhileOpen = notes.count - notified;
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(shown, button);
+            g.gui.PressAfterInputBlock(shown, button);
         });
         g.Pump();
         EXPECT_EQ(name, "StepSequencerEditor");

@@ -81,8 +81,7 @@ TEST_F(StepSequencerTest, CancelRestoresTheTableExactlyOkKeepsIt)
             g.Pump();
             countWhileOpen = count;
             whileOpen = values;
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(shown, button);
+            g.gui.PressAfterInputBlock(shown, button);
         });
         EXPECT_EQ(countWhileOpen, 32) << button;
         for (int i = 0; i < 4; ++i)
@@ -166,8 +165,7 @@ TEST_F(StepSequencerTest, SavingProposesANameAndWritesAllSteps)
             return;
         proposed = YText(prompt->GetEdit()->GetText());
         g.gui.backend->InjectCharacters(g.gui.Native(prompt), u"Steps");
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(prompt, "Ok");
+        g.gui.PressAfterInputBlock(prompt, "Ok");
     });
     YXMLItem preset;
     preset.name = "preset";
@@ -185,8 +183,7 @@ TEST_F(StepSequencerTest, SavingProposesANameAndWritesAllSteps)
     // Cancelling the name saves nothing.
     g.gui.backend->SetOnWindowShown([&](YControl* shown) {
         if (auto* prompt = dynamic_cast<YEditTextDialog*>(shown)) {
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(prompt, "Cancel");
+            g.gui.PressAfterInputBlock(prompt, "Cancel");
         }
     });
     YXMLItem other;

@@ -15,6 +15,7 @@
 #include "lists/dialogs/YMessageDialog.h"
 #include "styles/YStyleConfigurationHook.h"
 #include "tests/editors/YEditorsTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YSavedFrame.h"
 
@@ -108,11 +109,6 @@ protected:
         library.Save(file);
         return path;
     }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     void UseStylesFolder(const std::string& folder) { Style().SetStylesDirectoryOverride(Y(folder)); }
     // Chooses the style file as the user's settings do at start-up.
     void ChooseStyle(const char* name)
@@ -143,8 +139,7 @@ protected:
     // Past the input block of a window hidden a moment ago; the loop running delivers it.
     void Inject(YControl* window, const char* name)
     {
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(window, name);
+        g.gui.PressAfterInputBlock(window, name);
     }
     void Press(YControl* window, const char* name)
     {
@@ -167,8 +162,7 @@ protected:
         if (auto* box = dynamic_cast<YMessageDialogWindow*>(shown)) {
             const bool question = box->GetButtonCount() == 2;
             (question ? questions : errors).push_back(YText(box->GetInfo()->GetContent().GetText()));
-            YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-            g.gui.PressButton(box, "Button0");  // "Yes" to a question
+            g.gui.PressAfterInputBlock(box, "Button0");  // "Yes" to a question
             return;
         }
         if (auto* window = dynamic_cast<YBaseStyleConfiguration*>(shown)) {
@@ -461,7 +455,7 @@ TEST_F(StyleConfigurationTest, SaveWritesTheDefinitionWhereTheLoadDialogWasLeft)
     EXPECT_EQ(YText(written.GetRequiredSubItem("minimalcontrolsizes")->GetAttribute("edity", "-")), "40");
 
     // A failed save says so and leaves the file it would have replaced as it was.
-    const std::string good = Read(folder + "/copy.yrf");
+    const std::string good = YReadFile(folder + "/copy.yrf");
     std::filesystem::create_directories(folder + "/copy.yrf.tmp");
     fileDialogAnswer = [&](YFileDialog& dialog) {
         dialog.GetFileNameEdit()->SetText("copy");
@@ -471,7 +465,7 @@ TEST_F(StyleConfigurationTest, SaveWritesTheDefinitionWhereTheLoadDialogWasLeft)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Error saving style definition. ", 0), 0u) << errors[0];
     EXPECT_GT(errors[0].size(), std::string("Error saving style definition. ").size());
-    EXPECT_EQ(Read(folder + "/copy.yrf"), good);
+    EXPECT_EQ(YReadFile(folder + "/copy.yrf"), good);
     EXPECT_EQ(EditMinimalHeight(), 40) << "saving changes nothing in the style";
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/YFont.h"
 #include "graphics/YFontEngine.h"
 #include "core/YSystemText.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
@@ -43,12 +44,6 @@ std::string FileName(const YString& path)
     return std::filesystem::path(YToSystemText(path)).filename().string();
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 class YFontTest : public testing::Test {
@@ -67,7 +62,7 @@ protected:
     void Install(const std::string& source, const std::string& target)
     {
         ASSERT_TRUE(std::filesystem::exists(source)) << source << " is missing";
-        sandbox.WriteFile(target, ReadBytes(source));
+        sandbox.WriteFile(target, YReadFile(source));
     }
     YString SystemPath(const std::string& relative) const
     {
@@ -206,7 +201,7 @@ TEST_F(YFontTest, LoadingFromFileAndFromMemory)
     EXPECT_TRUE(fromFile.IsBold());
     EXPECT_EQ(YToSystemText(fromFile.path), YToSystemText(bold.path));
 
-    std::string bytes = ReadBytes(kDejaVu + "DejaVuSerif-Italic.ttf");
+    std::string bytes = YReadFile(kDejaVu + "DejaVuSerif-Italic.ttf");
     YFont fromMemory;
     fromMemory.path = "kept";
     fromMemory.LoadFromMemory(bytes.data(), int64_t(bytes.size()));

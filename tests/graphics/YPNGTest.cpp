@@ -6,6 +6,7 @@
 #include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
@@ -410,8 +411,7 @@ TEST(YPNG, SavedImagesPassPngcheckAndLoadBack)
         ToolRun check = PngCheck(path);
         EXPECT_EQ(check.exitCode, 0) << c.name << ":\n" << check.output;
 
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes = YReadFile(path);
         auto chunks = ChunkTypes(bytes);
         EXPECT_EQ(std::count(chunks.begin(), chunks.end(), "tRNS"), c.transparencyChunk ? 1 : 0)
             << c.name;

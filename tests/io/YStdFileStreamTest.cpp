@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "io/streams/YStdFileStream.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
@@ -30,8 +31,7 @@ protected:
     }
     std::string Get(const std::string& name) const
     {
-        std::ifstream in(Path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return YReadFile(Path(name));
     }
 
     YTestSandbox m_temp;

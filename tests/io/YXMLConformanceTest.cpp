@@ -6,6 +6,7 @@
 #include "core/YUTF8.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/io/YXMLTestTree.h"
+#include "tests/support/YReadFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,12 +38,6 @@ std::string RunCommand(const std::string& command)
     int status = pclose(pipe);
     EXPECT_EQ(status, 0) << command << " (is libxml2-utils installed?)";
     return output;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes)
@@ -245,7 +240,7 @@ protected:
         YXMLItem theirs;
         CanonicalReader(canonical).Read(theirs);
         EXPECT_EQ(Describe(ours), Describe(theirs)) << label << " " << options << "\n"
-                                                    << ReadFile(written);
+                                                    << YReadFile(written);
     }
 
     fs::path m_dir;

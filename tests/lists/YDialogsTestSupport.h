@@ -55,13 +55,8 @@ public:
                 action(*box);
         });
     }
-    // Hiding a window blocks mouse presses for a moment of the program clock (the previous box's,
-    // for instance): the virtual clock is moved past it first.
-    void Press(YControl* window, const char* name)
-    {
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        gui.PressButton(window, name);
-    }
+    // Presses past the input block the previous box left.
+    void Press(YControl* window, const char* name) { gui.PressAfterInputBlock(window, name); }
     void Key(YControl* window, int key)
     {
         gui.backend->InjectKey(gui.Native(window), key, true);

@@ -13,6 +13,7 @@
 #include "platform/YPlatformFiles.h"
 #include "tests/lists/YDialogsTestSupport.h"
 #include "tests/lists/YTreeTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "ui/YWindow.h"
 
@@ -48,8 +49,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
         } else if (fs::is_directory(status)) {
             record = "dir";
         } else {
-            std::ifstream in(path, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string bytes = YReadFile(path);
             record = "file " + std::to_string(bytes.size()) + " " +
                      std::to_string(std::hash<std::string>{}(bytes));
         }

@@ -101,8 +101,7 @@ TEST_F(YEditPopupTest, FailingClipboardShowsTheErrorBoxAndKeepsTheText)
         title = g.gui.backend->GetTitle(g.gui.Native(box));
         info = YToSystemText(box->GetInfo()->GetContent().GetText());
         owner = box->GetOwner();
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(box, "Button0");
+        g.gui.PressAfterInputBlock(box, "Button0");
     });
     YSetClipboardText("kept");
     g.gui.backend->GetClipboard().FailNextOpen("another program holds it");

@@ -13,6 +13,7 @@
 #include "lists/YMenu.h"
 #include "lists/dialogs/YFileDialog.h"
 #include "tests/lists/YDialogsTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "ui/YWindow.h"
 
@@ -122,13 +123,6 @@ protected:
         for (int i = 0; i < list->GetItemCount(); ++i)
             out += (i ? "|" : "") + YToSystemText(list->GetItem(i)->name);
         return out;
-    }
-    static std::string ReadWhole(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream out;
-        out << in.rdbuf();
-        return out.str();
     }
 
     YTestSandbox box;
@@ -448,7 +442,7 @@ TEST_F(YFileDialogTest, StateIsRememberedWhenAcceptedAndLeftAloneWhenCancelled)
         ASSERT_EQ(first->GetModalResult(), 1);
     }
     const std::string stateFile = YToSystemText(Make(YFileDialog::Save, &two, "Remembered")->GetStateFileName());
-    const std::string remembered = ReadWhole(stateFile);
+    const std::string remembered = YReadFile(stateFile);
     ASSERT_FALSE(remembered.empty());
     for (const char* key : {"Selector", "Path=\"a\"", "FileName=\"song.txt\"", "filterindex=\"1\""})
         EXPECT_NE(remembered.find(key), std::string::npos) << key << " in " << remembered;
@@ -469,7 +463,7 @@ TEST_F(YFileDialogTest, StateIsRememberedWhenAcceptedAndLeftAloneWhenCancelled)
         EXPECT_EQ(second->GetModalResult(), 2);
         EXPECT_FALSE(second->IsWindowVisible());
     }
-    EXPECT_EQ(ReadWhole(stateFile), remembered);
+    EXPECT_EQ(YReadFile(stateFile), remembered);
 
     // A load-mode dialog restores the selected file by name.
     {

@@ -57,14 +57,8 @@ protected:
         YControl* help = YHeadlessFixture::Find(host.get(), "Help");
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(help->GetFlag(YControlFlag::Visible));
-        const YPoint origin = help->GetOrigin();
-        const YSize size = help->GetSize();
-        const int x = origin.x + size.width / 2, y = origin.y + size.height / 2;
         YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        const YBackendWindow native = g.gui.Native(host.get());
-        g.gui.backend->InjectMouseMove(native, x, y);
-        g.gui.backend->InjectButton(native, button, true, x, y);
-        g.gui.backend->InjectButton(native, button, false, x, y);
+        YHeadlessFixture::ClickMiddle(*g.gui.backend, g.gui.Native(host.get()), help, button);
         g.Pump();
     }
 

@@ -43,8 +43,7 @@ TEST(YViewerWindowTest, ShowsInformationInAViewerSizedToTheWorkAreaAndOkClosesIt
         if (window != &viewer)
             return;
         title = g.gui.backend->GetTitle(g.gui.Native(window));
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(window, "okbutton");
+        g.gui.PressAfterInputBlock(window, "okbutton");
     });
     EXPECT_EQ(viewer.ShowModal(g.window.get()), int(YModalValue::Ok));
     g.gui.backend->SetOnWindowShown(nullptr);

@@ -96,8 +96,7 @@ public:
     // The document of the n-th request, as the server decoded it, written compactly.
     std::string Sent(size_t n) const
     {
-        auto document = ParseXML(YPresetWindowGui::ReadBytes(m_log + "/sent" + std::to_string(n) +
-                                                             ".xml"));
+        auto document = ParseXML(YReadFile(m_log + "/sent" + std::to_string(n) + ".xml"));
         if (!document)
             return "(none)";
         std::string text = ToText(*document);

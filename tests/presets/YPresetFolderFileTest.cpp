@@ -43,7 +43,7 @@ protected:
     // A file as the presets reader reads it, compactly.
     std::string Read(const std::string& path)
     {
-        auto document = ParseXML(YPresetWindowGui::ReadBytes(path));
+        auto document = ParseXML(YReadFile(path));
         return document ? Compact(ToText(*document)) : "(unreadable)";
     }
     // The tree's nodes, parents before children.
@@ -86,7 +86,7 @@ TEST_F(PresetFolderFileTest, ExportWritesTheFolderOrTheWholeDocumentAndChangesNo
         g.SelectFolder(c.folder);
         const std::string path = Path("out.ypresets");
         g.window->ExportFolder(YFromSystemText(path));
-        const std::string bytes = YPresetWindowGui::ReadBytes(path);
+        const std::string bytes = YReadFile(path);
         EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << bytes;
         EXPECT_EQ(Read(path), Compact(ToText(*ParseXML(c.file))));
         EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
@@ -228,8 +228,7 @@ TEST_F(PresetFolderFileTest, TheButtonsChooseTheFileInTheSharedFileDialog)
     const std::string before = g.FileBytes();
     g.SelectFolder("A");
     auto press = [&](const char* button) {
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        g.gui.PressButton(g.window, button);
+        g.gui.PressAfterInputBlock(g.window, button);
         g.Pump();
     };
 

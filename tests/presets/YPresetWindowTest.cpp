@@ -579,9 +579,9 @@ TEST_F(PresetWindowTest, UnreadableFileIsKeptBeforeTheFirstSave)
         ASSERT_TRUE(w.errors.empty());
         const std::string backup = w.FilePath() + (c.earlierBackup ? ".1.bak" : ".bak");
         EXPECT_EQ(YToSystemText(w.window->GetBackupPath()), backup);
-        EXPECT_EQ(YPresetWindowGui::ReadBytes(backup), corrupt);
+        EXPECT_EQ(YReadFile(backup), corrupt);
         if (c.earlierBackup) {
-            EXPECT_EQ(YPresetWindowGui::ReadBytes(w.FilePath() + ".bak"), "earlier");
+            EXPECT_EQ(YReadFile(w.FilePath() + ".bak"), "earlier");
         }
         EXPECT_EQ(w.FileText(), w.DocumentText());
         EXPECT_NE(w.FileText().find("name=\"New\""), std::string::npos);
@@ -589,7 +589,7 @@ TEST_F(PresetWindowTest, UnreadableFileIsKeptBeforeTheFirstSave)
         // The second save leaves the backup alone.
         w.promptAnswers = {std::string("Newer")};
         w.window->OnSave();
-        EXPECT_EQ(YPresetWindowGui::ReadBytes(backup), corrupt);
+        EXPECT_EQ(YReadFile(backup), corrupt);
         EXPECT_FALSE(std::filesystem::exists(w.FilePath() + (c.earlierBackup ? ".2.bak" : ".1.bak")));
         EXPECT_NE(w.FileText().find("name=\"Newer\""), std::string::npos);
     }

@@ -19,6 +19,7 @@
 #include "presets/YPresetsFile.h"
 #include "tests/lists/YListBoxTestSupport.h"
 #include "tests/presets/YPresetTestSupport.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "ui/YQuestion.h"
 #include "tests/support/YSavedFrame.h"
@@ -75,12 +76,7 @@ public:
         std::filesystem::create_directories(box.Path("home/.local/share"));
         std::ofstream(FilePath(), std::ios::binary) << contents;
     }
-    static std::string ReadBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::string FileBytes() const { return ReadBytes(FilePath()); }
+    std::string FileBytes() const { return YReadFile(FilePath()); }
     // The file as the presets reader reads it, written compactly.
     std::string FileText() const
     {
@@ -186,8 +182,7 @@ private:
         } else {
             errors.push_back(text);
         }
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        gui.PressButton(messageBox, button);
+        gui.PressAfterInputBlock(messageBox, button);
     }
     // Types the answer over the selected text and presses "Ok", or presses "Cancel".
     void AnswerPrompt(YEditTextDialog& prompt)
@@ -208,8 +203,7 @@ private:
                 gui.backend->InjectCharacters(native, std::u16string(answer->begin(), answer->end()));
             }
         }
-        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
-        gui.PressButton(&prompt, answer ? "Ok" : "Cancel");
+        gui.PressAfterInputBlock(&prompt, answer ? "Ok" : "Cancel");
     }
 
     static constexpr int kBackspace = 8;

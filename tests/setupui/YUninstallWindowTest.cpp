@@ -130,7 +130,7 @@ protected:
         m_box.MakeDirectory("home");
         ASSERT_EQ(Install(), "");
         if (!presetStays) {
-            std::string state = ReadFile(Main("setup.state"));
+            std::string state = YReadFile(Main("setup.state"));
             const std::string from = "path=\"presets\"";
             state.replace(state.find(from), from.size(), from + " uninstall=\"0\"");
             WriteFile(Main("setup.state"), state);
@@ -233,7 +233,7 @@ TEST_F(YUninstallWindowTest, FailedRemovalsAndAnEarlyEndChangeTheMessage)
 
     // A state the thread cannot use ends the run early: its message is shown as an error.
     FreshInstall(false);
-    std::string state = ReadFile(Main("setup.state"));
+    std::string state = YReadFile(Main("setup.state"));
     state.replace(state.find(" adminrights=\"1\""), 16, "");
     WriteFile(Main("setup.state"), state);
     {

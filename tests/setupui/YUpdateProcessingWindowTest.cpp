@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(m_server->Error(), "");
         ASSERT_EQ(Install(), "");
         m_main = Root("opt/Sample Product");
-        auto state = ParseXML(ReadFile(m_main + "/setup.state"));
+        auto state = ParseXML(YReadFile(m_main + "/setup.state"));
         state->SetAttribute("updateaddress", YFromSystemText(m_server->Address()));
         state->SaveToFile(YFromSystemText(m_main + "/setup.state"), false, "UTF-8");
         fs::current_path(m_main);
@@ -126,7 +126,7 @@ TEST_F(YUpdateProcessingWindowTest, ExitDuringProcessingStopsBeforeTheNextItem)
                                         "Program will terminate as soon as current update is installed.",
                                         "The installation has been stopped: 2 of 3 items have been installed."}));
     EXPECT_EQ(m_server->Downloads(), (std::vector<std::string>{"u1", "u2"}));
-    EXPECT_EQ(ReadFile(m_main + "/u2.txt"), "u2");
+    EXPECT_EQ(YReadFile(m_main + "/u2.txt"), "u2");
     EXPECT_FALSE(fs::exists(m_main + "/u3.txt"));
 }
 
@@ -151,7 +151,7 @@ TEST_F(YUpdateProcessingWindowTest, ACloseRequestDuringProcessingAsksTheTerminat
               (std::vector<std::string>{"Are you sure you want to terminate the installation?",
                                         "Updates has been successfuly installed."}));
     EXPECT_EQ(m_server->Downloads(), (std::vector<std::string>{"u1", "u2", "u3"}));
-    EXPECT_EQ(ReadFile(m_main + "/u3.txt"), "u3");
+    EXPECT_EQ(YReadFile(m_main + "/u3.txt"), "u3");
 }
 
 TEST_F(YUpdateProcessingWindowTest, AFailedDownloadShowsItsMessageAsTheError)
@@ -163,7 +163,7 @@ TEST_F(YUpdateProcessingWindowTest, AFailedDownloadShowsItsMessageAsTheError)
     EXPECT_EQ(m_gui->BoxTexts(),
               std::vector<std::string>{"Could not download a file from the update server."});
     EXPECT_EQ(m_gui->Boxes()[0].owner, "updateinstaller");
-    EXPECT_EQ(ReadFile(m_main + "/u1.txt"), "u1");
+    EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "u1");
     EXPECT_FALSE(fs::exists(m_main + "/u2.txt"));
 }
 
@@ -182,7 +182,7 @@ TEST_F(YUpdateProcessingWindowTest, DestroyingTheWindowAnswersTheThreadsBox)
     ASSERT_TRUE(m_server->WaitForDownload("u1"));
     m_window.reset();
     EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{"Read me"});
-    EXPECT_EQ(ReadFile(m_main + "/u1.txt"), "u1");
+    EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "u1");
     EXPECT_EQ(m_server->Downloads(), std::vector<std::string>{"u1"});
     EXPECT_EQ(m_gui->gui.windows->GetWindowList().GetCount(), 0);
 }
@@ -196,8 +196,8 @@ TEST_F(YUpdateProcessingWindowTest, PackageModeReportsWhetherThePackageWasInstal
     ProcessOnceShown();
     EXPECT_TRUE(YRunPackageInstaller(*offer, source));
     EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{"Updates has been successfuly installed."});
-    EXPECT_EQ(ReadFile(m_main + "/pk.txt"), "package file");
-    EXPECT_NE(ReadFile(m_main + "/setup.state").find("name=\"Pack\""), std::string::npos);
+    EXPECT_EQ(YReadFile(m_main + "/pk.txt"), "package file");
+    EXPECT_NE(YReadFile(m_main + "/setup.state").find("name=\"Pack\""), std::string::npos);
 
     // A stream that holds no package: its error, and nothing installed.
     YMemoryStream junk;

@@ -95,11 +95,7 @@ protected:
     {
         YControl* control = YHeadlessFixture::Find(window, name);
         ASSERT_NE(control, nullptr);
-        const YPoint at = control->GetOrigin();
-        const int x = at.x + control->GetSize().width / 2, y = at.y + control->GetSize().height / 2;
-        gui.backend->InjectMouseMove(gui.Native(window), x, y);
-        gui.backend->InjectButton(gui.Native(window), button, true, x, y);
-        gui.backend->InjectButton(gui.Native(window), button, false, x, y);
+        YHeadlessFixture::ClickMiddle(*gui.backend, gui.Native(window), control, button);
     }
 
     YTestSandbox sandbox;

@@ -14,6 +14,7 @@
 #include "ui/YWindowsServices.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -74,16 +75,18 @@ public:
                 return found;
         return nullptr;
     }
-    // A left click in the middle of the control, through the window's native window.
-    static void ClickMiddle(YHeadlessWindowBackend& backend, YBackendWindow native, YControl* control)
+    // A click of the button (left unless given) in the middle of the control, through the
+    // window's native window.
+    static void ClickMiddle(YHeadlessWindowBackend& backend, YBackendWindow native, YControl* control,
+                            uint8_t button = YRawInput::Left)
     {
         const YPoint origin = control->GetOrigin();
         const YSize size = control->GetSize();
         const int x = origin.x + size.width / 2;
         const int y = origin.y + size.height / 2;
         backend.InjectMouseMove(native, x, y);
-        backend.InjectButton(native, YRawInput::Left, true, x, y);
-        backend.InjectButton(native, YRawInput::Left, false, x, y);
+        backend.InjectButton(native, button, true, x, y);
+        backend.InjectButton(native, button, false, x, y);
     }
     // A left click in the middle of the named control (window coordinates).
     void PressButton(YControl* window, const YString& name)
@@ -92,6 +95,13 @@ public:
         if (!control)
             throw YException(YString("No control named ") + name);
         ClickMiddle(*backend, Native(window), control);
+    }
+    // Moves the virtual clock past the block on presses that hiding a window leaves, then clicks
+    // the named control.
+    void PressAfterInputBlock(YControl* window, const YString& name)
+    {
+        YFakeClock::Advance(YWindows::kInputBlockMilliseconds + 1);
+        PressButton(window, name);
     }
     // Clicks into the named control, then types the text as characters.
     void TypeInto(YControl* window, const YString& name, const std::u16string& text)

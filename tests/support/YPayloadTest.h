@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YStream.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestException.h"
 
 #include <cstdio>
@@ -31,12 +32,6 @@ inline std::string ContentsOf(YMemoryStream& stream)
 {
     YSharedByteBuffer block = stream.GetSharedBuffer();
     return std::string(reinterpret_cast<const char*>(block.GetData()), size_t(stream.GetSize()));
-}
-
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)

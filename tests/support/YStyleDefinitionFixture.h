@@ -8,6 +8,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZLibStream.h"
 #include "styles/YBaseStyle.h"
+#include "tests/support/YReadFile.h"
 
 #include <cstdint>
 #include <fstream>
@@ -47,8 +48,7 @@ inline std::string YTestZlib(const std::string& bytes)
 inline const std::string& YTestFontBytes()
 {
     static const std::string bytes = [] {
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string data = YReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         if (data.empty())
             throw std::runtime_error("DejaVuSans.ttf is missing (fonts-dejavu-core)");
         return data;

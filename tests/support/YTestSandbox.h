@@ -5,6 +5,7 @@
 // environment, the current directory and the drive map's letter T are restored and the folder
 // removed afterwards.
 #include "platform/YPlatformFiles.h"
+#include "tests/support/YReadFile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -80,10 +81,7 @@ public:
     }
     std::string ReadFile(const std::string& relative) const
     {
-        std::ifstream in(Path(relative), std::ios::binary);
-        std::ostringstream contents;
-        contents << in.rdbuf();
-        return contents.str();
+        return YReadFile(Path(relative));
     }
     void MakeLink(const std::string& target, const std::string& relative) const
     {

@@ -125,7 +125,7 @@ TEST_F(YPackBuildTest, PayloadOpensAndYieldsEveryFileExactly)
     library.Open(&file);
     EXPECT_TRUE(library.AreEntriesCompressed());
     EXPECT_TRUE(library.IsBZip2());
-    EXPECT_EQ(LittleEndian(ReadFile(output), fs::file_size(output) - 4, 4), 7u);
+    EXPECT_EQ(LittleEndian(YReadFile(output), fs::file_size(output) - 4, 4), 7u);
     EXPECT_EQ(U16(library.GetAttribute("name", "")), u"D\u00E9mo");
     EXPECT_EQ(U16(library.GetAttribute("time", "")), u"2024-01-02 03:04:05");
 
@@ -159,7 +159,7 @@ TEST_F(YPackBuildTest, BothMethodsStoreEveryFileAndReportBothSizes)
         const YPackSizes built = YPackBuild(Path(definition), Path(source), Path(output), method);
         sizes[int(method)] = built;
         EXPECT_EQ(built.payload, int64_t(fs::file_size(output)));
-        EXPECT_EQ(LittleEndian(ReadFile(output), fs::file_size(output) - 4, 4), bzip2 ? 7u : 3u);
+        EXPECT_EQ(LittleEndian(YReadFile(output), fs::file_size(output) - 4, 4), bzip2 ? 7u : 3u);
         YLargeResourceLibrary library;
         YStdFileStream file(Path(output), Y_FILE_READ);
         library.Open(&file);
@@ -184,7 +184,7 @@ TEST_F(YPackBuildTest, BothMethodsStoreEveryFileAndReportBothSizes)
 TEST_F(YPackBuildTest, EntriesDecodeWithTheSystemBzip2)
 {
     Build();
-    const std::string payload = ReadFile(output);
+    const std::string payload = YReadFile(output);
     const size_t indexStart = payload.size() - 28 - LittleEndian(payload, payload.size() - 12, 8);
     YLargeResourceLibrary library;
     YStdFileStream file(Path(output), Y_FILE_READ);
@@ -272,7 +272,7 @@ TEST(YPackMD5, WritesThirtyTwoUpperCaseDigitsAndALineFeed)
         WriteFile(dir.Path("setup.dat"), c.contents);
         WriteFile(dir.Path("setup.dat.md5"), std::string(100, 'x'));  // replaced whole
         EXPECT_EQ(Utf8Of(YPackWriteMD5(Path(dir.Path("setup.dat")))) + "\n", c.md5File);
-        EXPECT_EQ(ReadFile(dir.Path("setup.dat.md5")), c.md5File);
+        EXPECT_EQ(YReadFile(dir.Path("setup.dat.md5")), c.md5File);
     }
 }
 
@@ -291,7 +291,7 @@ TEST(YPackSfx, ProgramPayloadAndTrailer)
         std::string expected = stub + payload + "YSFXYSFX";
         for (int i = 0; i < 8; ++i)
             expected.push_back(char(uint64_t(payload.size()) >> (8 * i)));
-        EXPECT_EQ(ReadFile(dir.Path("setup")), expected);
+        EXPECT_EQ(YReadFile(dir.Path("setup")), expected);
         fs::perms execute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
         EXPECT_EQ(fs::status(dir.Path("setup")).permissions() & execute, mode & execute);
     }
@@ -309,7 +309,7 @@ TEST_F(YPackBuildTest, SelfExtractingInstallerCarriesTheLibrary)
     YPackWriteSfx(Path(dir.Path("ysetup")), Path(output), Path(installer));
 
     // Found the way the installer finds it: through the trailer.
-    const std::string bytes = ReadFile(installer);
+    const std::string bytes = YReadFile(installer);
     ASSERT_EQ(bytes.substr(bytes.size() - 16, 8), "YSFXYSFX");
     int64_t length = int64_t(LittleEndian(bytes, bytes.size() - 8, 8));
     YStdFileStream file(Path(installer), Y_FILE_READ);
@@ -363,8 +363,8 @@ TEST_F(YPackBuildTest, CommandLine)
     }
     // The command writes what the library writes.
     Build();
-    EXPECT_EQ(ReadFile(built), ReadFile(output));
-    EXPECT_EQ(ReadFile(built + ".md5").size(), 33u);
+    EXPECT_EQ(YReadFile(built), YReadFile(output));
+    EXPECT_EQ(YReadFile(built + ".md5").size(), 33u);
     EXPECT_EQ(fs::file_size(built + ".run"), fs::file_size(definition) + fs::file_size(built) + 16);
 }
 

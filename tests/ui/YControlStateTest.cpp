@@ -1,6 +1,7 @@
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/support/YHeadlessFixture.h"
+#include "tests/support/YReadFile.h"
 #include "ui/YCaptionButton.h"
 
 #include <climits>
@@ -17,14 +18,6 @@ namespace fs = std::filesystem;
 std::string Utf8(const YString& text)
 {
     return YToSystemText(text);
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // A control that writes and reads one attribute of its own after the base.
@@ -75,7 +68,7 @@ TEST_F(ControlStateTest, TheFileIsNamedAfterTheWindowAndHoldsItsPlace)
 {
     EXPECT_EQ(Utf8(window->GetStateFileName()), DataFile("Main.winstate").string());
     EXPECT_FALSE(window->SaveStateToFile());
-    const std::string text = ReadFile(DataFile("Main.winstate"));
+    const std::string text = YReadFile(DataFile("Main.winstate"));
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << text;
     EXPECT_NE(text.find("<ControlState"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(DataFile("Main.winstate.partial")));
@@ -271,16 +264,16 @@ TEST_F(ControlStateTest, FilesThatCannotBeReadLeaveTheBuiltState)
 TEST_F(ControlStateTest, AFailedWriteLeavesTheOldFileWhole)
 {
     ASSERT_FALSE(window->SaveStateToFile());
-    const std::string before = ReadFile(DataFile("Main.winstate"));
+    const std::string before = YReadFile(DataFile("Main.winstate"));
     // The temporary cannot be written: a directory of its name is in the way.
     fs::create_directory(DataFile("Main.winstate.partial"));
     gui.system->SetNativeRect(window.get(), {7, 8, 306, 207});
     EXPECT_TRUE(window->SaveStateToFile());
-    EXPECT_EQ(ReadFile(DataFile("Main.winstate")), before);
+    EXPECT_EQ(YReadFile(DataFile("Main.winstate")), before);
 
     fs::remove(DataFile("Main.winstate.partial"));
     EXPECT_FALSE(window->SaveStateToFile());
-    EXPECT_NE(ReadFile(DataFile("Main.winstate")), before);
+    EXPECT_NE(YReadFile(DataFile("Main.winstate")), before);
     EXPECT_FALSE(fs::exists(DataFile("Main.winstate.partial")));
 
     gui.system->SetNativeRect(window.get(), {100, 50, 399, 249});

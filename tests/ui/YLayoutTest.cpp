@@ -3,6 +3,7 @@
 #include "graphics/YFontEngine.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/support/YFakeGeometryStyle.h"
+#include "tests/support/YReadFile.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestWindows.h"
@@ -304,9 +305,7 @@ TEST(YLayoutDejaVu, APlasticTextGrowsTallerAsItGetsNarrower)
     const std::string source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     ASSERT_TRUE(std::filesystem::exists(source)) << source << " is missing";
     YTestSandbox sandbox;
-    std::ifstream in(source, std::ios::binary);
-    sandbox.WriteFile("root/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                      std::string(std::istreambuf_iterator<char>(in), {}));
+    sandbox.WriteFile("root/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", YReadFile(source));
     YGetFontEngine().ClearSystemFonts();
     YFont font;
     font.SelectFace("DejaVu Sans", false, false, false);

@@ -2,6 +2,7 @@
 #include "io/xml/YXMLItem.h"
 #include "core/YSystemText.h"
 #include "tests/support/YHeadlessFixture.h"
+#include "tests/support/YReadFile.h"
 #include "ui/YQuestion.h"
 #include "ui/YWindow.h"
 
@@ -441,8 +442,7 @@ TEST_F(LayoutPassTest, StateIsLoadedOnceAndWrittenOnHide)
     EXPECT_EQ(Geometry(window.get()).x, 60);
     window->Hide();
 
-    std::ifstream in(DataFile("Main.winstate"));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = YReadFile(DataFile("Main.winstate"));
     EXPECT_NE(text.find("windowposx=\"60\""), std::string::npos) << text;
     EXPECT_NE(text.find("windowposy=\"70\""), std::string::npos) << text;
 }

@@ -8,6 +8,7 @@
 #include "tests/editors/YEditorsTestSupport.h"
 #include "tests/support/YTestXml.h"
 #include "tests/controls/YX11ControlsGui.h"
+#include "tests/support/YSavedFrame.h"
 #include "ui/YControlContent.h"
 #include "ui/YWindowSystemPortable.h"
 
@@ -34,19 +35,10 @@ public:
     }
 };
 
-size_t Colours(const YBitmap& image)
-{
-    std::vector<uint32_t> pixels(size_t(image.GetWidth()) * size_t(image.GetHeight()));
-    std::memcpy(pixels.data(), image.GetPixels(), pixels.size() * sizeof(uint32_t));
-    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
-}
-
 TEST(YEnvelopeEditorScreenshotTest, EditorWindowAndPresetPreviewAreSaved)
 {
     YX11EditorsGui gui;
-    const fs::path folder =
-        fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path().parent_path() /
-        "test-output" / "editors";
+    const fs::path folder = YTestOutputFolder() / "editors";
     fs::create_directories(folder);
 
     YEnvelopeData envelope;
@@ -65,7 +57,7 @@ TEST(YEnvelopeEditorScreenshotTest, EditorWindowAndPresetPreviewAreSaved)
     YBitmap image;
     ASSERT_TRUE(gui.system->CaptureWindowImage(editor.get(), image));
     EXPECT_EQ(image.GetWidth(), editor->GetSize().width);
-    EXPECT_GT(Colours(image), 2u);
+    EXPECT_GT(YCountColours(image), 2u);
     const fs::path window = folder / "envelope-editor.png";
     fs::remove(window);
     image.SavePNGFile(YFromSystemText(window.string()));
@@ -77,7 +69,7 @@ TEST(YEnvelopeEditorScreenshotTest, EditorWindowAndPresetPreviewAreSaved)
     ASSERT_TRUE(editor->GetGraph().DrawPresetPreview(preset.get(), row, editor.get()));
     auto* icon = dynamic_cast<YBitmap*>(row->GetAttachment());
     ASSERT_NE(icon, nullptr);
-    EXPECT_GT(Colours(*icon), 2u);
+    EXPECT_GT(YCountColours(*icon), 2u);
     const fs::path preview = folder / "envelope-preset-preview.png";
     fs::remove(preview);
     icon->SavePNGFile(YFromSystemText(preview.string()));

@@ -9,6 +9,7 @@
 #include "lists/YLists.h"
 #include "lists/dialogs/YDialogs.h"
 #include "tests/controls/YX11ControlsGui.h"
+#include "tests/support/YSavedFrame.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
 
@@ -24,22 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t Colours(const YBitmap& image)
-{
-    std::vector<uint32_t> pixels(size_t(image.GetWidth()) * size_t(image.GetHeight()));
-    std::memcpy(pixels.data(), image.GetPixels(), pixels.size() * sizeof(uint32_t));
-    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
-}
-
 TEST(YSignalGeneratorEditorScreenshotTest, BothModesAreSaved)
 {
     YX11ControlsGui gui;
     YRegisterLists();
     YRegisterDialogs();
     YRegisterEditors();
-    const fs::path folder =
-        fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path().parent_path() /
-        "test-output" / "editors";
+    const fs::path folder = YTestOutputFolder() / "editors";
     fs::create_directories(folder);
 
     YSignalGenerator generator;
@@ -67,7 +59,7 @@ TEST(YSignalGeneratorEditorScreenshotTest, BothModesAreSaved)
         YBitmap image;
         ASSERT_TRUE(gui.system->CaptureWindowImage(window.get(), image)) << mode;
         EXPECT_EQ(image.GetWidth(), window->GetSize().width) << mode;
-        EXPECT_GT(Colours(image), 8u) << mode;
+        EXPECT_GT(YCountColours(image), 8u) << mode;
         const fs::path file = folder / (std::string("signal-generator-editor-") + mode + ".png");
         fs::remove(file);
         image.SavePNGFile(YFromSystemText(file.string()));

@@ -14,6 +14,7 @@
 #include "setupui/YSetupWindow.h"
 #include "tests/setupui/YSetupUiFixture.h"
 #include "tests/controls/YX11ControlsGui.h"
+#include "tests/support/YSavedFrame.h"
 #include "tools/ypack/YPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +78,7 @@ TEST(YSetupWizardScreenshotTest, EveryPageIsSavedAndLooksDifferent)
     YLargeResourceLibrary library;
     library.Open(&sfx);
 
-    const fs::path folder =
-        fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path().parent_path() /
-        "test-output" / "setupui";
+    const fs::path folder = YTestOutputFolder() / "setupui";
     fs::create_directories(folder);
 
     auto window = std::make_unique<YSetupWindow>(library);

@@ -12,7 +12,6 @@
 #include "tests/support/YTestText.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>

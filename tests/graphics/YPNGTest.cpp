@@ -19,7 +19,6 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>

@@ -269,7 +269,8 @@ protected:
             states.push_back(page->GetComponentState(i));
         return states;
     }
-    // The "enabled" of every "files" and "copy" element, in document order.
+    // The "enabled" of every "files" and "copy" element, in document order. The installation
+    // thread writes into the definition: read it before processing starts or after it ended.
     std::string Enabled() const
     {
         std::string states;
@@ -316,8 +317,8 @@ TEST_F(YComponentPageTest, ElementsAreGroupedByNameAndDecided)
     EXPECT_EQ(States(), (std::vector<int>{0, 1, 1}));
     Click("Next");
     ASSERT_EQ(CurrentAfterProcessingStarted(), "processing");
-    EXPECT_EQ(Enabled(), "0100011") << "the unticked component's three elements, nothing else";
     FinishInstallation();
+    EXPECT_EQ(Enabled(), "0100011") << "the unticked component's three elements, nothing else";
 }
 
 TEST_F(YComponentPageTest, ConfigurationsPreselectComponents)
@@ -389,9 +390,9 @@ TEST_F(YComponentPageTest, BoxesUpToEightThenTheList)
             EXPECT_EQ(page->GetComponentState(3), 0);
             Click("Next");
             ASSERT_EQ(CurrentAfterProcessingStarted(), "processing");
+            FinishInstallation();
             EXPECT_EQ(Utf8(m_window->GetDefinition().GetChild(3)->GetAttribute("enabled", "")), "0");
             EXPECT_EQ(Utf8(m_window->GetDefinition().GetChild(4)->GetAttribute("enabled", "")), "1");
-            FinishInstallation();
         }
     }
 }
@@ -403,8 +404,8 @@ TEST_F(YComponentPageTest, ASetupZeroConfigurationSkipsThePageAndStillCommits)
           "<files name='Demo' configurations='full' destination='{data}/d'/>" +
           std::string(kEnd) + "</install>");
     EXPECT_EQ(CurrentAfterProcessingStarted(), "processing");
-    EXPECT_EQ(Enabled(), "10");
     FinishInstallation();
+    EXPECT_EQ(Enabled(), "10");
 }
 
 TEST_F(YComponentPageTest, NothingTickedInstallsOnlyTheRequired)

@@ -13,7 +13,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>

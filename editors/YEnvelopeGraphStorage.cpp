@@ -3,7 +3,7 @@
 #include "drawer/YDrawer.h"
 #include "editors/YEditorEnumNames.h"
 #include "editors/YEnvelopeGraph.h"
-#include "editors/YStoredDouble.h"
+#include "editors/YStoredValues.h"
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetWindow.h"
 
@@ -12,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-void StoreSwitch(YXMLItem& item, const char* name, bool value)
-{
-    if (value)
-        item.SetAttribute(name, "1");
-    else
-        item.RemoveAttribute(name);
-}
-
-bool LoadSwitch(YXMLItem& item, const char* name)
-{
-    return item.HasAttribute(name) && item.GetCachedAttribute().ToInt64() != 0;
-}
 
 // A point without a stored type is a line when it has no curvature, else a curve.
 int32_t DefaultType(double curvature) { return std::abs(curvature) < kYStoredDoubleZero ? 1 : 2; }
@@ -88,9 +75,9 @@ void YSerializeEnvelopePoint(YEnvelopePoint& p, YXMLItem& item, bool storing)
 
 void YStoreEnvelope(const YEnvelopeData& data, YXMLItem& item)
 {
-    StoreSwitch(item, "DrawingMode", data.DrawingMode);
-    StoreSwitch(item, "SnapToGridX", data.SnapToGridX);
-    StoreSwitch(item, "SnapToGridY", data.SnapToGridY);
+    YStoreSwitch(item, "DrawingMode", data.DrawingMode);
+    YStoreSwitch(item, "SnapToGridX", data.SnapToGridX);
+    YStoreSwitch(item, "SnapToGridY", data.SnapToGridY);
     for (const YEnvelopePoint* p : data.points)
         YStoreEnvelopePoint(*p, *item.AddSubItem("Point"));
 }
@@ -101,9 +88,9 @@ void YSerializeEnvelope(YEnvelopeData& data, YXMLItem& item, bool storing)
         YStoreEnvelope(data, item);
         return;
     }
-    data.DrawingMode = LoadSwitch(item, "DrawingMode");
-    data.SnapToGridX = LoadSwitch(item, "SnapToGridX");
-    data.SnapToGridY = LoadSwitch(item, "SnapToGridY");
+    data.DrawingMode = YReadStoredSwitch(item, "DrawingMode");
+    data.SnapToGridX = YReadStoredSwitch(item, "SnapToGridX");
+    data.SnapToGridY = YReadStoredSwitch(item, "SnapToGridY");
     data.points.DeleteAll();
     for (YXMLItem* child : item.GetChildren()) {
         if (child->GetName() != YString("Point"))

@@ -3,7 +3,7 @@
 #include "editors/YEditorEnumNames.h"
 #include "editors/YEnvelopeGraph.h"
 #include "editors/YSignalGenerator.h"
-#include "editors/YStoredDouble.h"
+#include "editors/YStoredValues.h"
 #include "io/streams/YHexaStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZLibStream.h"
@@ -116,17 +116,12 @@ void YSignalGenerator::Save(YXMLItem& item)
         YStoreDouble(*ops, "FullSkew", o.FullSkew);
         YStoreDouble(*ops, "Halve", o.Halve);
         for (int n = 2; n <= 8; ++n) {
-            YStoreDouble(*ops, YString("Harmonic") + YString::FromInt(n), o.Harmonic[n - 2]);
-            YStoreDouble(*ops, YString("HarmonicPhase") + YString::FromInt(n),
-                         o.HarmonicPhase[n - 2]);
+            const YString number = YString::FromInt(n);
+            YStoreDouble(*ops, YString("Harmonic") + number, o.Harmonic[n - 2]);
+            YStoreDouble(*ops, YString("HarmonicPhase") + number, o.HarmonicPhase[n - 2]);
         }
-        for (auto [name, on] : {std::pair{"TransformEnable", o.TransformEnable},
-                                std::pair{"AmplitudeTransformEnable", o.AmplitudeTransformEnable}}) {
-            if (on)
-                ops->SetIntAttribute(name, 1);
-            else
-                ops->RemoveAttribute(name);
-        }
+        YStoreSwitch(*ops, "TransformEnable", o.TransformEnable);
+        YStoreSwitch(*ops, "AmplitudeTransformEnable", o.AmplitudeTransformEnable);
         StoreCurve(*ops, "Transform", o.Transform);
         StoreCurve(*ops, "AmplitudeTransform", o.AmplitudeTransform);
     } else if (mode == 1) {
@@ -198,10 +193,8 @@ void YSignalGenerator::LoadNormal(YXMLItem& item)
         o.Harmonic[n - 2] = Limited(YReadStoredDouble(*ops, YString("Harmonic") + number), -1, 1);
         o.HarmonicPhase[n - 2] = Cycle(YReadStoredDouble(*ops, YString("HarmonicPhase") + number));
     }
-    o.TransformEnable =
-        ops->HasAttribute("TransformEnable") && ops->GetCachedAttribute().ToInt64() != 0;
-    o.AmplitudeTransformEnable = ops->HasAttribute("AmplitudeTransformEnable") &&
-                                 ops->GetCachedAttribute().ToInt64() != 0;
+    o.TransformEnable = YReadStoredSwitch(*ops, "TransformEnable");
+    o.AmplitudeTransformEnable = YReadStoredSwitch(*ops, "AmplitudeTransformEnable");
     if (YXMLItem* child = ops->FindSubItem("Transform"))
         YSerializeEnvelope(o.Transform, *child, false);
     if (YXMLItem* child = ops->FindSubItem("AmplitudeTransform"))

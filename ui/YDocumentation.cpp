@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 int YCompare(const YDocumentationTypes::Entry& a, const YDocumentationTypes::Entry& b)
@@ -428,6 +429,8 @@ void YControl::SaveWindowScreenshot()
         windows->SetCursorOverride(1);
         windows->RefreshForegroundCursor();
     }
+    // The cursor comes back before an error is shown.
+    std::optional<YString> failure;
     try {
         YBitmap image;
         CaptureWindow(GetTopWindow(), image);
@@ -444,14 +447,13 @@ void YControl::SaveWindowScreenshot()
         }
         image.SavePNGFile(path);
     } catch (const YException& error) {
-        if (windows)
-            windows->ClearCursorOverride();
-        if (YHelpDialogs* dialogs = YGetHelpDialogs())
-            dialogs->ShowError(error.message, this);
-        return;
+        failure = error.message;
     }
     if (windows)
         windows->ClearCursorOverride();
+    if (failure)
+        if (YHelpDialogs* dialogs = YGetHelpDialogs())
+            dialogs->ShowError(*failure, this);
 }
 
 // ---- the page ----

@@ -1,5 +1,6 @@
 #pragma once
-// Numbers in the editors' stored forms (envelopes, signal generators), kept as XML attributes.
+// Numbers and switches in the editors' stored forms (envelopes, signal generators), kept as XML
+// attributes.
 class YString;
 class YXMLItem;
 
@@ -11,3 +12,6 @@ constexpr double kYStoredDoubleZero = 1e-50;
 double YReadStoredDouble(YXMLItem& item, const YString& name, double missing = 0);
 // Sets the attribute, or removes it for a value within kYStoredDoubleZero of 0.
 void YStoreDouble(YXMLItem& item, const YString& name, double value);
+// A switch is stored as "1" when on and left out when off; any non-zero number reads as on.
+void YStoreSwitch(YXMLItem& item, const YString& name, bool on);
+bool YReadStoredSwitch(YXMLItem& item, const YString& name);

@@ -1,6 +1,6 @@
 // Numbers in the stored forms: values next to 0 are left out, and what a file holds reads back
 // finite.
-#include "editors/YStoredDouble.h"
+#include "editors/YStoredValues.h"
 #include "io/xml/YXMLItem.h"
 
 #include <gtest/gtest.h>

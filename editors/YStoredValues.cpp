@@ -1,4 +1,4 @@
-#include "editors/YStoredDouble.h"
+#include "editors/YStoredValues.h"
 
 #include "io/xml/YXMLItem.h"
 
@@ -18,4 +18,17 @@ void YStoreDouble(YXMLItem& item, const YString& name, double value)
         item.RemoveAttribute(name);
     else
         item.SetAttributeDouble(name, value);
+}
+
+void YStoreSwitch(YXMLItem& item, const YString& name, bool on)
+{
+    if (on)
+        item.SetAttribute(name, "1");
+    else
+        item.RemoveAttribute(name);
+}
+
+bool YReadStoredSwitch(YXMLItem& item, const YString& name)
+{
+    return item.HasAttribute(name) && item.GetCachedAttribute().ToInt64() != 0;
 }

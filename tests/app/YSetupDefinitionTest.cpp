@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,11 +283,6 @@ TEST(YSetupDefinition, ReadersFollowTheirRules)
     EXPECT_EQ(YDefinitionDir(entries[2]).GetOperation(), YDefinitionOp::Other)
         << "a folder has no update";
 }
-
-namespace {
-
-
-} // namespace
 
 TEST(YSetupState, RunTimeAttributesAndUnknownContentSurviveASaveAndLoad)
 {

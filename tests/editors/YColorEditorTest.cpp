@@ -17,10 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <iterator>
 
 namespace {
 

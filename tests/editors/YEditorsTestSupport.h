@@ -10,10 +10,10 @@
 #include "lists/YLists.h"
 #include "lists/dialogs/YDialogs.h"
 #include "tests/controls/YControlsFixture.h"
+#include "tests/support/YSavedFrame.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YQuestion.h"
 #include "ui/YWindow.h"
-#include "tests/support/YSavedFrame.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 constexpr int kYEditorKeyEnter = 13;
 
@@ -33,11 +34,14 @@ public:
     void Watch(YControl* control) { Watch(control->GetNotifyEvent()); }
     void Watch(YEvent<YOnNotifyParams>& event) { event.Connect(this, &OnNotify); }
     int count = 0;
+    std::vector<YObject*> senders;  // in the order heard
 
 private:
-    static void OnNotify(YEventTarget* target, const YOnNotifyParams*)
+    static void OnNotify(YEventTarget* target, const YOnNotifyParams* params)
     {
-        ++static_cast<YNotifyCounter*>(target)->count;
+        auto* counter = static_cast<YNotifyCounter*>(target);
+        ++counter->count;
+        counter->senders.push_back(params ? params->sender : nullptr);
     }
 };
 

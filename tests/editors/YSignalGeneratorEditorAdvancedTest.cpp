@@ -349,23 +349,10 @@ TEST_F(AdvancedWindowTest, EnabledSwitchesTheFlagsAndTheActiveMarks)
     EXPECT_FALSE(window->GetAmplitudeTransform()->GetFlag(YControlFlag::ActiveMark));
 }
 
-// The senders of the window's notifications, in the order heard.
-class SenderLog : public YEventTarget {
-public:
-    void Watch(YControl* control) { control->GetNotifyEvent().Connect(this, &OnNotify); }
-    std::vector<YObject*> senders;
-
-private:
-    static void OnNotify(YEventTarget* target, const YOnNotifyParams* params)
-    {
-        static_cast<SenderLog*>(target)->senders.push_back(params->sender);
-    }
-};
-
 TEST_F(AdvancedWindowTest, PassedOnNotificationsKeepTheirSendersAndOrder)
 {
     auto window = Open();
-    SenderLog log;
+    YNotifyCounter log;
     log.Watch(window.get());
     YControl* skew = Find(window.get(), "Skew");
     YControl* halve = Find(window.get(), "Halve");

@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,7 +213,8 @@ TEST_F(StyleConfigurationTest, TheEditorsRegisterTheirWindowsOnlyOnce)
         YStyleConfigurationWindows* windows;
         ~Restore() { YSetStyleConfigurationWindows(windows); }
     } restore{registered};
-    // Windows put in place by someone else stay when the editors are registered again.
+    // A hook cleared after the first registration stays cleared when the editors are registered
+    // again.
     YSetStyleConfigurationWindows(nullptr);
     YRegisterEditors();
     EXPECT_EQ(YGetStyleConfigurationWindows(), nullptr);

@@ -11,8 +11,6 @@
 #include "tests/support/YReadFile.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>

@@ -15,11 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <vector>
 
 namespace {
 

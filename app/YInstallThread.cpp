@@ -22,13 +22,13 @@ namespace {
 
 // The installed copy is written under this name beside its place, then renamed over it: a
 // re-installation started from the installed copy itself cannot write into the running file.
-constexpr const char* kTemporarySuffix = ".ysetup-partial";
+constexpr const char* kCopyTemporarySuffix = ".ysetup-partial";
 constexpr uint32_t kExecutablePermissions = 0755;
 
 // The executable part of the running installer, as the installed copy at path.
 void WriteInstalledCopy(const YString& path)
 {
-    const YString temporary = path + kTemporarySuffix;
+    const YString temporary = path + kCopyTemporarySuffix;
     const std::string native = YToSystemText(temporary);
     try {
         YSfx sfx;

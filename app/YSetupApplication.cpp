@@ -28,7 +28,7 @@ constexpr const char* kSetupDataName = "setup.dat";
 constexpr const char* kDigestExtension = ".md5";
 // Beside the file it replaces, so that the rename stays on one file system.
 constexpr const char* kPartialSuffix = ".ysetup-partial";
-constexpr uint32_t kExecutablePermissions = 0755;
+constexpr uint32_t kInstalledCopyPermissions = 0755;
 // The integrity check hashes in pieces of this size and moves the bar after each.
 constexpr int kCheckPiece = 1 << 20;
 // A digest file is one short line; nothing beyond this is read.
@@ -113,7 +113,7 @@ void CopyExecutable(const YString& source, const YString& target)
             input.CopyTo(output);
             output.Close();
         }
-        if (const int error = YPlatformSetPermissions(native, kExecutablePermissions))
+        if (const int error = YPlatformSetPermissions(native, kInstalledCopyPermissions))
             throw YFileSystemError("Could not write file \"{0}\".", error, {temporary});
         if (const int error = YPlatformReplaceFile(native, YToSystemText(target)))
             throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kMaxRedirects = 5;
-constexpr int kPieceBytes = 1024;
+constexpr int kReadPieceBytes = 1024;
 constexpr const char* kDownloadFailed = "Could not download a file from the update server.";
 constexpr const char* kBadDownload = "The update has not been downloaded correctly. Please try again.";
 
@@ -127,10 +127,10 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
     const int64_t length = http.GetSize();
     if (length > maxBytes)
         throw YException(YTranslate(tooLong), Y_ERROR_GENERAL);
-    char piece[kPieceBytes];
+    char piece[kReadPieceBytes];
     int64_t received = 0;
     for (;;) {
-        const int count = http.Read(piece, kPieceBytes);
+        const int count = http.Read(piece, kReadPieceBytes);
         if (count <= 0)
             break;
         received += count;

@@ -42,13 +42,13 @@ constexpr int kPartAttempts = 10;
 // Whole-file retries in one run: an index whose MD5 is wrong must not download for ever.
 constexpr int kFileAttempts = 3;
 constexpr int kSpeedParts = 4;
-constexpr int kPieceBytes = 64 * 1024;
-constexpr uint32_t kExecutablePermissions = 0755;
+constexpr int kDownloadPieceBytes = 64 * 1024;
+constexpr uint32_t kInstallerPermissions = 0755;
 
 // The millisecond timer of the start mirror and the speed: 32 bits that wrap.
 uint32_t TimeGetTime() { return uint32_t(YPlatformMilliseconds()); }
 
-bool IsNamed(const YXMLItem& item, const char* name)
+bool IsIndexItemNamed(const YXMLItem& item, const char* name)
 {
     return YString::CompareNoCase(item.name, name) == 0;
 }
@@ -62,10 +62,10 @@ YException InvalidContents()
 // came (target then holds some of them).
 bool CopyBounded(YStream& source, YStream& target, int64_t limit)
 {
-    std::vector<char> piece(kPieceBytes);
+    std::vector<char> piece(kDownloadPieceBytes);
     int64_t copied = 0;
     for (;;) {
-        const int count = source.Read(piece.data(), kPieceBytes);
+        const int count = source.Read(piece.data(), kDownloadPieceBytes);
         if (count <= 0)
             return true;
         copied += count;
@@ -311,8 +311,8 @@ void Downloader::FetchIndex()
 void Downloader::CheckNames()
 {
     for (const YXMLItem* child : m_state.GetChildren()) {
-        const bool file = IsNamed(*child, "File");
-        if ((file || IsNamed(*child, "Directory")) && !YIsContainedName(child->text, file))
+        const bool file = IsIndexItemNamed(*child, "File");
+        if ((file || IsIndexItemNamed(*child, "Directory")) && !YIsContainedName(child->text, file))
             throw InvalidContents();
     }
 }
@@ -496,7 +496,7 @@ void Downloader::OfferInstaller()
         SaveState();
         throw YException(YTranslate(kDamaged), Y_ERROR_GENERAL);
     }
-    if (const int error = YPlatformSetPermissions(YToSystemText(path), kExecutablePermissions))
+    if (const int error = YPlatformSetPermissions(YToSystemText(path), kInstallerPermissions))
         throw YFileSystemError("Could not execute file \"{0}\".", error, {path});
     if (YGetSetupDialogs().AskQuestion(YTranslate(kRunInstaller), nullptr, true, YString()))
         YExecuteFile(path, nullptr, YString(), false);

@@ -7,11 +7,11 @@
 #include "core/YTranslationTable.h"
 #include "drawer/YDrawer.h"
 #include "io/xml/YXMLItem.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YWindows.h"
 
 namespace {
 
-constexpr int32_t kEnter = 13;
 
 int32_t Number(const YString& text)
 {
@@ -136,7 +136,7 @@ void YButton::DrawFrame(YDrawer& drawer)
 bool YButton::HandleWindowDrag(YSystemEvent& event)
 {
     if ((event.kind == YSystemEvent::KeyDown || event.kind == YSystemEvent::KeyUp) &&
-        event.key == kEnter && IsDefault()) {
+        event.key == kKeyEnter && IsDefault()) {
         auto guard = WriteLock();
         if (event.kind == YSystemEvent::KeyDown) {
             SetHeld(kHeldByKey, true);
@@ -167,7 +167,7 @@ bool YButton::ProcessEvent(YSystemEvent& event)
         return true;
     }
     case YSystemEvent::KeyDown:
-        if (event.key != kEnter)
+        if (event.key != kKeyEnter)
             break;
         {
             auto guard = WriteLock();
@@ -176,7 +176,7 @@ bool YButton::ProcessEvent(YSystemEvent& event)
         }
         return true;
     case YSystemEvent::KeyUp:
-        if (event.key != kEnter)
+        if (event.key != kKeyEnter)
             break;
         {
             auto guard = WriteLock();

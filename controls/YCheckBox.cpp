@@ -5,15 +5,15 @@
 #include "core/YFormatter.h"
 #include "core/YSystemEvent.h"
 #include "io/xml/YXMLItem.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YStyle.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int32_t kEnter = 13;
 
-int32_t Number(const YString& text)
+int32_t CheckNumber(const YString& text)
 {
     return int32_t(text.ToInt64());
 }
@@ -59,11 +59,11 @@ void YCheckBox::LoadFromXml(YXMLItem& item)
 {
     YControlContent::LoadFromXml(item);
     if (item.HasAttribute("threestate"))
-        SetThreeState(Number(item.GetCachedAttribute()) != 0);
+        SetThreeState(CheckNumber(item.GetCachedAttribute()) != 0);
     if (item.HasAttribute("default"))
-        m_defaultState = Number(item.GetCachedAttribute()) != 0 ? 1 : 0;
+        m_defaultState = CheckNumber(item.GetCachedAttribute()) != 0 ? 1 : 0;
     if (item.HasAttribute("check"))
-        SetCheck(Number(item.GetCachedAttribute()) != 0 ? 1 : 0);
+        SetCheck(CheckNumber(item.GetCachedAttribute()) != 0 ? 1 : 0);
 }
 
 void YCheckBox::GetMinimalClientSize(int& width, int& height)
@@ -87,12 +87,12 @@ bool YCheckBox::ProcessEvent(YSystemEvent& event)
             Toggle();
         return true;
     case YSystemEvent::KeyDown:
-        if (event.key != kEnter)
+        if (event.key != kKeyEnter)
             break;
         Toggle();
         return true;
     case YSystemEvent::KeyUp:
-        if (event.key != kEnter)
+        if (event.key != kKeyEnter)
             break;
         return true;
     default:

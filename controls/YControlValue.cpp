@@ -14,13 +14,12 @@
 #include "ui/YStyle.h"
 #include "ui/YWindowSystem.h"
 #include "ui/YXmlLoader.h"
+#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int32_t kKeyBackspace = 8, kKeyEnter = 13, kKeyEscape = 27, kKeyEnd = 35,
-                  kKeyHome = 36, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 // Text flags of the shown value: one line, vertically centred, horizontally centred.
 constexpr uint8_t kValueTextFlags = 25;
 // The level of acceleration a held arrow button reaches.

@@ -17,20 +17,17 @@
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YXmlLoader.h"
+#include "drawer/YTextFlags.h"
+#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace {
 
-constexpr int32_t kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeySpace = 32,
-                  kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36,
-                  kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyDelete = 46,
-                  kKeyA = 65, kKeyC = 67, kKeyV = 86;
 constexpr int32_t kCaretBlinkMilliseconds = 200;
 constexpr YChar kLineFeed = 10;
 // Text flags of a message: one line (the error box wraps it itself).
-constexpr uint8_t kSingleLineText = 24;
 
 bool IsLetterOrDigitKey(int32_t key)
 {
@@ -67,7 +64,7 @@ int32_t WholeCount(const YString& text, int32_t count)
     return SplitsPair(text, count) ? count - 1 : count;
 }
 
-int32_t Number(const YString& text)
+int32_t EditNumber(const YString& text)
 {
     return int32_t(std::clamp<int64_t>(text.ToInt64(), INT32_MIN, INT32_MAX));
 }
@@ -123,7 +120,7 @@ void YEdit::LoadFromXml(YXMLItem& item)
     YControl::LoadFromXml(item);
     auto guard = WriteLock();
     if (item.HasAttribute("wraplines")) {
-        const bool wrap = Number(item.GetCachedAttribute()) != 0;
+        const bool wrap = EditNumber(item.GetCachedAttribute()) != 0;
         if (wrap != IsWrapping()) {
             m_options = uint8_t(wrap ? m_options | kWrapLines : m_options & ~kWrapLines);
             if (IsWindowCreated()) {
@@ -133,22 +130,22 @@ void YEdit::LoadFromXml(YXMLItem& item)
         }
     }
     if (item.HasAttribute("readonly"))
-        SetReadOnly(Number(item.GetCachedAttribute()) != 0);
+        SetReadOnly(EditNumber(item.GetCachedAttribute()) != 0);
     if (item.HasAttribute("multiline"))
-        SetMultiLine(Number(item.GetCachedAttribute()) != 0);
+        SetMultiLine(EditNumber(item.GetCachedAttribute()) != 0);
     if (item.HasAttribute("centertext")) {
-        const bool centre = Number(item.GetCachedAttribute()) != 0;
+        const bool centre = EditNumber(item.GetCachedAttribute()) != 0;
         if (centre != IsCenteringText()) {
             m_options = uint8_t(centre ? m_options | kCenterText : m_options & ~kCenterText);
             Invalidate();
         }
     }
     if (item.HasAttribute("maxlength"))
-        SetMaxLength(Number(item.GetCachedAttribute()));
+        SetMaxLength(EditNumber(item.GetCachedAttribute()));
     if (item.HasAttribute("text"))
         SetText(item.GetCachedAttribute());
     if (item.HasAttribute("cursorpos"))
-        SetCursorPosition(Number(item.GetCachedAttribute()));
+        SetCursorPosition(EditNumber(item.GetCachedAttribute()));
     if (item.HasAttribute("showchar")) {
         const YString shown = item.GetCachedAttribute();
         if (!shown.IsEmpty())
@@ -156,9 +153,9 @@ void YEdit::LoadFromXml(YXMLItem& item)
     }
     // Only the ends given change; the anchor is always a place in the text.
     const bool hasStart = item.HasAttribute("selectionstart");
-    const int32_t start = hasStart ? Number(item.GetCachedAttribute()) : m_anchor;
+    const int32_t start = hasStart ? EditNumber(item.GetCachedAttribute()) : m_anchor;
     const bool hasEnd = item.HasAttribute("selectionend");
-    const int32_t end = hasEnd ? Number(item.GetCachedAttribute()) : m_end;
+    const int32_t end = hasEnd ? EditNumber(item.GetCachedAttribute()) : m_end;
     const int32_t length = m_text.GetLength();
     if (hasStart || hasEnd)
         SetSelection(std::clamp(start, 0, length), end < 0 ? -1 : std::min(end, length));
@@ -1160,7 +1157,7 @@ void YEdit::OnContextMenuItem(int32_t value)
 
 namespace {
 
-void RegisterElements(YControl::YXmlLoader& loader)
+void RegisterEditElements(YControl::YXmlLoader& loader)
 {
     using Loader = YControl::YXmlLoader;
     loader.Register(std::make_unique<Loader::Control<YEdit>>(
@@ -1175,5 +1172,5 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterEdits()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterEditElements); });
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr YChar kLineFeed = 10;
+constexpr YChar kLayoutLineFeed = 10;
 
 } // namespace
 
@@ -44,7 +44,7 @@ void YEditLayout::Wrap(const YString& text, YFont& font, int32_t width)
             // A blank or line break ends the line unseen; a word broken for lack of one keeps
             // its last character on the line.
             m_lines.push_back({start, last <= 32 ? count - 1 : count});
-        } else if (last == kLineFeed) {
+        } else if (last == kLayoutLineFeed) {
             m_lines.push_back({start, count - 1});
             m_lines.push_back({length, 0});
         } else {
@@ -63,7 +63,7 @@ void YEditLayout::Split(const YString& text, YFont& font)
         m_widest = std::max(m_widest, font.GetTextWidth(text.Substring(start, end - start)));
     };
     for (int32_t i = 0; i < length; ++i)
-        if (text[i] == kLineFeed) {
+        if (text[i] == kLayoutLineFeed) {
             add(i);
             start = i + 1;
         }

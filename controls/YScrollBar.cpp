@@ -1,5 +1,6 @@
 #include "controls/YScrollBar.h"
 
+#include "core/YMulDiv.h"
 #include "core/YSystemEvent.h"
 #include "io/xml/YXMLItem.h"
 #include "ui/YStyle.h"
@@ -13,12 +14,7 @@ namespace {
 constexpr int kPageUp = 33, kPageDown = 34, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38,
               kRight = 39, kDown = 40;
 
-int32_t Clamp32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-int32_t Clamp32(double value)
+int32_t YClampInt32(double value)
 {
     if (std::isnan(value))
         return 0;
@@ -28,12 +24,12 @@ int32_t Clamp32(double value)
 // Halves go up.
 int32_t RoundHalfUp(double value)
 {
-    return Clamp32(std::floor(value + 0.5));
+    return YClampInt32(std::floor(value + 0.5));
 }
 
 int32_t ReadInt(YXMLItem& item, const char* name, int32_t current)
 {
-    return Clamp32(item.GetAttribute(name, YString::FromInt(current)).ToInt64());
+    return YClampInt32(item.GetAttribute(name, YString::FromInt(current)).ToInt64());
 }
 
 } // namespace
@@ -93,7 +89,7 @@ int32_t YScrollBar::Clamped(int64_t position) const
     if (position < m_minimum)
         return m_minimum;
     const int64_t last = int64_t(m_maximum) - m_pageSize + 1;
-    return Clamp32(std::max<int64_t>(std::min(position, last), m_minimum));
+    return YClampInt32(std::max<int64_t>(std::min(position, last), m_minimum));
 }
 
 void YScrollBar::SetRange(int32_t minimum, int32_t maximum, int32_t position, int32_t pageSize,
@@ -104,9 +100,9 @@ void YScrollBar::SetRange(int32_t minimum, int32_t maximum, int32_t position, in
         m_minimum = minimum;
         m_maximum = maximum;
         const int64_t range = int64_t(maximum) - minimum + 1;
-        m_pageSize = Clamp32(std::max<int64_t>(std::min<int64_t>(pageSize, range), 0));
+        m_pageSize = YClampInt32(std::max<int64_t>(std::min<int64_t>(pageSize, range), 0));
         const int64_t last = int64_t(maximum) - m_pageSize + 1;
-        m_position = Clamp32(std::max<int64_t>(std::min<int64_t>(position, last), minimum));
+        m_position = YClampInt32(std::max<int64_t>(std::min<int64_t>(position, last), minimum));
         SetEnabled(int64_t(maximum) >= int64_t(minimum) + m_pageSize);
         Invalidate();
     }
@@ -131,25 +127,25 @@ void YScrollBar::SetPosition(int32_t position, bool notify)
 void YScrollBar::StepBackward(bool notify)
 {
     auto guard = WriteLock();
-    SetPosition(Clamp32(int64_t(m_position) - m_increase), notify);
+    SetPosition(YClampInt32(int64_t(m_position) - m_increase), notify);
 }
 
 void YScrollBar::StepForward(bool notify)
 {
     auto guard = WriteLock();
-    SetPosition(Clamp32(int64_t(m_position) + m_increase), notify);
+    SetPosition(YClampInt32(int64_t(m_position) + m_increase), notify);
 }
 
 void YScrollBar::PageBackward(bool notify)
 {
     auto guard = WriteLock();
-    SetPosition(Clamp32(int64_t(m_position) - m_pageSize), notify);
+    SetPosition(YClampInt32(int64_t(m_position) - m_pageSize), notify);
 }
 
 void YScrollBar::PageForward(bool notify)
 {
     auto guard = WriteLock();
-    SetPosition(Clamp32(int64_t(m_position) + m_pageSize), notify);
+    SetPosition(YClampInt32(int64_t(m_position) + m_pageSize), notify);
 }
 
 void YScrollBar::GoToMinimum(bool notify)
@@ -323,7 +319,7 @@ int YScrollBar::HandleMouse(int arrowLength, YSystemEvent& event)
     }
     switch (kind) {
     case YSystemEvent::LeftDown:
-        m_dragOffset = Clamp32(p - m_thumbStart);
+        m_dragOffset = YClampInt32(p - m_thumbStart);
         m_dragging = 1;
         return m_dragOffset;
     case YSystemEvent::LeftUp:
@@ -343,7 +339,7 @@ int YScrollBar::HandleMouse(int arrowLength, YSystemEvent& event)
     if (track > 0) {
         const double range = double(int64_t(m_maximum) - m_minimum + 1);
         const double offset = std::trunc(range * double(p - m_dragOffset - a) / double(track));
-        SetPosition(Clamp32(double(m_minimum) + offset), true);
+        SetPosition(YClampInt32(double(m_minimum) + offset), true);
     }
     return int(p);
 }
@@ -368,8 +364,8 @@ void YScrollBar::GetCursor(int x, int y, int& cursor, YCursor*& custom)
     auto guard = ReadLock();
     if (YStyle* style = GetStyle()) {
         const YPoint origin = GetOrigin();
-        cursor = style->GetScrollBarCursor(this, Clamp32(int64_t(x) + origin.x),
-                                           Clamp32(int64_t(y) + origin.y));
+        cursor = style->GetScrollBarCursor(this, YClampInt32(int64_t(x) + origin.x),
+                                           YClampInt32(int64_t(y) + origin.y));
     } else {
         cursor = GetCursorAt(0, x, y);
     }
@@ -399,7 +395,7 @@ bool YScrollBar::ProcessEvent(YSystemEvent& event)
                                  ? double(delta) / YSystemEvent::kWheelNotch
                                  : double((delta > 0) - (delta < 0));
         const int64_t amount = RoundHalfUp(steps * m_increase);
-        SetPosition(Clamp32(IsHorizontal() ? int64_t(m_position) + amount
+        SetPosition(YClampInt32(IsHorizontal() ? int64_t(m_position) + amount
                                            : int64_t(m_position) - amount),
                     true);
         return true;

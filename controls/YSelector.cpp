@@ -5,13 +5,12 @@
 #include "io/values/YValue.h"
 #include "io/xml/YXMLItem.h"
 #include "ui/YDrawerUsingStyle.h"
+#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr int32_t kKeyLeft = 37, kKeyRight = 39;
 
 uint8_t Scaled(uint8_t alpha, int factor)
 {

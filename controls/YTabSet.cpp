@@ -2,6 +2,7 @@
 
 #include "controls/YButton.h"
 #include "controls/YPopupServices.h"
+#include "core/YMulDiv.h"
 #include "core/YSystemEvent.h"
 #include "core/YTranslationTable.h"
 #include "drawer/YDrawer.h"
@@ -12,18 +13,13 @@
 #include "ui/YStyle.h"
 #include "ui/YWindows.h"
 #include "ui/YXmlLoader.h"
+#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int32_t kKeyLeft = 37, kKeyRight = 39;
 constexpr YRect kNoRect{0, 0, -1, -1};
-
-int32_t Clamp32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 } // namespace
 
@@ -206,13 +202,13 @@ YRect YTabSet::GetTabRect(int index)
         if (g < 0)
             return kNoRect;
         const int64_t base = int64_t(area.left) + index * s;
-        return {Clamp32(base + g * index / n), area.top, Clamp32(base + g * (index + 1) / n + frames),
+        return {YClampInt32(base + g * index / n), area.top, YClampInt32(base + g * (index + 1) / n + frames),
                 area.bottom};
     }
     int64_t left = int64_t(area.left) - m_scrollOffset;
     for (int k = 0; k < index; ++k)
         left += s + m_items[size_t(k)].width;
-    return {Clamp32(left), area.top, Clamp32(left + m_items[size_t(index)].width + frames - 1),
+    return {YClampInt32(left), area.top, YClampInt32(left + m_items[size_t(index)].width + frames - 1),
             area.bottom};
 }
 
@@ -243,7 +239,7 @@ void YTabSet::EnsureVisible(int index)
         // The row never ends inside the area.
         if (last.right < area.right)
             offset -= int64_t(area.right) - last.right;
-        m_scrollOffset = Clamp32(std::max<int64_t>(offset, 0));
+        m_scrollOffset = YClampInt32(std::max<int64_t>(offset, 0));
         const YRect tab = GetTabRect(index);
         if (!tab.IsEmpty() && (tab.left < area.left || tab.right > area.right)) {
             const int64_t tabWidth = int64_t(tab.right) - tab.left + 1;
@@ -253,7 +249,7 @@ void YTabSet::EnsureVisible(int index)
                 offset += int64_t(tab.right) - area.right;
             else
                 offset += int64_t(tab.left) - area.left;
-            m_scrollOffset = Clamp32(std::max<int64_t>(offset, 0));
+            m_scrollOffset = YClampInt32(std::max<int64_t>(offset, 0));
         }
     }
     if (m_scrollOffset != before) {
@@ -297,8 +293,8 @@ void YTabSet::UpdateScrollButtons()
     m_right->SetVisible(true);
     const YRect area = Area();
     const Metrics m = GetMetrics();
-    m_left->SetEnabled(GetTabAt(Clamp32(int64_t(area.left) + m.right), area.top) > 0);
-    const int right = GetTabAt(Clamp32(int64_t(area.right) - m.left), area.bottom);
+    m_left->SetEnabled(GetTabAt(YClampInt32(int64_t(area.left) + m.right), area.top) > 0);
+    const int right = GetTabAt(YClampInt32(int64_t(area.right) - m.left), area.bottom);
     m_right->SetEnabled(right >= 0 && right < n - 1);
 }
 
@@ -344,8 +340,8 @@ void YTabSet::GetMinimalClientSize(int& width, int& height)
     }
     const Metrics m = GetMetrics();
     const int64_t n = int64_t(m_items.size()), tab = widest + m.right + m.left;
-    width = Clamp32(m_fitAll ? n * tab - int64_t(m.overlap) * (n - 1) : tab);
-    height = Clamp32(highest);
+    width = YClampInt32(m_fitAll ? n * tab - int64_t(m.overlap) * (n - 1) : tab);
+    height = YClampInt32(highest);
 }
 
 void YTabSet::GetLayoutFlags(int& bits)
@@ -396,8 +392,8 @@ void YTabSet::Paint(YDrawer& drawer)
     const int32_t height = GetEffectiveHeight();
     const int selected = std::clamp(*m_selected, 0, n - 1);
     auto contentRect = [&](const YRect& tab) {
-        return YRect{Clamp32(int64_t(tab.left) + m.left), tab.top,
-                     Clamp32(int64_t(tab.right) - m.right), tab.bottom};
+        return YRect{YClampInt32(int64_t(tab.left) + m.left), tab.top,
+                     YClampInt32(int64_t(tab.right) - m.right), tab.bottom};
     };
     auto visible = [&](const YRect& tab) {
         YRect r = YRect::Intersect(tab, area);

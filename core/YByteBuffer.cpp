@@ -9,7 +9,7 @@
 
 namespace {
 
-[[noreturn]] void ThrowOutOfMemory()
+[[noreturn]] void ThrowBufferOutOfMemory()
 {
     throw YException("Out of memory.");
 }
@@ -23,7 +23,7 @@ YByteBuffer::YByteBuffer(const YByteBuffer& other)
     if (other.m_size > 0) {
         m_data = static_cast<uint8_t*>(std::malloc(size_t(other.m_size)));
         if (!m_data)
-            ThrowOutOfMemory();
+            ThrowBufferOutOfMemory();
         std::memcpy(m_data, other.m_data, size_t(other.m_size));
         m_size = other.m_size;
     }
@@ -58,7 +58,7 @@ void YByteBuffer::Resize(int n)
         if (n > 0) {
             copy = static_cast<uint8_t*>(std::malloc(size_t(n)));
             if (!copy)
-                ThrowOutOfMemory();
+                ThrowBufferOutOfMemory();
             if (m_size > 0)
                 std::memcpy(copy, m_data, size_t(std::min(n, m_size)));
         }
@@ -70,7 +70,7 @@ void YByteBuffer::Resize(int n)
     } else {
         auto* grown = static_cast<uint8_t*>(std::realloc(m_data, size_t(n)));
         if (!grown)
-            ThrowOutOfMemory();
+            ThrowBufferOutOfMemory();
         m_data = grown;
     }
     m_size = n;

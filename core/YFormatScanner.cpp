@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uint8_t kHexadecimal = 1;
-constexpr uint8_t kPlus = 2;
+constexpr uint8_t kScanHexadecimal = 1;
+constexpr uint8_t kScanPlus = 2;
 
 struct Field {
     YString text;
@@ -118,9 +118,9 @@ void YFormatScanner::Match(const YString& format, const YString& input)
                     Number(format, j, 2, used);  // widths and precisions do not matter here
                     j += used;
                 } else if (c == u'x') {
-                    field.flags |= kHexadecimal;
+                    field.flags |= kScanHexadecimal;
                 } else if (c == u'+') {
-                    field.flags |= kPlus;
+                    field.flags |= kScanPlus;
                 }
             }
             YChar d = At(format, j);
@@ -173,7 +173,7 @@ YString YFormatScanner::GetField(int index) const
 
 bool YFormatScanner::IsHexField(int index) const noexcept
 {
-    return index >= 0 && index < kMaxFields && (m_block->fields[index].flags & kHexadecimal);
+    return index >= 0 && index < kMaxFields && (m_block->fields[index].flags & kScanHexadecimal);
 }
 
 YString YFormatScanner::TakeField()

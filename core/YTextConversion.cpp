@@ -19,7 +19,7 @@ static_assert(std::endian::native == std::endian::little, "UTF-16 buffers are li
 
 namespace {
 
-[[noreturn]] void ThrowOutOfMemory()
+[[noreturn]] void ThrowConversionOutOfMemory()
 {
     throw YException("Out of memory.");
 }
@@ -27,7 +27,7 @@ namespace {
 int CheckedSize(int64_t size)
 {
     if (size > INT_MAX)
-        ThrowOutOfMemory();
+        ThrowConversionOutOfMemory();
     return int(size);
 }
 
@@ -46,14 +46,14 @@ YSharedByteBuffer Borrowed(const void* data, int size)
 }
 
 // Calls f with the characters of text: unsigned bytes of a view, or units of owned text.
-template <class F> decltype(auto) WithChars(const YString& text, F&& f)
+template <class F> decltype(auto) WithTextUnits(const YString& text, F&& f)
 {
     if (const char* bytes = text.GetLiteral())
         return f(reinterpret_cast<const unsigned char*>(bytes));
     return f(text.GetUnits());
 }
 
-locale_t CLocale()
+locale_t ConversionLocale()
 {
     static locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return locale;
@@ -102,7 +102,7 @@ YSharedByteBuffer YString::ToUTF16Buffer(bool terminate) const
     int units = CheckedSize(int64_t(m_length) + (terminate ? 1 : 0));
     YSharedByteBuffer result = NewOwned(CheckedSize(2 * int64_t(units)));
     auto* out = reinterpret_cast<YChar*>(result.GetBuffer().GetData());
-    WithChars(*this, [&](const auto* chars) {
+    WithTextUnits(*this, [&](const auto* chars) {
         for (int i = 0; i < m_length; ++i)
             out[i] = YChar(chars[i]);
     });
@@ -123,7 +123,7 @@ YSharedByteBuffer YString::ToASCIIBuffer(bool terminate) const
 {
     YSharedByteBuffer result = NewOwned(CheckedSize(int64_t(m_length) + (terminate ? 1 : 0)));
     uint8_t* out = result.GetBuffer().GetData();
-    WithChars(*this, [&](const auto* chars) {
+    WithTextUnits(*this, [&](const auto* chars) {
         for (int i = 0; i < m_length; ++i)
             out[i] = uint8_t(YFoldAccent(YChar(chars[i])) & 0xFF);
     });
@@ -145,7 +145,7 @@ YSharedByteBuffer YString::ToUTF8Buffer(bool terminate) const
     YSharedByteBuffer result = NewOwned(CheckedSize(3 * int64_t(m_length) + 1));
     uint8_t* out = result.GetBuffer().GetData();
     int written = 0;
-    WithChars(*this, [&](const auto* chars) {
+    WithTextUnits(*this, [&](const auto* chars) {
         YEncodeUTF8(chars, m_length, [&](uint8_t byte) { out[written++] = byte; });
     });
     if (terminate)
@@ -203,7 +203,7 @@ double YString::ToDouble() const
     // Only the number itself goes to the C library, so nothing beyond it (hexadecimal forms,
     // "inf", "nan") is read.
     std::string number(s + begin, size_t(length));
-    return strtod_l(number.c_str(), nullptr, CLocale());
+    return strtod_l(number.c_str(), nullptr, ConversionLocale());
 }
 
 int YHexDigitValue(YChar character)

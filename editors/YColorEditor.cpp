@@ -17,13 +17,13 @@
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YStyle.h"
+#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-constexpr uint8_t kSingleLineCentred = 24;
 
 YColor HSV(uint8_t hue, uint8_t saturation, uint8_t value)
 {
@@ -250,7 +250,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& name, const YColorBi
     for (int component = Red; component <= Alpha; ++component) {
         const YString label = kComponentNames[component];
         grid->AddControlNoSpace(new YStatic(this, label + YString("label"),
-                                            YContentDataRef(YTranslate(label), kSingleLineCentred),
+                                            YContentDataRef(YTranslate(label), kSingleLineText),
                                             false));
         addTracker(component)->GetNotifyEvent().Connect(this, &OnRGBAChanged);
     }
@@ -258,7 +258,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& name, const YColorBi
         const int component = Hue + mode;
         const YString label = kComponentNames[component];
         auto* box = new YCheckBox(this, label + YString("label"),
-                                  YContentDataRef(YTranslate(label), kSingleLineCentred), nullptr,
+                                  YContentDataRef(YTranslate(label), kSingleLineText), nullptr,
                                   mode == m_field->mode ? 1 : 0);
         m_modeGroup.Add(box);
         box->GetNotifyEvent().Connect(this, &OnModeChanged);
@@ -268,7 +268,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& name, const YColorBi
     }
 
     m_hex = new YEdit(this, "hex", YString());
-    AddLabel(YContentDataRef(YTranslate("Hex"), kSingleLineCentred), m_hex);
+    AddLabel(YContentDataRef(YTranslate("Hex"), kSingleLineText), m_hex);
     m_hex->GetEnterEvent().Connect(this, &OnHexChanged);
 }
 

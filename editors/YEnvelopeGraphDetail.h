@@ -1,14 +1,12 @@
 #pragma once
 // Pixel and point-flag helpers shared by the envelope graph's sources.
 #include "editors/YEnvelopeData.h"
+#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace YEnvelopeGraphDetail {
-
-inline constexpr int kKeyDelete = 0x2E;
-inline constexpr int kKeyA = 0x41;
 
 // Pixel conversions: a value out of reach (or NaN) must never overflow an int.
 inline int Trunc(double v)

@@ -11,6 +11,7 @@
 #include "ui/YLayoutCorner.h"
 #include "ui/YWindowSystem.h"
 #include "ui/YXmlLoader.h"
+#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr double kMinimalZoomSpan = 1e-50;
 constexpr int kMarginSmall = 5, kMarginLabelsY = 41, kMarginLabelsX = 17;
-constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 constexpr uint8_t kZoomBoth = YGraphEditor::kZoomX | YGraphEditor::kZoomY;
 
 YColor WithAlpha(YColor c, int factor)

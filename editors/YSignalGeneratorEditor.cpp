@@ -24,13 +24,13 @@
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YXmlLoader.h"
+#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr uint8_t kSingleLineCentred = 24;
 
 enum ValueIndex { kShapeValue, kEnvelopeValue, kStepValue, kSmoothnessValue };
 
@@ -43,7 +43,7 @@ void LoadIcon(YAlphaMask& mask, const uint8_t* bytes)
 
 YContentDataRef Label(const char* text)
 {
-    return YContentDataRef(YTranslate(text), kSingleLineCentred);
+    return YContentDataRef(YTranslate(text), kSingleLineText);
 }
 
 // Runs a handler's body; what it throws ends the handler.

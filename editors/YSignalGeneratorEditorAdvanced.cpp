@@ -17,6 +17,7 @@
 #include "ui/YControlContent.h"
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
+#include "drawer/YTextFlags.h"
 
 #include <memory>
 #include <tuple>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 
 // A slider over a generator field: moving it writes the field at once.
 template <class Value>

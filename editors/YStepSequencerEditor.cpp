@@ -10,13 +10,13 @@
 #include "lists/dialogs/YDialogButtonBar.h"
 #include "presets/YPresetWindow.h"
 #include "ui/YControlContent.h"
+#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-constexpr uint8_t kSingleLineCentred = 24;
 
 } // namespace
 
@@ -41,7 +41,7 @@ YStepSequencerEditor::YStepSequencerEditor(const YString& name, const YString& c
     m_bars.GetChangeEvent().Connect(&GetNotifyEvent(), &YEvent<YOnNotifyParams>::Forward);
 
     m_slider = new YTracker(this, "Count", countValue.release(), true);
-    AddLabel(YContentDataRef(YTranslate("Number of steps"), kSingleLineCentred), m_slider);
+    AddLabel(YContentDataRef(YTranslate("Number of steps"), kSingleLineText), m_slider);
     m_slider->GetNotifyEvent().Connect(this, &OnSliderChanged);
 
     m_graph = new YGraphEditor(this, "graph");

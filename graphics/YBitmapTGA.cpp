@@ -16,7 +16,7 @@ namespace {
     throw YException(YTranslate("Invalid file contents. ") + YTranslate(detail), Y_ERROR_STREAM);
 }
 
-void ReadRequired(YStream& stream, void* buffer, int count)
+void ReadRequiredTGA(YStream& stream, void* buffer, int count)
 {
     if (count > 0 && stream.Read(buffer, count) != count)
         YThrowReadError();
@@ -37,7 +37,7 @@ void ReadValues(YStream& stream, int64_t count, int size, bool rle, Put put)
         std::vector<uint8_t> buffer(size_t(piece * size));
         for (int64_t at = 0; at < count; at += piece) {
             int64_t n = std::min(piece, count - at);
-            ReadRequired(stream, buffer.data(), int(n * size));
+            ReadRequiredTGA(stream, buffer.data(), int(n * size));
             for (int64_t i = 0; i < n; ++i)
                 put(at + i, buffer.data() + i * size);
         }
@@ -46,14 +46,14 @@ void ReadValues(YStream& stream, int64_t count, int size, bool rle, Put put)
     std::vector<uint8_t> buffer(size_t(128 * size));
     for (int64_t at = 0; at < count;) {
         uint8_t header;
-        ReadRequired(stream, &header, 1);
+        ReadRequiredTGA(stream, &header, 1);
         int64_t n = std::min<int64_t>((header & 0x7F) + 1, count - at);
         if (header & 0x80) {
-            ReadRequired(stream, buffer.data(), size);
+            ReadRequiredTGA(stream, buffer.data(), size);
             for (int64_t i = 0; i < n; ++i)
                 put(at + i, buffer.data());
         } else {
-            ReadRequired(stream, buffer.data(), int(n * size));
+            ReadRequiredTGA(stream, buffer.data(), int(n * size));
             for (int64_t i = 0; i < n; ++i)
                 put(at + i, buffer.data() + i * size);
         }
@@ -140,7 +140,7 @@ void YBitmap::LoadTGA(YStream& stream, bool direct)
         std::fill_n(palette, 256, YColor{0, 0, 0, 255});
         int entrySize = entryBits / 8;
         uint8_t map[256 * 4];
-        ReadRequired(stream, map, mapLength * entrySize);
+        ReadRequiredTGA(stream, map, mapLength * entrySize);
         for (int i = 0; i < mapLength; ++i) {
             const uint8_t* e = map + i * entrySize;
             palette[i] = {e[0], e[1], e[2], entrySize == 4 ? e[3] : uint8_t(255)};

@@ -7,7 +7,7 @@
 
 namespace {
 
-[[noreturn]] void ThrowGDIError()
+[[noreturn]] void ThrowDCError()
 {
     throw YException(YTranslate("GDI operation error."), Y_ERROR_GDI);
 }
@@ -15,7 +15,7 @@ namespace {
 void Check(bool succeeded)
 {
     if (!succeeded)
-        ThrowGDIError();
+        ThrowDCError();
 }
 
 // The size of the inclusive range first..last as the device layer takes it; never wraps.
@@ -93,7 +93,7 @@ YGDIHandleRecord* YWin32DC::Select(YGDIPreObject& object)
     YGdi::SetLastError(0);
     YGdiHandle previous = YGdi::SelectObject(GetHandle(), record->handle);
     if (YGdi::GetLastError() != 0)
-        ThrowGDIError();
+        ThrowDCError();
     record->previous = previous;
     return record;
 }
@@ -114,7 +114,7 @@ void YWin32DC::SelectClipRegion(YWin32Region& region)
     if (region.GetHandle() == YGdiHandle::None)
         throw YException(YTranslate("Not initialized clipping region specified to select."));
     if (YGdi::SelectClipRgn(GetHandle(), region.GetHandle()) == YGdi::kRegionError)
-        ThrowGDIError();
+        ThrowDCError();
 }
 
 void YWin32DC::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)

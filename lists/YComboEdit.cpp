@@ -6,6 +6,7 @@
 #include "lists/YMenuTImpl.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YXmlLoader.h"
+#include "ui/YKeyCodes.h"
 
 #include <memory>
 #include <mutex>
@@ -15,7 +16,6 @@ template class YMenuT<YList<YComboEdit::MenuItem, 2>>;
 
 namespace {
 
-constexpr int32_t kKeyUp = 38, kKeyDown = 40;
 // A row: one line, centred vertically.
 constexpr uint8_t kRowTextFlags = 0x18;
 

@@ -13,12 +13,12 @@
 #include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "ui/YLayoutSide.h"
+#include "drawer/YTextFlags.h"
 
 #include <memory>
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 0x18;
 constexpr int kIconSize = 16;
 // The tag of a quick-place button's place.
 constexpr uint32_t kPlaceTag = uint32_t('p') | uint32_t('l') << 8 | uint32_t('a') << 16 |

@@ -6,6 +6,7 @@
 #include "lists/YMenu.h"
 #include "lists/YTreeControlTImpl.h"
 #include "ui/YXmlLoader.h"
+#include "drawer/YTextFlags.h"
 
 #include <memory>
 #include <mutex>
@@ -14,7 +15,6 @@ template class YTreeControlT<YDirectoryTreeDynamic>;
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 0x18;
 constexpr int32_t kIconRowHeight = 18;
 
 } // namespace
@@ -167,7 +167,7 @@ bool YDirectoryTreeControl::IsFixedItem(const Item* item) const
 
 namespace {
 
-void RegisterElements(YControl::YXmlLoader& loader)
+void RegisterDirectoryTreeElements(YControl::YXmlLoader& loader)
 {
     loader.Register(std::make_unique<YControl::YXmlLoader::Control<YDirectoryTreeControl>>(
         "directorytree", [](YControl* parent) {
@@ -180,5 +180,5 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterDirectoryTree()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterDirectoryTreeElements); });
 }

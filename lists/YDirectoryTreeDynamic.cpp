@@ -12,14 +12,13 @@
 #include "ui/YStyle.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
+#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kIconSize = 16;
-constexpr uint8_t kSingleLineText = 0x18;
-constexpr uint8_t kNoWrap = 0x10;
+constexpr int kFolderIconSize = 16;
 // A settings file is a line or two; anything far larger is not one.
 constexpr int64_t kMaxSettingsBytes = 64 * 1024;
 
@@ -230,8 +229,8 @@ YBitmap& YDirectoryTreeDynamic::GetChildIcon()
         // What the walk from a child upwards meets after the child itself: this folder and
         // those above it ("/usr" goes straight to the end of the walk).
         const YString above = YGetDirectoryPart(YPathJoin(path, "x"));
-        if (!LoadInheritedIcon(above, *m_childIcon, kIconSize))
-            LoadStandardIcon(true, *m_childIcon, kIconSize);
+        if (!LoadInheritedIcon(above, *m_childIcon, kFolderIconSize))
+            LoadStandardIcon(true, *m_childIcon, kFolderIconSize);
     }
     return *m_childIcon;
 }
@@ -244,13 +243,13 @@ void YDirectoryTreeDynamic::Decorate()
     const YString path = BuildPath();
     if (parent->IsRoot() && parent->basePath.IsEmpty()) {
         // A drive.
-        YGetFileIcon(path, icon, kIconSize);
+        YGetFileIcon(path, icon, kFolderIconSize);
         if (YVolumeDirectoryExists(path))
             font = ReadDirectorySettingsFont(path);
         return;
     }
     // The parent keeps its child icon as long as it keeps its children.
-    if (!LoadDirectoryIcon(path, icon, kIconSize))
+    if (!LoadDirectoryIcon(path, icon, kFolderIconSize))
         m_sharedIcon = &parent->GetChildIcon();
     font = ReadDirectorySettingsFont(path);
 }

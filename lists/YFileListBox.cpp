@@ -19,6 +19,7 @@
 #include "platform/YPlatformFiles.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YXmlLoader.h"
+#include "drawer/YTextFlags.h"
 
 #include <memory>
 #include <mutex>
@@ -27,10 +28,8 @@ template class YListBoxT<YList<YFileListBoxItem, 2>>;
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 0x18;
-constexpr uint8_t kNoWrap = 0x10;
-constexpr int kIconSize = 16;
-constexpr int kIconRowHeight = 18;
+constexpr int kFileIconSize = 16;
+constexpr int kFileIconRowHeight = 18;
 
 // Orders items by display text, case and accents folded.
 struct DisplayOrder {
@@ -59,8 +58,8 @@ YFileListBox* ListOf(YEventTarget* target)
     return static_cast<YFileListBox*>(static_cast<YControl*>(target));
 }
 
-void RenameClicked(YEventTarget* target, const YOnClickParams*) { ListOf(target)->OnRenameFile(); }
-void DeleteClicked(YEventTarget* target, const YOnClickParams*) { ListOf(target)->OnDeleteFile(); }
+void RenameFileClicked(YEventTarget* target, const YOnClickParams*) { ListOf(target)->OnRenameFile(); }
+void DeleteFileClicked(YEventTarget* target, const YOnClickParams*) { ListOf(target)->OnDeleteFile(); }
 
 } // namespace
 
@@ -122,8 +121,8 @@ YFileListBox::YFileListBox(YControl* parent, const YString& name, bool icons)
 {
     SetListFlag(kOwnsItems, true);
     EnsureItemList();
-    if (icons && GetItemHeightField() < kIconRowHeight)
-        SetItemHeight(kIconRowHeight);
+    if (icons && GetItemHeightField() < kFileIconRowHeight)
+        SetItemHeight(kFileIconRowHeight);
 }
 
 YFileListBox::YFileListBox(YControl* parent, const YString& name, bool folders, bool icons)
@@ -173,7 +172,7 @@ void YFileListBox::SetDirectory(const YString& folder, const YFileFilterList* fi
         auto item = std::make_unique<YFileListBoxItem>(name, cutExtension ? YGetFileTitle(name)
                                                                            : name);
         if (m_icons)
-            YGetFileIcon(YPathJoin(folder, name), item->icon, kIconSize);
+            YGetFileIcon(YPathJoin(folder, name), item->icon, kFileIconSize);
         items->Add(item.release());
     }
     items->Sort(0, items->GetCount() - 1, DisplayOrder{});
@@ -261,8 +260,8 @@ void YFileListBox::BuildActionPanel(YLayout* layout)
         const char* text;
         YButton::ClickFunction handler;
     };
-    for (const Button& entry : {Button{"rename", "Rename", &RenameClicked},
-                                Button{"delete", "Delete", &DeleteClicked}}) {
+    for (const Button& entry : {Button{"rename", "Rename", &RenameFileClicked},
+                                Button{"delete", "Delete", &DeleteFileClicked}}) {
         auto* button = new YButton(this, entry.id,
                                    YContentDataRef(YTranslate(entry.text), kSingleLineText), this,
                                    entry.handler);
@@ -363,7 +362,7 @@ void YFileListBox::OnDeleteFile()
 
 namespace {
 
-void RegisterElements(YControl::YXmlLoader& loader)
+void RegisterFileListElements(YControl::YXmlLoader& loader)
 {
     loader.Register(std::make_unique<YControl::YXmlLoader::Control<YFileListBox>>(
         "filelistbox", [](YControl* parent) { return new YFileListBox(parent, YString(), true); }));
@@ -374,5 +373,5 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterFileListBox()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterFileListElements); });
 }

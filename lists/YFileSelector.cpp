@@ -238,7 +238,7 @@ void YFileSelector::OnFileDoubleClick()
 
 namespace {
 
-void RegisterElements(YControl::YXmlLoader& loader)
+void RegisterFileSelectorElements(YControl::YXmlLoader& loader)
 {
     loader.Register(std::make_unique<YControl::YXmlLoader::Control<YFileSelector>>(
         "fileselector", [](YControl* parent) {
@@ -252,5 +252,5 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterFileSelector()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterFileSelectorElements); });
 }

@@ -32,7 +32,7 @@ void YListBox::LoadFromXml(YXMLItem& item)
 
 namespace {
 
-void RegisterElements(YControl::YXmlLoader& loader)
+void RegisterListBoxElements(YControl::YXmlLoader& loader)
 {
     using Loader = YControl::YXmlLoader;
     loader.Register(std::make_unique<Loader::Control<YListBox>>("listbox"));
@@ -43,5 +43,5 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterListBox()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterListBoxElements); });
 }

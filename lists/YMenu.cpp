@@ -67,7 +67,7 @@ YWindowMenu::~YWindowMenu() = default;
 
 namespace {
 
-void RegisterElements(YControl::YXmlLoader& loader)
+void RegisterMenuElements(YControl::YXmlLoader& loader)
 {
     using Loader = YControl::YXmlLoader;
     loader.Register(std::make_unique<Loader::Control<YMenu>>("menu"));
@@ -78,5 +78,5 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterMenus()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterMenuElements); });
 }

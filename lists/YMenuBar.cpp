@@ -6,6 +6,7 @@
 #include "io/xml/YXMLItem.h"
 #include "ui/YControlEnums.h"
 #include "ui/YDrawerUsingStyle.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YStyle.h"
 #include "ui/YWindows.h"
 #include "ui/YXmlLoader.h"
@@ -15,7 +16,6 @@
 #include <mutex>
 
 namespace {
-constexpr int kEnter = 13, kLeft = 37, kRight = 39;
 }
 
 // ---- entries ----
@@ -350,7 +350,7 @@ template <class Menu> bool YMenuBarT<Menu>::ProcessEvent(YSystemEvent& event)
         const int count = GetEntryCount();
         const int highlighted = GetHighlighted();
         switch (event.key) {
-        case kEnter: {
+        case kKeyEnter: {
             {
                 auto guard = WriteLock();
                 m_openMode = true;
@@ -358,10 +358,10 @@ template <class Menu> bool YMenuBarT<Menu>::ProcessEvent(YSystemEvent& event)
             OpenEntryMenu(highlighted);
             return true;
         }
-        case kLeft:
+        case kKeyLeft:
             SelectEntry(std::max(std::min(count - 1, highlighted - 1), 0));
             return true;
-        case kRight:
+        case kKeyRight:
             SelectEntry(std::max(std::min(count - 1, highlighted + 1), 0));
             return true;
         default:
@@ -371,7 +371,7 @@ template <class Menu> bool YMenuBarT<Menu>::ProcessEvent(YSystemEvent& event)
         }
     }
     case YSystemEvent::KeyUp:
-        if (event.key == kEnter || event.key == kLeft || event.key == kRight)
+        if (event.key == kKeyEnter || event.key == kKeyLeft || event.key == kKeyRight)
             return true;
         if (GetHighlighted() == -1)
             SelectEntry(0);
@@ -430,7 +430,7 @@ void YMenuBar::LoadFromXml(YXMLItem& item)
 
 namespace {
 
-void RegisterElements(YControl::YXmlLoader& loader)
+void RegisterMenuBarElements(YControl::YXmlLoader& loader)
 {
     using Loader = YControl::YXmlLoader;
     loader.Register(std::make_unique<Loader::Control<YMenuBar>>("menubar"));
@@ -441,5 +441,5 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterMenuBar()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterMenuBarElements); });
 }

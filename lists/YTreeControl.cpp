@@ -30,7 +30,7 @@ void YTreeControl::CreateDefaultRoot()
 
 namespace {
 
-void RegisterElements(YControl::YXmlLoader& loader)
+void RegisterTreeElements(YControl::YXmlLoader& loader)
 {
     loader.Register(std::make_unique<YControl::YXmlLoader::Control<YTreeControl>>("treecontrol"));
 }
@@ -40,5 +40,5 @@ void RegisterElements(YControl::YXmlLoader& loader)
 void YRegisterTreeControl()
 {
     static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterElements); });
+    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterTreeElements); });
 }

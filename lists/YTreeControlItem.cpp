@@ -2,12 +2,12 @@
 
 #include "io/xml/YXMLItem.h"
 #include "lists/YTreeControlTImpl.h"
+#include "drawer/YTextFlags.h"
 
 template class YTreeControlT<YTreeControlItem>;
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;  // the default text flags with the single-line bit 0x10
 constexpr uint8_t kLeftCentred = 1;
 
 void SetFlag(uint8_t& flags, uint8_t bit, bool on)

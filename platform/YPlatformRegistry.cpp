@@ -139,7 +139,7 @@ bool IsSystemKey(const std::vector<std::string>& names, size_t count)
     return false;
 }
 
-bool IsDirectory(const std::string& path)
+bool IsKeyDirectory(const std::string& path)
 {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -156,7 +156,7 @@ int FindKeyFolder(const std::string& folder, const std::string& name, std::strin
         std::string entryName = entry->d_name;
         if (entryName.empty() || entryName[0] == '.' || !SameName(DecodeName(entryName), name))
             continue;
-        if (IsDirectory(folder + "/" + entryName)) {
+        if (IsKeyDirectory(folder + "/" + entryName)) {
             found = entryName;
             result = 0;
             break;
@@ -196,7 +196,7 @@ int MakeKeyFolders(const YPlatformRegistryKey& key)
     }
     for (size_t i = 0; i < key.folders.size(); ++i) {
         path = Join(key.hive, key.folders, i + 1);
-        if (IsDirectory(path))
+        if (IsKeyDirectory(path))
             continue;
         if (!IsSystemKey(key.names, i + 1))
             return ENOENT;
@@ -460,7 +460,7 @@ bool HasSubkeys(const std::string& folder)
     bool found = false;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (!name.empty() && name[0] != '.' && IsDirectory(folder + "/" + name)) {
+        if (!name.empty() && name[0] != '.' && IsKeyDirectory(folder + "/" + name)) {
             found = true;
             break;
         }
@@ -538,7 +538,7 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
         return EACCES;
     std::lock_guard guard(g_storeLock);
     const std::string folder = KeyFolder(*held);
-    if (!IsDirectory(folder))
+    if (!IsKeyDirectory(folder))
         return ENOENT;  // a system key never stored
     if (HasSubkeys(folder))
         return ENOTEMPTY;

@@ -14,6 +14,7 @@
 #include "lists/dialogs/YProgressWindow.h"
 #include "presets/YPresetsFile.h"
 #include "ui/YControlContent.h"
+#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 constexpr const char* kIndex = "ExchangeIndex";
 // The longest first line of a send reply that is read.
 constexpr int kMaxReplyLine = 4096;

@@ -4,12 +4,12 @@
 #include "io/xml/YXMLItem.h"
 #include "lists/YTreeControlTImpl.h"
 #include "ui/YControlContent.h"
+#include "drawer/YTextFlags.h"
 
 template class YTreeControlT<YPresetTree>;
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 constexpr uint8_t kLeftCentred = 1;
 
 } // namespace

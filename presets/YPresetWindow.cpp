@@ -39,7 +39,7 @@ YButton* AddButton(YControl* owner, YLayoutBottom* row, const char* text, const 
     return button;
 }
 
-bool IsNamed(const YXMLItem* item, const char* name)
+bool IsWindowItemNamed(const YXMLItem* item, const char* name)
 {
     return YString::CompareNoCase(item->name, name) == 0;
 }
@@ -187,7 +187,7 @@ void YPresetWindowBase::Refresh()
         YDrawerHolder holder(this);
         YDrawer* drawer = holder.GetDrawer();
         for (YXMLItem* child : folder->folder->GetChildren()) {
-            if (!IsNamed(child, "preset"))
+            if (!IsWindowItemNamed(child, "preset"))
                 continue;
             YContentDataRef content;
             if (!m_target->GetRowContent(child, content, this))
@@ -244,7 +244,7 @@ void YPresetWindowBase::SelectPreset(YXMLItem* preset)
 {
     auto guard = WriteLock();
     YXMLItem* folder = preset->parent;
-    while (folder && folder->parent && !IsNamed(folder, "Directory"))
+    while (folder && folder->parent && !IsWindowItemNamed(folder, "Directory"))
         folder = folder->parent;
     YPresetTree* node = m_tree->FindItemByData(m_root, folder);
     m_tree->SetSelected(node, false);

@@ -13,12 +13,12 @@
 #include "presets/YPresetTree.h"
 #include "presets/YPresetWindow.h"
 #include "ui/YControlContent.h"
+#include "drawer/YTextFlags.h"
 
 #include <optional>
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 
 YContentDataRef Message(const char* text)
 {

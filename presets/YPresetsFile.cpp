@@ -21,7 +21,7 @@ namespace {
     throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
 }
 
-bool IsNamed(const YXMLItem* item, const char* name)
+bool IsPresetItemNamed(const YXMLItem* item, const char* name)
 {
     return YString::CompareNoCase(item->name, name) == 0;
 }
@@ -67,10 +67,10 @@ bool InflateBounded(YMemoryStream& source, YMemoryStream& target)
 void YCollectPresets(YXMLItem* element, YList<YXMLItem*>& presets)
 {
     for (YXMLItem* child : element->GetChildren())
-        if (IsNamed(child, "preset"))
+        if (IsPresetItemNamed(child, "preset"))
             presets.Add(child);
     for (YXMLItem* child : element->GetChildren())
-        if (IsNamed(child, "Directory"))
+        if (IsPresetItemNamed(child, "Directory"))
             YCollectPresets(child, presets);
 }
 
@@ -80,7 +80,7 @@ int YCompressPresets(YXMLItem* element)
     YXMLTreeWalker walker;
     walker.Reset(element);
     while (YXMLItem* item = walker.Next()) {
-        if (!IsNamed(item, "preset"))
+        if (!IsPresetItemNamed(item, "preset"))
             continue;
         if (!item->HasAttribute("name"))
             return 0;

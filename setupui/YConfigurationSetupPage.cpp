@@ -17,12 +17,12 @@ namespace {
 
 std::atomic<bool> g_actAs32Bit{false};
 
-bool IsNamed(const YXMLItem& item, const char* name)
+bool IsConfigurationItemNamed(const YXMLItem& item, const char* name)
 {
     return YString::CompareNoCase(item.GetName(), YString(name)) == 0;
 }
 
-int64_t ReadDecimal(const YXMLItem& item, const char* name, const char* fallback)
+int64_t ReadConfigurationDecimal(const YXMLItem& item, const char* name, const char* fallback)
 {
     return item.GetAttribute(name, fallback).ToInt64(10);
 }
@@ -56,7 +56,7 @@ YConfigurationSetupPage::YConfigurationSetupPage(YSetupWindow* window, const YSt
     auto* options = new YLayoutVertical(this);
 
     for (YXMLItem* child : window->GetDefinition().GetChildren()) {
-        if (!IsNamed(*child, "configuration") || ReadDecimal(*child, "windows", "1") == 0)
+        if (!IsConfigurationItemNamed(*child, "configuration") || ReadConfigurationDecimal(*child, "windows", "1") == 0)
             continue;
         YContentDataRef content = YMakeSTMLContent(YFormatter(YString("<b>{0}</b><justify>{1}"))
                                                        .Arg(child->GetRequiredAttribute("name"))
@@ -98,9 +98,9 @@ int YConfigurationSetupPage::CommitForward()
         return 1;
 
     YSetupWindow& window = GetSetupWindow();
-    const int32_t is64Bit = int32_t(ReadDecimal(*element, "x64", "0"));
+    const int32_t is64Bit = int32_t(ReadConfigurationDecimal(*element, "x64", "0"));
     window.SetConfigurationId(element->GetRequiredAttribute("id"));
-    window.SetShowComponents(int32_t(ReadDecimal(*element, "setup", "1")));
+    window.SetShowComponents(int32_t(ReadConfigurationDecimal(*element, "setup", "1")));
     window.GetPathMacros().Set64Bit(is64Bit);
     if (is64Bit == 0 || YIs64BitWindows()) {
         window.GetPathMacros().CreatePathMacros();

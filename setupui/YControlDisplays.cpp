@@ -6,10 +6,10 @@
 #include "core/YThread.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
+#include "drawer/YTextFlags.h"
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 constexpr int kPollMilliseconds = 10;
 
 } // namespace

@@ -15,15 +15,14 @@
 #include "setupui/YControlDisplays.h"
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
+#include "drawer/YTextFlags.h"
 
 #include <memory>
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
-constexpr uint8_t kMultiLineText = 8;
 
-bool IsNamed(const YXMLItem& item, const char* name)
+bool IsDirectoryItemNamed(const YXMLItem& item, const char* name)
 {
     return YString::CompareNoCase(item.GetName(), YString(name)) == 0;
 }
@@ -44,7 +43,7 @@ YDirectorySetupPage::YDirectorySetupPage(YSetupWindow* window, const YString& na
     auto* grid = new YLayoutGrid(this, 3, 0);
 
     for (YXMLItem* element : window->GetDefinition().GetChildren()) {
-        if (!IsNamed(*element, "directory") || element->GetAttribute("windows", "1").ToInt64(10) == 0)
+        if (!IsDirectoryItemNamed(*element, "directory") || element->GetAttribute("windows", "1").ToInt64(10) == 0)
             continue;
         const YString id = element->GetRequiredAttribute("id");
 
@@ -78,7 +77,7 @@ YString YDirectorySetupPage::DefaultPath(YXMLItem& element) const
     const YString first = YMakeAbsolutePath(ExpandMacros(element.GetRequiredAttribute("default")));
     std::vector<YString> alternatives;
     for (YXMLItem* child : element.GetChildren())
-        if (IsNamed(*child, "default"))
+        if (IsDirectoryItemNamed(*child, "default"))
             alternatives.push_back(YMakeAbsolutePath(ExpandMacros(child->GetText())));
 
     if (YDirectoryExists(first))
@@ -112,14 +111,14 @@ int YDirectorySetupPage::UpdateDirectoryUse()
         for (YXMLItem* files : root.GetChildren()) {
             if (used)
                 break;
-            if (!IsNamed(*files, "files"))
+            if (!IsDirectoryItemNamed(*files, "files"))
                 continue;
             if (IsChosen(*files) && files->GetRequiredAttribute("destination").FindNoCase(macro) >= 0) {
                 used = true;
                 break;
             }
             for (YXMLItem* copy : files->GetChildren())
-                if (IsNamed(*copy, "copy") && IsChosen(*copy) &&
+                if (IsDirectoryItemNamed(*copy, "copy") && IsChosen(*copy) &&
                     copy->GetRequiredAttribute("destination").FindNoCase(macro) >= 0) {
                     used = true;
                     break;

@@ -6,10 +6,10 @@
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/xml/YXMLItem.h"
 #include "ui/YLayoutSide.h"
+#include "drawer/YTextFlags.h"
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 
 } // namespace
 

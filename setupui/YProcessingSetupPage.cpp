@@ -13,11 +13,10 @@
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
+#include "drawer/YTextFlags.h"
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
-constexpr uint8_t kMultiLineText = 8;
 
 } // namespace
 

@@ -17,10 +17,10 @@
 #include "ui/YWindowSystem.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
+#include "drawer/YTextFlags.h"
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 
 class YModuleApplicationInfo : public YApplicationInfo {
 public:

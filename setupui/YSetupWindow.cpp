@@ -21,11 +21,10 @@
 #include "setupui/YUpdateInstallerWindow.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
+#include "drawer/YTextFlags.h"
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
-constexpr uint8_t kMultiLineText = 8;
 
 } // namespace
 

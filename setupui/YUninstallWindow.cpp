@@ -17,10 +17,10 @@
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
+#include "drawer/YTextFlags.h"
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 
 constexpr const char* kReasons[YUninstallWindow::kReasonCount] = {
     "I like it, I will install it again.",

@@ -14,13 +14,13 @@
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
+#include "drawer/YTextFlags.h"
 
 #include <cmath>
 #include <memory>
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
 
 constexpr const char* kRowTemplate =
     "<tr><td valign=center width=140><center>{0}<center><i>{1}</i></td><td><justify><b>{2}</b>"
@@ -34,7 +34,7 @@ int64_t SizeOf(const YXMLItem& offer)
     return offer.GetRequiredAttribute("size").ToInt64(10);
 }
 
-YContentDataRef Line(const YString& text)
+YContentDataRef OfferLine(const YString& text)
 {
     return YContentDataRef(text, kSingleLineText);
 }
@@ -90,17 +90,17 @@ YUpdateInstallerWindow::YUpdateInstallerWindow(YXMLItem* package, YStream* packa
 
     m_context.LoadInstalledState();
     YXMLItem& state = m_context.GetInstalledState();
-    AddGradientHeader(Line(state.GetRequiredAttribute("name") + YTranslate(" update manager")));
+    AddGradientHeader(OfferLine(state.GetRequiredAttribute("name") + YTranslate(" update manager")));
 
     auto* buttons = new YLayoutBottom(this);
     m_processButton = new YButton(
         this, "Process",
-        Line(package ? YTranslate("Install") : YTranslate("Download and install")), this,
+        OfferLine(package ? YTranslate("Install") : YTranslate("Download and install")), this,
         &YUpdateInstallerWindow::OnProcessClick);
     m_processButton->MakeDefault();
     m_processButton->SetFont(int(YStdFont::Large1));
     buttons->AddControl(m_processButton);
-    m_exitButton = new YButton(this, "Exit", Line(YTranslate("Exit")), this,
+    m_exitButton = new YButton(this, "Exit", OfferLine(YTranslate("Exit")), this,
                                &YUpdateInstallerWindow::OnExitClick);
     m_exitButton->SetFont(int(YStdFont::Large1));
     buttons->AddControl(m_exitButton);
@@ -143,13 +143,13 @@ void YUpdateInstallerWindow::BuildSettings()
     }
 
     auto* column = new YLayoutVertical(m_settingsPanel);
-    auto* updatesTitle = new YStatic(m_settingsPanel, YString(), Line("Available updates"), true);
+    auto* updatesTitle = new YStatic(m_settingsPanel, YString(), OfferLine("Available updates"), true);
     updatesTitle->SetLayoutRatio(updatesTitle->GetLayoutRatio().x, 0);
     column->AddControlNoSpace(updatesTitle);
     m_updatesList = new ListBoxType(m_settingsPanel, "UpdatesListBox", &m_context.GetUpdates());
     column->AddControlNoSpace(m_updatesList);
     column->AddControlNoSpace(new YSpacer(m_settingsPanel, YString(), {8, 8}));
-    auto* packagesTitle = new YStatic(m_settingsPanel, YString(), Line("Available packages"), true);
+    auto* packagesTitle = new YStatic(m_settingsPanel, YString(), OfferLine("Available packages"), true);
     packagesTitle->SetLayoutRatio(packagesTitle->GetLayoutRatio().x, 0);
     column->AddControlNoSpace(packagesTitle);
     m_packagesList = new ListBoxType(m_settingsPanel, "PackagesListBox", &m_context.GetPackages());
@@ -173,12 +173,12 @@ void YUpdateInstallerWindow::BuildProcessing()
 
     new YLayoutGrid(m_processingPanel, 2, 0);
     m_totalProgress = new YProgressBar(m_processingPanel, "totalprogress", 0, 100);
-    m_processingPanel->AddLabel(Line(YTranslate("Total progress")), m_totalProgress);
-    auto* fileInfo = new YStatic(m_processingPanel, "fileinfo", Line(YTranslate("Processing files...")), true);
-    m_processingPanel->AddLabel(Line(YString()), fileInfo);
+    m_processingPanel->AddLabel(OfferLine(YTranslate("Total progress")), m_totalProgress);
+    auto* fileInfo = new YStatic(m_processingPanel, "fileinfo", OfferLine(YTranslate("Processing files...")), true);
+    m_processingPanel->AddLabel(OfferLine(YString()), fileInfo);
     m_fileInfo = fileInfo;
     m_fileProgress = new YProgressBar(m_processingPanel, "opprogress", 0, 100);
-    m_processingPanel->AddLabel(Line(YTranslate("File progress")), m_fileProgress);
+    m_processingPanel->AddLabel(OfferLine(YTranslate("File progress")), m_fileProgress);
 }
 
 YUpdateInstallerWindow::~YUpdateInstallerWindow()
@@ -290,12 +290,12 @@ void YUpdateInstallerWindow::OnExit()
         if (m_stopRequested)
             return;
         const bool terminate = YAskQuestion(
-            Line(YTranslate("Are you sure you want to terminate the installation?")), this, true,
+            OfferLine(YTranslate("Are you sure you want to terminate the installation?")), this, true,
             YString());
         if (terminate && IsProcessing()) {
             m_stopRequested = true;
             m_context.GetProcessingThread().SignalStop();
-            YShowInformation(Line(YTranslate("Program will terminate as soon as current update is installed.")),
+            YShowInformation(OfferLine(YTranslate("Program will terminate as soon as current update is installed.")),
                              this, YString());
         }
         // The work may have ended while a box was open: its handler closed the window, and the
@@ -304,7 +304,7 @@ void YUpdateInstallerWindow::OnExit()
             Close(1);
         return;
     }
-    if (YAskQuestion(Line(YTranslate("Are you sure you want to close the application?")), this,
+    if (YAskQuestion(OfferLine(YTranslate("Are you sure you want to close the application?")), this,
                      true, YString()))
         Close(1);
 }
@@ -327,16 +327,16 @@ void YUpdateInstallerWindow::OnProcessingFinished()
     const int work = m_context.GetSelectedCount();
     const int done = m_totalProgress ? int(std::lround(m_totalProgress->GetValue())) : 0;
     if (!error.IsEmpty()) {
-        YShowError(Line(error), this, YString());
+        YShowError(OfferLine(error), this, YString());
     } else if (m_stopRequested && !m_package && done < work) {
         YShowInformation(
-            Line(YFormatter(YTranslate("The installation has been stopped: {0} of {1} items have been installed."))
+            OfferLine(YFormatter(YTranslate("The installation has been stopped: {0} of {1} items have been installed."))
                      .Arg(done)
                      .Arg(work)
                      .GetText()),
             this, YString());
     } else {
-        YShowInformation(Line(YTranslate("Updates has been successfuly installed.")), this, YString());
+        YShowInformation(OfferLine(YTranslate("Updates has been successfuly installed.")), this, YString());
     }
     Close(1);
 }

@@ -21,7 +21,7 @@ int64_t ReadInt64(YXMLItem& item, const YString& name, int64_t defaultValue)
     return item.GetAttribute(name, YString()).ToInt64();
 }
 
-int32_t ReadInt(YXMLItem& item, const YString& name, int32_t defaultValue)
+int32_t ReadImageInt(YXMLItem& item, const YString& name, int32_t defaultValue)
 {
     return int32_t(std::clamp<int64_t>(ReadInt64(item, name, defaultValue),
                                        std::numeric_limits<int32_t>::min(),
@@ -38,7 +38,7 @@ uint8_t ReadByte(YXMLItem& item, const YString& name, int32_t defaultValue)
     return uint8_t(std::clamp<int64_t>(ReadInt64(item, name, defaultValue), 0, 255));
 }
 
-double ReadDouble(YXMLItem& item, const YString& name, double defaultValue)
+double ReadImageDouble(YXMLItem& item, const YString& name, double defaultValue)
 {
     if (!item.HasAttribute(name))
         return defaultValue;
@@ -139,7 +139,7 @@ void YStyleImage::ReadAttributes(YStyleImageAttributes& record, YXMLItem& item,
     read.fill = ReadIdentifier(item, "fill", defaults.fill);
     for (int i = 0; i < 4; ++i)
         read.tint[i] = ReadByte(item, TintName(i), defaults.tint[i]);
-    read.tintWithSaturation = ReadInt(item, "colorizewithsaturation", defaults.tintWithSaturation) != 0;
+    read.tintWithSaturation = ReadImageInt(item, "colorizewithsaturation", defaults.tintWithSaturation) != 0;
     // Read whole before storing: record and defaults may be one object.
     record = read;
 }
@@ -156,15 +156,15 @@ void YStyleImage::Load(YStyleImage& image, YXMLItem& item, YTexturedStyle& style
     style.LoadStyleBitmap(image.bitmap, item.GetRequiredAttribute("id"), false);
 
     bool changed = false;
-    float contrast = float(ReadDouble(item, "changecontrast", 1.0));
-    float brightness = float(ReadDouble(item, "changebrightness", 0.0));
+    float contrast = float(ReadImageDouble(item, "changecontrast", 1.0));
+    float brightness = float(ReadImageDouble(item, "changebrightness", 0.0));
     if (NotZero(contrast - 1.0f) || NotZero(brightness)) {
         image.bitmap.ChangeContrast(TruncToInt32(double(contrast) * 255),
                                     TruncToInt32(double(brightness) * 255));
         changed = true;
     }
-    float addedSaturation = float(ReadDouble(item, "changesaturation", 0.0));
-    float saturationFactor = float(ReadDouble(item, "multiplysaturation", 1.0));
+    float addedSaturation = float(ReadImageDouble(item, "changesaturation", 0.0));
+    float saturationFactor = float(ReadImageDouble(item, "multiplysaturation", 1.0));
     if (NotZero(addedSaturation) || NotZero(saturationFactor - 1.0f)) {
         image.bitmap.ChangeSaturation(TruncToInt32(addedSaturation), saturationFactor);
         changed = true;
@@ -205,7 +205,7 @@ void YStyleImageState::ReadAttributes(YStyleStateAttributes& record, YXMLItem& i
     YStyleStateAttributes read;
     read.width = ReadSize(item, "width", defaults.width);
     read.height = ReadSize(item, "height", defaults.height);
-    read.sizeFromCorners = ReadInt(item, "minimalsizebycorners", defaults.sizeFromCorners) != 0;
+    read.sizeFromCorners = ReadImageInt(item, "minimalsizebycorners", defaults.sizeFromCorners) != 0;
     read.cornerSize = ReadSize(item, "cornersize", defaults.cornerSize);
     read.op = ReadIdentifier(item, "op", defaults.op);
     read.alpha = ReadByte(item, "alpha", defaults.alpha);
@@ -213,7 +213,7 @@ void YStyleImageState::ReadAttributes(YStyleStateAttributes& record, YXMLItem& i
     read.outlineColor = ReadColor(item, "rectanglecolor", defaults.outlineColor);
     read.rectangleBorderX = ReadSize(item, "rectangleborderx", defaults.rectangleBorderX);
     read.rectangleBorderY = ReadSize(item, "rectanglebordery", defaults.rectangleBorderY);
-    read.gradient = ReadInt(item, "Gradient", defaults.gradient);
+    read.gradient = ReadImageInt(item, "Gradient", defaults.gradient);
     record = read;
 }
 
@@ -347,8 +347,8 @@ void YStyleCaptionSet::Load(YStyleCaptionSet& set, YXMLItem& item, YTexturedStyl
         set.contentLeftBorder = ReadSize(item, "contentleftborder", 0);
         set.contentRightBorder = ReadSize(item, "contentrightborder", 0);
         set.captionTextOffset = ReadSize(item, "captiontextoffset", 0);
-        set.backgroundUnderCaption = ReadInt(item, "backgroundundercaption", 0);
-        set.centerText = ReadInt(item, "centertext", 1);
+        set.backgroundUnderCaption = ReadImageInt(item, "backgroundundercaption", 0);
+        set.centerText = ReadImageInt(item, "centertext", 1);
     } catch (...) {
         set.Reset();
         throw;
@@ -386,7 +386,7 @@ void YStyleValuePart::Load(YStyleValuePart& part, YXMLItem& item, YTexturedStyle
     LoadChildSet(part.selector, item, "selector", style);
     part.selectorOverlay = ReadSize(item, "selectoroverlay", 0);
     part.borderSize = ReadSize(item, "bordersize", 0);
-    part.enableValueButton = ReadInt(item, "enablevaluebutton", 0);
+    part.enableValueButton = ReadImageInt(item, "enablevaluebutton", 0);
     if (part.enableValueButton == 0)
         return;
     LoadChildSet(part.valueButton, item, "valuebutton", style);

@@ -1,5 +1,6 @@
 // Choosing a state of an image set for a control's draw-state flags and drawing it.
 #include "core/YRect.h"
+#include "core/YMulDiv.h"
 #include "drawer/YDrawer.h"
 #include "drawer/YDrawerClipGuard.h"
 #include "styles/YStyleImage.h"
@@ -20,11 +21,6 @@ YColor WithAlpha(YColor color, uint8_t alpha) noexcept
 {
     color.A = ScaleAlpha(alpha, color.A);
     return color;
-}
-
-int32_t Clamp32(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // The middle colour of the square gradient fill: the brightest channel moved by the gradient
@@ -101,10 +97,10 @@ void YStyleImageState::Draw(const YStyleImageState& state, YDrawer& drawer, cons
                                      {image->hCorner, image->vCorner}, image->fill, image->hFill,
                                      image->vFill, ScaleAlpha(alpha, state.alpha), state.op);
     }
-    const YRect inset{Clamp32(int64_t(rect.left) + state.rectangleBorderX),
-                      Clamp32(int64_t(rect.top) + state.rectangleBorderY),
-                      Clamp32(int64_t(rect.right) - state.rectangleBorderX),
-                      Clamp32(int64_t(rect.bottom) - state.rectangleBorderY)};
+    const YRect inset{YClampInt32(int64_t(rect.left) + state.rectangleBorderX),
+                      YClampInt32(int64_t(rect.top) + state.rectangleBorderY),
+                      YClampInt32(int64_t(rect.right) - state.rectangleBorderX),
+                      YClampInt32(int64_t(rect.bottom) - state.rectangleBorderY)};
     DrawColours(state, drawer, inset, alpha, true);
 }
 
@@ -141,7 +137,7 @@ void YStyleImageState::DrawTopPart(const YStyleImageState& state, YDrawer& drawe
                                    const YRect& rect, uint8_t alpha)
 {
     YDrawerClipGuard clip(drawer, rect, true);
-    Draw(state, drawer, {rect.left, rect.top, rect.right, Clamp32(int64_t(rect.top) + state.height - 1)},
+    Draw(state, drawer, {rect.left, rect.top, rect.right, YClampInt32(int64_t(rect.top) + state.height - 1)},
          alpha);
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 using T = YControlType;
 
-int32_t ReadInt(YXMLItem& item, const YString& name, int32_t defaultValue)
+int32_t ReadTexturedInt(YXMLItem& item, const YString& name, int32_t defaultValue)
 {
     if (!item.HasAttribute(name))
         return defaultValue;
@@ -163,7 +163,7 @@ void YTexturedStyle::LoadTexturedElements(YXMLItem& definition)
     LoadStyleBitmap(controlCheckIcons.on, checkIcons.GetRequiredAttribute("iconon"), false);
     LoadStyleBitmap(controlCheckIcons.off, checkIcons.GetRequiredAttribute("iconoff"), false);
     LoadStyleBitmap(controlCheckIcons.grayed, checkIcons.GetRequiredAttribute("icongrayed"), false);
-    controlCheckIcons.alpha = uint8_t(std::clamp(ReadInt(checkIcons, "alpha", 255), 0, 255));
+    controlCheckIcons.alpha = uint8_t(std::clamp(ReadTexturedInt(checkIcons, "alpha", 255), 0, 255));
 
     YXMLItem& list = *definition.GetRequiredSubItem("listcontrol");
     LoadRequiredSet(listSelector, list, "selector", *this);
@@ -175,7 +175,7 @@ void YTexturedStyle::LoadTexturedElements(YXMLItem& definition)
     YXMLItem& tree = *definition.GetRequiredSubItem("treecontrol");
     treeLineColor = YColorFromHexText(tree.GetAttribute("linecolor", "000000A0"));
     treeFillColor = YColorFromHexText(tree.GetAttribute("fillcolor", "C0C0C0C0"));
-    treeParentCrossOffset = ReadInt(tree, "parentcrossoffset", 3);
+    treeParentCrossOffset = ReadTexturedInt(tree, "parentcrossoffset", 3);
 
     YXMLItem& splitter = *definition.GetRequiredSubItem("splitter");
     LoadRequiredSet(splitterVertical, splitter, "vimage", *this);

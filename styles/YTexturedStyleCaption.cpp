@@ -1,25 +1,21 @@
 // Captioned bodies and caption text of the textured style, and the caption instance it hangs on
 // a control.
 #include "drawer/YDrawer.h"
+#include "core/YMulDiv.h"
 #include "graphics/YFont.h"
 #include "styles/YTexturedStyle.h"
 #include "ui/YControl.h"
 #include "ui/YControlContent.h"
+#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr uint8_t kSingleLineCentred = 24;
-
-int32_t Clamp32(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 YRect Moved(const YRect& r, int64_t dx, int64_t dy) noexcept
 {
-    return {Clamp32(r.left + dx), Clamp32(r.top + dy), Clamp32(r.right + dx), Clamp32(r.bottom + dy)};
+    return {YClampInt32(r.left + dx), YClampInt32(r.top + dy), YClampInt32(r.right + dx), YClampInt32(r.bottom + dy)};
 }
 
 // Text of width s centred on the whole bar when that keeps it inside the free part, else
@@ -30,15 +26,15 @@ YRect PlaceCaption(YRect free, const YRect& bar, int64_t s) noexcept
     if (spare <= 0)
         return free;
     const int64_t w = spare / 2;
-    const YRect centred{Clamp32(bar.left + w), bar.top, Clamp32(bar.right - w), bar.bottom};
+    const YRect centred{YClampInt32(bar.left + w), bar.top, YClampInt32(bar.right - w), bar.bottom};
     if (centred.left >= free.left && bar.top >= free.top && centred.right <= free.right &&
         bar.bottom <= free.bottom)
         return centred;
     const int64_t inner = (int64_t(free.right) - free.left + 1 - s) / 2;
     // Narrower than the text, the free part stays as it is and the text starts at its left.
     if (inner > 0) {
-        free.left = Clamp32(free.left + inner);
-        free.right = Clamp32(free.right - inner);
+        free.left = YClampInt32(free.left + inner);
+        free.right = YClampInt32(free.right - inner);
     }
     return free;
 }
@@ -60,7 +56,7 @@ void YStyleWindowPart::DrawWithCaption(const YStyleWindowPart& part, YControl* c
     const uint8_t barAlpha = YStyleImageSet::ChooseAlpha(*caption, flags);
     const YStyleImageState& body = YStyleImageSet::ChooseState(part.image, flags);
     const uint8_t bodyAlpha = YStyleImageSet::ChooseAlpha(part.image, flags);
-    const YRect strip{r.left, r.top, r.right, Clamp32(int64_t(ch) - 1)};
+    const YRect strip{r.left, r.top, r.right, YClampInt32(int64_t(ch) - 1)};
     if (caption->backgroundUnderCaption != 0) {
         YStyleImageState::DrawTopPart(bar, drawer, strip, barAlpha);
         YStyleImageState::Draw(body, drawer, {r.left, ch, r.right, r.bottom}, bodyAlpha);
@@ -99,8 +95,8 @@ void YTexturedStyle::DrawCaptionText(YControl* control, YDrawer& drawer)
         bar = Moved(instance->panel->GetLayoutRect(), at.x, int64_t(at.y) + q->captionTextOffset);
     } else {
         // No buttons yet: the whole strip is free.
-        bar = text = {0, q->captionTextOffset, Clamp32(int64_t(control->GetEffectiveWidth()) - 1),
-                      Clamp32(int64_t(q->captionTextOffset) + q->captionImageHeight - 1)};
+        bar = text = {0, q->captionTextOffset, YClampInt32(int64_t(control->GetEffectiveWidth()) - 1),
+                      YClampInt32(int64_t(q->captionTextOffset) + q->captionImageHeight - 1)};
     }
     int flags = 0;
     control->GetDrawState(flags);
@@ -135,13 +131,13 @@ void YTexturedStyle::DrawCaptionText(YControl* control, YDrawer& drawer)
     if (q->centerText != 0 && font)
         text = PlaceCaption(text, bar, font->GetTextWidth(caption));
     drawer.AlignedTextOut(font, text.left, text.top, text.right, text.bottom, caption,
-                          kSingleLineCentred, colour, q->captionTextOp);
+                          kSingleLineText, colour, q->captionTextOp);
 }
 
 YContentDataRef YTexturedStyle::GetCaptionContent(YControl* control)
 {
     YContentDataRef content;
     if (!control->GetCaptionCache(content))
-        content = YContentDataRef(control->GetCaption(), kSingleLineCentred);
+        content = YContentDataRef(control->GetCaption(), kSingleLineText);
     return content;
 }

@@ -1,6 +1,7 @@
 // The caption panel of the textured style: the standard caption buttons and those of the
 // control's descriptors, placed from the right over the caption bar, and their handlers.
 #include "core/YObjectSlot.h"
+#include "core/YMulDiv.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YControl.h"
 #include "ui/YControlContent.h"
@@ -21,11 +22,6 @@ namespace {
 std::atomic<YCaptionButtonFactory> g_buttonFactory{nullptr};
 
 constexpr int kSeparatorGap = 8;
-
-int32_t Clamp32(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // Stores object under tag in slots, replacing what the tag held; false when every slot is taken.
 template <int N> bool PutTagged(YTaggedSlots<N>& slots, uint32_t tag, int32_t kind, YObject* object)
@@ -217,9 +213,9 @@ void YTexturedStyle::ControlCaptionInstance::Update(YTexturedStyle& style, YCont
                           ? control->GetCollapsedSize().width
                           : control->GetSize().width;
     panel->SetPosition({caption->contentLeftBorder, caption->contentTopBorder});
-    panel->SetSizeField({std::max(0, Clamp32(int64_t(width) - caption->contentLeftBorder -
+    panel->SetSizeField({std::max(0, YClampInt32(int64_t(width) - caption->contentLeftBorder -
                                              caption->contentRightBorder)),
-                         std::max(0, Clamp32(int64_t(caption->captionImageHeight) -
+                         std::max(0, YClampInt32(int64_t(caption->captionImageHeight) -
                                              caption->contentTopBorder -
                                              caption->contentBottomBorder))});
     panel->DeleteLayouts();

@@ -1,6 +1,7 @@
 // The textured style's drawing of whole controls and of the pieces that lists, menus, tabs,
 // splitters and trees ask for, and its answers about scroll-bar and tracker positions.
 #include "core/YSystemEvent.h"
+#include "core/YMulDiv.h"
 #include "drawer/YBitmapCircles.h"
 #include "drawer/YBitmapLines.h"
 #include "drawer/YCheckerPixelOp.h"
@@ -20,12 +21,7 @@
 namespace {
 
 using T = YControlType;
-constexpr int kEnabled = YControl::kDrawEnabled, kClicked = YControl::kDrawClicked;
-
-int32_t Clamp32(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
+constexpr int kDrawnEnabled = YControl::kDrawEnabled, kDrawnClicked = YControl::kDrawClicked;
 
 // A normalised value as the style uses it: within 0 ... 1, and 0 when it is not a number.
 long double Unit(long double value) noexcept
@@ -37,8 +33,8 @@ long double Unit(long double value) noexcept
 
 YRect FullRect(YControl* control)
 {
-    return {0, 0, Clamp32(int64_t(control->GetEffectiveWidth()) - 1),
-            Clamp32(int64_t(control->GetEffectiveHeight()) - 1)};
+    return {0, 0, YClampInt32(int64_t(control->GetEffectiveWidth()) - 1),
+            YClampInt32(int64_t(control->GetEffectiveHeight()) - 1)};
 }
 
 int GetFlags(YControl* control)
@@ -89,8 +85,8 @@ void DrawValueBar(const YStyleValuePart& part, const YStyleValueData* data, YDra
     TrackWidth(part, data, int64_t(r.right) - r.left + 1, vw);
     if (vw > 0) {
         YStyleImageSet::Draw(part.valueButton, drawer,
-                             {Clamp32(int64_t(r.right) - vw), r.top, r.right, r.bottom}, flags);
-        r.right = Clamp32(int64_t(r.right) - vw - 1);
+                             {YClampInt32(int64_t(r.right) - vw), r.top, r.right, r.bottom}, flags);
+        r.right = YClampInt32(int64_t(r.right) - vw - 1);
     }
     // A track narrower than its borders holds both ends at its start.
     const int64_t length =
@@ -103,17 +99,17 @@ void DrawValueBar(const YStyleValuePart& part, const YStyleValueData* data, YDra
     } else {
         if (c.left < s0)
             DrawClipped(part.image, drawer, r,
-                        {std::max(r.left, c.left), top, Clamp32(std::min<int64_t>(s0 - 1, c.right)),
+                        {std::max(r.left, c.left), top, YClampInt32(std::min<int64_t>(s0 - 1, c.right)),
                          bottom},
                         flags);
         if (s1 < c.right)
             DrawClipped(part.image, drawer, r,
-                        {Clamp32(std::max<int64_t>(s1 + 1, c.left)), top,
+                        {YClampInt32(std::max<int64_t>(s1 + 1, c.left)), top,
                          std::min(r.right, c.right), bottom},
                         flags);
     }
     DrawClipped(part.selector, drawer, r,
-                {Clamp32(std::max<int64_t>(s0, c.left)), top, Clamp32(std::min<int64_t>(s1, c.right)),
+                {YClampInt32(std::max<int64_t>(s0, c.left)), top, YClampInt32(std::min<int64_t>(s1, c.right)),
                  bottom},
                 flags);
 }
@@ -138,8 +134,8 @@ void DrawRoundSelector(const YStyleRoundPart& part, YDrawer& drawer, int64_t cx,
     const YSize s = FirstImageSize(part.selector);
     const int64_t left = cx + int64_t(dx) - s.width / 2, top = cy + int64_t(dy) - s.height / 2;
     YStyleImageSet::Draw(part.selector, drawer,
-                         {Clamp32(left), Clamp32(top), Clamp32(left + s.width - 1),
-                          Clamp32(top + s.height - 1)},
+                         {YClampInt32(left), YClampInt32(top), YClampInt32(left + s.width - 1),
+                          YClampInt32(top + s.height - 1)},
                          flags);
 }
 
@@ -151,9 +147,9 @@ void DrawRound(const YStyleRoundPart& part, YControl* control, YDrawer& drawer, 
     const long double value = data && data->GetValueCount() > 0 ? Unit(data->GetNormalizedValue(0)) : 0;
     if (control->GetControlType() == T::Rotator) {
         const int64_t cx = w / 2, cy = (h - part.valueButton.states[YStyleImageSet::Normal].height) / 2;
-        const YSize fit = FirstImageSize(part.image).FitInto(Clamp32(w), Clamp32(h));
-        const YRect body{Clamp32(cx - fit.width / 2), Clamp32(cy - fit.height / 2),
-                         Clamp32(cx + fit.width / 2), Clamp32(cy + fit.height / 2)};
+        const YSize fit = FirstImageSize(part.image).FitInto(YClampInt32(w), YClampInt32(h));
+        const YRect body{YClampInt32(cx - fit.width / 2), YClampInt32(cy - fit.height / 2),
+                         YClampInt32(cx + fit.width / 2), YClampInt32(cy + fit.height / 2)};
         YStyleImageSet::Draw(part.image, drawer, body, flags);
         if (!data)
             return;
@@ -225,11 +221,11 @@ void DrawScrollBar(const YStyleScrollPart& part, YControl* control, YDrawer& dra
     } else {
         LayOutLocator(part, *data, horizontal ? int64_t(r.right) + 1 : int64_t(r.bottom) + 1,
                       start, end);
-        data->SetLocator(Clamp32(start), Clamp32(end));
+        data->SetLocator(YClampInt32(start), YClampInt32(end));
     }
     YStyleImageSet::Draw(part.locator, drawer,
-                         horizontal ? YRect{Clamp32(start), 0, Clamp32(end), r.bottom}
-                                    : YRect{0, Clamp32(start), r.right, Clamp32(end)},
+                         horizontal ? YRect{YClampInt32(start), 0, YClampInt32(end), r.bottom}
+                                    : YRect{0, YClampInt32(start), r.right, YClampInt32(end)},
                          flags);
 }
 
@@ -254,12 +250,12 @@ BarPoint MeasureOnBar(YControl* bar, int x, int y)
 
 float YTexturedStyle::GetStateAlphaFactor(int flags) const noexcept
 {
-    float factor = (flags & kEnabled) ? 1.0f : GetStateFactor(kDisabledFactor);
+    float factor = (flags & kDrawnEnabled) ? 1.0f : GetStateFactor(kDisabledFactor);
     if (flags & YControl::kDrawFocused)
         factor *= GetStateFactor(kFocusedFactor);
     if (flags & YControl::kDrawHighlighted)
         factor *= GetStateFactor(kHighlightedFactor);
-    if (flags & kClicked)
+    if (flags & kDrawnClicked)
         factor *= GetStateFactor(kClickedFactor);
     return factor;
 }
@@ -338,9 +334,9 @@ void YTexturedStyle::DrawResizeGrip(YControl* target, YDrawer& drawer)
     YColor shape = drawer.GetStdColor(YStdColor::Shape);
     shape.A = uint8_t(((int(shape.A) + 1) * 180) >> 8);
     YPointList points;
-    points.Add({Clamp32(int64_t(w) - 7), Clamp32(int64_t(h) - 3)});
-    points.Add({Clamp32(int64_t(w) - 3), Clamp32(int64_t(h) - 3)});
-    points.Add({Clamp32(int64_t(w) - 3), Clamp32(int64_t(h) - 7)});
+    points.Add({YClampInt32(int64_t(w) - 7), YClampInt32(int64_t(h) - 3)});
+    points.Add({YClampInt32(int64_t(w) - 3), YClampInt32(int64_t(h) - 3)});
+    points.Add({YClampInt32(int64_t(w) - 3), YClampInt32(int64_t(h) - 7)});
     drawer.FillPolygon(points, shape, YColorOp::Alphablend);
 }
 
@@ -368,13 +364,13 @@ void YTexturedStyle::GetContentMove(YControl* target, YRect& rect)
     const T type = target->GetControlType();
     if (type != T::Button && type != T::CaptionButton)
         return;
-    if (!(GetFlags(target) & kClicked))
+    if (!(GetFlags(target) & kDrawnClicked))
         return;
     const YStyleButtonPart& part = type == T::Button ? button : captionButton;
-    rect.left = Clamp32(int64_t(rect.left) + part.contentMoveX);
-    rect.right = Clamp32(int64_t(rect.right) + part.contentMoveX);
-    rect.top = Clamp32(int64_t(rect.top) + part.contentMoveY);
-    rect.bottom = Clamp32(int64_t(rect.bottom) + part.contentMoveY);
+    rect.left = YClampInt32(int64_t(rect.left) + part.contentMoveX);
+    rect.right = YClampInt32(int64_t(rect.right) + part.contentMoveX);
+    rect.top = YClampInt32(int64_t(rect.top) + part.contentMoveY);
+    rect.bottom = YClampInt32(int64_t(rect.bottom) + part.contentMoveY);
 }
 
 long double YTexturedStyle::GetValueFromPosition(YControl* target, int x)
@@ -395,8 +391,8 @@ void YTexturedStyle::GetValueButtonRect(YRect& out, YControl* target)
     int vw = 0;
     TrackWidth(tracker, dynamic_cast<const YStyleValueData*>(target), w, vw);
     if (vw > 0)
-        out = {Clamp32(std::max<int64_t>(w - vw, 0)), 0, Clamp32(w - 1),
-               Clamp32(int64_t(target->GetEffectiveHeight()) - 1)};
+        out = {YClampInt32(std::max<int64_t>(w - vw, 0)), 0, YClampInt32(w - 1),
+               YClampInt32(int64_t(target->GetEffectiveHeight()) - 1)};
 }
 
 int YTexturedStyle::HandleScrollBarMouse(YControl* bar, YSystemEvent& event)
@@ -423,15 +419,15 @@ int YTexturedStyle::HandleScrollBarMouse(YControl* bar, YSystemEvent& event)
     if (pressOrMove && !data->IsDragging()) {
         const int64_t position = data->GetScrollPosition(), step = data->GetSmallStep();
         if (m.p < a)
-            return data->SetScrollPosition(Clamp32(position - step));
+            return data->SetScrollPosition(YClampInt32(position - step));
         if (m.p > m.length - a)
-            return data->SetScrollPosition(Clamp32(position + step));
+            return data->SetScrollPosition(YClampInt32(position + step));
         if (p < data->GetLocatorStart() || p > data->GetLocatorEnd())
             return page();
     }
     switch (kind) {
     case YSystemEvent::LeftDown:
-        data->SetDragOffset(Clamp32(int64_t(p) - data->GetLocatorStart()));
+        data->SetDragOffset(YClampInt32(int64_t(p) - data->GetLocatorStart()));
         data->SetDragging(true);
         return data->GetDragOffset();
     case YSystemEvent::LeftUp:
@@ -458,7 +454,7 @@ int YTexturedStyle::GetScrollBarCursor(YControl* bar, int x, int y)
     if (auto* rules = dynamic_cast<YStyleScrollRules*>(bar)) {
         const YPoint origin = bar->GetOrigin();
         return rules->GetCursorAt((IsHorizontal(bar) ? hScrollBar : vScrollBar).arrowSize,
-                                  Clamp32(int64_t(x) - origin.x), Clamp32(int64_t(y) - origin.y));
+                                  YClampInt32(int64_t(x) - origin.x), YClampInt32(int64_t(y) - origin.y));
     }
     const auto* data = dynamic_cast<const YStyleScrollData*>(bar);
     if (!data)
@@ -487,7 +483,7 @@ void YTexturedStyle::DrawItem(YControl* target, YDrawer& drawer, const YRect& re
 {
     int flags = drawer.GetState();
     if (!(itemFlags & 4))
-        flags &= ~kEnabled;
+        flags &= ~kDrawnEnabled;
     const bool isMenu = target && target->GetControlType() == T::Menu;
     if (itemFlags & 8)
         YStyleImageSet::Draw(isMenu ? menuSelectedItem : listSelectedItem, drawer, rect, flags);
@@ -520,14 +516,14 @@ void YTexturedStyle::DrawTreeCross(YControl* target, YDrawer& drawer, const YRec
     const int64_t o = treeParentCrossOffset;
     const YPixelOp<YColorOp::Alphablend> fillOp{fill}, lineOp{line};
     if (radius >= 0) {
-        bitmap->FillCircle(Clamp32(cx), Clamp32(cy), Clamp32(radius), fillOp);
-        bitmap->Circle(Clamp32(cx), Clamp32(cy), Clamp32(radius), lineOp);
+        bitmap->FillCircle(YClampInt32(cx), YClampInt32(cy), YClampInt32(radius), fillOp);
+        bitmap->Circle(YClampInt32(cx), YClampInt32(cy), YClampInt32(radius), lineOp);
     }
-    bitmap->LineAA(Clamp32(rect.left + o), Clamp32(cy), Clamp32(int64_t(rect.right) - o - 1),
-                   Clamp32(cy), lineOp);
+    bitmap->LineAA(YClampInt32(rect.left + o), YClampInt32(cy), YClampInt32(int64_t(rect.right) - o - 1),
+                   YClampInt32(cy), lineOp);
     if (!opened)
-        bitmap->LineAA(Clamp32(cx), Clamp32(rect.top + o), Clamp32(cx),
-                       Clamp32(int64_t(rect.bottom) - o - 1), lineOp);
+        bitmap->LineAA(YClampInt32(cx), YClampInt32(rect.top + o), YClampInt32(cx),
+                       YClampInt32(int64_t(rect.bottom) - o - 1), lineOp);
 }
 
 void YTexturedStyle::DrawTreeLine(YControl* target, YDrawer& drawer, int x1, int y1, int x2, int y2)
@@ -554,7 +550,7 @@ void YTexturedStyle::DrawMenuBarItem(YControl*, YDrawer& drawer, int left, int t
 {
     int flags = drawer.GetState();
     if (!enabled)
-        flags &= ~kEnabled;
+        flags &= ~kDrawnEnabled;
     YStyleImageSet::Draw(selected ? menuBar.selectedItem : menuBar.item, drawer,
                          {left, top, right, bottom}, flags);
 }
@@ -563,7 +559,7 @@ void YTexturedStyle::DrawSplitter(YControl*, YDrawer& drawer, int left, int top,
                                   int bottom, int orientation, bool pressed)
 {
     int flags = drawer.GetState();
-    flags = pressed ? flags | kClicked : flags & ~kClicked;
+    flags = pressed ? flags | kDrawnClicked : flags & ~kDrawnClicked;
     YStyleImageSet::Draw(orientation == 2 ? splitterVertical : splitterHorizontal, drawer,
                          {left, top, right, bottom}, flags);
 }

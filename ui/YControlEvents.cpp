@@ -8,18 +8,11 @@
 #include "ui/YStyle.h"
 #include "ui/YWindowSystem.h"
 #include "ui/YWindows.h"
+#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr int32_t kKeyTab = 9;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-constexpr int32_t kKeyF1 = 112;
 
 constexpr int kEdgeLeft = 1, kEdgeRight = 2, kEdgeTop = 4, kEdgeBottom = 8;
 

@@ -22,7 +22,7 @@ int32_t Clamp(int64_t value)
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-constexpr int kEdgeLeft = 1, kEdgeRight = 2, kEdgeTop = 4, kEdgeBottom = 8;
+constexpr int kResizeLeft = 1, kResizeRight = 2, kResizeTop = 4, kResizeBottom = 8;
 
 } // namespace
 
@@ -365,9 +365,9 @@ void YControl::ComputeDragRect(int x, int y)
         newExtent = Clamp(length);
     };
     const int width = GetEffectiveWidth(), height = GetEffectiveHeight();
-    axis(m_resizeEdges, kEdgeLeft, kEdgeRight, x, m_position.x, width, m_minimalSize.width,
+    axis(m_resizeEdges, kResizeLeft, kResizeRight, x, m_position.x, width, m_minimalSize.width,
          resizableH ? m_maximalSize.width : m_minimalSize.width, m_dragRect.left, m_dragRect.right);
-    axis(m_resizeEdges, kEdgeTop, kEdgeBottom, y, m_position.y, height, m_minimalSize.height,
+    axis(m_resizeEdges, kResizeTop, kResizeBottom, y, m_position.y, height, m_minimalSize.height,
          resizableV ? m_maximalSize.height : m_minimalSize.height, m_dragRect.top,
          m_dragRect.bottom);
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // Decimal text as far as it is digits, kept in 32 bits.
-int32_t Number(const YString& text)
+int32_t XmlNumber(const YString& text)
 {
     return int32_t(text.ToInt64());
 }
@@ -21,31 +21,31 @@ void YControl::LoadFromXml(YXMLItem& item)
     // Each flag attribute sets or clears its flag when present.
     auto flag = [&item, this](const char* name, YControlFlag bit) {
         if (item.HasAttribute(name))
-            SetFlag(bit, Number(item.GetCachedAttribute()) != 0);
+            SetFlag(bit, XmlNumber(item.GetCachedAttribute()) != 0);
     };
 
     m_name = item.GetAttribute("id", m_name);
     if (item.HasAttribute("visible"))
-        SetVisible(Number(item.GetCachedAttribute()) != 0);
+        SetVisible(XmlNumber(item.GetCachedAttribute()) != 0);
     if (item.HasAttribute("controltype"))
         SetControlType(YParseIdentifier<YControlType>(item.GetCachedAttribute()));
     if (item.HasAttribute("enabled"))
-        SetEnabled(Number(item.GetCachedAttribute()) != 0);
+        SetEnabled(XmlNumber(item.GetCachedAttribute()) != 0);
     flag("tabstop", YControlFlag::TabStop);
     if (item.HasAttribute("font"))
         SetFont(int(YParseIdentifier<YStdFont>(item.GetCachedAttribute())));
     if (item.HasAttribute("posx"))
-        m_position.x = Number(item.GetCachedAttribute());
+        m_position.x = XmlNumber(item.GetCachedAttribute());
     if (item.HasAttribute("posy"))
-        m_position.y = Number(item.GetCachedAttribute());
+        m_position.y = XmlNumber(item.GetCachedAttribute());
     if (item.HasAttribute("sizex"))
-        m_size.width = Number(item.GetCachedAttribute());
+        m_size.width = XmlNumber(item.GetCachedAttribute());
     if (item.HasAttribute("sizey"))
-        m_size.height = Number(item.GetCachedAttribute());
+        m_size.height = XmlNumber(item.GetCachedAttribute());
     if (item.HasAttribute("minclientsizex"))
-        m_minimalClientSize.width = Number(item.GetCachedAttribute());
+        m_minimalClientSize.width = XmlNumber(item.GetCachedAttribute());
     if (item.HasAttribute("minclientsizey"))
-        m_minimalClientSize.height = Number(item.GetCachedAttribute());
+        m_minimalClientSize.height = XmlNumber(item.GetCachedAttribute());
     flag("autodetectminimalsize", YControlFlag::AutoDetectMinimalSize);
     flag("overlaycontrol", YControlFlag::OverlayControl);
     flag("adaptsize", YControlFlag::AdaptSize);
@@ -53,16 +53,16 @@ void YControl::LoadFromXml(YXMLItem& item)
     flag("plasticadaptsize", YControlFlag::PlasticAdaptSize);
     flag("collapsable", YControlFlag::Collapsable);
     if (item.HasAttribute("collapsed"))
-        SetCollapsed(Number(item.GetCachedAttribute()) != 0);
+        SetCollapsed(XmlNumber(item.GetCachedAttribute()) != 0);
     if (item.HasAttribute("layoutratiox"))
-        m_layoutRatio.x = Number(item.GetCachedAttribute());
+        m_layoutRatio.x = XmlNumber(item.GetCachedAttribute());
     if (item.HasAttribute("layoutratioy"))
-        m_layoutRatio.y = Number(item.GetCachedAttribute());
+        m_layoutRatio.y = XmlNumber(item.GetCachedAttribute());
     if (item.HasAttribute("layoutborderx"))
-        m_layoutBorder.x = Number(item.GetCachedAttribute());
+        m_layoutBorder.x = XmlNumber(item.GetCachedAttribute());
     if (item.HasAttribute("layoutbordery"))
-        m_layoutBorder.y = Number(item.GetCachedAttribute());
-    if (Number(item.GetAttribute("clientlayout", "0")) != 0 && m_parent)
+        m_layoutBorder.y = XmlNumber(item.GetCachedAttribute());
+    if (XmlNumber(item.GetAttribute("clientlayout", "0")) != 0 && m_parent)
         m_parent->SetOverlayControl(this);
     if (item.HasAttribute("layoutplacement"))
         SetLayoutPlacement(int(YParseIdentifier<YAlignment>(item.GetCachedAttribute())));
@@ -71,7 +71,7 @@ void YControl::LoadFromXml(YXMLItem& item)
         SetCaption(item.GetCachedAttribute(), YCaptionType::Normal);
     if (item.HasAttribute("captiontype"))
         SetCaptionType(YParseIdentifier<YCaptionType>(item.GetCachedAttribute()));
-    bool help = Number(item.GetAttribute("showhelp", "1")) != 0;
+    bool help = XmlNumber(item.GetAttribute("showhelp", "1")) != 0;
     SetShowHelp(help ? uint8_t(m_captionButtonsShown | kCaptionHelp)
                      : uint8_t(m_captionButtonsShown & ~kCaptionHelp));
     if (item.HasAttribute("help"))

@@ -142,7 +142,7 @@ private:
 };
 
 // A control's or the application's name as a file name: nothing in it leads elsewhere.
-YString SafeFileTitle(const YString& name)
+YString SafeDocumentTitle(const YString& name)
 {
     YString title;
     for (int i = 0; i < name.GetLength(); ++i) {
@@ -173,7 +173,7 @@ YString PictureBase(const YControl& control)
 {
     YString path = control.GetNamePath(kPictureNameLength);
     path.ReplaceChar(u'/', YString());
-    return SafeFileTitle(path);
+    return SafeDocumentTitle(path);
 }
 
 void RecordPicture(const YString& path)
@@ -332,7 +332,7 @@ YString YControl::SaveCaptionButtonImage(YCaptionButton& button, const YString& 
     if (picture.IsEmpty())
         return YString();
     const YString name = ChoosePictureName(
-        folder, PictureBase(*this) + "_" + SafeFileTitle(button.GetStateKey()));
+        folder, PictureBase(*this) + "_" + SafeDocumentTitle(button.GetStateKey()));
     const YString path = YPathJoin(folder, name);
     picture.SavePNGFile(path);
     RecordPicture(path);
@@ -436,7 +436,7 @@ void YControl::SaveWindowScreenshot()
         CaptureWindow(GetTopWindow(), image);
         YString name = ApplicationName();
         name.ReplaceNoCase("Korvanta ", YString());
-        name = SafeFileTitle(name);
+        name = SafeDocumentTitle(name);
         const YString folder = YGetSystemPath(Y_PATH_USERDOCUMENTS);
         YCreatePath(folder);
         YString path;

@@ -15,14 +15,6 @@
 class YControl;
 class YXMLItem;
 
-// Sizes from descriptions and styles may be huge: sums are made in 64 bits and stored clamped,
-// so they never wrap to a negative extent.
-inline int32_t YClampInt32(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
-
 class YLayout : public YObject {
 public:
     // What a size pass has added up so far.

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsVisible(const YControl* c)
+bool IsShownInGrid(const YControl* c)
 {
     return c->GetFlag(YControlFlag::Visible);
 }
@@ -212,7 +212,7 @@ int YLayoutGrid::IsStretchable()
     for (const Row& row : m_rows) {
         for (int j = 0; j < m_columns; ++j) {
             YControl* c = row.cells[size_t(j)];
-            if (!c || !IsVisible(c))
+            if (!c || !IsShownInGrid(c))
                 continue;
             int bits = 0;
             c->GetLayoutFlags(bits);
@@ -236,7 +236,7 @@ bool YLayoutGrid::MeasureRows(const SizeComputer* computer)
         int64_t height = 0, ratio = 0;
         for (int j = 0; j < m_columns; ++j) {
             YControl* c = row.cells[size_t(j)];
-            if (!c || !IsVisible(c) || GetRowSpan(c) > 1)
+            if (!c || !IsShownInGrid(c) || GetRowSpan(c) > 1)
                 continue;
             if (!c->GetFlag(YControlFlag::Plastic))
                 row.allPlastic = false;
@@ -318,7 +318,7 @@ void YLayoutGrid::SizeAllPlasticRows(const Columns& cols)
         int64_t height = 0;
         for (int j = 0; j < m_columns; ++j) {
             YControl* c = row.cells[size_t(j)];
-            if (c && IsVisible(c) && GetRowSpan(c) <= 1 && c->GetFlag(YControlFlag::Plastic))
+            if (c && IsShownInGrid(c) && GetRowSpan(c) <= 1 && c->GetFlag(YControlFlag::Plastic))
                 height = std::max(height, PlasticHeight(c, cols.width[size_t(j)]));
         }
         row.height = YClampInt32(height);
@@ -440,7 +440,7 @@ void YLayoutGrid::ComputeSize(YControl*, SizeRecord& sizes, const SizeComputer& 
         int64_t width = 0, ratio = 0;
         for (const Row& row : m_rows) {
             YControl* c = row.cells[size_t(j)];
-            if (row.allPlastic || !c || !IsVisible(c) || SpanAt(c, j) > 1)
+            if (row.allPlastic || !c || !IsShownInGrid(c) || SpanAt(c, j) > 1)
                 continue;
             ++counted;
             if (c->GetFlag(YControlFlag::Plastic)) {
@@ -459,7 +459,7 @@ void YLayoutGrid::ComputeSize(YControl*, SizeRecord& sizes, const SizeComputer& 
     for (int j = 0; j < n; ++j) {
         for (const Row& row : m_rows) {
             YControl* c = row.cells[size_t(j)];
-            if (row.allPlastic || !c || !IsVisible(c) || SpanAt(c, j) < 2)
+            if (row.allPlastic || !c || !IsShownInGrid(c) || SpanAt(c, j) < 2)
                 continue;
             WidenForSpan(cols, j, SpanAt(c, j), computer.Width(*c));
         }

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsVisible(const YControl* c)
+bool IsShownBeside(const YControl* c)
 {
     return c->GetFlag(YControlFlag::Visible);
 }
@@ -36,7 +36,7 @@ YLayoutSideBase::Measure YLayoutSideBase::MeasureLine(bool row, int available,
     const int64_t s = GetSpacing();
     Measure m;
     for (YControl* c : m_controls) {
-        if (!IsVisible(c))
+        if (!IsShownBeside(c))
             continue;
         ++m.visible;
         const int ratio = Ratio(c, row);
@@ -68,7 +68,7 @@ void YLayoutSideBase::PlaceLine(bool row, const YRect& rect, int64_t fixed, int6
     int64_t free = std::max<int64_t>(0, end - start + 1 - fixed + s);
     int64_t pos = start;
     for (YControl* c : m_controls) {
-        if (!IsVisible(c))
+        if (!IsShownBeside(c))
             continue;
         int64_t extent;
         if (!Stretches(c, row)) {
@@ -93,7 +93,7 @@ int YLayoutSideBase::LeastLength(bool row, int64_t base, int64_t ratioSum,
     int64_t most = 0;
     for (YControl* c : m_controls) {
         const int ratio = Ratio(c, row);
-        if (!IsVisible(c) || ratio <= 0 || c->GetFlag(YControlFlag::Plastic))
+        if (!IsShownBeside(c) || ratio <= 0 || c->GetFlag(YControlFlag::Plastic))
             continue;
         if (!row && c->GetFlag(YControlFlag::Collapsed))
             continue;
@@ -108,7 +108,7 @@ int YLayoutSideBase::Thickness(bool row, const SizeComputer& computer, int& visi
     int thickness = 0;
     visible = 0;
     for (YControl* c : m_controls) {
-        if (!IsVisible(c))
+        if (!IsShownBeside(c))
             continue;
         ++visible;
         thickness = std::max(thickness, row ? computer.Height(*c) : computer.Width(*c));
@@ -179,7 +179,7 @@ YRect YLayoutSide::Arrange(YControl*, const YRect& rect)
     int64_t l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
     if (m_controls.GetCount() == 1) {
         YControl* only = m_controls[0];
-        if (only->GetFlag(YControlFlag::Plastic) && IsVisible(only)) {
+        if (only->GetFlag(YControlFlag::Plastic) && IsShownBeside(only)) {
             YSize minimal = only->GetMinimalSizeField();
             if (row)
                 minimal.height = only->PlasticOtherExtent(0, YClampInt32(r - l + 1));
@@ -243,7 +243,7 @@ void YLayoutSide::GetMinimalSize(YControl* control, SizeRecord& sizes)
 {
     if (m_controls.GetCount() == 1) {
         YControl* only = m_controls[0];
-        if (only->GetFlag(YControlFlag::Plastic) && IsVisible(only)) {
+        if (only->GetFlag(YControlFlag::Plastic) && IsShownBeside(only)) {
             YSize client = control->GetMinimalClientSizeField();
             YSize minimal = only->GetMinimalSizeField();
             if (m_field == 1 || m_field == 3)
@@ -266,7 +266,7 @@ int YLayoutSide::IsStretchable()
     else
         return 0;
     for (YControl* c : m_controls) {
-        if (!IsVisible(c) || Ratio(c, wanted == YControl::kStretchH) <= 0)
+        if (!IsShownBeside(c) || Ratio(c, wanted == YControl::kStretchH) <= 0)
             continue;
         int bits = 0;
         c->GetLayoutFlags(bits);
@@ -319,7 +319,7 @@ int YLayoutClient::IsStretchable()
 {
     int result = 0;
     for (YControl* c : m_controls) {
-        if (!IsVisible(c))
+        if (!IsShownBeside(c))
             continue;
         int bits = 0;
         c->GetLayoutFlags(bits);

@@ -1,5 +1,6 @@
 #include "controls/stml/YSTMLItem.h"
 
+#include "core/YMulDiv.h"
 #include "drawer/YDrawer.h"
 #include "graphics/YColorOps.h"
 
@@ -7,12 +8,6 @@
 #include <limits>
 
 namespace YSTMLMath {
-
-int32_t Clamp32(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
 
 YColor BevelColor(YColor color) noexcept
 {
@@ -141,8 +136,8 @@ int32_t YSTMLContainer::Layout(YSTMLContext& context, int32_t width, int32_t hei
 {
     int64_t sum = 0;
     for (YSTMLItem* child : children)
-        sum += child->Layout(context, width, Clamp32(heightLeft - sum));
-    laidOutHeight = Clamp32(std::min<int64_t>(sum, heightLeft));
+        sum += child->Layout(context, width, YClampInt32(heightLeft - sum));
+    laidOutHeight = YClampInt32(std::min<int64_t>(sum, heightLeft));
     return laidOutHeight;
 }
 
@@ -156,7 +151,7 @@ int32_t YSTMLContainer::GetHeightForWidth(YSTMLContext& context, int32_t width,
         sum += child->GetHeightForWidth(context, width, used);
         usedWidth = std::max(usedWidth, used);
     }
-    return Clamp32(sum);
+    return YClampInt32(sum);
 }
 
 int32_t YSTMLContainer::GetMinimalWidth(YSTMLContext& context)
@@ -172,7 +167,7 @@ int32_t YSTMLContainer::GetLineHeight(YSTMLContext& context)
     int64_t sum = 0;
     for (YSTMLItem* child : children)
         sum += child->GetLineHeight(context);
-    return Clamp32(sum);
+    return YClampInt32(sum);
 }
 
 void YSTMLContainer::Draw(YSTMLContext& context, int32_t left, int32_t top, int32_t right,
@@ -188,7 +183,7 @@ void YSTMLContainer::DrawChildren(YSTMLContext& context, int32_t left, int32_t t
     int64_t y = top;
     for (YSTMLItem* child : children) {
         int64_t bottom = y + child->laidOutHeight - 1;
-        child->Draw(context, left, Clamp32(y), right, Clamp32(bottom), state);
+        child->Draw(context, left, YClampInt32(y), right, YClampInt32(bottom), state);
         y += child->laidOutHeight;
     }
 }
@@ -215,7 +210,7 @@ void YSTMLContainer::Draw(YDrawer* drawer, int32_t left, int32_t top, int32_t ri
                           int32_t bottom, uint8_t state, int32_t font, YColor color)
 {
     YSTMLContext context = MakeContext(drawer, font, color);
-    Layout(context, Clamp32(int64_t(right) - left + 1), Clamp32(int64_t(bottom) - top + 1));
+    Layout(context, YClampInt32(int64_t(right) - left + 1), YClampInt32(int64_t(bottom) - top + 1));
     Draw(context, left, top, right, bottom, state);
 }
 

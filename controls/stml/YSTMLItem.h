@@ -99,8 +99,6 @@ private:
 
 // Helpers shared by the item classes.
 namespace YSTMLMath {
-// The value saturated into 32 bits.
-int32_t Clamp32(int64_t value) noexcept;
 // Colour B of the vertical bevel: the brightness moved by 16 away from its half.
 YColor BevelColor(YColor color) noexcept;
 // Red, green and blue as 255 - x.

@@ -1,6 +1,7 @@
 #include "controls/stml/YSTMLObject.h"
 
 #include "controls/stml/YSTML.h"
+#include "core/YMulDiv.h"
 #include "drawer/YDrawer.h"
 #include "graphics/YBitmap.h"
 
@@ -32,7 +33,7 @@ int32_t Position(int32_t left, double offset)
     if (!std::isfinite(offset))
         offset = 0;
     offset = std::clamp(offset, -1073741824.0, 1073741824.0);
-    return Clamp32(int64_t(left) + int64_t(offset));
+    return YClampInt32(int64_t(left) + int64_t(offset));
 }
 
 } // namespace
@@ -46,7 +47,7 @@ int32_t YSTMLObject::Layout(YSTMLContext& context, int32_t, int32_t)
     int64_t result = GetSize(context).height;
     if (height.kind != YSTMLSize::kPercent)
         result = std::max(result, Resolve(context, height, 0, true));
-    laidOutHeight = Clamp32(result);
+    laidOutHeight = YClampInt32(result);
     return laidOutHeight;
 }
 
@@ -81,9 +82,9 @@ void YSTMLObject::Draw(YSTMLContext& context, int32_t left, int32_t top, int32_t
         else if (valign == int32_t(YVerticalObjectLayout::Bottom))
             y = bottom - h + 1;
     }
-    DrawObject(context, Clamp32(std::max<int64_t>(left, x)), Clamp32(std::max<int64_t>(top, y)),
-               Clamp32(std::min<int64_t>(x + w - 1, right)),
-               Clamp32(std::min<int64_t>(y + h - 1, bottom)), state);
+    DrawObject(context, YClampInt32(std::max<int64_t>(left, x)), YClampInt32(std::max<int64_t>(top, y)),
+               YClampInt32(std::min<int64_t>(x + w - 1, right)),
+               YClampInt32(std::min<int64_t>(y + h - 1, bottom)), state);
 }
 
 // ---------------------------------------------------------------- image
@@ -132,7 +133,7 @@ std::unique_ptr<YSTMLItem> YSTMLLine::Clone() const { return std::make_unique<YS
 
 YSize YSTMLLine::GetSize(YSTMLContext&)
 {
-    return YSize{Clamp32(2 * int64_t(hspace) + 1), Clamp32(int64_t(size) + 2 * int64_t(vspace))};
+    return YSize{YClampInt32(2 * int64_t(hspace) + 1), YClampInt32(int64_t(size) + 2 * int64_t(vspace))};
 }
 
 void YSTMLLine::DrawObject(YSTMLContext& context, int32_t left, int32_t top, int32_t right,
@@ -145,8 +146,8 @@ void YSTMLLine::DrawObject(YSTMLContext& context, int32_t left, int32_t top, int
     if (state)
         line = InvertRGB(line);
     int64_t y = (int64_t(top) + bottom - size) / 2;
-    context.drawer->FillRectangle(Clamp32(int64_t(left) + hspace), Clamp32(y),
-                                  Clamp32(int64_t(right) - hspace), Clamp32(y + size - 1), line,
+    context.drawer->FillRectangle(YClampInt32(int64_t(left) + hspace), YClampInt32(y),
+                                  YClampInt32(int64_t(right) - hspace), YClampInt32(y + size - 1), line,
                                   YColorOp::Alphablend);
 }
 
@@ -162,10 +163,10 @@ void YSTMLRectangle::DrawObject(YSTMLContext& context, int32_t left, int32_t top
 {
     if (borderColor.A > 0) {
         context.drawer->Rectangle(left, top, right, bottom, borderColor, YColorOp::Alphablend);
-        left = Clamp32(int64_t(left) + 1);
-        top = Clamp32(int64_t(top) + 1);
-        right = Clamp32(int64_t(right) - 1);
-        bottom = Clamp32(int64_t(bottom) - 1);
+        left = YClampInt32(int64_t(left) + 1);
+        top = YClampInt32(int64_t(top) + 1);
+        right = YClampInt32(int64_t(right) - 1);
+        bottom = YClampInt32(int64_t(bottom) - 1);
     }
     if (color.A > 0)
         context.drawer->FillRectangle(left, top, right, bottom, color, YColorOp::Alphablend);
@@ -193,16 +194,16 @@ void YSTMLIndicator::DrawObject(YSTMLContext& context, int32_t left, int32_t top
     if (color.A > 0 && std::isfinite(value)) {
         double clamped = std::max(min, std::min(value, max));
         int32_t vx = at(clamped);
-        drawer.FillRectangleDoubleGradient(std::min(mx, vx), Clamp32(int64_t(top) + 1),
-                                           std::max(mx, vx), Clamp32(int64_t(bottom) - 1), color,
+        drawer.FillRectangleDoubleGradient(std::min(mx, vx), YClampInt32(int64_t(top) + 1),
+                                           std::max(mx, vx), YClampInt32(int64_t(bottom) - 1), color,
                                            BevelColor(color), 2, YColorOp::Alphablend);
     }
     if (borderColor.A > 0) {
-        drawer.Rectangle(Clamp32(int64_t(left) + 1), Clamp32(int64_t(top) + 1),
-                         Clamp32(int64_t(right) - 1), Clamp32(int64_t(bottom) - 1), borderColor,
+        drawer.Rectangle(YClampInt32(int64_t(left) + 1), YClampInt32(int64_t(top) + 1),
+                         YClampInt32(int64_t(right) - 1), YClampInt32(int64_t(bottom) - 1), borderColor,
                          YColorOp::Alphablend);
-        drawer.FillRectangle(Clamp32(int64_t(mx) - 1), Clamp32(int64_t(top) + 2),
-                             Clamp32(int64_t(mx) + 1), Clamp32(int64_t(bottom) - 2), borderColor,
+        drawer.FillRectangle(YClampInt32(int64_t(mx) - 1), YClampInt32(int64_t(top) + 2),
+                             YClampInt32(int64_t(mx) + 1), YClampInt32(int64_t(bottom) - 2), borderColor,
                              YColorOp::Alphablend);
     }
 }

@@ -1,6 +1,7 @@
 #include "controls/stml/YSTMLParagraph.h"
 
 #include "controls/stml/YSTMLObject.h"
+#include "core/YMulDiv.h"
 #include "drawer/YDrawer.h"
 #include "graphics/YAlphaMask.h"
 #include "graphics/YFont.h"
@@ -244,7 +245,7 @@ int64_t YSTMLParagraph::Measure(YSTMLContext& context, int64_t width, int64_t& u
 int32_t YSTMLParagraph::Layout(YSTMLContext& context, int32_t width, int32_t)
 {
     int64_t used = 0;
-    laidOutHeight = Clamp32(Measure(context, width, used));
+    laidOutHeight = YClampInt32(Measure(context, width, used));
     return laidOutHeight;
 }
 
@@ -253,8 +254,8 @@ int32_t YSTMLParagraph::GetHeightForWidth(YSTMLContext& context, int32_t width,
 {
     int64_t used = 0;
     int64_t result = Measure(context, width, used);
-    usedWidth = Clamp32(used);
-    return Clamp32(result);
+    usedWidth = YClampInt32(used);
+    return YClampInt32(result);
 }
 
 int32_t YSTMLParagraph::GetMinimalWidth(YSTMLContext& context)
@@ -262,7 +263,7 @@ int32_t YSTMLParagraph::GetMinimalWidth(YSTMLContext& context)
     if (IsSingleLine()) {
         int64_t used = 0;
         MeasureLines(context, 2147483646, used);
-        return Clamp32(used);
+        return YClampInt32(used);
     }
     int64_t widest = 0, word = 0;
     for (RunCursor cursor(context, *this); !cursor.AtEnd(); cursor.Next()) {
@@ -276,7 +277,7 @@ int32_t YSTMLParagraph::GetMinimalWidth(YSTMLContext& context)
         }
         widest = std::max(widest, word);
     }
-    return Clamp32(widest);
+    return YClampInt32(widest);
 }
 
 int32_t YSTMLParagraph::GetLineHeight(YSTMLContext& context)

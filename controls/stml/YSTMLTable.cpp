@@ -1,6 +1,7 @@
 #include "controls/stml/YSTMLTable.h"
 
 #include "core/YEnumNames.h"
+#include "core/YMulDiv.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,8 +32,8 @@ std::unique_ptr<YSTMLItem> YSTMLTableCell::Clone() const
 int32_t YSTMLTableCell::Layout(YSTMLContext& context, int32_t width, int32_t heightLeft)
 {
     const int64_t d2 = 2 * Inset();
-    int64_t content = YSTMLContainer::Layout(context, Clamp32(width - d2), Clamp32(heightLeft - d2));
-    laidOutHeight = Clamp32(content + d2);
+    int64_t content = YSTMLContainer::Layout(context, YClampInt32(width - d2), YClampInt32(heightLeft - d2));
+    laidOutHeight = YClampInt32(content + d2);
     return laidOutHeight;
 }
 
@@ -40,9 +41,9 @@ int32_t YSTMLTableCell::GetHeightForWidth(YSTMLContext& context, int32_t width,
                                           int32_t& usedWidth)
 {
     const int64_t d2 = 2 * Inset();
-    int64_t result = YSTMLContainer::GetHeightForWidth(context, Clamp32(width - d2), usedWidth);
-    usedWidth = Clamp32(usedWidth + d2);
-    return Clamp32(result + d2);
+    int64_t result = YSTMLContainer::GetHeightForWidth(context, YClampInt32(width - d2), usedWidth);
+    usedWidth = YClampInt32(usedWidth + d2);
+    return YClampInt32(result + d2);
 }
 
 int32_t YSTMLTableCell::GetMinimalWidth(YSTMLContext& context)
@@ -50,12 +51,12 @@ int32_t YSTMLTableCell::GetMinimalWidth(YSTMLContext& context)
     int64_t result = YSTMLContainer::GetMinimalWidth(context);
     if (width.kind != YSTMLSize::kPercent)
         result = std::max(result, Resolve(context, width, 0, false));
-    return Clamp32(result + 2 * Inset());
+    return YClampInt32(result + 2 * Inset());
 }
 
 int32_t YSTMLTableCell::GetLineHeight(YSTMLContext& context)
 {
-    return Clamp32(YSTMLContainer::GetLineHeight(context) + 2 * Inset());
+    return YClampInt32(YSTMLContainer::GetLineHeight(context) + 2 * Inset());
 }
 
 void YSTMLTableCell::Draw(YSTMLContext& context, int32_t left, int32_t top, int32_t right,
@@ -71,7 +72,7 @@ void YSTMLTableCell::Draw(YSTMLContext& context, int32_t left, int32_t top, int3
     } else if (valign == int32_t(YVerticalObjectLayout::Bottom)) {
         y = std::max(y, bottom - d - contentHeight);
     }
-    DrawChildren(context, Clamp32(left + d), Clamp32(y), Clamp32(right - d), content);
+    DrawChildren(context, YClampInt32(left + d), YClampInt32(y), YClampInt32(right - d), content);
 }
 
 // ---------------------------------------------------------------- row
@@ -97,10 +98,10 @@ int64_t YSTMLTableRow::ComputeColumns(YSTMLContext& context, int64_t inner)
         if (cell->autosize) {
             int32_t used = 0;
             cell->GetHeightForWidth(context, kUnbounded, used);
-            cell->columnWidth = Clamp32(used + d2);
+            cell->columnWidth = YClampInt32(used + d2);
             fixed += cell->columnWidth;
         } else if (cell->width.kind != YSTMLSize::kPercent) {
-            cell->columnWidth = Clamp32(Resolve(context, cell->width, 0, false) + d2);
+            cell->columnWidth = YClampInt32(Resolve(context, cell->width, 0, false) + d2);
             fixed += cell->columnWidth;
         } else {
             total += cell->width.value;
@@ -114,14 +115,14 @@ int64_t YSTMLTableRow::ComputeColumns(YSTMLContext& context, int64_t inner)
             break;
         if (IsPercentColumn(*cell) && cell->width.value == 0) {
             int64_t share = left / open;
-            cell->width.value = Clamp32(share);
+            cell->width.value = YClampInt32(share);
             left -= share;
             --open;
         }
     }
     for (YSTMLTableCell* cell : cells) {
         if (IsPercentColumn(*cell))
-            cell->columnWidth = Clamp32((inner - fixed) * cell->width.value / 100);
+            cell->columnWidth = YClampInt32((inner - fixed) * cell->width.value / 100);
     }
     return fixed;
 }
@@ -133,7 +134,7 @@ int32_t YSTMLTableRow::Layout(YSTMLContext& context, int32_t width, int32_t heig
     int64_t tallest = 0;
     for (YSTMLTableCell* cell : cells)
         tallest = std::max<int64_t>(tallest, cell->Layout(context, cell->columnWidth,
-                                                          Clamp32(heightLeft - p2)));
+                                                          YClampInt32(heightLeft - p2)));
     int64_t result = tallest + p2;
     if (height.kind == YSTMLSize::kPercent) {
         if (height.value > 0)
@@ -141,7 +142,7 @@ int32_t YSTMLTableRow::Layout(YSTMLContext& context, int32_t width, int32_t heig
     } else if (height.IsFixed()) {
         result = std::max(result, std::min<int64_t>(Resolve(context, height, 0, true), heightLeft));
     }
-    laidOutHeight = Clamp32(result);
+    laidOutHeight = YClampInt32(result);
     return laidOutHeight;
 }
 
@@ -150,7 +151,7 @@ int32_t YSTMLTableRow::GetHeightForWidth(YSTMLContext& context, int32_t width,
 {
     if (height.IsFixed()) {
         usedWidth = GetMinimalWidth(context);
-        return Clamp32(Resolve(context, height, 0, true));
+        return YClampInt32(Resolve(context, height, 0, true));
     }
     const int64_t p2 = 2 * Inset();
     int64_t used = Spaces() + p2;
@@ -165,8 +166,8 @@ int32_t YSTMLTableRow::GetHeightForWidth(YSTMLContext& context, int32_t width,
         else if (cell->width.value > 0)
             widestShare = std::max(widestShare, DivideUp(int64_t(cellUsed) * 100, cell->width.value));
     }
-    usedWidth = Clamp32(used + widestShare);
-    return Clamp32(tallest + p2);
+    usedWidth = YClampInt32(used + widestShare);
+    return YClampInt32(tallest + p2);
 }
 
 int32_t YSTMLTableRow::GetMinimalWidth(YSTMLContext& context)
@@ -179,17 +180,17 @@ int32_t YSTMLTableRow::GetMinimalWidth(YSTMLContext& context)
                 widestShare,
                 DivideUp(int64_t(cell->GetMinimalWidth(context)) * 100, cell->width.value));
     }
-    return Clamp32(fixed + widestShare + Spaces() + 2 * Inset());
+    return YClampInt32(fixed + widestShare + Spaces() + 2 * Inset());
 }
 
 int32_t YSTMLTableRow::GetLineHeight(YSTMLContext& context)
 {
     if (height.IsFixed())
-        return Clamp32(Resolve(context, height, 0, true));
+        return YClampInt32(Resolve(context, height, 0, true));
     int64_t tallest = 0;
     for (YSTMLTableCell* cell : cells)
         tallest = std::max<int64_t>(tallest, cell->GetLineHeight(context));
-    return Clamp32(tallest + 2 * Inset());
+    return YClampInt32(tallest + 2 * Inset());
 }
 
 void YSTMLTableRow::Draw(YSTMLContext& context, int32_t left, int32_t top, int32_t right,
@@ -200,8 +201,8 @@ void YSTMLTableRow::Draw(YSTMLContext& context, int32_t left, int32_t top, int32
     ComputeColumns(context, int64_t(right) - left + 1 - Spaces() - 2 * p);
     int64_t x = left + p;
     for (YSTMLTableCell* cell : cells) {
-        cell->Draw(context, Clamp32(x), Clamp32(top + p), Clamp32(x + cell->columnWidth - 1),
-                   Clamp32(bottom - p), content);
+        cell->Draw(context, YClampInt32(x), YClampInt32(top + p), YClampInt32(x + cell->columnWidth - 1),
+                   YClampInt32(bottom - p), content);
         x += int64_t(cell->columnWidth) + cellSpaces;
     }
 }

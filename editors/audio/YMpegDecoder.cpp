@@ -62,11 +62,11 @@ off_t SeekCallback(void* handle, off_t offset, int whence)
     }
 }
 
-uint32_t Big32(const uint8_t* p)
+uint32_t MpegBig32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
-uint32_t Little32(const uint8_t* p)
+uint32_t MpegLittle32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -112,7 +112,7 @@ std::unique_ptr<YStream> RiffData(YMpegInputAdapter& source)
         uint8_t chunk[8];
         if (source.Read(chunk, 8) < 8)
             ThrowBadRiff();
-        const uint32_t length = Little32(chunk + 4);
+        const uint32_t length = MpegLittle32(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             // A length past the end (a file cut short, or a writer that never filled it in)
             // stops at the end.
@@ -238,7 +238,7 @@ void YAudioSamples::LoadMPEG(YStream& stream)
     std::unique_ptr<YStream> data;  // the splitter or a window; none: the source as it comes
     bool split = false;
 
-    if (headBytes == 4 && Big32(head) == 0x000001BA) {
+    if (headBytes == 4 && MpegBig32(head) == 0x000001BA) {
         auto splitter = std::make_unique<YMpegSystemStream>(source);
         if (!splitter->Open())
             YThrowAudioContents("MPEG stream header error.");
@@ -251,9 +251,9 @@ void YAudioSamples::LoadMPEG(YStream& stream)
         uint8_t block[8];
         const int got = source.Read(block, 8);
         if (got == 8) {
-            if (int32_t(Big32(block + 4)) < 0)
+            if (int32_t(MpegBig32(block + 4)) < 0)
                 ThrowBadRiff();
-            source.Skip(Big32(block + 4));
+            source.Skip(MpegBig32(block + 4));
         }
         data = RestWithoutTrailer(source);
     } else if (headBytes >= 3 && std::memcmp(head, "ID3", 3) == 0) {

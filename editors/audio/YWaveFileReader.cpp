@@ -12,7 +12,7 @@
 
 namespace {
 
-uint32_t Little32(const uint8_t* p)
+uint32_t WaveLittle32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -53,7 +53,7 @@ void YWaveFileReader::ReadHeader(YStream& source)
             uint8_t format[20];
             if (source.Read(format, 20) < 20)
                 YThrowAudioContents("No format chunk found.");
-            uint32_t length = Little32(format);
+            uint32_t length = WaveLittle32(format);
             if (length < 16)
                 YThrowAudioContents("Invalid format chunk length.");
             int tag = Little16(format + 4);
@@ -62,7 +62,7 @@ void YWaveFileReader::ReadHeader(YStream& source)
             formatKind = tag == 3 ? 1 : 0;
             isFloat = tag == 3;
             channels = Little16(format + 6);
-            sampleRate = int(Little32(format + 8));
+            sampleRate = int(WaveLittle32(format + 8));
             bits = Little16(format + 18);
             YCheckAudioFormat(channels, bits);
             if (isFloat && bits != 32)
@@ -74,7 +74,7 @@ void YWaveFileReader::ReadHeader(YStream& source)
             uint8_t lengthBytes[4];
             if (source.Read(lengthBytes, 4) < 4)
                 YThrowAudioContents("No data chunk length found.");
-            uint32_t length = Little32(lengthBytes);
+            uint32_t length = WaveLittle32(lengthBytes);
             if (length == 0)
                 YThrowAudioContents("Invalid data chunk length.");
             if (!haveFormat)
@@ -89,7 +89,7 @@ void YWaveFileReader::ReadHeader(YStream& source)
             if (source.Read(lengthBytes, 4) < 4)
                 YThrowAudioContents("No unknown chunk length found.");
             // Chunks are padded to an even length.
-            YSkipAudioBytes(source, (int64_t(Little32(lengthBytes)) + 1) & ~int64_t(1));
+            YSkipAudioBytes(source, (int64_t(WaveLittle32(lengthBytes)) + 1) & ~int64_t(1));
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
+#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,7 +28,6 @@
 namespace {
 
 // Message boxes wrap a single-line text.
-constexpr uint8_t kSingleLineText = 24;
 // The content deletes an attachment of this kind with its last record.
 constexpr int32_t kOwnedAttachment = 2;
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-inline uint32_t LoadLE(const uint8_t* p)
+inline uint32_t LoadWordLE(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -107,7 +107,7 @@ void YRIPEMDStream::ProcessBlock(const uint8_t* block)
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = LoadLE(block + 4 * i);
+        x[i] = LoadWordLE(block + 4 * i);
     Compress(m_state, x);
     m_bytesLow += 64;
     if (m_bytesLow < 64)

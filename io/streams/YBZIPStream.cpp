@@ -13,7 +13,7 @@ struct YBZIPStream::State {
 
 namespace {
 
-[[noreturn]] void ThrowInvalidContent(int code)
+[[noreturn]] void ThrowInvalidBZIPContent(int code)
 {
     throw YException(YTranslate("Source compressed stream has invalid content."), code);
 }
@@ -101,7 +101,7 @@ int YBZIPStream::Read(void* buffer, int count)
             return produced;
         }
         if (result < 0)
-            ThrowInvalidContent(Y_ERROR_STREAM);
+            ThrowInvalidBZIPContent(Y_ERROR_STREAM);
         if (bz.avail_out == 0) {
             m_total += count;
             return count;
@@ -109,7 +109,7 @@ int YBZIPStream::Read(void* buffer, int count)
         // A decoded block still drains without input; only a decoder that can go no further
         // without it shows that the data ended too early.
         if (starved && bz.avail_out == roomBefore)
-            ThrowInvalidContent(Y_ERROR_GENERAL);
+            ThrowInvalidBZIPContent(Y_ERROR_GENERAL);
     }
 }
 

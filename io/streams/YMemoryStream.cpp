@@ -8,7 +8,7 @@
 
 namespace {
 
-[[noreturn]] void ThrowOutOfMemory()
+[[noreturn]] void ThrowStreamOutOfMemory()
 {
     throw YException("Out of memory.");
 }
@@ -27,7 +27,7 @@ void YMemoryStream::Write(const void* bytes, int count)
         return;
     int64_t end = int64_t(m_position) + count;
     if (end > INT32_MAX)
-        ThrowOutOfMemory();  // positions are 32-bit
+        ThrowStreamOutOfMemory();  // positions are 32-bit
     m_block.MakeWritable();
     if (Capacity() < end)
         Reserve(int(end));

@@ -21,7 +21,7 @@ std::string SystemPath(const YString& path)
 }
 
 // stdio opens a directory for reading; the system the streams were made for refuses it.
-bool IsDirectory(const std::string& path)
+bool IsDirectoryPath(const std::string& path)
 {
     YPlatformFileStatus status;
     return YPlatformGetStatus(path, true, status) == 0 && status.kind == YPlatformFileKind::Directory;
@@ -81,7 +81,7 @@ int64_t YStdFileStream::Open(const YString& path, int mode)
     std::FILE* file = nullptr;
     if (!m_path.IsEmpty() && modeText) {
         std::string systemPath = SystemPath(m_path);
-        if (!IsDirectory(systemPath))
+        if (!IsDirectoryPath(systemPath))
             file = std::fopen(systemPath.c_str(), modeText);
     }
     if (!file) {

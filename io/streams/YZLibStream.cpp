@@ -12,7 +12,7 @@ struct YZLibStream::State {
 
 namespace {
 
-[[noreturn]] void ThrowInvalidContent(int code)
+[[noreturn]] void ThrowInvalidZLibContent(int code)
 {
     throw YException(YTranslate("Source compressed stream has invalid content."), code);
 }
@@ -89,7 +89,7 @@ int YZLibStream::Read(void* buffer, int count)
         if (z.avail_in == 0) {
             int got = m_base->Read(m_buffer.data(), kHalf);
             if (got <= 0)
-                ThrowInvalidContent(Y_ERROR_GENERAL);  // the data ended before its end mark
+                ThrowInvalidZLibContent(Y_ERROR_GENERAL);  // the data ended before its end mark
             z.next_in = m_buffer.data();
             z.avail_in = uInt(got);
         }
@@ -101,7 +101,7 @@ int YZLibStream::Read(void* buffer, int count)
             return produced;
         }
         if (result == Z_NEED_DICT || result == Z_MEM_ERROR || result == Z_DATA_ERROR)
-            ThrowInvalidContent(Y_ERROR_STREAM);
+            ThrowInvalidZLibContent(Y_ERROR_STREAM);
         if (z.avail_out == 0) {
             m_total += count;
             return count;

@@ -97,7 +97,7 @@ constinit Registry g_registry;
 // ---------------------------------------------------------------- helpers
 
 // Calls f with the characters of text: the unsigned bytes of a literal, or the units of owned text.
-template <class F> void WithChars(const YString& text, F&& f)
+template <class F> void WithEncodedUnits(const YString& text, F&& f)
 {
     if (const char* bytes = text.GetLiteral())
         f(reinterpret_cast<const unsigned char*>(bytes), text.GetLength());
@@ -162,7 +162,7 @@ template <class Map> bool ReadByteLine(YBufferedReader::Buffer& buffer, YString&
 
 void WriteUTF8(YBufferedWriter::Buffer& buffer, const YString& text)
 {
-    WithChars(text, [&](const auto* chars, int count) {
+    WithEncodedUnits(text, [&](const auto* chars, int count) {
         YEncodeUTF8(chars, count, [&](uint8_t byte) { buffer.Put(byte); });
     });
 }
@@ -225,7 +225,7 @@ bool ASCIICodec::ReadLine(YBufferedReader::Buffer& buffer, YString& line) const
 
 void ASCIICodec::Write(YBufferedWriter::Buffer& buffer, const YString& text) const
 {
-    WithChars(text, [&](const auto* chars, int count) {
+    WithEncodedUnits(text, [&](const auto* chars, int count) {
         for (int i = 0; i < count; ++i)
             buffer.Put(uint8_t(chars[i] & 0xFF));
     });
@@ -351,7 +351,7 @@ bool UTF16Codec::ReadLine(YBufferedReader::Buffer& buffer, YString& line) const
 
 void UTF16Codec::Write(YBufferedWriter::Buffer& buffer, const YString& text) const
 {
-    WithChars(text, [&](const auto* chars, int count) {
+    WithEncodedUnits(text, [&](const auto* chars, int count) {
         for (int i = 0; i < count; ++i) {
             // Both bytes of a unit go into the same buffer.
             if (buffer.fill >= buffer.bytes.GetSize() - 1 && buffer.fill > 0)
@@ -385,7 +385,7 @@ YSharedByteBuffer TableCodec::Encode(const YString& text, bool terminate) const
     YSharedByteBuffer result = NewOwned(text.GetLength() + 1);
     uint8_t* out = result.GetBuffer().GetData();
     int written = 0;
-    WithChars(text, [&](const auto* chars, int count) {
+    WithEncodedUnits(text, [&](const auto* chars, int count) {
         for (int i = 0; i < count; ++i) {
             int byte = chars[i] < 0x80 ? int(chars[i]) : m_page->Encode(YChar(chars[i]));
             if (byte >= 0)
@@ -408,7 +408,7 @@ bool TableCodec::ReadLine(YBufferedReader::Buffer& buffer, YString& line) const
 
 void TableCodec::Write(YBufferedWriter::Buffer& buffer, const YString& text) const
 {
-    WithChars(text, [&](const auto* chars, int count) {
+    WithEncodedUnits(text, [&](const auto* chars, int count) {
         for (int i = 0; i < count; ++i) {
             int byte = chars[i] < 0x80 ? int(chars[i]) : m_page->Encode(YChar(chars[i]));
             if (byte >= 0)

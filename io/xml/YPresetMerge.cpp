@@ -13,7 +13,7 @@ constexpr const char* kPreset = "preset";
 constexpr const char* kFolder = "Directory";
 constexpr const char* kIndex = "ExchangeIndex";
 
-bool IsNamed(const YXMLItem& item, const char* name)
+bool IsMergeItemNamed(const YXMLItem& item, const char* name)
 {
     return YString::CompareNoCase(item.name, name) == 0;
 }
@@ -104,7 +104,7 @@ void JoinSameNamedFolders(YXMLItem& folder, int32_t index)
     FolderMap seen;
     std::vector<YXMLItem*> joined;
     for (YXMLItem* child : folder.GetChildren()) {
-        if (!IsNamed(*child, kFolder))
+        if (!IsMergeItemNamed(*child, kFolder))
             continue;
         const YString name = child->GetRequiredAttribute("Name");
         if (YXMLItem* first = seen.Find(name)) {
@@ -117,7 +117,7 @@ void JoinSameNamedFolders(YXMLItem& folder, int32_t index)
     for (YXMLItem* child : joined)
         child->Remove();
     for (YXMLItem* child : folder.GetChildren()) {
-        if (IsNamed(*child, kFolder))
+        if (IsMergeItemNamed(*child, kFolder))
             JoinSameNamedFolders(*child, index);
     }
 }
@@ -132,23 +132,23 @@ int32_t YMergePresets(YXMLItem& target, const YXMLItem& source, int32_t index)
     NameSet names;
     FolderMap folders;
     for (YXMLItem* child : target.GetChildren()) {
-        if (IsNamed(*child, kPreset))
+        if (IsMergeItemNamed(*child, kPreset))
             names.Add(child->GetRequiredAttribute("name"));
     }
     // The set is not told about presets added here: two new presets of one name both arrive.
     for (YXMLItem* child : source.GetChildren()) {
-        if (IsNamed(*child, kPreset) && !names.Contains(child->GetRequiredAttribute("name"))) {
+        if (IsMergeItemNamed(*child, kPreset) && !names.Contains(child->GetRequiredAttribute("name"))) {
             AppendCopy(target, *child).SetAttribute(kIndex, indexText);
             ++added;
         }
     }
 
     for (YXMLItem* child : target.GetChildren()) {
-        if (IsNamed(*child, kFolder))
+        if (IsMergeItemNamed(*child, kFolder))
             folders.Add(child->GetRequiredAttribute("Name"), child);
     }
     for (YXMLItem* child : source.GetChildren()) {
-        if (!IsNamed(*child, kFolder))
+        if (!IsMergeItemNamed(*child, kFolder))
             continue;
         const YString name = child->GetRequiredAttribute("Name");
         if (YXMLItem* existing = folders.Find(name)) {
@@ -169,13 +169,13 @@ int32_t YStampExchangeIndex(YXMLItem& folder, uint8_t overwrite, const YString& 
 {
     int32_t stamped = 0;
     for (YXMLItem* child : folder.GetChildren()) {
-        if (IsNamed(*child, kPreset) && (overwrite || !child->HasAttribute(kIndex))) {
+        if (IsMergeItemNamed(*child, kPreset) && (overwrite || !child->HasAttribute(kIndex))) {
             child->SetAttribute(kIndex, index);
             ++stamped;
         }
     }
     for (YXMLItem* child : folder.GetChildren()) {
-        if (IsNamed(*child, kFolder))
+        if (IsMergeItemNamed(*child, kFolder))
             stamped += YStampExchangeIndex(*child, overwrite, index);
     }
     return stamped;

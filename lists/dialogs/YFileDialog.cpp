@@ -17,14 +17,14 @@
 #include "lists/dialogs/YMessageDialog.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
+#include "drawer/YTextFlags.h"
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 0x18;
 constexpr int kSelectorRows = 16;
 constexpr int kLineBorder = 4;
 // SetSelection's end for "the whole text".
-constexpr int32_t kWholeText = 2147483647;
+constexpr int32_t kWholeFileName = 2147483647;
 
 YFileDialog* DialogOf(YEventTarget* target)
 {
@@ -285,7 +285,7 @@ void YFileDialog::SetFileName(const YString& name, bool keep)
     const YString extension = CurrentExtension();
     const YString shown = HasExtension(name, extension) ? YRemoveFileExtension(name) : name;
     m_fileNameEdit->SetText(shown);
-    m_fileNameEdit->SetSelection(0, kWholeText);
+    m_fileNameEdit->SetSelection(0, kWholeFileName);
 }
 
 // ---- file types ----
@@ -366,7 +366,7 @@ void YFileDialog::UpdateFileNameFromSelection()
     if (HasExtension(name, extension))
         name = YRemoveFileExtension(name);
     m_fileNameEdit->SetText(name);
-    m_fileNameEdit->SetSelection(0, kWholeText);
+    m_fileNameEdit->SetSelection(0, kWholeFileName);
 }
 
 void YFileDialog::OnPathEntered()

@@ -9,6 +9,7 @@
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
+#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,7 +19,6 @@
 namespace {
 
 // The text flags of labels and button texts (one line); the record's default lets text wrap.
-constexpr uint8_t kSingleLineText = 24;
 constexpr uint8_t kWrappingText = 8;
 
 } // namespace

@@ -13,14 +13,13 @@
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
+#include "drawer/YTextFlags.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-constexpr uint8_t kSingleLineText = 24;
-constexpr uint8_t kMultiLineText = 8;
 
 int64_t NowSeconds()
 {

@@ -29,7 +29,7 @@ public:
     YRecordingProgress m_progress{"progress", m_log};
 };
 
-struct Outcome {
+struct UninstallOutcome {
     int32_t failures = 0;
     std::string error;
     std::string completion;
@@ -74,7 +74,7 @@ public:
     }
 
     // The window as the uninstaller builds it, its Uninstall button, and the finished event.
-    Outcome Uninstall() const
+    UninstallOutcome Uninstall() const
     {
         YFakeUninstallWindow window(State());
         UninstallThread thread;
@@ -92,7 +92,7 @@ TEST_F(UninstallThreadTest, RemovesWhatTheInstallationLeftBehind)
 {
     ASSERT_EQ(Install(), "");
     ASSERT_TRUE(EntryExists());
-    const Outcome outcome = Uninstall();
+    const UninstallOutcome outcome = Uninstall();
     EXPECT_EQ(outcome.error, "");
     // The preset component is not rewritable: its file stays, and its folder cannot go.
     EXPECT_EQ(outcome.failures, 1);
@@ -235,7 +235,7 @@ TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
         m_adminRights = c.adminRights;
         ASSERT_EQ(Install(), "");
         c.prepare(t);
-        const Outcome outcome = Uninstall();
+        const UninstallOutcome outcome = Uninstall();
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_EQ(outcome.failures, c.failures);
         EXPECT_EQ(outcome.completion,

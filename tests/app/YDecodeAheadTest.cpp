@@ -52,7 +52,7 @@ std::string Mixed(size_t size, uint64_t seed)
     return bytes;
 }
 
-std::string Compressed(const std::string& bytes)
+std::string BZIPCompressed(const std::string& bytes)
 {
     YMemoryStream out;
     YBZIPStream encoder(&out, 1, 100);
@@ -85,7 +85,7 @@ size_t ThreadCount()
     return size_t(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
 }
 
-struct Outcome {
+struct DecodeOutcome {
     std::string failure;
     YDisplayLog log;
     Contents tree;
@@ -110,7 +110,7 @@ protected:
                 if (Utf8(child->name) == "file" && (op == "create" || op == "update")) {
                     const std::string name = Utf8(child->GetAttribute("name", ""));
                     const std::string bytes = contents.count(name) ? contents.at(name) : "";
-                    std::string stored = Compressed(bytes);
+                    std::string stored = BZIPCompressed(bytes);
                     if (damages.count(name))
                         damages.at(name)(stored);
                     child->SetInt64Attribute("filestart", offset);
@@ -127,7 +127,7 @@ protected:
     }
 
     // Installs into a fresh "app" folder (prepared first) with the given threads.
-    Outcome Install(int threads, const std::function<void()>& prepare = {},
+    DecodeOutcome Install(int threads, const std::function<void()>& prepare = {},
                 const std::function<void(YFileProcessor&)>& configure = {})
     {
         fs::remove_all(m_box.Path("app"));
@@ -136,7 +136,7 @@ protected:
         YLargeResourceLibrary library;
         library.GetFileStream().Open(YFromSystemText(m_box.Path("setup.dat")), Y_FILE_READ);
         library.Open(&library.GetFileStream());
-        Outcome run;
+        DecodeOutcome run;
         YRecordingStatus status{"info", run.log}, fileText{"file", run.log};
         YRecordingProgress fileBar{"op", run.log}, totalBar{"total", run.log};
         if (m_probe)
@@ -242,7 +242,7 @@ TEST_F(YDecodeAheadTest, TreeAndReportsAreTheSameForEveryThreadCount)
             if (shape.prepare)
                 shape.prepare(m_box);
         };
-        const Outcome sequential = Install(1, prepare);
+        const DecodeOutcome sequential = Install(1, prepare);
         ASSERT_EQ(sequential.failure, "");
         // Every entry arrived whole; the kept file stays as it was.
         if (shape.contents.count("keep.txt")) {
@@ -261,7 +261,7 @@ TEST_F(YDecodeAheadTest, TreeAndReportsAreTheSameForEveryThreadCount)
         }
         for (int threads : {2, 8}) {
             SCOPED_TRACE(threads);
-            const Outcome parallel = Install(threads, prepare);
+            const DecodeOutcome parallel = Install(threads, prepare);
             EXPECT_EQ(parallel.failure, "");
             EXPECT_TRUE(parallel.tree == sequential.tree);
             EXPECT_EQ(parallel.log, sequential.log);
@@ -295,12 +295,12 @@ TEST_F(YDecodeAheadTest, ADamagedEntryFailsAsInOrderAndStopsTheInstallationThere
                   "<file name=\"a.txt\" op=\"create\"/><file name=\"b.txt\" op=\"create\"/>"
                   "<file name=\"c.txt\" op=\"create\"/></files></install>",
                   contents, {{"b.txt", c.damage}});
-            const Outcome sequential = Install(1);
+            const DecodeOutcome sequential = Install(1);
             EXPECT_EQ(sequential.failure, c.failure);
             EXPECT_TRUE(sequential.tree == (Contents{{"a.txt", contents["a.txt"]}}));
             for (int threads : {2, 8}) {
                 SCOPED_TRACE(threads);
-                const Outcome parallel = Install(threads);
+                const DecodeOutcome parallel = Install(threads);
                 EXPECT_EQ(parallel.failure, sequential.failure);
                 EXPECT_TRUE(parallel.tree == sequential.tree);
                 EXPECT_EQ(parallel.log, sequential.log);
@@ -328,7 +328,7 @@ TEST_F(YDecodeAheadTest, AStoppedInstallationStopsEveryWorker)
     for (int threads : {2, 8}) {
         SCOPED_TRACE(threads);
         texts = 0;
-        const Outcome run = Install(threads);
+        const DecodeOutcome run = Install(threads);
         EXPECT_EQ(run.failure, "Cancelled by the user./" + std::to_string(Y_ERROR_GENERAL));
         EXPECT_EQ(ThreadCount(), before);
         // Four files done, nothing of the fifth or after.

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Contents = std::map<std::string, std::string>;
-using Tree = std::vector<std::string>;
+using Listing = std::vector<std::string>;
 
 // size bytes of numbered lines: two pieces of a large file never look alike.
 std::string Lines(size_t size)
@@ -33,9 +33,9 @@ std::string Lines(size_t size)
 }
 
 // Everything under folder, relative and sorted; folders end in '/'.
-Tree ListTree(const std::string& folder)
+Listing ListTree(const std::string& folder)
 {
-    Tree entries;
+    Listing entries;
     if (!fs::exists(folder))
         return entries;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
@@ -147,7 +147,7 @@ TEST_F(YFileProcessorTest, CreatesLeavesAndDeletesAsEachEntrySays)
     m_box.WriteFile("app/upd.txt", "v1, longer than the new one");
 
     ASSERT_EQ(Install(), "");
-    EXPECT_EQ(ListTree(m_box.Path("app")), (Tree{"keep.txt", "new.txt", "upd.txt"}));
+    EXPECT_EQ(ListTree(m_box.Path("app")), (Listing{"keep.txt", "new.txt", "upd.txt"}));
     EXPECT_EQ(m_box.ReadFile("app/new.txt"), "fresh");
     EXPECT_EQ(m_box.ReadFile("app/keep.txt"), "mine");
     EXPECT_EQ(m_box.ReadFile("app/upd.txt"), "v2");
@@ -171,7 +171,7 @@ TEST_F(YFileProcessorTest, AnEmptyNameTakesTheLastPartOfTheComponentsPath)
     OpenLibrary();
 
     ASSERT_EQ(Install(), "");
-    EXPECT_EQ(ListTree(m_box.Path("plugins")), (Tree{"Synth.dll"}));
+    EXPECT_EQ(ListTree(m_box.Path("plugins")), (Listing{"Synth.dll"}));
     EXPECT_EQ(m_box.ReadFile("plugins/Synth.dll"), "plug-in image");
 }
 
@@ -194,8 +194,8 @@ TEST_F(YFileProcessorTest, CopyRenamesExtensionsByTheFirstMatchingRuleIgnoringCa
     ASSERT_EQ(Install(), "");
     EXPECT_FALSE(m_box.Exists("unchosen"));
     EXPECT_EQ(ListTree(m_box.Path("copy")),
-              (Tree{"NoExtension", "Old.plg", "Readme.TXT", "Res.plg/", "Res.plg/inner.plg",
-                    "Synth.plg"}));
+              (Listing{"NoExtension", "Old.plg", "Readme.TXT", "Res.plg/", "Res.plg/inner.plg",
+                       "Synth.plg"}));
     EXPECT_EQ(m_box.ReadFile("copy/Synth.plg"), "plug-in");
     EXPECT_EQ(m_processor.GetTotalEntries(), 5);
 }
@@ -212,7 +212,7 @@ TEST_F(YFileProcessorTest, IgnoredSubfoldersFlattenPlainFoldersAndKeepDottedOnes
     struct Case {
         const char* what;
         std::string component;
-        Tree tree;
+        Listing tree;
     };
     const Case cases[] = {
         {"flattened", R"(<files enabled="1" ignoresubdirs="1" currentpath="@/out">)",
@@ -348,15 +348,15 @@ TEST_F(YFileProcessorTest, UninstallRemovesWhatWasInstalledAndCountsWhatItCouldN
     m_box.WriteFile("app/left.txt", "left by an earlier version");
     m_box.WriteFile("unchosen/u.txt", "not ours");
     ASSERT_EQ(Install(), "");
-    ASSERT_EQ(ListTree(m_box.Path("copy")), (Tree{"a.dat", "lib/", "lib/b.dat"}));
+    ASSERT_EQ(ListTree(m_box.Path("copy")), (Listing{"a.dat", "lib/", "lib/b.dat"}));
     m_box.WriteFile("app/notes.txt", "the user's");
     m_log.clear();
 
     YFileProcessor uninstaller;
     ASSERT_EQ(Uninstall(uninstaller), "");
     EXPECT_EQ(ListTree(m_box.Path()),
-              (Tree{"app/", "app/notes.txt", "home/", "presets/", "presets/p.xml", "root/",
-                    "setup.dat", "shared/", "shared/s.txt", "unchosen/", "unchosen/u.txt"}));
+              (Listing{"app/", "app/notes.txt", "home/", "presets/", "presets/p.xml", "root/",
+                       "setup.dat", "shared/", "shared/s.txt", "unchosen/", "unchosen/u.txt"}));
     // The product folder holds the user's file; the presets folder its kept file.
     EXPECT_EQ(uninstaller.GetFailures(), 2);
     // Every file of a chosen component counts, "leave" and "uninstall" 0 included; folders show
@@ -398,7 +398,7 @@ TEST_F(YFileProcessorTest, NamesLeadingOutOfTheDestinationAreRefusedBeforeAnythi
         Build(R"(<install name="P"><files enabled="1" path="x/.." currentpath="@/dest/app">
                    <file name="good.txt" op="create" data="g"/>)"
               + c.entries + "</files></install>");
-        const Tree before = ListTree(m_box.Path());
+        const Listing before = ListTree(m_box.Path());
         EXPECT_EQ(Install(), "Invalid file contents./256");
         EXPECT_EQ(ListTree(m_box.Path()), before);
     }
@@ -412,7 +412,7 @@ TEST_F(YFileProcessorTest, UninstallRefusesAStateNamingFilesOutsideBeforeDeletin
              </files></install>)");
     m_box.WriteFile("app/mine.txt", "installed");
     m_box.WriteFile("victim.txt", "someone else's");
-    const Tree before = ListTree(m_box.Path());
+    const Listing before = ListTree(m_box.Path());
 
     YFileProcessor uninstaller;
     EXPECT_EQ(Uninstall(uninstaller), "Invalid file contents./256");
@@ -465,7 +465,7 @@ TEST_F(YFileProcessorTest, AFailedWriteLeavesTheOldFileAsItWasAndNoShortFile)
                 EXPECT_NE(failure, "");
             else
                 EXPECT_EQ(failure, c.failure);
-            EXPECT_EQ(ListTree(m_box.Path("app")), old ? Tree{"target.txt"} : Tree{})
+            EXPECT_EQ(ListTree(m_box.Path("app")), old ? Listing{"target.txt"} : Listing{})
                 << "no temporary or short file is left";
             if (old) {
                 EXPECT_TRUE(m_box.ReadFile("app/target.txt") == "the old file");
@@ -532,7 +532,7 @@ TEST_F(YFileProcessorTest, InstallingNeverWritesThroughAFolderLinkPlantedInTheDe
         Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">)" + entries
               + "</files></install>");
         EXPECT_EQ(Install(), "Invalid file contents./256");
-        EXPECT_EQ(ListTree(m_box.Path("outside")), Tree{"victim.txt"});
+        EXPECT_EQ(ListTree(m_box.Path("outside")), Listing{"victim.txt"});
         EXPECT_EQ(m_box.ReadFile("outside/victim.txt"), "someone else's");
     }
 }
@@ -584,7 +584,7 @@ TEST_F(YFileProcessorTest, NamesTheFileSystemWouldGetAlteredAreRefusedInEveryMod
                        <file name="mine" op="create" data="m"/>
                        <file name="placeholder" op=")" + op + R"(" data="evil"/>
                      </files></install>)");
-            const Tree before = ListTree(m_box.Path());
+            const Listing before = ListTree(m_box.Path());
             if (std::string(mode) == "uninstall") {
                 std::unique_ptr<YXMLItem> state = ParseXML(Serialized(m_library));
                 state->FindSubItem("files")

@@ -21,19 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-
-inline std::string Noise(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = char(generator());
-    return bytes;
-}
 
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -114,18 +104,6 @@ public:
     YRecordingProgress m_opProgress{"op", m_log};
     YRecordingProgress m_totalProgress{"total", m_log};
 };
-
-inline std::set<std::string> Tree(const std::string& folder)
-{
-    std::set<std::string> entries;
-    if (!std::filesystem::exists(folder))
-        return entries;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        std::string relative = std::filesystem::relative(entry.path(), folder).string();
-        entries.insert(entry.is_directory() ? relative + "/" : relative);
-    }
-    return entries;
-}
 
 class YInstallFixture : public ::testing::Test {
 protected:

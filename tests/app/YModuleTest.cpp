@@ -127,7 +127,7 @@ TEST(YModule, InitializeLoadsTheBuiltInBlock)
 // ---------------------------------------------------------------- GetDataPath
 
 // Every folder and file under the sandbox: "path/" for a folder, "path=contents" for a file.
-std::vector<std::string> Tree(const YTestSandbox& sandbox)
+std::vector<std::string> SandboxTree(const YTestSandbox& sandbox)
 {
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.Path())) {
@@ -187,7 +187,7 @@ TEST(YModule, GetDataPathMovesEarlierDataIntoTheMakersFolder)
         for (const std::string& entry : c.after)
             expected.push_back(share + entry);
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Tree(sandbox), expected);
+        EXPECT_EQ(SandboxTree(sandbox), expected);
     }
 }
 
@@ -201,14 +201,14 @@ TEST(YModule, GetDataPathRefusesNamesOutsideOneFolder)
         sandbox.WriteFile("home/.local/share/a/b/data.txt", "A");
         sandbox.WriteFile("home/.local/share/Korvanta/setup/s.txt", "S");
         sandbox.WriteFile("home/setup/h.txt", "H");
-        const std::vector<std::string> before = Tree(sandbox);
+        const std::vector<std::string> before = SandboxTree(sandbox);
 
         YModule module;
         EXPECT_YEXCEPTION(module.GetDataPath(YString::FromBytes(name)),
                           "Could not create path \"" + sandbox.Path("home/.local/share/Korvanta/")
                               + name + "\".",
                           0);
-        EXPECT_EQ(Tree(sandbox), before);
+        EXPECT_EQ(SandboxTree(sandbox), before);
     }
 }
 

@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -37,28 +36,14 @@ constexpr const char* kQuestion =
     "download it again.\n\nDo you want to try to install the software anyway?";
 constexpr const char* kPartial = ".ysetup-partial";
 
-const char* const kDefinition = R"(<install name="Sample" installationname="SampleProduct">
+const char* const kSampleDefinition = R"(<install name="Sample" installationname="SampleProduct">
     <files name="Program" path="program"><file name="a.bin" op="create"/></files></install>)";
 const char* const kPackageDefinition = R"(<install name="Sample" installationname="SampleProduct">
     <updateinformation name="Pack"/>
     <files name="Program" path="program"><file name="a.bin" op="create"/></files></install>)";
 
 // The program part of every installer.
-const std::string kStub = "#!/bin/sh\n# the installer's program\nexit 0\n";
-
-std::string Noise(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = char(generator());
-    return bytes;
-}
-
-std::string MD5(const std::string& bytes)
-{
-    return Utf8(YGetMD5Hex(bytes.data(), int(bytes.size())));
-}
+const std::string kProgramStub = "#!/bin/sh\n# the installer's program\nexit 0\n";
 
 std::string Lower(std::string text)
 {
@@ -91,13 +76,13 @@ protected:
     // An executable at relative: the stub with payload behind it, or a plain file without one.
     void Installer(const std::string& relative, const std::string& payload)
     {
-        box.WriteFile("stub", kStub);
+        box.WriteFile("stub", kProgramStub);
         fs::permissions(box.Path("stub"), fs::perms(0755));
         box.WriteFile("payload", payload);
         fs::create_directories(fs::path(box.Path(relative)).parent_path());
         YPackWriteSfx(Y("stub"), Y("payload"), Y(relative));
     }
-    void Plain(const std::string& relative, const std::string& bytes = kStub + "# plain\n")
+    void Plain(const std::string& relative, const std::string& bytes = kProgramStub + "# plain\n")
     {
         box.WriteFile(relative, bytes);
         fs::permissions(box.Path(relative), fs::perms(0755));
@@ -160,12 +145,12 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
 
 TEST_F(YSetupApplicationTest, ModesFollowTheArgumentsAndTheFilesBeside)
 {
-    const std::string installer = Library(kDefinition);
+    const std::string installer = Library(kSampleDefinition);
     const std::string package = Library(kPackageDefinition);
     // Larger than two pieces of the check, so that the bar moves more than once.
-    const std::string data = Library(kDefinition, (5 << 20) / 2);
+    const std::string data = Library(kSampleDefinition, (5 << 20) / 2);
     const auto dataSize = int64_t(data.size());
-    const std::string digest = MD5(data);
+    const std::string digest = MD5Hex(data);
     const std::string state = "<install name=\"Sample\" mainpath=\"x\"/>";
 
     // The package's installed product, found through its uninstall entry.
@@ -211,10 +196,10 @@ TEST_F(YSetupApplicationTest, ModesFollowTheArgumentsAndTheFilesBeside)
          {{"setup.dat", data}, {"setup.dat.md5", Lower(digest) + "\r\n"}},
          Joined(CheckLines(dataSize), {"wizard"})},
         {"a wrong digest, declined", kPlain, "setup.exe", {},
-         {{"setup.dat", data}, {"setup.dat.md5", MD5("other") + "\n"}},
+         {{"setup.dat", data}, {"setup.dat.md5", MD5Hex("other") + "\n"}},
          Joined(CheckLines(dataSize), {kQuestion}), -1, true, {false}},
         {"a wrong digest, accepted", kPlain, "setup.exe", {},
-         {{"setup.dat", data}, {"setup.dat.md5", MD5("other") + "\n"}},
+         {{"setup.dat", data}, {"setup.dat.md5", MD5Hex("other") + "\n"}},
          Joined(CheckLines(dataSize), {kQuestion, "wizard"}), 0, false, {true}},
         {"nothing beside", kPlain, "setup.exe", {}, {}, {kCorrupt}},
         {"a setup.dat that is neither a library nor a downloader definition", kPlain, "setup.exe",
@@ -264,7 +249,8 @@ TEST_F(YSetupApplicationTest, ModesFollowTheArgumentsAndTheFilesBeside)
             EXPECT_EQ(box.ReadFile(folder + "/setup.exe"), box.ReadFile(executable));
         }
     }
-    EXPECT_EQ(box.ReadFile("installed/setup.exe"), kStub) << "replaced by the package's program";
+    EXPECT_EQ(box.ReadFile("installed/setup.exe"), kProgramStub)
+        << "replaced by the package's program";
 }
 
 // A downloader definition, as the payload or as "setup.dat", is handed to the web downloader:
@@ -322,7 +308,7 @@ TEST_F(YSetupApplicationTest, MD5ModeWritesTheDigestInTheCurrentDirectory)
         box.WriteFile("work/" + row.file, bytes);
         // A longer digest file of an earlier run is replaced whole.
         box.WriteFile("work/" + row.file + ".md5", std::string(100, 'x'));
-        const std::string digest = MD5(bytes);
+        const std::string digest = MD5Hex(bytes);
         ui.log.Clear();
 
         testing::internal::CaptureStdout();
@@ -403,7 +389,7 @@ TEST_F(YSetupApplicationTest, SelfReplacementCopiesTheRunningExecutable)
         std::vector<std::string> arguments;
         bool installedCopy;  // a setup.exe to replace
     };
-    const std::string program = kStub + Noise(200000, 9);
+    const std::string program = kProgramStub + Noise(200000, 9);
     for (const Case& row : {Case{"updatesetup.exe", {}, true}, Case{"new.bin", {"updatesetup"}, true},
                             Case{"UpdateSetup.exe", {"else"}, false}}) {
         SCOPED_TRACE(row.executable);
@@ -438,7 +424,7 @@ TEST_F(YSetupApplicationTest, SelfReplacementOntoItselfReturnsAtOnce)
     for (const Case& row : {Case{"setup.exe", {"updatesetup"}}, Case{"updatesetup.exe", {}}}) {
         SCOPED_TRACE(row.executable);
         fs::remove_all(box.Path("product"));
-        Plain("product/setup.exe", kStub + "# installed\n");
+        Plain("product/setup.exe", kProgramStub + "# installed\n");
         fs::permissions(box.Path("product/setup.exe"), fs::perms(0700));
         if (row.executable != "setup.exe")
             fs::create_hard_link(box.Path("product/setup.exe"), box.Path("product/" + row.executable));
@@ -459,7 +445,7 @@ TEST_F(YSetupApplicationTest, SelfReplacementOntoItselfReturnsAtOnce)
         ASSERT_EQ(stat(box.Path("product/setup.exe").c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
         EXPECT_EQ(Mode(box.Path("product/setup.exe")), 0700u);
-        EXPECT_EQ(box.ReadFile("product/setup.exe"), kStub + "# installed\n");
+        EXPECT_EQ(box.ReadFile("product/setup.exe"), kProgramStub + "# installed\n");
         EXPECT_FALSE(box.Exists(std::string("product/setup.exe") + kPartial));
     }
 }

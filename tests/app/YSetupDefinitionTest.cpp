@@ -16,7 +16,7 @@ namespace {
 using Reader = std::function<YString(YSetupDefinition&)>;
 
 YString Bit(bool flag) { return flag ? "1" : "0"; }
-YString Number(int64_t value) { return YString::FromInt64(value); }
+YString NumberText(int64_t value) { return YString::FromInt64(value); }
 
 // What a reader gives on the definition, or "!" with the failure.
 std::string Read(const std::string& xml, const Reader& reader)
@@ -117,9 +117,9 @@ TEST(YSetupDefinition, MissingRequiredAttributesAreNamed)
         {"<install><onstart><execute/></onstart></install>",
          [](auto& d) { return Execute(d).GetDestination(); }, "destination"},
         {"<install><licence filesize=\"1\"/></install>",
-         [](auto& d) { return Number(d.FindLicence()->GetFileStart()); }, "filestart"},
+         [](auto& d) { return NumberText(d.FindLicence()->GetFileStart()); }, "filestart"},
         {"<install><topimage filestart=\"1\"/></install>",
-         [](auto& d) { return Number(d.FindTopImage()->GetFileSize()); }, "filesize"},
+         [](auto& d) { return NumberText(d.FindTopImage()->GetFileSize()); }, "filesize"},
         {"<install><configuration name=\"n\"/></install>",
          [](auto& d) { return Configuration(d).GetId(); }, "id"},
         {"<install><configuration id=\"i\"/></install>",
@@ -137,7 +137,7 @@ TEST(YSetupDefinition, MissingRequiredAttributesAreNamed)
         {"<install name=\"P\"><files><copy/></files></install>",
          [](auto& d) { return Copy(d).GetName(); }, "name"},
         {"<install><files><file name=\"a\" op=\"create\" filesize=\"1\"/></files></install>",
-         [](auto& d) { return Number(File(d).GetFileStart()); }, "filestart"},
+         [](auto& d) { return NumberText(File(d).GetFileStart()); }, "filestart"},
         {"<install><files><file name=\"a\"/></files></install>",
          [](auto& d) { return File(d).GetOp(); }, "op"},
         {"<install><files><file op=\"leave\"/></files></install>",
@@ -179,7 +179,7 @@ TEST(YSetupDefinition, FlagsAndNumbersAreTheDecimalReadingOfTheirText)
                   c.flag ? "1" : "0") << c.value;
         EXPECT_EQ(Read(xml, [](auto& d) { return Bit(Component(d).IsCreatePath()); }),
                   c.flag ? "1" : "0") << c.value;
-        EXPECT_EQ(Read(xml, [](auto& d) { return Number(File(d).GetFileStart()); }),
+        EXPECT_EQ(Read(xml, [](auto& d) { return NumberText(File(d).GetFileStart()); }),
                   std::to_string(c.number)) << c.value;
     }
 }

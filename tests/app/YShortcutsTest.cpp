@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kDefinition = R"(<install name="P">
+const std::string kShortcutsDefinition = R"(<install name="P">
     <shortcut name="Web" destination="HTTP://example.org/p"/>
     <shortcut name="Not installed" destination="{main}/missing.txt"/>
     <shortcut name="Readme" destination="{main}/readme.txt">Read me</shortcut>
@@ -22,19 +22,6 @@ const std::string kDefinition = R"(<install name="P">
     </shortcutdirectory>
     <shortcutdirectory name="Empty"/>
     </install>)";
-
-// Every file and folder below folder, relative, folders ending in '/'.
-std::set<std::string> Tree(const std::string& folder)
-{
-    std::set<std::string> entries;
-    if (!std::filesystem::exists(folder))
-        return entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        std::string path = std::filesystem::relative(entry.path(), folder).string();
-        entries.insert(entry.is_directory() ? path + "/" : path);
-    }
-    return entries;
-}
 
 class YShortcutsTest : public ::testing::Test {
 protected:
@@ -74,7 +61,7 @@ TEST_F(YShortcutsTest, LinksGoWhereTheRightsSayAndRemovalFindsThemThere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);
-        auto root = ParseXML(kDefinition);
+        auto root = ParseXML(kShortcutsDefinition);
         const YString menu = YGetStartMenuFolder(c.adminRights);
         EXPECT_EQ(Utf8(menu), m_box.Path(c.menu));
         YCreatePath(menu);

@@ -26,7 +26,7 @@ constexpr const char* kNotFound =
     "software.";
 
 // The update window: recording controls in one log.
-class YFakeUpdateWindow : public YUpdateWindowContext {
+class YQuietUpdateWindow : public YUpdateWindowContext {
 public:
     YStatusDisplay& GetMainStatus() override { return m_main; }
     YStatusDisplay& GetOperationStatus() override { return m_operation; }
@@ -115,7 +115,7 @@ protected:
     std::string m_main, m_shared;
     fs::path m_oldDirectory;
     YSetupUIFakes m_ui;
-    YFakeUpdateWindow m_window;
+    YQuietUpdateWindow m_window;
     YUpdateContext m_context{m_window};
     std::unique_ptr<YXMLItem> m_offer;
     int m_packages = 0;

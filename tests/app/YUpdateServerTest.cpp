@@ -55,7 +55,7 @@ uint16_t ClosedPort()
 
 // The update window: recording controls in one log, the rows' check marks from ticks, and the
 // list refreshes and closes as lines of the same log.
-class YFakeUpdateWindow : public YUpdateWindowContext {
+class YLoggingUpdateWindow : public YUpdateWindowContext {
 public:
     YStatusDisplay& GetMainStatus() override { return m_main; }
     YStatusDisplay& GetOperationStatus() override { return m_operation; }
@@ -144,7 +144,7 @@ protected:
     YLoopbackResolver m_resolver;
     YSetupUIFakes m_ui;
     YUpdateFixtureServer m_server{m_box.Path("server")};
-    YFakeUpdateWindow m_window;
+    YLoggingUpdateWindow m_window;
     std::unique_ptr<YUpdateContext> m_context;
 };
 
@@ -429,7 +429,7 @@ protected:
 
     YSetupUIFakes m_ui;
     YUpdateFixtureServer m_server{m_box.Path("server")};
-    YFakeUpdateWindow m_window;
+    YLoggingUpdateWindow m_window;
     YUpdateContext m_context{m_window};
     std::string m_main;
 };

@@ -57,12 +57,7 @@ int64_t ClockForStartMirror(int wanted, int count)
     }
 }
 
-std::string MD5(const std::string& bytes)
-{
-    return Utf8(YGetMD5Hex(bytes.data(), int(bytes.size())));
-}
-
-std::string Compressed(const std::string& bytes)
+std::string ZlibCompressed(const std::string& bytes)
 {
     YMemoryStream memory;
     YZLibStream zlib(&memory, 1, 100);
@@ -123,9 +118,11 @@ std::string IndexXML(const std::vector<SourceFile>& files, const std::vector<std
         xml += "  <Directory>" + folder + "</Directory>\n";
     for (const SourceFile& file : files) {
         xml += "  <File ID=\"" + file.id + "\" md5=\""
-               + (file.md5.empty() ? MD5(file.Contents()) : file.md5) + "\">" + file.text + "\n";
+               + (file.md5.empty() ? MD5Hex(file.Contents()) : file.md5) + "\">" + file.text
+               + "\n";
         for (size_t i = 0; i < file.parts.size(); ++i)
-            xml += "    <Part md5=\"" + MD5(file.parts[i]) + "\">" + file.partNames[i] + "</Part>\n";
+            xml += "    <Part md5=\"" + MD5Hex(file.parts[i]) + "\">" + file.partNames[i]
+                   + "</Part>\n";
         xml += "  </File>\n";
     }
     return xml + "</download>\n";
@@ -209,7 +206,7 @@ public:
         fs::create_directories(base);
         const std::string index = IndexXML(files, folders);
         std::ofstream(base + "INDEX.ZIP", std::ios::binary)
-            << (compressed ? Compressed(index) : index);
+            << (compressed ? ZlibCompressed(index) : index);
         for (const SourceFile& file : files)
             for (size_t i = 0; i < file.parts.size(); ++i)
                 std::ofstream(base + file.id + "." + file.partNames[i] + ".zip", std::ios::binary)
@@ -404,7 +401,7 @@ TEST_F(YWebDownloaderTest, DefinitionsBeyondTheBoundAreRefused)
 {
     const std::string padding(size_t(kYMaxDownloaderDefinitionBytes), ' ');
     const std::string large = Definition({server.Mirror("good")}) + padding;
-    for (const std::string& definition : {large, Compressed(large)}) {
+    for (const std::string& definition : {large, ZlibCompressed(large)}) {
         EXPECT_YEXCEPTION(Run(definition), "Invalid file contents.", Y_ERROR_STREAM);
         EXPECT_TRUE(ui.log.Lines().empty());
     }
@@ -548,7 +545,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     server.Publish("good", files, {"bin"});
     const std::string definition = Definition({server.Mirror("good")});
 
-    const std::string cut = Compressed(IndexXML(files, {"bin"})).substr(0, 40);
+    const std::string cut = ZlibCompressed(IndexXML(files, {"bin"})).substr(0, 40);
     for (const std::string& broken : {std::string("not a state file"), cut}) {
         box.WriteFile("dl/product/downloader.dat", broken);
         fs::remove_all(Folder("bin"));
@@ -565,7 +562,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     index.replace(index.find("Size=\"18000\""), 12,
                   "Size=\"18000\" Downloaded=\"-500\" DownloadedTotal=\"99999\"");
     index.replace(index.find("md5="), 4, "NextPartIndex=\"2\" NextPartSize=\"6000\" md5=");
-    box.WriteFile("dl/product/downloader.dat", Compressed(index));
+    box.WriteFile("dl/product/downloader.dat", ZlibCompressed(index));
     box.WriteFile("dl/product/bin/data.bin", "short");
     server.ClearRequests();
     const std::vector<std::string> log = Run(definition);
@@ -615,7 +612,7 @@ TEST_F(YWebDownloaderTest, IndexNamesOutsideTheFolderFailTheRun)
 TEST_F(YWebDownloaderTest, AFileWhoseIndexMD5IsWrongIsTriedThreeTimes)
 {
     std::vector<SourceFile> files = TwoFiles();
-    files[1].md5 = MD5("something else");
+    files[1].md5 = MD5Hex("something else");
     server.Publish("good", files, {"bin"});
 
     const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));

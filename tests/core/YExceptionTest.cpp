@@ -1,23 +1,12 @@
 #include "core/YException.h"
 #include "core/YObject.h"
+#include "tests/support/YDebugLogRecorder.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-namespace {
-
-std::vector<std::u16string> g_logged;
-void RecordLog(const YString& text) { g_logged.push_back(U16(text)); }
-
-struct DebugLogRecorder {
-    DebugLogRecorder() { g_logged.clear(); YSetDebugLogObserver(&RecordLog); }
-    ~DebugLogRecorder() { YSetDebugLogObserver(nullptr); }
-};
-
-} // namespace
 
 TEST(YObject, DeletesTheMostDerivedObjectThroughTheBase)
 {
@@ -68,7 +57,7 @@ TEST(YCatchAll, ForeignExceptionsAreLoggedOnceAndProcessingGoesOn)
     DebugLogRecorder recorder;
     EXPECT_FALSE(YCatchAll("YThreadProc", [] { throw std::runtime_error("boom"); }));
     EXPECT_FALSE(YCatchAll("YWindowProc (events)", [] { throw 42; }));
-    EXPECT_EQ(g_logged, (std::vector<std::u16string>{u"SYSTEM EXCEPTION! YThreadProc",
+    EXPECT_EQ(g_recordedDebugLog, (std::vector<std::u16string>{u"SYSTEM EXCEPTION! YThreadProc",
                                                     u"SYSTEM EXCEPTION! YWindowProc (events)"}));
 }
 
@@ -84,5 +73,5 @@ TEST(YCatchAll, YExceptionsAreDroppedOrHandedToTheBoundary)
     bool ran = false;
     EXPECT_TRUE(YCatchAll("Main", [&] { ran = true; }));
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(g_logged.empty()) << "a YException is never logged";
+    EXPECT_TRUE(g_recordedDebugLog.empty()) << "a YException is never logged";
 }

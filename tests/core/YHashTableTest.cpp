@@ -1,15 +1,11 @@
 #include "core/YHashTable.h"
+#include "tests/support/YDeletionCounter.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-struct Probe : YObject {
-    static inline int deleted = 0;
-    ~Probe() override { ++deleted; }
-};
 
 // Names that fall into the same bucket of an 8-bucket table, in the order generated.
 std::vector<YString> SameBucketNames(int count)
@@ -73,13 +69,13 @@ TEST(YHashTable, ClearReleasesEveryEntryOnceAndResetsTheAttachedObject)
     std::vector<YString> texts;
     for (int i = 0; i < 40; ++i)
         texts.push_back(YString::FromBytes("name") + YString::FromInt(i));
-    Probe::deleted = 0;
+    DeletionCounter::deleted = 0;
     {
         TextSet set;
         for (const YString& text : texts)
             set.Insert(text.HashNoCase(), text);
         EXPECT_EQ(texts[5].GetShareCount(), 2);
-        set.GetAttachedObject().Set(YObjectSlot::kOwned, new Probe);
+        set.GetAttachedObject().Set(YObjectSlot::kOwned, new DeletionCounter);
         set.Clear();
         EXPECT_EQ(set.GetCount(), 0);
         for (int b = 0; b < TextSet::kBuckets; ++b) {
@@ -88,16 +84,17 @@ TEST(YHashTable, ClearReleasesEveryEntryOnceAndResetsTheAttachedObject)
         }
         for (const YString& text : texts)
             EXPECT_EQ(text.GetShareCount(), 1);
-        EXPECT_EQ(Probe::deleted, 1);
+        EXPECT_EQ(DeletionCounter::deleted, 1);
         EXPECT_EQ(set.GetAttachedObject().GetKind(), YObjectSlot::kEmpty);
 
         set.Clear();  // an empty slot touches no object
-        EXPECT_EQ(Probe::deleted, 1);
+        EXPECT_EQ(DeletionCounter::deleted, 1);
 
-        Probe borrowed;
+        DeletionCounter borrowed;
         set.GetAttachedObject().Set(YObjectSlot::kBorrowed, &borrowed);
         set.Insert(texts[0].HashNoCase(), texts[0]);
     }
-    EXPECT_EQ(Probe::deleted, 2) << "only the borrowed probe itself, at the end of its scope";
+    EXPECT_EQ(DeletionCounter::deleted,
+              2) << "only the borrowed probe itself, at the end of its scope";
     EXPECT_EQ(texts[0].GetShareCount(), 1) << "the destructor clears";
 }

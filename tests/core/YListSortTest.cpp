@@ -1,5 +1,6 @@
 #include "core/YHashTable.h"
 #include "core/YList.h"
+#include "tests/support/YTestStringList.h"
 #include "tests/support/YTestText.h"
 
 #include <algorithm>
@@ -56,14 +57,6 @@ YStringList Texts(std::initializer_list<const char*> texts)
     for (const char* text : texts)
         list.Add(YString::FromBytes(text));
     return list;
-}
-
-std::vector<std::u16string> Pieces(const YStringList& list)
-{
-    std::vector<std::u16string> pieces;
-    for (const YString& text : list)
-        pieces.push_back(U16(text));
-    return pieces;
 }
 
 // A named record for pointer lists, looked up by its name.
@@ -146,7 +139,7 @@ TEST(YListSort, TextsSortWithoutCaseAndPointerListsByTheirObjects)
 {
     YStringList texts = Texts({"b", "A", "a", "B"});
     texts.Sort(0, 3);
-    EXPECT_EQ(Pieces(texts), (std::vector<std::u16string>{u"A", u"a", u"B", u"b"}));
+    EXPECT_EQ(U16Pieces(texts), (std::vector<std::u16string>{u"A", u"a", u"B", u"b"}));
 
     YList<Named, 2> named;
     for (const char* name : {"delta", "Alpha", "charlie", "Bravo", "echo", "foxtrot", "golf",

@@ -9,10 +9,10 @@
 namespace {
 
 // Records the order in which objects are deleted.
-struct Probe : YObject {
+struct SlotProbe : YObject {
     static inline std::vector<int> deleted;
-    explicit Probe(int id) : id(id) {}
-    ~Probe() override { deleted.push_back(id); }
+    explicit SlotProbe(int id) : id(id) {}
+    ~SlotProbe() override { deleted.push_back(id); }
     int id;
 };
 
@@ -34,48 +34,50 @@ TEST(YObjectSlot, OnlyAnOwnedObjectIsDeletedOnReset)
     struct Case { int32_t kind; bool deleted; };
     for (Case c : {Case{YObjectSlot::kEmpty, false}, {YObjectSlot::kBorrowed, false},
                    {YObjectSlot::kOwned, true}, {7, false}}) {
-        Probe::deleted.clear();
-        Probe probe(1);
-        YObjectSlot slot(c.kind, c.deleted ? new Probe(2) : &probe);
+        SlotProbe::deleted.clear();
+        SlotProbe probe(1);
+        YObjectSlot slot(c.kind, c.deleted ? new SlotProbe(2) : &probe);
         slot.Reset();
-        EXPECT_EQ(Probe::deleted.size(), c.deleted ? 1u : 0u) << "kind " << c.kind;
+        EXPECT_EQ(SlotProbe::deleted.size(), c.deleted ? 1u : 0u) << "kind " << c.kind;
         EXPECT_EQ(slot.GetKind(), YObjectSlot::kEmpty);
         EXPECT_EQ(slot.Get(), nullptr);
         slot.Reset();
-        EXPECT_EQ(Probe::deleted.size(), c.deleted ? 1u : 0u) << "a second reset deletes nothing";
+        EXPECT_EQ(SlotProbe::deleted.size(), c.deleted ? 1u : 0u)
+            << "a second reset deletes nothing";
     }
-    Probe::deleted.clear();
+    SlotProbe::deleted.clear();
     {
-        YObjectSlot owned(YObjectSlot::kOwned, new Probe(3));
+        YObjectSlot owned(YObjectSlot::kOwned, new SlotProbe(3));
         YObjectSlot moved = std::move(owned);
         EXPECT_EQ(owned.Get(), nullptr);
     }
-    EXPECT_EQ(Probe::deleted, std::vector<int>{3}) << "deleted once, by the slot it moved to";
+    EXPECT_EQ(SlotProbe::deleted, std::vector<int>{3}) << "deleted once, by the slot it moved to";
 }
 
 TEST(YObjectSlot, OwnedPtrResetKeepsItsFlag)
 {
-    Probe::deleted.clear();
-    Probe borrowed(1);
-    YOwnedPtr a(&borrowed, false), b(new Probe(2), true);
+    SlotProbe::deleted.clear();
+    SlotProbe borrowed(1);
+    YOwnedPtr a(&borrowed, false), b(new SlotProbe(2), true);
     a.Reset();
     b.Reset();
     EXPECT_EQ(a.Get(), &borrowed);
     EXPECT_EQ(b.Get(), nullptr);
     EXPECT_TRUE(b.IsOwned());
-    EXPECT_EQ(Probe::deleted, std::vector<int>{2});
+    EXPECT_EQ(SlotProbe::deleted, std::vector<int>{2});
 }
 
 TEST(YObjectSlot, ServiceArgsResetTheirSlotsLastFirst)
 {
-    Probe::deleted.clear();
-    Probe borrowed(0);
+    SlotProbe::deleted.clear();
+    SlotProbe borrowed(0);
     {
-        YServiceArgs args(YObjectSlot::kOwned, new Probe(1), YObjectSlot::kBorrowed, &borrowed,
-                          YObjectSlot::kOwned, new Probe(3), YObjectSlot::kOwned, new Probe(4));
+        YServiceArgs args(YObjectSlot::kOwned, new SlotProbe(1), YObjectSlot::kBorrowed, &borrowed,
+                          YObjectSlot::kOwned, new SlotProbe(3), YObjectSlot::kOwned,
+                          new SlotProbe(4));
         EXPECT_EQ(args[1].Get(), &borrowed);
     }
-    EXPECT_EQ(Probe::deleted, (std::vector<int>{4, 3, 1}));
+    EXPECT_EQ(SlotProbe::deleted, (std::vector<int>{4, 3, 1}));
 }
 
 TEST(YTaggedSlots, ProbingFindsEntriesAcrossFreedSlots)
@@ -109,39 +111,39 @@ TEST(YTaggedSlots, ProbingWrapsAndEqualTagsMakeTwoEntries)
 
 TEST(YTaggedSlots, AFullTableTakesNoMoreAndFindsNoAbsentTag)
 {
-    Probe::deleted.clear();
+    SlotProbe::deleted.clear();
     {
         YTaggedSlots<8> slots;
         for (uint32_t tag = 0; tag < 8; ++tag)
             EXPECT_GE(slots.Insert(tag, YObjectSlot::kBorrowed, nullptr), 0);
-        Probe kept(9);
+        SlotProbe kept(9);
         EXPECT_EQ(slots.Insert(100, YObjectSlot::kOwned, &kept), -1);
         EXPECT_EQ(slots.Find(100), -1);
         EXPECT_EQ(slots.Find(7), 7);
     }
-    EXPECT_EQ(Probe::deleted, std::vector<int>{9}) << "only the caller's own object went";
+    EXPECT_EQ(SlotProbe::deleted, std::vector<int>{9}) << "only the caller's own object went";
 }
 
 TEST(YTaggedSlots, DestroyDeletesOwnedObjectsAndLeavesBorrowedOnes)
 {
-    Probe::deleted.clear();
-    Probe borrowed(1);
+    SlotProbe::deleted.clear();
+    SlotProbe borrowed(1);
     YTaggedSlots<64> slots;
     slots.Insert(Tag("YBCP"), YObjectSlot::kBorrowed, &borrowed);
-    slots.Insert(Tag("ICON"), YObjectSlot::kOwned, new Probe(2));
-    slots.Insert(Tag("MASK"), YObjectSlot::kOwned, new Probe(3));
+    slots.Insert(Tag("ICON"), YObjectSlot::kOwned, new SlotProbe(2));
+    slots.Insert(Tag("MASK"), YObjectSlot::kOwned, new SlotProbe(3));
     slots.Destroy();
-    std::sort(Probe::deleted.begin(), Probe::deleted.end());
-    EXPECT_EQ(Probe::deleted, (std::vector<int>{2, 3}));
+    std::sort(SlotProbe::deleted.begin(), SlotProbe::deleted.end());
+    EXPECT_EQ(SlotProbe::deleted, (std::vector<int>{2, 3}));
     EXPECT_EQ(slots.Find(Tag("YBCP")), -1);
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(slots[i].tag, YTaggedSlot::kFree);
     slots.Destroy();
-    EXPECT_EQ(Probe::deleted.size(), 2u);
+    EXPECT_EQ(SlotProbe::deleted.size(), 2u);
 
     {
         YTaggedSlots<16> scoped;
-        scoped.Insert(Tag("ICON"), YObjectSlot::kOwned, new Probe(4));
+        scoped.Insert(Tag("ICON"), YObjectSlot::kOwned, new SlotProbe(4));
     }
-    EXPECT_EQ(Probe::deleted.back(), 4) << "the destructor destroys too";
+    EXPECT_EQ(SlotProbe::deleted.back(), 4) << "the destructor destroys too";
 }

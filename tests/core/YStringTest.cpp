@@ -1,6 +1,7 @@
 #include "core/YCharFilter.h"
 #include "core/YList.h"
 #include "core/YString.h"
+#include "tests/support/YTestStringList.h"
 #include "tests/support/YTestText.h"
 
 #include <climits>
@@ -12,14 +13,6 @@
 namespace {
 
 YString Owned(const char* bytes) { return YString::FromBytes(bytes); }
-
-std::vector<std::u16string> Pieces(const YStringList& list)
-{
-    std::vector<std::u16string> pieces;
-    for (const YString& piece : list)
-        pieces.push_back(U16(piece));
-    return pieces;
-}
 
 } // namespace
 
@@ -352,12 +345,12 @@ TEST(YStringSearch, Split)
     for (const Case& c : cases) {
         YStringList list;
         YString(c.text).Split(u',', list);
-        EXPECT_EQ(Pieces(list), c.pieces) << '"' << c.text << '"';
+        EXPECT_EQ(U16Pieces(list), c.pieces) << '"' << c.text << '"';
     }
     YStringList list;
     list.Add("kept");
     YString("x").Split(u',', list);
-    EXPECT_EQ(Pieces(list), (std::vector<std::u16string>{u"kept", u"x"})) << "appends";
+    EXPECT_EQ(U16Pieces(list), (std::vector<std::u16string>{u"kept", u"x"})) << "appends";
 }
 
 // ---------------------------------------------------------------- numbers

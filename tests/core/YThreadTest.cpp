@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YThread.h"
+#include "tests/support/YDebugLogRecorder.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSync.h"
 #include "tests/support/YTestText.h"
@@ -17,7 +18,7 @@ namespace {
 
 // What a test thread did, kept outside the thread object so that it can be read after the object
 // is gone.
-struct Probe {
+struct ThreadProbe {
     std::atomic<int> runs{0};
     std::atomic<int> exits{0};
     TestSignal started;   // Run began
@@ -28,14 +29,14 @@ struct Probe {
 class ProbeThread : public YThread {
 public:
     enum Body { Return7, WaitForProceed, LoopUntilStopped, ThrowYException, ThrowBadAlloc };
-    ProbeThread(Probe& probe, Body body) : m_probe(&probe), m_body(body) {}
+    ProbeThread(ThreadProbe& probe, Body body) : m_probe(&probe), m_body(body) {}
     ~ProbeThread() override { m_probe->destroyed.Set(); }
 
     int Run() override
     {
         // Once started is set, the test may destroy the object while Run goes on: from then on
         // only the YThread part is used, as it is while ~YThread stops the thread.
-        Probe& probe = *m_probe;
+        ThreadProbe& probe = *m_probe;
         Body body = m_body;
         YThread& self = *this;
         ++probe.runs;
@@ -60,7 +61,7 @@ public:
     void OnExit() override { ++m_probe->exits; }
 
 private:
-    Probe* m_probe;
+    ThreadProbe* m_probe;
     Body m_body;
 };
 
@@ -76,21 +77,13 @@ struct FinishedRecorder : YEventTarget {
     }
 };
 
-std::mutex g_logMutex;
-std::vector<std::u16string> g_logged;
-void RecordLog(const YString& text)
-{
-    std::lock_guard lock(g_logMutex);
-    g_logged.push_back(U16(text));
-}
-
 } // namespace
 
 TEST(YThread, RunsOnceAndReportsItsExitCodeUntilWaitedFor)
 {
     TestProcessor processor;
     FinishedRecorder finished;
-    Probe probe;
+    ThreadProbe probe;
     ProbeThread thread(probe, ProbeThread::Return7);
     EXPECT_TRUE(thread.WaitForEnd(0)) << "no thread yet";
     EXPECT_EQ(thread.GetExitCode(), -2);
@@ -118,7 +111,7 @@ TEST(YThread, StopSeenBeforeRunSkipsEverything)
 {
     TestProcessor processor;
     FinishedRecorder finished;
-    Probe probe;
+    ThreadProbe probe;
     ProbeThread thread(probe, ProbeThread::Return7);
     thread.SetProcessor(&processor);
     thread.GetFinishedEvent().Connect(&finished, &FinishedRecorder::OnFinished);
@@ -132,7 +125,7 @@ TEST(YThread, StopSeenBeforeRunSkipsEverything)
 
 TEST(YThread, ThreadCreatedSuspendedAndNeverStartedIsDestroyedWithoutRunning)
 {
-    Probe created, prioritised;
+    ThreadProbe created, prioritised;
     {
         ProbeThread thread(created, ProbeThread::Return7);
         thread.CreateSystemThread();
@@ -147,7 +140,7 @@ TEST(YThread, ThreadCreatedSuspendedAndNeverStartedIsDestroyedWithoutRunning)
 
 TEST(YThread, PrioritySetBeforeStartAppliesToTheThreadThatRuns)
 {
-    Probe probe;
+    ThreadProbe probe;
     ProbeThread thread(probe, ProbeThread::Return7);
     thread.SetPriority(YThread::Idle);  // lowering needs no privileges
     EXPECT_EQ(thread.GetPriority(), YThread::Idle);
@@ -175,7 +168,7 @@ TEST(YThread, WakeUpsAreCountedAndConsumed)
 
 TEST(YThread, StopWakesAWaitingWorker)
 {
-    Probe probe;
+    ThreadProbe probe;
     ProbeThread thread(probe, ProbeThread::LoopUntilStopped);
     thread.Start();
     probe.started.Wait();
@@ -187,7 +180,7 @@ TEST(YThread, StopWakesAWaitingWorker)
 
 TEST(YThread, WaitForEndTimesOutWhileTheThreadRuns)
 {
-    Probe probe;
+    ThreadProbe probe;
     ProbeThread thread(probe, ProbeThread::WaitForProceed);
     thread.Start();
     probe.started.Wait();
@@ -210,13 +203,13 @@ TEST(YThread, RunThatThrowsStillEndsWithTheFinishedEvent)
         {ProbeThread::ThrowYException, {}},
         {ProbeThread::ThrowBadAlloc, {u"SYSTEM EXCEPTION! YThreadProc"}},
     };
-    YSetDebugLogObserver(&RecordLog);
+    YSetDebugLogObserver(&RecordDebugLog);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.body));
-        g_logged.clear();
+        g_recordedDebugLog.clear();
         TestProcessor processor;
         FinishedRecorder finished;
-        Probe probe;
+        ThreadProbe probe;
         ProbeThread thread(probe, c.body);
         thread.SetProcessor(&processor);
         thread.GetFinishedEvent().Connect(&finished, &FinishedRecorder::OnFinished);
@@ -235,15 +228,15 @@ TEST(YThread, RunThatThrowsStillEndsWithTheFinishedEvent)
         EXPECT_EQ(probe.exits, 2);
         std::vector<std::u16string> twice = c.logged;
         twice.insert(twice.end(), c.logged.begin(), c.logged.end());
-        std::lock_guard lock(g_logMutex);
-        EXPECT_EQ(g_logged, twice);
+        std::lock_guard lock(g_recordedDebugLogMutex);
+        EXPECT_EQ(g_recordedDebugLog, twice);
     }
     YSetDebugLogObserver(nullptr);
 }
 
 TEST(YThread, DestroyingARunningThreadStopsItAndWaits)
 {
-    Probe probe;
+    ThreadProbe probe;
     auto* thread = new ProbeThread(probe, ProbeThread::LoopUntilStopped);
     thread->Start();
     probe.started.Wait();
@@ -253,7 +246,7 @@ TEST(YThread, DestroyingARunningThreadStopsItAndWaits)
 
 TEST(YThread, ThreadDeletingItselfOnExitDoesNotWaitForItself)
 {
-    Probe probe;
+    ThreadProbe probe;
     auto* thread = new ProbeThread(probe, ProbeThread::Return7);
     thread->SetDeleteOnExit(true);
     thread->Start();

@@ -1,15 +1,11 @@
 #include "core/YTranslationTable.h"
+#include "tests/support/YDeletionCounter.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-struct Probe : YObject {
-    static inline int deleted = 0;
-    ~Probe() override { ++deleted; }
-};
 
 // Installs a table for one test and removes it afterwards.
 class InstalledTable : public ::testing::Test {
@@ -92,34 +88,34 @@ TEST(YTranslationTable, ACrowdedBucketIsSearchedByTextThenContext)
 
 TEST(YTranslationTable, ClearDeletesEntriesAndAnOwnedAttachedObjectOnce)
 {
-    Probe::deleted = 0;
+    DeletionCounter::deleted = 0;
     YTranslationTable table;
     table.Add("Yes", "", "Ja");
-    table.GetAttachedObject().Set(YObjectSlot::kOwned, new Probe);
+    table.GetAttachedObject().Set(YObjectSlot::kOwned, new DeletionCounter);
     table.Clear();
-    EXPECT_EQ(Probe::deleted, 1);
+    EXPECT_EQ(DeletionCounter::deleted, 1);
     EXPECT_EQ(table.GetCount(), 0);
     EXPECT_EQ(table.GetAttachedObject().Get(), nullptr);
     EXPECT_EQ(U16(table.Lookup("Yes", "")), u"Yes");
     table.Clear();
-    EXPECT_EQ(Probe::deleted, 1) << "a second clear deletes nothing more";
+    EXPECT_EQ(DeletionCounter::deleted, 1) << "a second clear deletes nothing more";
 
-    Probe borrowed;
+    DeletionCounter borrowed;
     table.GetAttachedObject().Set(YObjectSlot::kBorrowed, &borrowed);
     table.Clear();
-    EXPECT_EQ(Probe::deleted, 1) << "a borrowed object stays";
+    EXPECT_EQ(DeletionCounter::deleted, 1) << "a borrowed object stays";
 }
 
 TEST(YTranslationTable, RemovingTheInstalledTableClearsAndDeletesIt)
 {
-    Probe::deleted = 0;
+    DeletionCounter::deleted = 0;
     auto table = std::make_unique<YTranslationTable>();
     table->Add("Yes", "", "Ja");
-    table->GetAttachedObject().Set(YObjectSlot::kOwned, new Probe);
+    table->GetAttachedObject().Set(YObjectSlot::kOwned, new DeletionCounter);
     YInstallTranslationTable(std::move(table));
     EXPECT_EQ(U16(YTranslate("yes")), u"Ja");
     YRemoveTranslationTable();
     EXPECT_EQ(YGetTranslationTable(), nullptr);
-    EXPECT_EQ(Probe::deleted, 1);
+    EXPECT_EQ(DeletionCounter::deleted, 1);
     EXPECT_EQ(U16(YTranslate("yes")), u"yes");
 }

@@ -11,19 +11,6 @@
 
 namespace {
 
-// B = x, G = y, R and A as given.
-YBitmap Numbered(int width, int height, int r = 99, int a = 255)
-{
-    return MakeBitmap(width, height, [=](int x, int y) {
-        return YColor{uint8_t(x), uint8_t(y), uint8_t(r), uint8_t(a)};
-    });
-}
-
-YBitmap Filled(int width, int height, YColor colour)
-{
-    return MakeBitmap(width, height, [=](int, int) { return colour; });
-}
-
 // A paletted bitmap whose pixel (x, y) has index x + y and whose entry i is (i, 2i, 3i, 255 - i).
 YBitmap Paletted(int width, int height)
 {
@@ -42,15 +29,6 @@ YBitmap Expanded(const YBitmap& paletted)
 {
     return MakeBitmap(paletted.GetWidth(), paletted.GetHeight(),
                       [&](int x, int y) { return paletted.GetColor(x, y); });
-}
-
-bool SamePixels(const YBitmap& a, const YBitmap& b)
-{
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            if (!(a.GetColor(x, y) == b.GetColor(x, y)))
-                return false;
-    return true;
 }
 
 } // namespace

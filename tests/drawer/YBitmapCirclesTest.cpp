@@ -9,18 +9,18 @@ namespace {
 
 using Plots = std::vector<Plot>;
 
-constexpr int kSize = 41;
+constexpr int kCircleSize = 41;
 constexpr int kCentre = 20;
 
-Plots Outline(int r, const YRect& clip = {0, 0, kSize - 1, kSize - 1})
+Plots Outline(int r, const YRect& clip = {0, 0, kCircleSize - 1, kCircleSize - 1})
 {
-    return Recorded(kSize, kSize, clip,
+    return Recorded(kCircleSize, kCircleSize, clip,
                     [&](YBitmap& b, RecordingOp op) { b.Circle(kCentre, kCentre, r, op); });
 }
 
-Plots Disc(int r, const YRect& clip = {0, 0, kSize - 1, kSize - 1})
+Plots Disc(int r, const YRect& clip = {0, 0, kCircleSize - 1, kCircleSize - 1})
 {
-    return Recorded(kSize, kSize, clip,
+    return Recorded(kCircleSize, kCircleSize, clip,
                     [&](YBitmap& b, RecordingOp op) { b.FillCircle(kCentre, kCentre, r, op); });
 }
 
@@ -31,7 +31,7 @@ int At(const CoverageMap& map, int dx, int dy)
 }
 
 // The coverages of row dy over the offsets dx = from .. to.
-std::vector<int> Row(const CoverageMap& map, int dy, int from, int to)
+std::vector<int> CircleRow(const CoverageMap& map, int dy, int from, int to)
 {
     std::vector<int> row;
     for (int dx = from; dx <= to; ++dx)
@@ -86,23 +86,27 @@ TEST(YBitmapFillCircle, EdgePixelsAreWeightedByTheirDistance)
 {
     CoverageMap one = ByPixel(Disc(1));
     EXPECT_EQ(one.size(), 9u);
-    EXPECT_EQ(Row(one, -1, -1, 1), (std::vector<int>{149, 255, 149}));
-    EXPECT_EQ(Row(one, 0, -1, 1), (std::vector<int>{255, 255, 255}));
-    EXPECT_EQ(Row(one, 1, -1, 1), (std::vector<int>{149, 255, 149}));
+    EXPECT_EQ(CircleRow(one, -1, -1, 1), (std::vector<int>{149, 255, 149}));
+    EXPECT_EQ(CircleRow(one, 0, -1, 1), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(CircleRow(one, 1, -1, 1), (std::vector<int>{149, 255, 149}));
 
     CoverageMap three = ByPixel(Disc(3));
     for (int s : {1, -1}) {
-        EXPECT_EQ(Row(three, 3 * s, -3, 3), (std::vector<int>{-1, 100, 213, 255, 213, 100, -1}));
-        EXPECT_EQ(Row(three, 2 * s, -3, 3), (std::vector<int>{100, 255, 255, 255, 255, 255, 100}));
-        EXPECT_EQ(Row(three, s, -4, 4),
+        EXPECT_EQ(CircleRow(three, 3 * s, -3, 3),
+                  (std::vector<int>{-1, 100, 213, 255, 213, 100, -1}));
+        EXPECT_EQ(CircleRow(three, 2 * s, -3, 3),
+                  (std::vector<int>{100, 255, 255, 255, 255, 255, 100}));
+        EXPECT_EQ(CircleRow(three, s, -4, 4),
                   (std::vector<int>{-1, 213, 255, 255, 255, 255, 255, 213, -1}));
     }
-    EXPECT_EQ(Row(three, 0, -4, 4), (std::vector<int>{-1, 255, 255, 255, 255, 255, 255, 255, -1}));
+    EXPECT_EQ(CircleRow(three, 0, -4, 4),
+              (std::vector<int>{-1, 255, 255, 255, 255, 255, 255, 255, -1}));
     EXPECT_EQ(three.size(), 45u);
 
     CoverageMap ten = ByPixel(Disc(10));
-    EXPECT_EQ(Row(ten, -10, -4, 4), (std::vector<int>{-1, 142, 204, 242, 255, 242, 204, 142, -1}));
-    EXPECT_EQ(Row(ten, -9, -6, 6),
+    EXPECT_EQ(CircleRow(ten, -10, -4, 4),
+              (std::vector<int>{-1, 142, 204, 242, 255, 242, 204, 142, -1}));
+    EXPECT_EQ(CircleRow(ten, -9, -6, 6),
               (std::vector<int>{-1, 179, 255, 255, 255, 255, 255, 255, 255, 255, 255, 179, -1}));
 }
 

@@ -30,20 +30,11 @@ std::string MapOf(int width, int height, const YRect& area, char count = '1')
     return map;
 }
 
-// A source whose pixel (x, y) names itself: B = x, G = y.
-YBitmap Numbered(int width, int height)
-{
-    return MakeBitmap(width, height,
-                      [](int x, int y) { return YColor{uint8_t(x), uint8_t(y), 99, 255}; });
-}
-
 // The source column and row a Numbered source left at (x, y) of a Copy pattern fill.
 YPoint SourceAt(const YBitmap& b, int x, int y)
 {
     return {b.GetColor(x, y).B, b.GetColor(x, y).G};
 }
-
-const YPixelOp<YColorOp::Copy> kCopy{{0, 0, 0, 255}};
 
 } // namespace
 

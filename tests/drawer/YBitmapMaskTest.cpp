@@ -25,11 +25,6 @@ void MakeMask(YAlphaMask& mask, const std::vector<std::string>& rows, bool spans
         mask.BuildSpans();
 }
 
-YBitmap Filled(int width, int height, YColor colour)
-{
-    return MakeBitmap(width, height, [=](int, int) { return colour; });
-}
-
 } // namespace
 
 TEST(YBitmapMask, SpansVisitOnlyCoveredPixelsAndWithoutThemEveryPixelIsVisited)

@@ -13,7 +13,6 @@
 
 namespace {
 
-const YPixelOp<YColorOp::Copy> kCopy{{0, 0, 0, 255}};
 const YColor kUntouched = RGB(1, 2, 3, 4);
 
 // Row (column) n of these sources is uniformly grey 20 n + 10, which a Copy at alpha 255 turns
@@ -60,15 +59,6 @@ std::string ColumnsAcross(const YBitmap& b, int y)
     for (int x = 0; x < b.GetWidth(); ++x)
         columns += BandOf(b.GetColor(x, y));
     return columns;
-}
-
-bool SamePixels(const YBitmap& a, const YBitmap& b)
-{
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            if (!(a.GetColor(x, y) == b.GetColor(x, y)))
-                return false;
-    return true;
 }
 
 // The repeated axis, the same cases for rows (StretchBltH) and columns (StretchBltV): a source

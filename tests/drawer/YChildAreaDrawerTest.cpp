@@ -1,5 +1,6 @@
 #include "core/YList.h"
 #include "drawer/YDrawer.h"
+#include "tests/drawer/YDrawerTestSupport.h"
 #include "tests/drawer/YRecordingDrawer.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
@@ -11,14 +12,6 @@ namespace {
 
 using Op = YColorOp;
 const YColor kColour{1, 2, 3, 4};
-
-YPointList Points(std::initializer_list<YPoint> points)
-{
-    YPointList list;
-    for (YPoint p : points)
-        list.Add(p);
-    return list;
-}
 
 } // namespace
 

@@ -9,14 +9,14 @@
 
 namespace {
 
-struct Primitive {
+struct DirectAccessPrimitive {
     const char* name;
     std::function<void(YDrawer&, YBitmap& source)> draw;
 };
 
 // The conditions under which a system path could be taken: Copy, opaque or nearly opaque
 // Alphablend, Alphablend blits.
-const Primitive kPrimitives[] = {
+const DirectAccessPrimitive kDirectAccessPrimitives[] = {
     {"Rectangle Copy",
      [](YDrawer& d, YBitmap&) { d.Rectangle(1, 2, 8, 6, {10, 20, 30, 100}, YColorOp::Copy); }},
     {"Rectangle Alphablend 240",
@@ -54,7 +54,7 @@ YColor Picture(int x, int y) { return RGB(250 - x * 30, 60 + y * 40, x * y * 9, 
 
 TEST(YDrawerToYBitmap, DirectAccessAndPlainBitmapsGetTheSamePixels)
 {
-    for (const Primitive& p : kPrimitives) {
+    for (const DirectAccessPrimitive& p : kDirectAccessPrimitives) {
         YBitmap plain = MakeBitmap(10, 8, Background, false);
         YBitmap direct = MakeBitmap(10, 8, Background, true);
         YBitmap plainSource = MakeBitmap(5, 4, Picture, false);

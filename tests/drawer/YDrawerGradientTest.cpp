@@ -2,6 +2,7 @@
 // per line inside the clip rectangle, and its guard.
 #include "drawer/YDrawerToYBitmap.h"
 #include "tests/drawer/YDrawerTestSupport.h"
+#include "tests/support/YDebugLogRecorder.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,6 @@ public:
         YDrawerToYBitmap::FillRectangle(x1, y1, x2, y2, color, op);
     }
 };
-
-std::vector<std::u16string> g_logged;
-void RecordLog(const YString& text) { g_logged.push_back(U16(text)); }
 
 } // namespace
 
@@ -126,16 +124,16 @@ TEST(YDrawerGradient, FailuresEndTheCallAndForeignOnesAreLogged)
 {
     YBitmap b(4, 4, false);
     LineLog drawer(&b);
-    g_logged.clear();
-    YSetDebugLogObserver(&RecordLog);
+    g_recordedDebugLog.clear();
+    YSetDebugLogObserver(&RecordDebugLog);
     drawer.failure = LineLog::Failure::Expected;
     EXPECT_NO_THROW(drawer.FillRectangleGradient(0, 0, 3, 3, kBlack, kWhite, 2, YColorOp::Add));
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(g_recordedDebugLog.empty());
     drawer.failure = LineLog::Failure::Foreign;
     EXPECT_NO_THROW(drawer.FillRectangleGradient(0, 0, 3, 3, kBlack, kWhite, 2, YColorOp::Add));
     YSetDebugLogObserver(nullptr);
     // Each call stopped at its first line.
     EXPECT_EQ(drawer.lines.size(), 2u);
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_EQ(g_logged[0], u"SYSTEM EXCEPTION! YDrawerToYBitmap::FillRectangleGradient");
+    ASSERT_EQ(g_recordedDebugLog.size(), 1u);
+    EXPECT_EQ(g_recordedDebugLog[0], u"SYSTEM EXCEPTION! YDrawerToYBitmap::FillRectangleGradient");
 }

@@ -132,12 +132,12 @@ YString RandomText(Scene& s)
     return YString::FromBytes(text.c_str(), int(text.size()));
 }
 
-struct Primitive {
+struct PropertyPrimitive {
     const char* name;
     std::function<void(Scene&, YDrawerToYBitmap&, YBitmap& source)> draw;
 };
 
-const Primitive kPrimitives[] = {
+const PropertyPrimitive kPropertyPrimitives[] = {
     {"SetPixel",
      [](Scene& s, YDrawerToYBitmap& d, YBitmap&) {
          d.SetPixel({s.Coordinate(), s.Coordinate()}, s.Colour());
@@ -355,7 +355,7 @@ const Primitive kPrimitives[] = {
 
 TEST(YDrawerProperty, NothingIsDrawnOutsideTheClipRectangle)
 {
-    for (const Primitive& primitive : kPrimitives) {
+    for (const PropertyPrimitive& primitive : kPropertyPrimitives) {
         Scene scene(2024);
         YBitmap source = MakeBitmap(7, 5, [](int x, int y) { return RGB(x * 30, y * 50, 9, 200); });
         for (int round = 0; round < 300; ++round) {

@@ -8,28 +8,20 @@
 
 namespace {
 
-const YColor kCount = TouchCounter().color;
-
-YPointList Points(std::initializer_list<YPoint> points)
-{
-    YPointList list;
-    for (YPoint p : points)
-        list.Add(p);
-    return list;
-}
+const YColor kShapeCount = TouchCounter().color;
 
 // A zeroed bitmap: with the touch counter's colour and AddAndOverflow, B counts applications.
-YBitmap Zeroed(int width = 12, int height = 8) { return YBitmap(width, height, false); }
+YBitmap ZeroedCanvas(int width = 12, int height = 8) { return YBitmap(width, height, false); }
 
 }  // namespace
 
 TEST(YDrawerToYBitmapLines, LineToDrawsFromTheCurrentPointAndMovesIt)
 {
-    YBitmap bitmap = Zeroed();
+    YBitmap bitmap = ZeroedCanvas();
     YDrawerToYBitmap drawer(&bitmap);
     drawer.MoveTo({3, 3});
-    drawer.LineTo({3, 3}, kCount, YColorOp::AddAndOverflow);
-    EXPECT_EQ(TouchMap(bitmap), TouchMap(Zeroed()));
+    drawer.LineTo({3, 3}, kShapeCount, YColorOp::AddAndOverflow);
+    EXPECT_EQ(TouchMap(bitmap), TouchMap(ZeroedCanvas()));
 
     // Copy of an opaque colour writes the coverage into the alpha byte.
     drawer.MoveTo({0, 0});
@@ -40,16 +32,16 @@ TEST(YDrawerToYBitmapLines, LineToDrawsFromTheCurrentPointAndMovesIt)
     EXPECT_EQ(bitmap.currentX, 10);
 
     // Clipped away, the current point still moves to the point passed.
-    drawer.LineTo({-5, 50}, kCount, YColorOp::AddAndOverflow);
+    drawer.LineTo({-5, 50}, kShapeCount, YColorOp::AddAndOverflow);
     EXPECT_EQ(bitmap.currentX, -5);
     EXPECT_EQ(bitmap.currentY, 50);
-    drawer.LineTo({-100, -100}, kCount, YColorOp::AddAndOverflow);
+    drawer.LineTo({-100, -100}, kShapeCount, YColorOp::AddAndOverflow);
     EXPECT_EQ(bitmap.currentX, -100);
 
     // Another drawer on the same bitmap starts where the first left off.
-    YBitmap shared = Zeroed();
+    YBitmap shared = ZeroedCanvas();
     YDrawerToYBitmap(&shared).MoveTo({2, 5});
-    YDrawerToYBitmap(&shared).LineTo({6, 5}, kCount, YColorOp::AddAndOverflow);
+    YDrawerToYBitmap(&shared).LineTo({6, 5}, kShapeCount, YColorOp::AddAndOverflow);
     EXPECT_EQ(TouchMap(shared), "............\n"
                                 "............\n"
                                 "............\n"
@@ -62,10 +54,11 @@ TEST(YDrawerToYBitmapLines, LineToDrawsFromTheCurrentPointAndMovesIt)
 
 TEST(YDrawerToYBitmapLines, PolyLineIsOpenAndSkipsRepeatedPoints)
 {
-    YBitmap bitmap = Zeroed();
+    YBitmap bitmap = ZeroedCanvas();
     YDrawerToYBitmap drawer(&bitmap);
-    drawer.PolyLine(Points({{0, 0}, {0, 0}, {5, 0}}), kCount, YColorOp::AddAndOverflow);
-    drawer.PolyLine(Points({{7, 2}, {10, 2}, {10, 5}, {7, 5}}), kCount, YColorOp::AddAndOverflow);
+    drawer.PolyLine(Points({{0, 0}, {0, 0}, {5, 0}}), kShapeCount, YColorOp::AddAndOverflow);
+    drawer.PolyLine(Points({{7, 2}, {10, 2}, {10, 5}, {7, 5}}),
+                    kShapeCount, YColorOp::AddAndOverflow);
     // Inner vertices are the end of one segment and the start of the next; the figure is not
     // closed.
     EXPECT_EQ(TouchMap(bitmap), "111111......\n"
@@ -80,19 +73,19 @@ TEST(YDrawerToYBitmapLines, PolyLineIsOpenAndSkipsRepeatedPoints)
     EXPECT_EQ(bitmap.currentY, 5);
 
     // One point draws nothing but becomes the current point; no point changes nothing.
-    YBitmap single = Zeroed();
+    YBitmap single = ZeroedCanvas();
     YDrawerToYBitmap other(&single);
-    other.PolyLine(Points({{4, 4}}), kCount, YColorOp::AddAndOverflow);
+    other.PolyLine(Points({{4, 4}}), kShapeCount, YColorOp::AddAndOverflow);
     EXPECT_EQ(single.currentX, 4);
-    other.PolyLine(YPointList(), kCount, YColorOp::AddAndOverflow);
+    other.PolyLine(YPointList(), kShapeCount, YColorOp::AddAndOverflow);
     EXPECT_EQ(single.currentX, 4);
     EXPECT_EQ(single.currentY, 4);
-    EXPECT_EQ(TouchMap(single), TouchMap(Zeroed()));
+    EXPECT_EQ(TouchMap(single), TouchMap(ZeroedCanvas()));
 }
 
 TEST(YDrawerToYBitmapLines, LineToDDrawsTheDoubleLine)
 {
-    YBitmap bitmap = Zeroed();
+    YBitmap bitmap = ZeroedCanvas();
     YDrawerToYBitmap drawer(&bitmap);
     drawer.MoveToD({2.5, 2});
     drawer.LineToD({2.5, 3}, RGB(1, 2, 3), YColorOp::Copy);
@@ -130,10 +123,10 @@ TEST(YDrawerToYBitmapShapes, OperationsPickTheirRoutineOrDrawNothing)
     };
     int index = 0;
     for (const Draw& draw : shapes) {
-        YBitmap copied = Zeroed(), counted = Zeroed(), none = Zeroed();
+        YBitmap copied = ZeroedCanvas(), counted = ZeroedCanvas(), none = ZeroedCanvas();
         YDrawerToYBitmap toCopied(&copied), toCounted(&counted), toNone(&none);
         draw(toCopied, RGB(200, 100, 50, 255), YColorOp::Copy);
-        draw(toCounted, kCount, YColorOp::AddAndOverflow);
+        draw(toCounted, kShapeCount, YColorOp::AddAndOverflow);
         // The same pixels, written by each operation its own way.
         int touched = 0;
         for (int y = 0; y < 8; ++y)
@@ -146,18 +139,18 @@ TEST(YDrawerToYBitmapShapes, OperationsPickTheirRoutineOrDrawNothing)
         EXPECT_GT(touched, 3) << index;
         for (YColorOp op : {YColorOp::None, YColorOp(17), YColorOp(-1)}) {
             draw(toNone, RGB(200, 100, 50, 255), op);
-            EXPECT_EQ(TouchMap(none), TouchMap(Zeroed())) << index;
+            EXPECT_EQ(TouchMap(none), TouchMap(ZeroedCanvas())) << index;
             EXPECT_EQ(none.currentX, 0) << index;
             EXPECT_EQ(none.currentXD, 0) << index;
         }
         // Without a target, or into a paletted one, nothing happens.
         YDrawerToYBitmap bare;
-        draw(bare, kCount, YColorOp::AddAndOverflow);
+        draw(bare, kShapeCount, YColorOp::AddAndOverflow);
         YColor palette[256] = {};
         YBitmap paletted;
         paletted.CreatePaletted({12, 8}, palette);
         YDrawerToYBitmap toPaletted(&paletted);
-        draw(toPaletted, kCount, YColorOp::AddAndOverflow);
+        draw(toPaletted, kShapeCount, YColorOp::AddAndOverflow);
         for (int i = 0; i < 12 * 8; ++i)
             EXPECT_EQ(paletted.GetIndices()[i], 0) << index;
         EXPECT_EQ(paletted.GetPalette()[0], YColor{}) << index;

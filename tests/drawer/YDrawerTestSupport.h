@@ -2,11 +2,14 @@
 // Fixtures of the drawer tests: the touch counter (how often a routine applied its operator at each
 // pixel), the recording operator (which pixels, in which order, at which coverage) and bitmaps
 // whose pixels outside a clip rectangle are sentinels.
+#include "core/YList.h"
+#include "core/YPoint.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YPixelOp.h"
 #include "tests/graphics/YGraphicsTestSupport.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -102,4 +105,37 @@ inline int ChangedSentinels(const YBitmap& bitmap, const YRect& clip)
             if (!clip.Contains(x, y) && !(bitmap.GetColor(x, y) == kSentinel))
                 ++changed;
     return changed;
+}
+
+// A bitmap whose pixel (x, y) names itself: B = x, G = y, R and A as given.
+inline YBitmap Numbered(int width, int height, int r = 99, int a = 255)
+{
+    return MakeBitmap(width, height, [=](int x, int y) {
+        return YColor{uint8_t(x), uint8_t(y), uint8_t(r), uint8_t(a)};
+    });
+}
+
+inline YBitmap Filled(int width, int height, YColor colour)
+{
+    return MakeBitmap(width, height, [=](int, int) { return colour; });
+}
+
+inline bool SamePixels(const YBitmap& a, const YBitmap& b)
+{
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (!(a.GetColor(x, y) == b.GetColor(x, y)))
+                return false;
+    return true;
+}
+
+// Copy at alpha 255.
+const YPixelOp<YColorOp::Copy> kCopy{{0, 0, 0, 255}};
+
+inline YPointList Points(std::initializer_list<YPoint> points)
+{
+    YPointList list;
+    for (YPoint p : points)
+        list.Add(p);
+    return list;
 }

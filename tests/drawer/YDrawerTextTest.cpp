@@ -7,6 +7,7 @@
 #include "graphics/YFontEngine.h"
 #include "tests/drawer/YDrawerTestSupport.h"
 #include "tests/drawer/YFakeFont.h"
+#include "tests/support/YDebugLogRecorder.h"
 #include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // With AddAndOverflow each glyph pixel adds 1 to B; the alpha only has to be above 0.
-const YColor kCount{1, 0, 0, 255};
+const YColor kTextCount{1, 0, 0, 255};
 constexpr YColorOp kCounting = YColorOp::AddAndOverflow;
 
 YBitmap Blank(int width, int height)
@@ -38,9 +39,6 @@ std::vector<int> GlyphColumns(const YBitmap& bitmap, int y)
     return columns;
 }
 
-std::vector<std::u16string> g_logged;
-void RecordLog(const YString& text) { g_logged.push_back(U16(text)); }
-
 } // namespace
 
 TEST(YDrawerText, GlyphMasksLandAtThePenPlusTheirOffsets)
@@ -49,7 +47,7 @@ TEST(YDrawerText, GlyphMasksLandAtThePenPlusTheirOffsets)
     YBitmap bitmap = Blank(36, 6);
     YDrawerToYBitmap drawer(&bitmap);
     // A control character is skipped without advancing; a tab is drawn like any glyph.
-    drawer.AlignedTextOut(&font, 0, 0, 39, 5, "A\1B\tC", 0, kCount, kCounting);
+    drawer.AlignedTextOut(&font, 0, 0, 39, 5, "A\1B\tC", 0, kTextCount, kCounting);
     EXPECT_EQ(TouchMap(bitmap), "....................................\n"
                                 "....................................\n"
                                 ".11........11........11........11...\n"
@@ -62,7 +60,7 @@ TEST(YDrawerText, GlyphMasksLandAtThePenPlusTheirOffsets)
     shifted.left = -1;
     shifted.top = 1;
     YBitmap moved = Blank(12, 6);
-    YDrawerToYBitmap(&moved).AlignedTextOut(&shifted, 4, 2, 40, 20, "A", 0, kCount, kCounting);
+    YDrawerToYBitmap(&moved).AlignedTextOut(&shifted, 4, 2, 40, 20, "A", 0, kTextCount, kCounting);
     EXPECT_EQ(TouchMap(moved), "............\n"
                                "............\n"
                                "............\n"
@@ -77,7 +75,7 @@ TEST(YDrawerText, JustifiedLinesSpreadStepAndRemainder)
     YBitmap bitmap = Blank(60, 16);
     YDrawerToYBitmap drawer(&bitmap);
     // 7 spare pixels: 1 after each of the 5 drawn characters, the 2 left shared by the blanks.
-    drawer.AlignedTextOut(&font, 0, 0, 56, 99, "a b c dddd", YTextLayout::kJustified, kCount,
+    drawer.AlignedTextOut(&font, 0, 0, 56, 99, "a b c dddd", YTextLayout::kJustified, kTextCount,
                           kCounting);
     EXPECT_EQ(GlyphColumns(bitmap, 2), (std::vector<int>{1, 24, 47}));
     // The last line is not stretched.
@@ -91,7 +89,7 @@ TEST(YDrawerText, JustifiedLineBrokenAtAControlCharacterHasNoBlankToShareWith)
     FakeFont font;
     YBitmap bitmap = Blank(40, 30);
     YDrawerToYBitmap drawer(&bitmap);
-    drawer.AlignedTextOut(&font, 0, 0, 34, 99, "a b\1cccc", YTextLayout::kJustified, kCount,
+    drawer.AlignedTextOut(&font, 0, 0, 34, 99, "a b\1cccc", YTextLayout::kJustified, kTextCount,
                           kCounting);
     EXPECT_EQ(GlyphColumns(bitmap, 2), (std::vector<int>{1, 23}));
     EXPECT_EQ(GlyphColumns(bitmap, 12), (std::vector<int>{1, 13, 25}));
@@ -137,7 +135,7 @@ TEST(YDrawerText, LinesEndWhenTheNextWouldStartBelowTheBox)
     YDrawerToYBitmap drawer(&bitmap);
     // The third line starts on the box's last row (20) and is drawn whole beyond it; the fourth
     // would start at 30.
-    drawer.AlignedTextOut(&font, 0, 0, 9, 20, "a\nb\nc\nd", 0, kCount, kCounting);
+    drawer.AlignedTextOut(&font, 0, 0, 9, 20, "a\nb\nc\nd", 0, kTextCount, kCounting);
     std::vector<int> rows;
     for (int y = 0; y < 40; ++y)
         if (Touches(bitmap, 1, y))
@@ -147,7 +145,7 @@ TEST(YDrawerText, LinesEndWhenTheNextWouldStartBelowTheBox)
     // A single line draws its first line only.
     YBitmap single = Blank(4, 40);
     YDrawerToYBitmap(&single).AlignedTextOut(&font, 0, 0, 9, 99, "a\nb", YTextLayout::kSingleLine,
-                                             kCount, kCounting);
+                                             kTextCount, kCounting);
     EXPECT_EQ(GlyphColumns(single, 2), (std::vector<int>{1}));
     EXPECT_EQ(GlyphColumns(single, 12), (std::vector<int>{}));
 }
@@ -159,7 +157,7 @@ TEST(YDrawerText, OnlyTheClipRectangleBoundsThePixels)
     bitmap.SetClipRect({12, 0, 29, 3});
     YDrawerToYBitmap drawer(&bitmap);
     // A box one pixel tall: the glyphs reach below it, and the clip cuts them.
-    drawer.AlignedTextOut(&font, 0, 0, 29, 0, "abc", 0, kCount, kCounting);
+    drawer.AlignedTextOut(&font, 0, 0, 29, 0, "abc", 0, kTextCount, kCounting);
     EXPECT_EQ(TouchMap(bitmap), "..............................\n"
                                 "..............................\n"
                                 "............1........11.......\n"
@@ -177,34 +175,34 @@ TEST(YDrawerText, NothingToDraw)
     FakeFont font;
     YBitmap bitmap = Blank(20, 10);
     YDrawerToYBitmap drawer(&bitmap);
-    drawer.AlignedTextOut(&font, 0, 0, 19, 9, "ab", 0, kCount, YColorOp::None);
-    drawer.AlignedTextOut(&font, 0, 0, 19, 9, "ab", 0, kCount, YColorOp(17));
-    drawer.AlignedTextOut(nullptr, 0, 0, 19, 9, "ab", 0, kCount, kCounting);
-    drawer.AlignedTextOut(&font, 0, 0, 19, 9, "", 0, kCount, kCounting);
-    drawer.AlignedTextOut(&font, 0, 0, 8, 9, "ab", 0, kCount, kCounting);  // narrower than 'a'
-    YDrawerToYBitmap(nullptr).AlignedTextOut(&font, 0, 0, 19, 9, "ab", 0, kCount, kCounting);
+    drawer.AlignedTextOut(&font, 0, 0, 19, 9, "ab", 0, kTextCount, YColorOp::None);
+    drawer.AlignedTextOut(&font, 0, 0, 19, 9, "ab", 0, kTextCount, YColorOp(17));
+    drawer.AlignedTextOut(nullptr, 0, 0, 19, 9, "ab", 0, kTextCount, kCounting);
+    drawer.AlignedTextOut(&font, 0, 0, 19, 9, "", 0, kTextCount, kCounting);
+    drawer.AlignedTextOut(&font, 0, 0, 8, 9, "ab", 0, kTextCount, kCounting);  // narrower than 'a'
+    YDrawerToYBitmap(nullptr).AlignedTextOut(&font, 0, 0, 19, 9, "ab", 0, kTextCount, kCounting);
     EXPECT_EQ(TouchMap(bitmap), TouchMap(Blank(20, 10)));
 }
 
 TEST(YDrawerText, AFailingGlyphEndsTheCallSilently)
 {
-    g_logged.clear();
-    YSetDebugLogObserver(&RecordLog);
+    g_recordedDebugLog.clear();
+    YSetDebugLogObserver(&RecordDebugLog);
     FakeFont font;
     YBitmap bitmap = Blank(40, 10);
     YDrawerToYBitmap drawer(&bitmap);
 
     font.throwOn = 'c';
-    EXPECT_NO_THROW(drawer.AlignedTextOut(&font, 0, 0, 39, 9, "abc", 0, kCount, kCounting));
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_NO_THROW(drawer.AlignedTextOut(&font, 0, 0, 39, 9, "abc", 0, kTextCount, kCounting));
+    EXPECT_TRUE(g_recordedDebugLog.empty());
     font.foreign = true;
-    EXPECT_NO_THROW(drawer.AlignedTextOut(&font, 0, 0, 39, 9, "abc", 0, kCount, kCounting));
-    EXPECT_EQ(g_logged, (std::vector<std::u16string>{
+    EXPECT_NO_THROW(drawer.AlignedTextOut(&font, 0, 0, 39, 9, "abc", 0, kTextCount, kCounting));
+    EXPECT_EQ(g_recordedDebugLog, (std::vector<std::u16string>{
                             u"SYSTEM EXCEPTION! YDrawerToYBitmap::AlignedTextOut"}));
     YSetDebugLogObserver(nullptr);
     // The layout met the glyph before anything was drawn; the drawer works on.
     EXPECT_EQ(TouchMap(bitmap), TouchMap(Blank(40, 10)));
-    drawer.AlignedTextOut(&font, 0, 0, 39, 9, "ab", 0, kCount, kCounting);
+    drawer.AlignedTextOut(&font, 0, 0, 39, 9, "ab", 0, kTextCount, kCounting);
     EXPECT_EQ(GlyphColumns(bitmap, 2), (std::vector<int>{1, 11}));
 }
 
@@ -298,7 +296,7 @@ TEST_F(YDrawerTextDejaVu, MeasuresAndOutputAgree)
     // The glyphs land inside the line's cell.
     YBitmap bitmap = Blank(200, 60);
     YDrawerToYBitmap drawer(&bitmap);
-    drawer.AlignedTextOut(&font, 20, 10, 199, 59, "Hello", 0, kCount, kCounting);
+    drawer.AlignedTextOut(&font, 20, 10, 199, 59, "Hello", 0, kTextCount, kCounting);
     int touched = 0;
     int32_t width = font.GetTextWidth("Hello");
     for (int y = 0; y < 60; ++y)

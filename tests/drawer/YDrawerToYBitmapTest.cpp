@@ -1,5 +1,6 @@
 #include "drawer/YDrawerToYBitmap.h"
 #include "tests/drawer/YDrawerTestSupport.h"
+#include "tests/support/YDebugLogRecorder.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,6 @@
 namespace {
 
 const YColor kOpaqueBlack{0, 0, 0, 255};
-
-std::vector<std::u16string> g_logged;
-void RecordLog(const YString& text) { g_logged.push_back(U16(text)); }
-
-struct DebugLogRecorder {
-    DebugLogRecorder() { g_logged.clear(); YSetDebugLogObserver(&RecordLog); }
-    ~DebugLogRecorder() { YSetDebugLogObserver(nullptr); }
-};
 
 // A bitmap whose premultiplied copy cannot be made: the failure is a YException or something else.
 class FailingBitmap : public YBitmap {
@@ -130,11 +123,11 @@ TEST(YDrawerToYBitmap, PrepareBitmapFailsQuietlyAndReportsForeignFailures)
     DebugLogRecorder log;
     FailingBitmap failing(false);
     EXPECT_FALSE(YDrawerToYBitmap::PrepareBitmap(failing));
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(g_recordedDebugLog.empty());
 
     FailingBitmap foreign(true);
     EXPECT_FALSE(YDrawerToYBitmap::PrepareBitmap(foreign));
-    EXPECT_EQ(g_logged,
+    EXPECT_EQ(g_recordedDebugLog,
               std::vector<std::u16string>{u"SYSTEM EXCEPTION! YDrawerToYBitmap::PrepareBitmap"});
 }
 
@@ -149,7 +142,7 @@ TEST(YDrawerToYBitmap, CreateBitmapMakesADirectAccessBitmapAndDropsFailures)
     // Too many pixels for a system bitmap: the failure ends the call, the bitmap is empty.
     YDrawerToYBitmap::CreateBitmap(bitmap, {1 << 16, 1 << 15});
     EXPECT_TRUE(bitmap.IsEmpty());
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(g_recordedDebugLog.empty());
 }
 
 TEST(YDrawerToYBitmap, ChildAreaOverABitmapDrawsAtTheOffset)

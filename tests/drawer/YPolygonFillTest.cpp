@@ -9,14 +9,6 @@
 
 namespace {
 
-YPointList Points(std::initializer_list<YPoint> points)
-{
-    YPointList list;
-    for (YPoint p : points)
-        list.Add(p);
-    return list;
-}
-
 YPointList Reversed(const YPointList& points)
 {
     YPointList list;

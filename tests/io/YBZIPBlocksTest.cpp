@@ -13,10 +13,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using BlockBytes = std::vector<uint8_t>;
 
 // Text-like lines mixed with stretches of noise, from a seed.
-Bytes Mixed(size_t size, uint64_t seed)
+BlockBytes Mixed(size_t size, uint64_t seed)
 {
     uint64_t state = seed * 0x9E3779B97F4A7C15ull + 7;
     auto next = [&state] {
@@ -25,7 +25,7 @@ Bytes Mixed(size_t size, uint64_t seed)
         state ^= state << 17;
         return state;
     };
-    Bytes bytes;
+    BlockBytes bytes;
     while (bytes.size() < size) {
         if (next() % 3 == 0) {
             for (int i = 0; i < 64; ++i)
@@ -40,10 +40,10 @@ Bytes Mixed(size_t size, uint64_t seed)
 }
 
 // Both magics, byte-aligned, many times over: the data itself looks like cuts.
-Bytes Magics(size_t size)
+BlockBytes Magics(size_t size)
 {
     const uint8_t pattern[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59, 0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
-    Bytes bytes;
+    BlockBytes bytes;
     for (size_t i = 0; bytes.size() < size; ++i) {
         bytes.insert(bytes.end(), std::begin(pattern), std::end(pattern));
         bytes.push_back(uint8_t(i * 131));  // breaks the runs a plain repetition would give
@@ -53,7 +53,7 @@ Bytes Magics(size_t size)
 }
 
 // Runs the system's bzip2 with arguments on input; fails the test when it does not succeed.
-Bytes Bzip2(const std::string& arguments, const Bytes& input)
+BlockBytes Bzip2(const std::string& arguments, const BlockBytes& input)
 {
     const std::string path = (std::filesystem::temp_directory_path()
                               / ("yblocks-" + std::to_string(getpid())))
@@ -61,7 +61,7 @@ Bytes Bzip2(const std::string& arguments, const Bytes& input)
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
     FILE* pipe = popen(("bzip2 " + arguments + " < " + path).c_str(), "r");
-    Bytes output;
+    BlockBytes output;
     if (pipe) {
         char buffer[65536];
         size_t n;
@@ -76,7 +76,7 @@ Bytes Bzip2(const std::string& arguments, const Bytes& input)
     return output;
 }
 
-YBZIPBlocks Planned(const Bytes& stream)
+YBZIPBlocks Planned(const BlockBytes& stream)
 {
     YBZIPBlockScanner scanner;
     scanner.Feed(stream.data(), stream.size());
@@ -85,10 +85,10 @@ YBZIPBlocks Planned(const Bytes& stream)
     return blocks;
 }
 
-struct Case {
+struct BlockCase {
     const char* name;
     const char* level;
-    Bytes input;
+    BlockBytes input;
     int minimumPieces;
 };
 
@@ -96,21 +96,21 @@ struct Case {
 
 TEST(YBZIPBlocksTest, JoinedPiecesEqualWhatTheSystemsBzip2Decodes)
 {
-    const Case cases[] = {
+    const BlockCase cases[] = {
         {"level 1, many blocks", "-1", Mixed(700000, 1), 5},
         {"level 9, three blocks", "-9", Mixed(2300000, 2), 3},
         {"magics inside the data", "-1", Magics(450000), 2},
         {"one block", "-9", Mixed(20000, 3), 1},
-        {"one byte", "-9", Bytes{'x'}, 1},
-        {"empty", "-9", Bytes{}, 0},
+        {"one byte", "-9", BlockBytes{'x'}, 1},
+        {"empty", "-9", BlockBytes{}, 0},
     };
-    for (const Case& c : cases) {
+    for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes stream = Bzip2(std::string(c.level) + " -c", c.input);
-        const Bytes expected = Bzip2("-d -c", stream);
+        const BlockBytes stream = Bzip2(std::string(c.level) + " -c", c.input);
+        const BlockBytes expected = Bzip2("-d -c", stream);
         ASSERT_EQ(expected, c.input);
         EXPECT_GE(Planned(stream).GetPieceCount(), c.minimumPieces);
-        Bytes out;
+        BlockBytes out;
         ASSERT_TRUE(YBZIPDecodeByBlocks(stream.data(), stream.size(), out));
         EXPECT_TRUE(out == expected);
     }
@@ -118,8 +118,8 @@ TEST(YBZIPBlocksTest, JoinedPiecesEqualWhatTheSystemsBzip2Decodes)
 
 TEST(YBZIPBlocksTest, FalseCutsInsideBlocksAreMergedAway)
 {
-    const Bytes input = Mixed(500000, 4);
-    const Bytes stream = Bzip2("-1 -c", input);
+    const BlockBytes input = Mixed(500000, 4);
+    const BlockBytes stream = Bzip2("-1 -c", input);
     const YBZIPBlocks blocks = Planned(stream);
     ASSERT_GE(blocks.GetPieceCount(), 4);
     // One false cut in the middle of the first block, two in the second, one a bit before the end
@@ -136,7 +136,7 @@ TEST(YBZIPBlocksTest, FalseCutsInsideBlocksAreMergedAway)
         {blocks.GetStartBit(1) + 1, blocks.GetEndBit(last, 1) - 81},
     };
     for (const std::vector<int64_t>& cuts : cutSets) {
-        Bytes out;
+        BlockBytes out;
         ASSERT_TRUE(YBZIPDecodeByBlocks(stream.data(), stream.size(), out, cuts));
         EXPECT_TRUE(out == input);
     }
@@ -144,7 +144,7 @@ TEST(YBZIPBlocksTest, FalseCutsInsideBlocksAreMergedAway)
 
 TEST(YBZIPBlocksTest, ScanningInPiecesFindsTheSameCutsAsAtOnce)
 {
-    const Bytes stream = Bzip2("-1 -c", Mixed(400000, 5));
+    const BlockBytes stream = Bzip2("-1 -c", Mixed(400000, 5));
     YBZIPBlockScanner whole;
     whole.Feed(stream.data(), stream.size());
     for (size_t step : {size_t(1), size_t(7), size_t(4096)}) {
@@ -162,21 +162,21 @@ TEST(YBZIPBlocksTest, ScanningInPiecesFindsTheSameCutsAsAtOnce)
 
 TEST(YBZIPBlocksTest, DamagedStreamsDoNotJoin)
 {
-    const Bytes stream = Bzip2("-1 -c", Mixed(500000, 6));
+    const BlockBytes stream = Bzip2("-1 -c", Mixed(500000, 6));
     const YBZIPBlocks blocks = Planned(stream);
     ASSERT_GE(blocks.GetPieceCount(), 3);
     const size_t middle = size_t(blocks.GetFirstByte(1) + blocks.GetEndByte(1, 1)) / 2;
     struct Damage {
         const char* name;
-        Bytes stream;
+        BlockBytes stream;
     };
-    Bytes flipped = stream;
+    BlockBytes flipped = stream;
     flipped[middle] ^= 0x10;
     // The combined CRC sits in the last ten bytes, after the end magic.
-    Bytes wrongCRC = stream;
+    BlockBytes wrongCRC = stream;
     wrongCRC[wrongCRC.size() - 2] ^= 0x01;
-    Bytes truncated(stream.begin(), stream.end() - 200);
-    Bytes notBzip2 = stream;
+    BlockBytes truncated(stream.begin(), stream.end() - 200);
+    BlockBytes notBzip2 = stream;
     notBzip2[2] = 'x';
     const Damage damages[] = {{"flipped byte in a middle block", flipped},
                               {"wrong stream CRC", wrongCRC},
@@ -184,7 +184,7 @@ TEST(YBZIPBlocksTest, DamagedStreamsDoNotJoin)
                               {"no header", notBzip2}};
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        Bytes out;
+        BlockBytes out;
         EXPECT_FALSE(YBZIPDecodeByBlocks(damage.stream.data(), damage.stream.size(), out));
     }
 }

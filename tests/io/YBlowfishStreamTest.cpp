@@ -84,12 +84,12 @@ std::string Decrypt(const std::string& key, const std::string& cipher, int readP
     return plain;
 }
 
-struct Vector {
+struct CipherVector {
     const char *key, *plain, *cipher;
 };
 
 // The published electronic-codebook vectors (8-byte keys).
-const Vector kVectors[] = {
+const CipherVector kCipherVectors[] = {
     {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
     {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
     {"3000000000000000", "1000000000000001", "7D856F9A613063F2"},
@@ -136,7 +136,7 @@ const Vector kVectors[] = {
 
 TEST(YBlowfishStream, PublishedVectors)
 {
-    for (const Vector& v : kVectors) {
+    for (const CipherVector& v : kCipherVectors) {
         SCOPED_TRACE(std::string(v.key) + " " + v.plain);
         std::string key = RepeatTo56(FromHex(v.key));
         // With a zero chaining vector the first block is the plain cipher.

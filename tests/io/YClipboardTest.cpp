@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text)
+std::vector<uint8_t> ClipBytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -73,8 +73,8 @@ TEST_F(ClipboardTest, TextReadsStopAtTheFirstZeroAndFallBackToEightBitText)
 TEST_F(ClipboardTest, SettingTextReplacesEveryFormat)
 {
     uint32_t format = YRegisterClipboardFormat("ClipboardTest.Replace");
-    store->Put(format, Bytes("<old/>"));
-    store->Put(Y_CLIPBOARD_TEXT, Bytes("old"));
+    store->Put(format, ClipBytes("<old/>"));
+    store->Put(Y_CLIPBOARD_TEXT, ClipBytes("old"));
     YSetClipboardText("new");
     EXPECT_FALSE(store->Get(format));
     EXPECT_FALSE(store->Get(Y_CLIPBOARD_TEXT));
@@ -90,7 +90,7 @@ TEST_F(ClipboardTest, DataGoesBesideWhatIsThereAndComesBackShared)
     out.Reserve(100);  // capacity above the size: only the bytes go
     out.Write("payload", 7);
     YSetClipboardData(format, out);
-    EXPECT_EQ(*store->Get(format), Bytes("payload"));
+    EXPECT_EQ(*store->Get(format), ClipBytes("payload"));
     EXPECT_EQ(U16(YGetClipboardText()), u"text");
 
     YMemoryStream in;
@@ -106,11 +106,11 @@ TEST_F(ClipboardTest, DataGoesBesideWhatIsThereAndComesBackShared)
 TEST_F(ClipboardTest, AnEmptyBlockPutsNothingEvenWithoutAClipboard)
 {
     uint32_t format = YRegisterClipboardFormat("ClipboardTest.Empty");
-    store->Put(format, Bytes("kept"));
+    store->Put(format, ClipBytes("kept"));
     YMemoryStream empty;
     YSetClipboardData(format, empty);
     YWriteClipboard(format, YSharedByteBuffer());
-    EXPECT_EQ(*store->Get(format), Bytes("kept"));
+    EXPECT_EQ(*store->Get(format), ClipBytes("kept"));
 
     YRemoveClipboardProvider(store.get());
     YSetClipboardData(format, empty);
@@ -130,18 +130,18 @@ TEST_F(ClipboardTest, AnAbsentFormatIsNoData)
 TEST_F(ClipboardTest, ReadingIntoASharedBlockLeavesTheOtherHolderAlone)
 {
     uint32_t format = YRegisterClipboardFormat("ClipboardTest.Shared");
-    store->Put(format, Bytes("new"));
+    store->Put(format, ClipBytes("new"));
     YSharedByteBuffer block = Block("the other holder's bytes");
     YSharedByteBuffer other = block;
     YReadClipboard(format, block);
-    EXPECT_EQ(BytesOf(block), Bytes("new"));
-    EXPECT_EQ(BytesOf(other), Bytes("the other holder's bytes"));
+    EXPECT_EQ(BytesOf(block), ClipBytes("new"));
+    EXPECT_EQ(BytesOf(other), ClipBytes("the other holder's bytes"));
     EXPECT_EQ(other.GetShareCount(), 1);
 
     // A block held alone is reused, and shrinks or grows to the data.
-    store->Put(format, Bytes("a longer piece of data"));
+    store->Put(format, ClipBytes("a longer piece of data"));
     YReadClipboard(format, block);
-    EXPECT_EQ(BytesOf(block), Bytes("a longer piece of data"));
+    EXPECT_EQ(BytesOf(block), ClipBytes("a longer piece of data"));
 }
 
 TEST_F(ClipboardTest, FailuresCarryTheirTextAndTheReason)
@@ -172,17 +172,17 @@ TEST_F(ClipboardTest, FailuresCarryTheirTextAndTheReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         YSetClipboardProvider(store);
-        store->Put(format, Bytes("before"));
+        store->Put(format, ClipBytes("before"));
         c.arrange();
         EXPECT_YEXCEPTION(c.call(), c.message, 0);
-        EXPECT_EQ(*store->Get(format), Bytes("before"));
+        EXPECT_EQ(*store->Get(format), ClipBytes("before"));
     }
 }
 
 // One failed open is taken by the text read, and the 8-bit read after it finds the text.
 TEST_F(ClipboardTest, TheTextFallbackRunsOnAnyFailureOfTheFirstRead)
 {
-    store->Put(Y_CLIPBOARD_TEXT, Bytes("plain"));
+    store->Put(Y_CLIPBOARD_TEXT, ClipBytes("plain"));
     store->Put(Y_CLIPBOARD_UNICODE_TEXT, {'w', 0, 0, 0});
     store->FailNextOpen("Busy.");
     EXPECT_EQ(U16(YGetClipboardText()), u"plain");

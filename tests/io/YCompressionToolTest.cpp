@@ -3,18 +3,17 @@
 #include "io/streams/YBZIPStream.h"
 #include "io/streams/YZLibStream.h"
 #include "tests/io/ByteVectorStream.h"
+#include "tests/support/YPayloadTest.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestPython.h"
 #include "tests/support/YTestText.h"
 
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -37,28 +36,6 @@ public:
 
     std::string path;
 };
-
-struct ToolRun {
-    int exitCode;
-    std::string output;
-};
-
-// Runs command with input on its standard input; a missing tool shows as exit code 127.
-ToolRun RunTool(const std::string& command, const std::string& input)
-{
-    TempFile in(input);
-    std::string line = command + " < " + in.path;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe)
-        return {-1, ""};
-    std::string output;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 // The zlib producer: python's zlib module, driven by a mode name.
 const char kPythonZlib[] = R"(import sys, zlib

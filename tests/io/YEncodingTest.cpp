@@ -63,7 +63,7 @@ public:
     std::string written;
 };
 
-std::string Bytes(const YSharedByteBuffer& buffer)
+std::string BufferBytes(const YSharedByteBuffer& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), size_t(buffer.GetSize()));
 }
@@ -76,10 +76,13 @@ YSharedByteBuffer Buffer(const std::string& bytes)
     return buffer;
 }
 
-YString Text(const std::u16string& units) { return YString::FromUnits(units.data(), int(units.size())); }
+YString UnitsText(const std::u16string& units)
+{
+    return YString::FromUnits(units.data(), int(units.size()));
+}
 
 // Every line a reader gives until ReadLine returns false (at most limit lines).
-std::vector<std::u16string> ReadAll(YBufferedReader& reader, int limit = 20)
+std::vector<std::u16string> DecodedLines(YBufferedReader& reader, int limit = 20)
 {
     std::vector<std::u16string> lines;
     YString line("stale");
@@ -212,23 +215,23 @@ TEST(YEncoding, EncodeWholeTexts)
 {
     struct Case { const char* codec; YString text; bool terminate; std::string bytes; };
     const Case cases[] = {
-        {"utf8", Text(u"\xD83D\xDE00" u"A"), false, "\xF0\x9F\x98\x80" "A"},
-        {"utf8", Text(u"\xD800" u"A"), false, "\xEF\xBF\xBD" "A"},
-        {"utf8", Text(u"\xDC00"), false, "\xEF\xBF\xBD"},
-        {"utf8", Text(u"A\xD800"), false, "A\xEF\xBF\xBD"},
-        {"utf8", Text(u"\u00E9\u0800"), false, "\xC3\xA9\xE0\xA0\x80"},
+        {"utf8", UnitsText(u"\xD83D\xDE00" u"A"), false, "\xF0\x9F\x98\x80" "A"},
+        {"utf8", UnitsText(u"\xD800" u"A"), false, "\xEF\xBF\xBD" "A"},
+        {"utf8", UnitsText(u"\xDC00"), false, "\xEF\xBF\xBD"},
+        {"utf8", UnitsText(u"A\xD800"), false, "A\xEF\xBF\xBD"},
+        {"utf8", UnitsText(u"\u00E9\u0800"), false, "\xC3\xA9\xE0\xA0\x80"},
         {"utf8", YString("\xE9"), true, std::string("\xC3\xA9\0", 3)},  // a literal's bytes widen
         {"utf16", YString("A"), true, std::string("A\0\0\0", 4)},
-        {"utf16", Text(u"\u0410"), false, "\x10\x04"},
-        {"", Text(u"\u00E9x"), false, "ex"},
+        {"utf16", UnitsText(u"\u0410"), false, "\x10\x04"},
+        {"", UnitsText(u"\u00E9x"), false, "ex"},
         {"", YString("\xE9"), true, std::string("e\0", 2)},
-        {"windows-1252", Text(u"a\u20AC\u4E00\u00E9"), false, "a\x80\xE9"},
-        {"windows-1252", Text(u"\uFFFD"), true, std::string("\x8F\0", 2)},
-        {"ISO-8859-7", Text(u"\u20AC\u03B1"), false, "\xE1"},
+        {"windows-1252", UnitsText(u"a\u20AC\u4E00\u00E9"), false, "a\x80\xE9"},
+        {"windows-1252", UnitsText(u"\uFFFD"), true, std::string("\x8F\0", 2)},
+        {"ISO-8859-7", UnitsText(u"\u20AC\u03B1"), false, "\xE1"},
     };
     for (const Case& c : cases) {
         YSharedByteBuffer bytes = FindCodec(c.codec)->Encode(c.text, c.terminate);
-        EXPECT_EQ(Bytes(bytes), c.bytes) << c.codec << " " << testing::PrintToString(c.text);
+        EXPECT_EQ(BufferBytes(bytes), c.bytes) << c.codec << " " << testing::PrintToString(c.text);
     }
 }
 
@@ -236,10 +239,10 @@ TEST(YEncoding, WriterEncodesIntoItsBufferAndFlushesWhenFull)
 {
     struct Case { const char* codec; YString text; std::string bytes; };
     const Case cases[] = {
-        {"utf16", Text(u"x"), std::string("\xFF\xFEx\0\n\0", 6)},
-        {"utf-8", Text(u"\u00E9"), "\xC3\xA9\n"},
-        {"", Text(u"\u00E9"), "\xE9\n"},  // unlike Encode, no folding
-        {"CP1252", Text(u"\u20AC\u4E00"), "\x80\n"},
+        {"utf16", UnitsText(u"x"), std::string("\xFF\xFEx\0\n\0", 6)},
+        {"utf-8", UnitsText(u"\u00E9"), "\xC3\xA9\n"},
+        {"", UnitsText(u"\u00E9"), "\xE9\n"},  // unlike Encode, no folding
+        {"CP1252", UnitsText(u"\u20AC\u4E00"), "\x80\n"},
     };
     for (const Case& c : cases) {
         ByteStream stream;
@@ -297,11 +300,12 @@ TEST(YEncoding, ReaderChecksTheByteOrderMark)
 {
     ByteStream marked(std::string("\xFF\xFE" "A\0", 4));
     YBufferedReader reader(&marked, "UTF-16", 1024);
-    EXPECT_EQ(ReadAll(reader), std::vector<std::u16string>{u"A"});
+    EXPECT_EQ(DecodedLines(reader), std::vector<std::u16string>{u"A"});
 
     ByteStream utf8Marked("\xEF\xBB\xBF" "A\n");
     YBufferedReader utf8(&utf8Marked, "utf8", 1024);
-    EXPECT_EQ(ReadAll(utf8), std::vector<std::u16string>{u"A"}) << "the mark vanishes in decoding";
+    EXPECT_EQ(DecodedLines(utf8), std::vector<std::u16string>{u"A"})
+        << "the mark vanishes in decoding";
 
     struct Case { std::string bytes; const char16_t* message; int code; };
     const Case cases[] = {
@@ -339,7 +343,7 @@ TEST(YEncoding, ReadLineEndsLinesAtLineFeedOrZeroAndDropsCarriageReturns)
                 for (const Case& c : cases) {
                     ByteStream stream(c.bytes, maxRead);
                     YBufferedReader reader(&stream, codec, size);
-                    EXPECT_EQ(ReadAll(reader), c.lines)
+                    EXPECT_EQ(DecodedLines(reader), c.lines)
                         << codec << " size " << size << " " << testing::PrintToString(c.bytes);
                 }
             }
@@ -371,7 +375,7 @@ TEST(YEncoding, ReadLineDecodesPerCodec)
             for (int maxRead : {1, 1 << 30}) {
                 ByteStream stream(c.bytes, maxRead);
                 YBufferedReader reader(&stream, c.codec, size);
-                EXPECT_EQ(ReadAll(reader), c.lines)
+                EXPECT_EQ(DecodedLines(reader), c.lines)
                     << c.codec << " size " << size << " " << testing::PrintToString(c.bytes);
             }
         }
@@ -403,12 +407,12 @@ TEST(YEncoding, AFailingSourceEndsTheData)
         ByteStream stream("ab\ncd", 2);
         stream.failAtEnd = ByteStream::kYException;
         YBufferedReader reader(&stream, codec, 1024);
-        EXPECT_EQ(ReadAll(reader), (std::vector<std::u16string>{u"ab", u"cd"})) << codec;
+        EXPECT_EQ(DecodedLines(reader), (std::vector<std::u16string>{u"ab", u"cd"})) << codec;
     }
     ByteStream utf16(std::string("\xFF\xFE" "a\0b", 5));
     utf16.failAtEnd = ByteStream::kYException;
     YBufferedReader reader16(&utf16, "utf16", 1024);
-    EXPECT_EQ(ReadAll(reader16), std::vector<std::u16string>{u"a"});
+    EXPECT_EQ(DecodedLines(reader16), std::vector<std::u16string>{u"a"});
 
     ByteStream broken("ab");
     broken.failAtEnd = ByteStream::kOtherException;

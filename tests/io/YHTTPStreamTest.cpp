@@ -70,7 +70,7 @@ std::string Body(YStream& stream)
     return body;
 }
 
-std::string Text(const YString& text)
+std::string Narrowed(const YString& text)
 {
     std::string bytes;
     for (int i = 0; i < text.GetLength(); ++i)
@@ -111,8 +111,8 @@ TEST(YHTTPURLTest, SplitURL)
         YString host, path;
         uint16_t port = 1;
         YSplitURL(c.url, host, path, port);
-        EXPECT_EQ(Text(host), c.host) << c.url;
-        EXPECT_EQ(Text(path), c.path) << c.url;
+        EXPECT_EQ(Narrowed(host), c.host) << c.url;
+        EXPECT_EQ(Narrowed(path), c.path) << c.url;
         EXPECT_EQ(port, c.port) << c.url;
     }
 
@@ -140,8 +140,8 @@ TEST(YHTTPURLTest, PercentEncodings)
     };
     for (const Case& c : cases) {
         YString text = YString::FromUnits(c.text.data(), int(c.text.size()));
-        EXPECT_EQ(Text(YURLEncode(text)), c.query);
-        EXPECT_EQ(Text(YURLEncodePath(text)), c.path);
+        EXPECT_EQ(Narrowed(YURLEncode(text)), c.query);
+        EXPECT_EQ(Narrowed(YURLEncodePath(text)), c.path);
     }
 }
 
@@ -381,10 +381,10 @@ TEST_F(NetworkTest, ReplyHeaders)
         stream.Get("server.test", "/", nullptr, server.Port());
         EXPECT_EQ(stream.Execute(0), c.success) << c.reply;
         EXPECT_EQ(stream.GetStatus(), c.status) << c.reply;
-        EXPECT_EQ(Text(stream.GetReason()), c.reason) << c.reply;
+        EXPECT_EQ(Narrowed(stream.GetReason()), c.reason) << c.reply;
         EXPECT_EQ(stream.GetSize(), c.size) << c.reply;
         for (const Header& h : c.headers)
-            EXPECT_EQ(Text(stream.GetHeader(h.name)), h.value) << c.reply << h.name;
+            EXPECT_EQ(Narrowed(stream.GetHeader(h.name)), h.value) << c.reply << h.name;
         YException missing = Thrown([&] { stream.GetHeader("Absent"); });
         EXPECT_EQ(U16(missing.message), u"Requested HTTP header not found.");
         EXPECT_EQ(missing.code, 513);
@@ -469,7 +469,7 @@ TEST_F(NetworkTest, Redirects)
         }
         // Only the last reply's headers remain: an earlier "Location" is gone.
         if (c.lastLocation)
-            EXPECT_EQ(Text(stream.GetHeader("Location")), c.lastLocation) << c.name;
+            EXPECT_EQ(Narrowed(stream.GetHeader("Location")), c.lastLocation) << c.name;
         else
             EXPECT_EQ(Thrown([&] { stream.GetHeader("Location"); }).code, 513) << c.name;
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Vector {
+struct DigestVector {
     std::string message;
     const char* md5;
     const char* ripemd160;
@@ -26,7 +26,7 @@ std::string Repeat(const std::string& text, int times)
 }
 
 // The published test suites; the last lengths sit on both sides of the 56- and 64-byte marks.
-const Vector kVectors[] = {
+const DigestVector kDigestVectors[] = {
     {"", "D41D8CD98F00B204E9800998ECF8427E", "9C1185A5C5E9FC54612808977EE8F548B2258D31"},
     {"a", "0CC175B9C0F1B6A831C399E269772661", "0BDC9D2D256B3EE9DAAE347BE6F4DC835A467FFE"},
     {"abc", "900150983CD24FB0D6963F7D28E17F72", "8EB208F7E05D987A9B044A8E98C6B087F15A0BFC"},
@@ -78,7 +78,7 @@ TEST(YHashStream, PublishedVectorsWhateverThePieces)
 {
     YMD5Stream md5;
     YRIPEMDStream ripemd;
-    for (const Vector& v : kVectors) {
+    for (const DigestVector& v : kDigestVectors) {
         EXPECT_EQ(U16(YGetMD5Hex(v.message.data(), int(v.message.size()))), U16(v.md5))
             << v.message;
         for (size_t piece : {size_t(1), size_t(3), size_t(55), size_t(56), size_t(63),

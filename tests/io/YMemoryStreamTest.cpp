@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "tests/io/YRecordingStream.h"
+#include "tests/io/YStreamBytes.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
@@ -17,7 +18,7 @@ int Capacity(const YMemoryStream& stream)
     return stream.GetSharedBuffer().GetSize();
 }
 
-std::string ReadAll(YMemoryStream& stream)
+std::string WholeStream(YMemoryStream& stream)
 {
     stream.Seek(0, Y_SEEK_BEGIN);
     std::string bytes(size_t(stream.GetSize()), '\0');
@@ -25,10 +26,6 @@ std::string ReadAll(YMemoryStream& stream)
     return bytes;
 }
 
-void Write(YStream& stream, const std::string& bytes)
-{
-    stream.Write(bytes.data(), int(bytes.size()));
-}
 
 } // namespace
 
@@ -65,7 +62,7 @@ TEST(YMemoryStream, WritesGrowByDoublingAndReadsAdvance)
     EXPECT_EQ(Capacity(exact), 1048576) << "a smaller request keeps the capacity";
 
     YMemoryStream ten;
-    Write(ten, "0123456789");
+    WriteBytes(ten, "0123456789");
     ten.Seek(0, Y_SEEK_BEGIN);
     char piece[4];
     EXPECT_EQ(ten.Read(piece, 4), 4);
@@ -74,9 +71,9 @@ TEST(YMemoryStream, WritesGrowByDoublingAndReadsAdvance)
     EXPECT_EQ(ten.GetCurrentData()[0], '4');
 
     ten.Seek(2, Y_SEEK_BEGIN);
-    Write(ten, "abc");
+    WriteBytes(ten, "abc");
     EXPECT_EQ(ten.GetSize(), 10) << "writing in the middle overwrites";
-    EXPECT_EQ(ReadAll(ten), "01abc56789");
+    EXPECT_EQ(WholeStream(ten), "01abc56789");
 
     ten.Reserve(4);
     EXPECT_EQ(ten.GetSize(), 4) << "reserving cuts the size";
@@ -86,7 +83,7 @@ TEST(YMemoryStream, WritesGrowByDoublingAndReadsAdvance)
 TEST(YMemoryStream, CountsOfZeroOrLessDoNothing)
 {
     YMemoryStream stream;
-    Write(stream, "abc");
+    WriteBytes(stream, "abc");
     stream.Seek(1, Y_SEEK_BEGIN);
     char buffer[4] = {};
     for (int count : {0, -1, -2147483647 - 1}) {
@@ -110,7 +107,7 @@ TEST(YMemoryStream, SeekClampsToTheData)
     };
     for (const Case& c : cases) {
         YMemoryStream stream;
-        Write(stream, "0123456789");
+        WriteBytes(stream, "0123456789");
         stream.Seek(2, Y_SEEK_BEGIN);
         stream.Seek(c.offset, c.origin);
         EXPECT_EQ(stream.GetPosition(), c.position) << c.offset << " from " << c.origin;
@@ -122,7 +119,7 @@ TEST(YMemoryStream, SeekClampsToTheData)
 TEST(YMemoryStream, SharedBlocksAreCopiedBeforeAWrite)
 {
     YMemoryStream first;
-    Write(first, "shared bytes");
+    WriteBytes(first, "shared bytes");
     YMemoryStream second;
     second.ShareStream(first);
     EXPECT_EQ(second.GetSize(), 12);
@@ -131,15 +128,15 @@ TEST(YMemoryStream, SharedBlocksAreCopiedBeforeAWrite)
     EXPECT_EQ(first.GetSharedBuffer().GetShareCount(), 3) << "two streams and this handle";
 
     second.Seek(0, Y_SEEK_BEGIN);
-    Write(second, "SH");
-    EXPECT_EQ(ReadAll(first), "shared bytes");
-    EXPECT_EQ(ReadAll(second), "SHared bytes");
+    WriteBytes(second, "SH");
+    EXPECT_EQ(WholeStream(first), "shared bytes");
+    EXPECT_EQ(WholeStream(second), "SHared bytes");
     EXPECT_EQ(first.GetSharedBuffer().GetShareCount(), 2) << "the first holds its block alone again";
 
     // A block handed out keeps its bytes when the stream writes afterwards.
     YSharedByteBuffer taken = first.GetSharedBuffer();
     first.Seek(0, Y_SEEK_BEGIN);
-    Write(first, "X");
+    WriteBytes(first, "X");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(taken.GetData()), 12), "shared bytes");
 
     // A conversion buffer becomes a stream's contents without a copy.
@@ -158,7 +155,7 @@ TEST(YMemoryStream, LentBytesAreWrittenInPlaceUntilTheyMustGrow)
         YMemoryStream stream;
         stream.AttachBuffer(external.data(), 100);
         EXPECT_EQ(stream.GetSize(), 100);
-        EXPECT_EQ(ReadAll(stream), std::string(100, 'e'));
+        EXPECT_EQ(WholeStream(stream), std::string(100, 'e'));
     }
     EXPECT_EQ(std::string(external.begin(), external.end()), std::string(100, 'e'))
         << "destroying the stream leaves the bytes";
@@ -176,7 +173,7 @@ TEST(YMemoryStream, LentBytesAreWrittenInPlaceUntilTheyMustGrow)
         stream.Write(std::string(200, 'g').data(), 200);
         EXPECT_EQ(Capacity(stream), 200);
         EXPECT_FALSE(stream.GetSharedBuffer().IsBorrowed());
-        EXPECT_EQ(ReadAll(stream), std::string(200, 'g'));
+        EXPECT_EQ(WholeStream(stream), std::string(200, 'g'));
     }
     EXPECT_EQ(std::string(external.begin(), external.end()), std::string(100, 'e'));
 
@@ -184,9 +181,9 @@ TEST(YMemoryStream, LentBytesAreWrittenInPlaceUntilTheyMustGrow)
     YMemoryStream lender, copy;
     lender.AttachBuffer(external.data(), 100);
     copy.ShareStream(lender);
-    Write(copy, "c");
+    WriteBytes(copy, "c");
     EXPECT_EQ(external[0], 'e');
-    EXPECT_EQ(ReadAll(copy)[0], 'c');
+    EXPECT_EQ(WholeStream(copy)[0], 'c');
 }
 
 TEST(YMemoryStream, ReadLineScansTheBlock)
@@ -201,7 +198,7 @@ TEST(YMemoryStream, ReadLineScansTheBlock)
     };
     for (const Case& c : cases) {
         YMemoryStream stream;
-        Write(stream, c.bytes);
+        WriteBytes(stream, c.bytes);
         stream.Seek(0, Y_SEEK_BEGIN);
         for (const Line& line : c.lines) {
             std::vector<char> buffer(size_t(c.size), 'x');
@@ -212,7 +209,7 @@ TEST(YMemoryStream, ReadLineScansTheBlock)
     }
     // Unlike the byte-by-byte reader, a NUL byte is part of the line.
     YMemoryStream stream;
-    Write(stream, std::string("a\0b\n", 4));
+    WriteBytes(stream, std::string("a\0b\n", 4));
     stream.Seek(0, Y_SEEK_BEGIN);
     char buffer[8];
     EXPECT_EQ(stream.ReadLine(buffer, 8), Y_LINE_ENDED);
@@ -230,13 +227,13 @@ TEST(YMemoryStream, CompactAndReset)
 
     YMemoryStream stream;
     for (int i = 0; i < 3; ++i)
-        Write(stream, "0123456");
+        WriteBytes(stream, "0123456");
     EXPECT_EQ(Capacity(stream), 28);
     YSharedByteBuffer held = stream.GetSharedBuffer();
     stream.Compact();
     EXPECT_EQ(Capacity(stream), 21);
     EXPECT_EQ(held.GetSize(), 28) << "a shared block is copied, not shrunk";
-    EXPECT_EQ(ReadAll(stream), "012345601234560123456");
+    EXPECT_EQ(WholeStream(stream), "012345601234560123456");
 
     stream.Reset();
     EXPECT_EQ(stream.GetSize(), 0);

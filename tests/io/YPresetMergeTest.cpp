@@ -15,7 +15,7 @@ std::unique_ptr<YXMLItem> ParseXML(const std::string& xml) { return YTestParseXm
 std::string Serialized(YXMLItem& root) { return YTestWrittenXml(root); }
 
 // "" when action completes, else the failure as "message/code".
-std::string Failure(const std::function<void()>& action)
+std::string MergeFailure(const std::function<void()>& action)
 {
     try {
         action();
@@ -142,7 +142,7 @@ TEST(YPresetMergeTest, APresetOrFolderWithoutItsNameFails)
         SCOPED_TRACE(c.what);
         std::unique_ptr<YXMLItem> target = ParseXML(c.target);
         std::unique_ptr<YXMLItem> source = ParseXML(c.source);
-        EXPECT_EQ(Failure([&] { YMergePresets(*target, *source, 0); }), c.failure);
+        EXPECT_EQ(MergeFailure([&] { YMergePresets(*target, *source, 0); }), c.failure);
     }
 }
 

@@ -26,7 +26,7 @@ struct Counted : YObject {
     int& destroyed;
 };
 
-const YCodePage& Page(const char* name)
+const YCodePage& CodePageNamed(const char* name)
 {
     return *static_cast<YEncoding::TableCodec*>(YEncoding::FindCodec(name))->GetCodePage();
 }
@@ -53,7 +53,7 @@ TEST(YProgramGlobals, BuildsInTheFixedOrderAndTearsDownInReverse)
 TEST(YProgramGlobals, EachStepDoesItsPart)
 {
     int fontsDestroyed = 0, registryDestroyed = 0, slotsOwnedDestroyed = 0;
-    const YCodePage& page = Page("windows-1252");
+    const YCodePage& page = CodePageNamed("windows-1252");
     YPlatformSetClock([]() -> int64_t { return 0x100000000LL; });  // seeds the generator with 0
     {
         YProgramGlobals globals(YGetEmbeddedResources());
@@ -91,7 +91,7 @@ TEST(YProgramGlobals, EachStepDoesItsPart)
     EXPECT_EQ(YGetInterfaceLoaderRegistry().GetKind(), YObjectSlot::kEmpty);
     EXPECT_EQ(page.reverse.GetCount(), 0);
     // Both fill again on their next use.
-    EXPECT_EQ(&Page("cp1252"), &page);
+    EXPECT_EQ(&CodePageNamed("cp1252"), &page);
     EXPECT_EQ(page.Encode(0x20AC), 0x80);
 }
 

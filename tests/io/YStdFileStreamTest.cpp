@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "io/streams/YStdFileStream.h"
+#include "tests/io/YStreamBytes.h"
 #include "tests/support/YReadFile.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
@@ -36,17 +37,13 @@ protected:
     YTestSandbox m_temp;
 };
 
-std::string ReadBytes(YStream& stream, int count)
+std::string ReadSome(YStream& stream, int count)
 {
     std::string bytes(size_t(count), '\0');
     bytes.resize(size_t(stream.Read(bytes.data(), count)));
     return bytes;
 }
 
-void Write(YStream& stream, const std::string& bytes)
-{
-    stream.Write(bytes.data(), int(bytes.size()));
-}
 
 } // namespace
 
@@ -87,7 +84,7 @@ TEST_F(YStdFileStreamTest, AnEmptyPathReopensTheRememberedFile)
     YStdFileStream stream;
     EXPECT_EQ(stream.Open(YPath("kept"), Y_FILE_READ), 10);
     EXPECT_EQ(stream.Open("", Y_FILE_WRITE), 10) << "same file, now writable";
-    Write(stream, "ab");
+    WriteBytes(stream, "ab");
     stream.Close();
     EXPECT_EQ(Get("kept"), "ab23456789");
 
@@ -127,23 +124,23 @@ TEST_F(YStdFileStreamTest, ReadingAndWritingTakeTurnsOnOneHandle)
     // Each switch of direction must land at the logical position, not where stdio's buffer is.
     Put("turns", "abcdefgh");
     YStdFileStream stream(YPath("turns"), Y_FILE_WRITE);
-    EXPECT_EQ(ReadBytes(stream, 2), "ab");
-    Write(stream, "XY");
+    EXPECT_EQ(ReadSome(stream, 2), "ab");
+    WriteBytes(stream, "XY");
     EXPECT_EQ(stream.GetPosition(), 4);
-    EXPECT_EQ(ReadBytes(stream, 2), "ef");
-    Write(stream, "Z");
-    EXPECT_EQ(ReadBytes(stream, 10), "h");
+    EXPECT_EQ(ReadSome(stream, 2), "ef");
+    WriteBytes(stream, "Z");
+    EXPECT_EQ(ReadSome(stream, 10), "h");
     stream.Close();
     EXPECT_EQ(Get("turns"), "abXYefZh");
 
     YStdFileStream fresh(YPath("new"), Y_FILE_WRITE | Y_FILE_CREATE);
-    Write(fresh, "hello world");
+    WriteBytes(fresh, "hello world");
     fresh.Seek(0, Y_SEEK_BEGIN);
-    EXPECT_EQ(ReadBytes(fresh, 5), "hello");
-    Write(fresh, "_");
+    EXPECT_EQ(ReadSome(fresh, 5), "hello");
+    WriteBytes(fresh, "_");
     fresh.Seek(0, Y_SEEK_BEGIN);
-    EXPECT_EQ(ReadBytes(fresh, 100), "hello_world");
-    EXPECT_EQ(ReadBytes(fresh, 100), "") << "reading at the end gives 0";
+    EXPECT_EQ(ReadSome(fresh, 100), "hello_world");
+    EXPECT_EQ(ReadSome(fresh, 100), "") << "reading at the end gives 0";
 }
 
 TEST_F(YStdFileStreamTest, CountsOfZeroOrLessDoNothing)
@@ -166,13 +163,13 @@ TEST_F(YStdFileStreamTest, AtEndCountsWhatWasWritten)
     EXPECT_FALSE(stream.AtEnd());
     stream.Seek(0, Y_SEEK_END);
     EXPECT_TRUE(stream.AtEnd());
-    Write(stream, std::string(100, 'w'));
+    WriteBytes(stream, std::string(100, 'w'));
     EXPECT_TRUE(stream.AtEnd());
     EXPECT_EQ(stream.GetSize(), 110);
     EXPECT_EQ(stream.GetPosition(), 110) << "GetSize leaves the position";
     stream.Seek(10, Y_SEEK_BEGIN);
     EXPECT_FALSE(stream.AtEnd()) << "the bytes written after opening are still to come";
-    EXPECT_EQ(ReadBytes(stream, 200).size(), 100u);
+    EXPECT_EQ(ReadSome(stream, 200).size(), 100u);
     EXPECT_TRUE(stream.AtEnd());
 }
 
@@ -180,12 +177,12 @@ TEST_F(YStdFileStreamTest, TruncateCutsAtThePosition)
 {
     Put("long", std::string(100, 'l'));
     YStdFileStream stream(YPath("long"), Y_FILE_WRITE);
-    EXPECT_EQ(ReadBytes(stream, 40).size(), 40u);  // stdio has read ahead past 40
+    EXPECT_EQ(ReadSome(stream, 40).size(), 40u);  // stdio has read ahead past 40
     stream.Truncate();
     EXPECT_EQ(stream.GetSize(), 40);
     EXPECT_TRUE(stream.AtEnd());
-    EXPECT_EQ(ReadBytes(stream, 10), "") << "nothing stale from the read-ahead";
-    Write(stream, "tail");
+    EXPECT_EQ(ReadSome(stream, 10), "") << "nothing stale from the read-ahead";
+    WriteBytes(stream, "tail");
     stream.Seek(38, Y_SEEK_BEGIN);
     stream.Truncate();
     stream.Close();
@@ -208,7 +205,7 @@ TEST_F(YStdFileStreamTest, SeekFailures)
         EXPECT_EQ(U16(e.message), u"Could not perform file seek.");
     }
     stream.Seek(-1, Y_SEEK_END);
-    EXPECT_EQ(ReadBytes(stream, 5), "c");
+    EXPECT_EQ(ReadSome(stream, 5), "c");
 }
 
 TEST_F(YStdFileStreamTest, PositionsAreSixtyFourBit)
@@ -216,11 +213,11 @@ TEST_F(YStdFileStreamTest, PositionsAreSixtyFourBit)
     const int64_t far = (int64_t(5) << 30) + 7;  // past 4 GiB, a sparse file
     YStdFileStream stream(YPath("big"), Y_FILE_WRITE | Y_FILE_CREATE);
     stream.Seek(far, Y_SEEK_BEGIN);
-    Write(stream, "!");
+    WriteBytes(stream, "!");
     EXPECT_EQ(stream.GetPosition(), far + 1);
     EXPECT_EQ(stream.GetSize(), far + 1);
     stream.Seek(-1, Y_SEEK_CURRENT);
-    EXPECT_EQ(ReadBytes(stream, 4), "!");
+    EXPECT_EQ(ReadSome(stream, 4), "!");
     stream.Close();
     EXPECT_EQ(YStdFileStream(YPath("big"), Y_FILE_READ).GetSize(), far + 1);
 }
@@ -231,10 +228,10 @@ TEST_F(YStdFileStreamTest, OpenForAppendContinuesOrCreates)
     YStdFileStream stream;
     stream.OpenForAppend(YPath("part"));
     EXPECT_EQ(stream.GetPosition(), 5);
-    Write(stream, "+more");
+    WriteBytes(stream, "+more");
     stream.OpenForAppend(YPath("fresh"));
     EXPECT_EQ(stream.GetSize(), 0);
-    Write(stream, "new");
+    WriteBytes(stream, "new");
     stream.Close();
     EXPECT_EQ(Get("part"), "first+more");
     EXPECT_EQ(Get("fresh"), "new");
@@ -246,7 +243,7 @@ TEST_F(YStdFileStreamTest, PathsUseSlashesAndUTF8)
     Put("sub/inner", "in");
     std::string backslashed = m_temp.Path() + "\\sub\\inner";
     YStdFileStream stream(YString::FromBytes(backslashed.c_str()), Y_FILE_READ);
-    EXPECT_EQ(ReadBytes(stream, 10), "in");
+    EXPECT_EQ(ReadSome(stream, 10), "in");
 
     YString accented = YPath("") + YString(u"/caf\u00E9");
     YStdFileStream created(accented, Y_FILE_WRITE | Y_FILE_CREATE);
@@ -261,18 +258,18 @@ TEST_F(YStdFileStreamTest, WriteFailuresAreReported)
     const std::u16string message = u"Error writing to file \"/dev/full\". Probably disk full.";
 
     YStdFileStream big("/dev/full", Y_FILE_WRITE);
-    YException e = Thrown([&] { Write(big, std::string(1 << 20, 'x')); });
+    YException e = Thrown([&] { WriteBytes(big, std::string(1 << 20, 'x')); });
     EXPECT_EQ(e.code, Y_ERROR_STREAM);
     EXPECT_EQ(U16(e.message), message);
     EXPECT_TRUE(big.IsOpen()) << "the stream stays open";
 
     // Small writes sit in stdio's buffer; the failure shows when they reach the file.
     YStdFileStream flushed("/dev/full", Y_FILE_WRITE);
-    Write(flushed, "x");
+    WriteBytes(flushed, "x");
     EXPECT_EQ(U16(Thrown([&] { flushed.Flush(); }).message), message);
 
     YStdFileStream closed("/dev/full", Y_FILE_WRITE);
-    Write(closed, "x");
+    WriteBytes(closed, "x");
     EXPECT_EQ(U16(Thrown([&] { closed.Close(); }).message), message);
     EXPECT_FALSE(closed.IsOpen());
 }
@@ -325,9 +322,9 @@ TEST(YConsoleStream, ReadsLinesFromStandardInput)
     ASSERT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
     {
         YConsoleStream console;
-        EXPECT_EQ(ReadBytes(console, 5), "abc\r\n");
-        EXPECT_EQ(ReadBytes(console, 0), "");
-        EXPECT_EQ(ReadBytes(console, 100).size(), 20u);
+        EXPECT_EQ(ReadSome(console, 5), "abc\r\n");
+        EXPECT_EQ(ReadSome(console, 0), "");
+        EXPECT_EQ(ReadSome(console, 100).size(), 20u);
     }
     ASSERT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);
 }

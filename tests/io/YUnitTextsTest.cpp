@@ -7,14 +7,15 @@
 
 namespace {
 
-struct Case {
+struct TextCase {
     double number;
     const char16_t* text;
 };
 
-void ExpectTexts(YString (*render)(double), std::initializer_list<Case> cases, const char* what)
+void ExpectTexts(YString (*render)(double), std::initializer_list<TextCase> cases,
+                 const char* what)
 {
-    for (const Case& c : cases)
+    for (const TextCase& c : cases)
         EXPECT_EQ(U16(render(c.number)), c.text) << what << " of " << c.number;
 }
 

@@ -39,7 +39,7 @@ std::string RunCommand(const std::string& command)
     return output;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes)
+void WriteSourceFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -229,7 +229,7 @@ protected:
     void Compare(const std::string& input, const std::string& options, const std::string& label)
     {
         fs::path source = m_dir / "input.xml", written = m_dir / "written.xml";
-        WriteFile(source, input);
+        WriteSourceFile(source, input);
         RunCommand("xmllint " + options + " --output '" + written.string() + "' '" + source.string() +
             "'");
         std::string canonical = RunCommand("xmllint --c14n '" + written.string() + "'");

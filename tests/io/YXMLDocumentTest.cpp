@@ -30,7 +30,7 @@ std::unique_ptr<YMemoryStream> Memory(const std::string& bytes)
     return stream;
 }
 
-std::string Bytes(YMemoryStream& stream)
+std::string WrittenBytes(YMemoryStream& stream)
 {
     YSharedByteBuffer block = stream.GetSharedBuffer();
     return std::string(reinterpret_cast<const char*>(block.GetData()), size_t(stream.GetSize()));
@@ -40,7 +40,7 @@ std::string Written(YXMLItem& item, bool compact, const char* encoding = "utf-8"
 {
     YMemoryStream stream;
     item.WriteDocument(stream, compact, encoding);
-    return Bytes(stream);
+    return WrittenBytes(stream);
 }
 
 // The tree loaded from bytes, or "!" with the failure's message and code.
@@ -64,14 +64,6 @@ std::unique_ptr<YXMLItem> SmallTree()
     root->AddSubItem("a")->AddSubItem("g");
     root->AddSubItem("b");
     return root;
-}
-
-YXMLItem* Chain(YXMLItem& root, int levels)
-{
-    YXMLItem* item = &root;
-    for (int i = 0; i < levels; ++i)
-        item = item->AddSubItem("n");
-    return item;
 }
 
 class TempFolder {
@@ -164,7 +156,7 @@ TEST(YXMLWriter, FailuresNameTheCause)
     YMemoryStream stream;
     EXPECT_YEXCEPTION(root->WriteDocument(stream, true, "utf-8"),
                       "XML entity cannot have empty name.", 0);
-    EXPECT_EQ(Bytes(stream), kDeclaration + "<root><a><g/></a>\n")
+    EXPECT_EQ(WrittenBytes(stream), kDeclaration + "<root><a><g/></a>\n")
         << "what came before stays in the stream";
 
     YMemoryStream untouched;
@@ -457,7 +449,7 @@ TEST(YXMLBinary, PlainHexadecimalText)
     YMemoryStream target;
     item.ReadBinary(target, false);
     EXPECT_EQ(target.GetPosition(), 0);
-    EXPECT_EQ(Bytes(target), bytes);
+    EXPECT_EQ(WrittenBytes(target), bytes);
 
     item.SetBinaryData("\x01\xFE", 2, false);
     EXPECT_EQ(U16(item.text), u"01FE");
@@ -465,7 +457,7 @@ TEST(YXMLBinary, PlainHexadecimalText)
     item.text = "41a";
     YMemoryStream odd;
     item.ReadBinary(odd, false);
-    EXPECT_EQ(Bytes(odd), "\x41") << "a last unpaired digit is ignored";
+    EXPECT_EQ(WrittenBytes(odd), "\x41") << "a last unpaired digit is ignored";
     item.text = "41G0";
     YMemoryStream bad;
     EXPECT_YEXCEPTION(item.ReadBinary(bad, false), "Invalid character to be converted to a number.",
@@ -500,7 +492,7 @@ TEST(YXMLBinary, CompressedHexadecimalText)
     target.Write("xy", 2);
     item.ReadBinary(target, true);
     EXPECT_EQ(target.GetPosition(), 2);
-    EXPECT_EQ(Bytes(target), "xy" + bytes);
+    EXPECT_EQ(WrittenBytes(target), "xy" + bytes);
 
     auto source = Memory(bytes.substr(0, 8));
     source->Seek(5, Y_SEEK_BEGIN);

@@ -22,15 +22,6 @@ std::unique_ptr<YXMLItem> Parent(std::initializer_list<const char*> children)
     return root;
 }
 
-// A chain of levels items below root, each the only child of the one above.
-YXMLItem* Chain(YXMLItem& root, int levels)
-{
-    YXMLItem* item = &root;
-    for (int i = 0; i < levels; ++i)
-        item = item->AddSubItem("n");
-    return item;
-}
-
 struct Probe : YObject {
     explicit Probe(int* deleted) : deleted(deleted) {}
     ~Probe() override { ++*deleted; }

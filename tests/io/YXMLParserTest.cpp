@@ -39,14 +39,14 @@ std::string Outcome(const std::string& markup)
     }
 }
 
-struct Case {
+struct ParseCase {
     const char* markup;
     std::string outcome;
 };
 
-void ExpectOutcomes(std::initializer_list<Case> cases)
+void ExpectOutcomes(std::initializer_list<ParseCase> cases)
 {
-    for (const Case& c : cases)
+    for (const ParseCase& c : cases)
         EXPECT_EQ(Outcome(c.markup), c.outcome) << c.markup;
 }
 

@@ -49,3 +49,12 @@ inline void ExpectLinked(const YXMLItem& item)
         ExpectLinked(*child);
     }
 }
+
+// A chain of levels items below root, each the only child of the one above; returns the last.
+inline YXMLItem* Chain(YXMLItem& root, int levels)
+{
+    YXMLItem* item = &root;
+    for (int i = 0; i < levels; ++i)
+        item = item->AddSubItem("n");
+    return item;
+}

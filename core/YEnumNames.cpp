@@ -42,20 +42,6 @@ const char* const YEnumNames<YStdIcon>::kNames[53] = {
 const char* const YCornerLayoutTargetNames[8] = {
     "corner0", "corner1", "corner2", "corner3", "left", "top", "right", "bottom"};
 
-// The enumerations whose unknown names are errors, and the one whose empty name is not 0.
-template <> struct YEnumParseRules<YBitmapFill> {
-    static constexpr int kEmpty = 0;
-    static constexpr const char* kInvalid = "Invalid YBitmapFill identifier to parse ({0}).";
-};
-template <> struct YEnumParseRules<YColorOp> {
-    static constexpr int kEmpty = 1;  // Alphablend
-    static constexpr const char* kInvalid = "Invalid YColorOp identifier to parse ({0}).";
-};
-template <> struct YEnumParseRules<YAlignment> {
-    static constexpr int kEmpty = 0;
-    static constexpr const char* kInvalid = "Invalid YAlignment identifier to parse ({0}).";
-};
-
 template YThread::Priority YParseIdentifier<YThread::Priority>(const YString&);
 template YHorizontalObjectLayout YParseIdentifier<YHorizontalObjectLayout>(const YString&);
 template YVerticalObjectLayout YParseIdentifier<YVerticalObjectLayout>(const YString&);

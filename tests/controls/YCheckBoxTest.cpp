@@ -5,15 +5,11 @@
 #include "core/YSystemEvent.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/controls/YControlsFixture.h"
+#include "tests/support/YTestNotices.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Notices : YEventTarget {
-    static void On(YEventTarget* target, const YOnNotifyParams*) { static_cast<Notices*>(target)->count++; }
-    int count = 0;
-};
 
 class YCheckBoxTest : public testing::Test {
 protected:
@@ -83,8 +79,8 @@ TEST_F(YCheckBoxTest, ClicksAndEnterCycleTheState)
     YCheckBox* plain = AddBox("plain");
     YCheckBox* three = AddBox("three");
     three->SetThreeState(true);
-    Notices notices;
-    plain->GetNotifyEvent().Connect(&notices, &Notices::On);
+    YTestNotices notices;
+    plain->GetNotifyEvent().Connect(&notices, &YTestNotices::On);
     g.Show(window.get());
 
     std::vector<int> seen;

@@ -9,6 +9,7 @@
 #include "io/xml/YXMLItem.h"
 #include "tests/controls/YControlsFixture.h"
 #include "tests/controls/YPopupServicesFake.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YStyle.h"
 #include "ui/YXmlLoader.h"
 
@@ -16,13 +17,10 @@
 
 namespace {
 
-constexpr int kKeyBackspace = 8, kKeyEnter = 13, kKeyEscape = 27, kKeyEnd = 35, kKeyHome = 36,
-              kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
-
-struct Notices : YEventTarget {
+struct SenderNotices : YEventTarget {
     static void On(YEventTarget* target, const YOnNotifyParams* params)
     {
-        auto* self = static_cast<Notices*>(target);
+        auto* self = static_cast<SenderNotices*>(target);
         self->count++;
         self->sender = params->sender;
     }
@@ -46,7 +44,7 @@ protected:
         control->ComputeMinimalSize();
         control->SetSize(width, height);
         control->UpdateLayout();
-        control->GetNotifyEvent().Connect(&notices, &Notices::On);
+        control->GetNotifyEvent().Connect(&notices, &SenderNotices::On);
         g.Pump();
         notices.count = 0;
         return control;
@@ -92,7 +90,7 @@ protected:
     // Outlives the window: the controls close their menus and prompts when they are destroyed.
     YPopupServicesFake popups;
     std::unique_ptr<YWindow> window = g.MakeWindow(400, 300);
-    Notices notices;
+    SenderNotices notices;
 };
 
 TEST_F(YControlValueTest, IntervalTrackerOrdersItsEndsAndShowsBoth)
@@ -394,8 +392,8 @@ TEST_F(YControlValueTest, IntervalStateRoundTripsAndLoadingCallsTheClosedCallbac
 
     low->SetNormalized(0.9);
     high->SetNormalized(0.95);
-    Notices closed;
-    tracker->GetClosedEvent().Connect(&closed, &Notices::On);
+    SenderNotices closed;
+    tracker->GetClosedEvent().Connect(&closed, &SenderNotices::On);
     tracker->LoadState(state);
     EXPECT_DOUBLE_EQ(low->GetValue(), 12.5);
     EXPECT_DOUBLE_EQ(high->GetValue(), 80);

@@ -49,14 +49,14 @@ protected:
         edit->SetFocus();
         edit->SetCursorPosition(caret);
         edit->SetSelection(anchor == -1 ? caret : anchor, end);
-        edit->GetNotifyEvent().Connect(&notices, &YEditNotices::On);
+        edit->GetNotifyEvent().Connect(&notices, &YTestNotices::On);
         return edit;
     }
 
     // Outlives the window, whose edits hold its menus.
     YPopupServicesFake fake;
     YEditGui g;
-    YEditNotices notices;
+    YTestNotices notices;
 };
 
 TEST_F(YEditTest, KeyTableOfASingleLineEdit)
@@ -149,8 +149,8 @@ TEST_F(YEditTest, EnterGoesToTheEnterHandlerOrToTheWindow)
     g.Pump();
     EXPECT_EQ(clicks, 1);
 
-    YEditNotices entered;
-    edit->GetEnterEvent().Connect(&entered, &YEditNotices::On);
+    YTestNotices entered;
+    edit->GetEnterEvent().Connect(&entered, &YTestNotices::On);
     EXPECT_TRUE(YEditGui::KeyDown(edit, kEnter));
     EXPECT_TRUE(YEditGui::Send(edit, YSystemEvent::KeyUp, kEnter));
     g.Pump();
@@ -713,8 +713,8 @@ TEST_F(YEditTest, XmlElementsAndAttributes)
 TEST_F(YEditTest, SavedStateGivesTheTextAndTheCaretFollows)
 {
     YEdit* edit = Make("abcdef", 6, 2, 6);
-    YEditNotices closed;
-    edit->GetClosedEvent().Connect(&closed, &YEditNotices::On);
+    YTestNotices closed;
+    edit->GetClosedEvent().Connect(&closed, &YTestNotices::On);
     YXMLItem state;
     state.SetAttribute("text", "xy");
     edit->LoadState(state);

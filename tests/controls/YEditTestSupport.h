@@ -7,6 +7,7 @@
 #include "core/YSystemEvent.h"
 #include "tests/controls/YControlsFixture.h"
 #include "tests/drawer/YFakeFont.h"
+#include "tests/support/YTestNotices.h"
 
 #include <memory>
 
@@ -102,15 +103,6 @@ public:
     YEditTestStyle* style;
     YHeadlessFixture gui;
     std::unique_ptr<YWindow> window;
-};
-
-// Counts the notifications of an event after the queue ran.
-struct YEditNotices : YEventTarget {
-    static void On(YEventTarget* target, const YOnNotifyParams*)
-    {
-        ++static_cast<YEditNotices*>(target)->count;
-    }
-    int count = 0;
 };
 
 // The selection as [first, last] the edit reports.

@@ -16,7 +16,7 @@
 namespace {
 
 // Colours equal but for the blend's rounding.
-bool Near(YColor a, YColor b)
+bool NearLayoutColour(YColor a, YColor b)
 {
     return std::abs(a.R - b.R) <= 3 && std::abs(a.G - b.G) <= 3 && std::abs(a.B - b.B) <= 3;
 }
@@ -130,7 +130,7 @@ TEST(YSTMLLayout, SingleLineParagraphs)
     Document image("<img icon=ok>", true);
     EXPECT_EQ(image.Height(1), STMLTestDrawer::kIconHeight);
     image.Draw(99);
-    EXPECT_TRUE(Near(image.drawer.Pixel(0, 0), STMLTestDrawer::IconColor(29)));
+    EXPECT_TRUE(NearLayoutColour(image.drawer.Pixel(0, 0), STMLTestDrawer::IconColor(29)));
     EXPECT_EQ(image.drawer.Pixel(STMLTestDrawer::kIconWidth, 0), STMLTestDrawer::kBackground);
 }
 
@@ -250,8 +250,8 @@ TEST(YSTMLLayout, Objects)
     icon.Draw(299);
     // The icon centred in the 14-pixel line; the bitmap fills it.
     EXPECT_EQ(icon.drawer.Pixel(10, 0), white);
-    EXPECT_TRUE(Near(icon.drawer.Pixel(10, 1), STMLTestDrawer::IconColor(29)));
-    EXPECT_TRUE(Near(icon.drawer.Pixel(21, 10), STMLTestDrawer::IconColor(29)));
+    EXPECT_TRUE(NearLayoutColour(icon.drawer.Pixel(10, 1), STMLTestDrawer::IconColor(29)));
+    EXPECT_TRUE(NearLayoutColour(icon.drawer.Pixel(21, 10), STMLTestDrawer::IconColor(29)));
     EXPECT_EQ(icon.drawer.Pixel(21, 11), white);
     EXPECT_NEAR(icon.drawer.Pixel(32, 0).G, 200, 3);
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // Colours equal but for the blend's rounding.
-bool Near(YColor a, YColor b)
+bool NearPaintedColour(YColor a, YColor b)
 {
     return std::abs(a.R - b.R) <= 2 && std::abs(a.G - b.G) <= 2 && std::abs(a.B - b.B) <= 2;
 }
@@ -93,12 +93,12 @@ TEST(YSTMLPaint, BordersHighlightsAndColours)
     EXPECT_EQ(highlight.R(11, 2), 0);
 
     Painted red("<left><cred>a</cred><cblue>b");
-    EXPECT_TRUE(Near(red.drawer.Pixel(1, 2), STMLTestDrawer::StdColor(5)));
-    EXPECT_TRUE(Near(red.drawer.Pixel(11, 2), STMLTestDrawer::StdColor(7)));
+    EXPECT_TRUE(NearPaintedColour(red.drawer.Pixel(1, 2), STMLTestDrawer::StdColor(5)));
+    EXPECT_TRUE(NearPaintedColour(red.drawer.Pixel(11, 2), STMLTestDrawer::StdColor(7)));
     Painted caller("<left>a");
     caller.drawer.masks.clear();
     caller.stml.Draw(&caller.drawer, 0, 20, 99, 49, 0, -1, YColor{1, 2, 3, 255});
-    EXPECT_TRUE(Near(caller.drawer.Pixel(1, 22), (YColor{1, 2, 3, 255})));
+    EXPECT_TRUE(NearPaintedColour(caller.drawer.Pixel(1, 22), (YColor{1, 2, 3, 255})));
 }
 
 TEST(YSTMLPaint, GlyphsSitOnTheLineBaseline)

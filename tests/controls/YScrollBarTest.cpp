@@ -4,19 +4,12 @@
 #include "core/YSystemEvent.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/controls/YControlsFixture.h"
+#include "tests/support/YTestNotices.h"
 #include "ui/YXmlLoader.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Notices : YEventTarget {
-    static void On(YEventTarget* target, const YOnNotifyParams*)
-    {
-        static_cast<Notices*>(target)->count++;
-    }
-    int count = 0;
-};
 
 class YScrollBarTest : public testing::Test {
 protected:
@@ -29,7 +22,7 @@ protected:
             bar->SetSize(length, 12);
         else
             bar->SetSize(12, length);
-        bar->GetNotifyEvent().Connect(&notices, &Notices::On);
+        bar->GetNotifyEvent().Connect(&notices, &YTestNotices::On);
         return bar;
     }
     // Runs the queued notifications; the count they made since the last call.
@@ -72,7 +65,7 @@ protected:
 
     YControlsGui g;
     std::unique_ptr<YWindow> window = g.MakeWindow(300, 300);
-    Notices notices;
+    YTestNotices notices;
 };
 
 TEST_F(YScrollBarTest, ConstructorAndOrientation)

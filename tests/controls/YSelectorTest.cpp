@@ -5,19 +5,14 @@
 #include "io/values/YValueNumber.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/controls/YControlsFixture.h"
+#include "tests/support/YTestNotices.h"
+#include "ui/YKeyCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-constexpr int kKeyLeft = 37, kKeyRight = 39;
-
-struct Notices : YEventTarget {
-    static void On(YEventTarget* target, const YOnNotifyParams*) { static_cast<Notices*>(target)->count++; }
-    int count = 0;
-};
 
 class YSelectorTest : public testing::Test {
 protected:
@@ -32,7 +27,7 @@ protected:
         selector->SetPosition({20, 20});
         selector->SetSize(width, height);
         selector->UpdateLayout();
-        selector->GetNotifyEvent().Connect(&notices, &Notices::On);
+        selector->GetNotifyEvent().Connect(&notices, &YTestNotices::On);
         g.Pump();
         return selector;
     }
@@ -44,7 +39,7 @@ protected:
 
     YControlsGui g;
     std::unique_ptr<YWindow> window = g.MakeWindow(300, 200);
-    Notices notices;
+    YTestNotices notices;
 };
 
 TEST_F(YSelectorTest, CellsShareTheWidthWithTheRemainderAtTheEnd)

@@ -2,6 +2,7 @@
 #include "controls/YStatic.h"
 #include "core/YSystemEvent.h"
 #include "tests/controls/YControlsFixture.h"
+#include "tests/support/YTestNotices.h"
 #include "ui/YLayoutSide.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct Notices : YEventTarget {
-    static void On(YEventTarget* target, const YOnNotifyParams*) { static_cast<Notices*>(target)->count++; }
-    int count = 0;
-};
 
 // Channels of a presented pixel.
 struct Rgb {
@@ -157,8 +153,8 @@ TEST_F(YStaticTest, BorderLinesShiftTheGradientAndFactorsSaturate)
 TEST_F(YStaticTest, PressOnAGradientPanelNotifiesOnceAndIsNotConsumed)
 {
     YPanelGradient* panel = AddPanel(new YPanelGradient(window.get(), "panel", YContentDataRef()));
-    Notices notices;
-    panel->GetNotifyEvent().Connect(&notices, &Notices::On);
+    YTestNotices notices;
+    panel->GetNotifyEvent().Connect(&notices, &YTestNotices::On);
     g.Show(window.get());
     YSystemEvent press{};
     press.kind = YSystemEvent::LeftDown;

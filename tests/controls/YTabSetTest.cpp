@@ -5,17 +5,13 @@
 #include "core/YKeyboardShortcut.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/controls/YControlsFixture.h"
+#include "tests/support/YTestNotices.h"
 #include "tests/controls/YPopupServicesFake.h"
 #include "ui/YXmlLoader.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Notices : YEventTarget {
-    static void On(YEventTarget* target, const YOnNotifyParams*) { static_cast<Notices*>(target)->count++; }
-    int count = 0;
-};
 
 // The built-in style with narrower tab frames that overlap.
 class NarrowTabsStyle : public YControlsTestStyle {
@@ -49,7 +45,7 @@ protected:
         tabSet->SetPosition({10, 10});
         tabSet->SetSize(width, 30);
         tabSet->UpdateLayout();
-        tabSet->GetNotifyEvent().Connect(&notices, &Notices::On);
+        tabSet->GetNotifyEvent().Connect(&notices, &YTestNotices::On);
         g.Pump();
         notices.count = 0;
     }
@@ -63,7 +59,7 @@ protected:
     // Outlives the window: the controls close their menus and prompts when they are destroyed.
     YPopupServicesFake popups;
     std::unique_ptr<YWindow> window = g.MakeWindow(400, 300);
-    Notices notices;
+    YTestNotices notices;
 };
 
 TEST_F(YTabSetTest, OneTabStaysAtOffsetZeroWithItsButtonsHiddenOrDisabled)

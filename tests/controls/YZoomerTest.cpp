@@ -5,6 +5,7 @@
 #include "controls/YZoomer.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/controls/YControlsFixture.h"
+#include "tests/support/YTestNotices.h"
 #include "ui/YXmlLoader.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@
 #include <cmath>
 
 namespace {
-
-struct Notices : YEventTarget {
-    static void On(YEventTarget* target, const YOnNotifyParams*)
-    {
-        static_cast<Notices*>(target)->count++;
-    }
-    int count = 0;
-};
 
 class YZoomerTest : public testing::Test {
 protected:
@@ -29,7 +22,7 @@ protected:
                                    buttons);
         zoomer->SetPosition(YPoint{10, 10});
         zoomer->SetSize(200, 20);
-        zoomer->GetNotifyEvent().Connect(&notices, &Notices::On);
+        zoomer->GetNotifyEvent().Connect(&notices, &YTestNotices::On);
         return zoomer;
     }
     int Notified()
@@ -47,7 +40,7 @@ protected:
 
     YControlsGui g;
     std::unique_ptr<YWindow> window = g.MakeWindow(300, 200);
-    Notices notices;
+    YTestNotices notices;
 };
 
 TEST_F(YZoomerTest, ZoomingInAndOutAroundTheCentre)

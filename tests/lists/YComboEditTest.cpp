@@ -7,6 +7,7 @@
 #include "lists/YLists.h"
 #include "tests/lists/YMenuTestSupport.h"
 #include "tests/support/YTestXml.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YXmlLoader.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kKeyEscape = 27, kKeyDown = 40;
 
 std::vector<std::string> Rows(YComboEdit* combo)
 {

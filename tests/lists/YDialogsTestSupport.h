@@ -8,6 +8,7 @@
 #include "core/YSystemText.h"
 #include "graphics/YBitmap.h"
 #include "io/YProgramGlobals.h"
+#include "io/files/YFileFilter.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
 #include "lists/dialogs/YDialogs.h"
@@ -17,21 +18,29 @@
 #include "tests/controls/YControlsFixture.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "ui/YControlContent.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YQuestion.h"
 #include "tests/support/YSavedFrame.h"
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-
 using YDialogsTestStyle = YControlsTestStyle;
+
+// Filters named "Files", one for each extension list ("wav" or "wav;txt").
+inline YFileFilterList YFileFilters(std::initializer_list<const char*> extensions)
+{
+    YFileFilterList filters;
+    for (const char* e : extensions)
+        filters.Add(new YFileFilter(YString("Files"), YString(e)));
+    return filters;
+}
 
 class YDialogsGui {
 public:

@@ -8,14 +8,13 @@
 #include "lists/YPopupServicesImpl.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "tests/lists/YMenuTestSupport.h"
+#include "ui/YKeyCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-constexpr int kKeyEscape = 27;
 
 class YEditPopupTest : public testing::Test {
 protected:

@@ -89,14 +89,6 @@ protected:
     std::vector<std::optional<std::u16string>> texts;
 };
 
-YFileFilterList Filters(std::initializer_list<const char*> extensions)
-{
-    YFileFilterList filters;
-    for (const char* e : extensions)
-        filters.Add(new YFileFilter(YString("Files"), YString(e)));
-    return filters;
-}
-
 TEST_F(YFileListBoxTest, ListsTheFilesTakenByTheFiltersInDisplayOrder)
 {
     for (const char* name : {"Zeta.wav", "alpha.wav", "\xC3\x89" "clair.wav", "echo.wav", "a.b.wav",
@@ -104,8 +96,8 @@ TEST_F(YFileListBoxTest, ListsTheFilesTakenByTheFiltersInDisplayOrder)
         box.WriteFile(std::string("d/") + name, "x");
     box.MakeDirectory("d/sub.wav");
     Make();
-    const YFileFilterList none, wav = Filters({"wav"}), two = Filters({"wav;txt"}),
-                                split = Filters({"wav", "txt"});
+    const YFileFilterList none, wav = YFileFilters({"wav"}), two = YFileFilters({"wav;txt"}),
+                                split = YFileFilters({"wav", "txt"});
     struct Case {
         const char* name;
         const YFileFilterList* filters;
@@ -176,7 +168,7 @@ TEST_F(YFileListBoxTest, AFolderThatIsGoneThrowsWithTheListEmptied)
 
 TEST_F(YFileListBoxTest, RenameAppliesTheExtensionRulesAndRefusesBadAnswers)
 {
-    const YFileFilterList wav = Filters({"wav"}), two = Filters({"wav;txt"});
+    const YFileFilterList wav = YFileFilters({"wav"}), two = YFileFilters({"wav;txt"});
     struct Case {
         const char* name;
         const YFileFilterList* filters;

@@ -64,18 +64,10 @@ protected:
     std::unique_ptr<YWindow> window;
 };
 
-YFileFilterList Filters(std::initializer_list<const char*> extensions)
-{
-    YFileFilterList filters;
-    for (const char* e : extensions)
-        filters.Add(new YFileFilter(YString("Files"), YString(e)));
-    return filters;
-}
-
 TEST_F(YFileSelectorTest, FlagsChooseCaptionsPanelsIconsAndTheTree)
 {
     box.WriteFile("r/a.wav", "");
-    const YFileFilterList wav = Filters({"wav"}), two = Filters({"wav;txt"});
+    const YFileFilterList wav = YFileFilters({"wav"}), two = YFileFilters({"wav;txt"});
     struct Case {
         const char* name;
         uint16_t flags;
@@ -131,7 +123,7 @@ TEST_F(YFileSelectorTest, TheListFollowsTheTreeAndAFolderThatIsGoneLeavesItDisab
     box.WriteFile("r/a/x.txt", "");
     box.WriteFile("r/a/y.wav", "");
     box.MakeDirectory("r/b");
-    const YFileFilterList txt = Filters({"txt"});
+    const YFileFilterList txt = YFileFilters({"txt"});
     YFileSelector* s = Make("r", nullptr, 0x76);
     int folderEvents = 0;
     struct Counter : YEventTarget {

@@ -2,6 +2,7 @@
 // every mode, check boxes, selection that follows the mouse, dragging and the wheel. Event
 // counts are read after the queue ran.
 #include "tests/lists/YListBoxTestSupport.h"
+#include "ui/YKeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr uint8_t kShift = Y_MODIFIER_SHIFT, kCtrl = Y_MODIFIER_CTRL;
-constexpr int kEnter = 13, kSpace = 32, kPageUp = 33, kPageDown = 34, kEnd = 35, kHome = 36,
-              kUp = 38, kDown = 40;
 const char* const kLetters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
                                 "k", "l", "m", "n", "o", "p", "q", "r", "s", "t"};
 
@@ -93,9 +92,9 @@ TEST_F(YListBoxInputTest, SingleSelectionClicksAndKeys)
     struct Case {
         int key, current, first, events;
     } cases[] = {
-        {kDown, 3, 0, 1},     {kUp, 2, 0, 1},       {kEnd, 9, 5, 1},      {kPageDown, 9, 5, 0},
-        {kDown, 9, 5, 0},     {kHome, 0, 0, 1},     {kUp, 0, 0, 0},       {kPageDown, 5, 1, 1},
-        {kPageUp, 0, 0, 1},   {kPageUp, 0, 0, 0},
+        {kKeyDown, 3, 0, 1},   {kKeyUp, 2, 0, 1},     {kKeyEnd, 9, 5, 1},  {kKeyPageDown, 9, 5, 0},
+        {kKeyDown, 9, 5, 0},   {kKeyHome, 0, 0, 1},   {kKeyUp, 0, 0, 0},   {kKeyPageDown, 5, 1, 1},
+        {kKeyPageUp, 0, 0, 1}, {kKeyPageUp, 0, 0, 0},
     };
     for (const Case& c : cases) {
         counts.Reset();
@@ -137,12 +136,12 @@ TEST_F(YListBoxInputTest, MultipleSelectionKeepsTheAnchor)
 
     // Keys act as clicks; a Shift range moves the current item without scrolling it into view.
     g.Click(Row(list, 9));
-    g.Key(kDown, kShift);
+    g.Key(kKeyDown, kShift);
     EXPECT_EQ(list->GetSelected(), 10);
     EXPECT_EQ(list->GetAnchor(), 9);
     EXPECT_EQ(Selected(list), "jk");
     EXPECT_EQ(list->GetFirstVisibleItem(), 0);
-    g.Key(kDown);
+    g.Key(kKeyDown);
     EXPECT_EQ(list->GetSelected(), 11);
     EXPECT_EQ(Selected(list), "l");
     EXPECT_EQ(list->GetFirstVisibleItem(), 2);
@@ -151,7 +150,7 @@ TEST_F(YListBoxInputTest, MultipleSelectionKeepsTheAnchor)
     g.Key('A', kCtrl);
     EXPECT_EQ(Selected(list), "abcdefghijklmnopqrst");
     EXPECT_EQ(counts.selection, 1);
-    for (int key : {kEnter, kSpace}) {
+    for (int key : {kKeyEnter, kKeySpace}) {
         counts.Reset();
         g.Key(key);
         EXPECT_EQ(Selected(list), "abcdefghijkmnopqrst") << key;
@@ -171,11 +170,11 @@ TEST_F(YListBoxInputTest, EnterAndSpaceInEachMode)
         bool consumed;
         int checkAfter, checkEvents, activations;
     } cases[] = {
-        {"Enter toggles the check", true, true, kEnter, true, 1, 1, 0},
-        {"Space toggles the check", true, true, kSpace, true, 1, 1, 0},
-        {"Enter activates", false, true, kEnter, true, 0, 0, 1},
-        {"Enter nobody hears", false, false, kEnter, false, 0, 0, 0},
-        {"Space without checks", false, true, kSpace, false, 0, 0, 0},
+        {"Enter toggles the check", true, true, kKeyEnter, true, 1, 1, 0},
+        {"Space toggles the check", true, true, kKeySpace, true, 1, 1, 0},
+        {"Enter activates", false, true, kKeyEnter, true, 0, 0, 1},
+        {"Enter nobody hears", false, false, kKeyEnter, false, 0, 0, 0},
+        {"Space without checks", false, true, kKeySpace, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,10 +197,10 @@ TEST_F(YListBoxInputTest, EnterAndSpaceInEachMode)
     // A current item without a check box activates even with item checks on.
     YListBox* list = Make(3, 3, {"itemchecks"});
     SetFlags(list, 0, YListItemFlags::kEnabled);
-    g.Key(kEnter);
+    g.Key(kKeyEnter);
     EXPECT_EQ(counts.activate, 1);
     EXPECT_EQ(counts.check, 0);
-    EXPECT_FALSE(Direct(list, YSystemEvent::KeyDown, kSpace));
+    EXPECT_FALSE(Direct(list, YSystemEvent::KeyDown, kKeySpace));
 }
 
 TEST_F(YListBoxInputTest, CheckBoxClicks)

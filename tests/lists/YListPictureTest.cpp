@@ -9,6 +9,7 @@
 #include "tests/controls/YControlsFixture.h"
 #include "tests/support/YTestSandbox.h"
 #include "ui/YControlContent.h"
+#include "ui/YKeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kPageDown = 34;
 
 using Frame = std::vector<uint32_t>;
 
@@ -59,8 +58,8 @@ std::vector<Frame> Frames(YTestSandbox& box, bool hide)
     list->SetSelected(3, false);
     list->SetFocus();
     shot();
-    g.Key(window.get(), kPageDown, true);
-    g.Key(window.get(), kPageDown, false);
+    g.Key(window.get(), kKeyPageDown, true);
+    g.Key(window.get(), kKeyPageDown, false);
     shot();
     YDirectoryTreeDynamic* folder = tree->GetRoot()->GetChild(0);
     tree->ToggleOpen(folder);

@@ -3,12 +3,11 @@
 #include "lists/YMenuBar.h"
 #include "tests/lists/YMenuTestSupport.h"
 #include "tests/lists/YTreeTestSupport.h"
+#include "ui/YKeyCodes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kEnter = 13, kEscape = 27, kLeft = 37, kRight = 39;
 
 // A content of a fixed size.
 class YBoxObject : public YRowObject {
@@ -155,16 +154,16 @@ TEST_F(YMenuBarTest, KeysInTheMenusMoveAlongTheBarWithoutWrapping)
     bar->SelectEntry(0);
     YSystemEvent enter;
     enter.kind = YSystemEvent::KeyDown;
-    enter.key = kEnter;
+    enter.key = kKeyEnter;
     bar->ProcessEvent(enter);
     g.Pump();
     ASSERT_TRUE(bar->IsOpenMode());
     ASSERT_TRUE(menus[0]->IsWindowVisible());
 
-    g.KeyTo(menus[0], kLeft);  // the first entry stays
+    g.KeyTo(menus[0], kKeyLeft);  // the first entry stays
     EXPECT_EQ(bar->GetHighlighted(), 0);
     EXPECT_TRUE(menus[0]->IsWindowVisible());
-    g.KeyTo(menus[0], kRight);
+    g.KeyTo(menus[0], kKeyRight);
     EXPECT_EQ(bar->GetHighlighted(), 1);
     EXPECT_FALSE(menus[0]->IsWindowVisible());
     EXPECT_TRUE(menus[1]->IsWindowVisible());
@@ -172,7 +171,7 @@ TEST_F(YMenuBarTest, KeysInTheMenusMoveAlongTheBarWithoutWrapping)
     EXPECT_TRUE(bar->IsOpenMode());
 
     // Escape ends the menu and keeps the highlight.
-    g.KeyTo(menus[1], kEscape);
+    g.KeyTo(menus[1], kKeyEscape);
     EXPECT_FALSE(bar->IsOpenMode());
     EXPECT_FALSE(menus[1]->IsWindowVisible());
     EXPECT_EQ(bar->GetHighlighted(), 1);
@@ -182,7 +181,7 @@ TEST_F(YMenuBarTest, KeysInTheMenusMoveAlongTheBarWithoutWrapping)
     bar->ProcessEvent(enter);
     g.Pump();
     ASSERT_TRUE(menus[1]->IsWindowVisible());
-    g.KeyTo(menus[1], kEnter);
+    g.KeyTo(menus[1], kKeyEnter);
     ASSERT_EQ(log.menus.size(), 1u);
     EXPECT_EQ(log.menus[0].bar, bar);
     EXPECT_EQ(log.menus[0].menu, menus[1]);

@@ -3,12 +3,11 @@
 #include "tests/lists/YMenuTestSupport.h"
 #include "tests/lists/YTreeTestSupport.h"
 #include "ui/YDrawerUsingStyle.h"
+#include "ui/YKeyCodes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kEnter = 13, kEscape = 27, kLeft = 37, kRight = 39, kDown = 40;
 
 class YMenuTest : public testing::Test {
 protected:
@@ -174,26 +173,26 @@ TEST_F(YMenuTest, KeysAlongTheChain)
     ShowAt(menu, 100, 100);
 
     // Enter on a submenu row opens it and keeps the focus.
-    g.KeyTo(menu, kDown);
+    g.KeyTo(menu, kKeyDown);
     ASSERT_EQ(menu->GetSelected(), 1);
-    g.KeyTo(menu, kEnter);
+    g.KeyTo(menu, kKeyEnter);
     EXPECT_TRUE(submenu->IsWindowVisible());
     EXPECT_TRUE(YMenuGui::Active(menu));
     EXPECT_TRUE(log.lines.empty());
     // Right moves the focus in.
-    g.KeyTo(menu, kRight);
+    g.KeyTo(menu, kKeyRight);
     EXPECT_TRUE(YMenuGui::Active(submenu));
     // Left closes only the inner popup and gives the focus back.
-    g.KeyTo(submenu, kLeft);
+    g.KeyTo(submenu, kKeyLeft);
     EXPECT_FALSE(submenu->IsWindowVisible());
     EXPECT_TRUE(menu->IsWindowVisible());
     EXPECT_TRUE(YMenuGui::Active(menu));
     EXPECT_EQ(menu->GetOpenSubmenu(), nullptr);
     EXPECT_EQ(submenu->GetParentPopup(), nullptr);
     // Escape in a submenu cancels the whole chain.
-    g.KeyTo(menu, kRight);
+    g.KeyTo(menu, kKeyRight);
     ASSERT_TRUE(YMenuGui::Active(submenu));
-    g.KeyTo(submenu, kEscape);
+    g.KeyTo(submenu, kKeyEscape);
     EXPECT_FALSE(submenu->IsWindowVisible());
     EXPECT_FALSE(menu->IsWindowVisible());
     EXPECT_EQ(log.lines, std::vector<std::string>{"closed -1"});
@@ -247,9 +246,9 @@ TEST_F(YMenuTest, ShowModalReturnsWhetherAValueWasChosen)
         int result;
     };
     const Case cases[] = {
-        {"chosen", kEnter, 7, 1},
-        {"cancelled", kEscape, 7, 2},
-        {"chosen with value -1", kEnter, -1, 2},
+        {"chosen", kKeyEnter, 7, 1},
+        {"cancelled", kKeyEscape, 7, 2},
+        {"chosen with value -1", kKeyEnter, -1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,8 +264,8 @@ TEST_F(YMenuTest, ShowModalReturnsWhetherAValueWasChosen)
         EXPECT_EQ(menu->ShowModal(g.window.get()), c.result);
         g.gui.backend->SetOnWindowShown(nullptr);
         g.Pump();
-        EXPECT_EQ(menu->GetChosenItem() != nullptr, c.key == kEnter);
-        EXPECT_EQ(log.lines.size(), c.key == kEnter ? 1u : 0u);
+        EXPECT_EQ(menu->GetChosenItem() != nullptr, c.key == kKeyEnter);
+        EXPECT_EQ(log.lines.size(), c.key == kKeyEnter ? 1u : 0u);
     }
 }
 
@@ -282,7 +281,7 @@ TEST_F(YMenuTest, DeletingTheRowOfAnOpenSubmenuClosesTheChainFirst)
     menu->DeleteItem(1);  // the submenu goes with its owning item
     EXPECT_EQ(menu->GetOpenSubmenu(), nullptr);
     g.Hover(menu, 0);
-    g.KeyTo(menu, kEscape);
+    g.KeyTo(menu, kKeyEscape);
     EXPECT_FALSE(menu->IsWindowVisible());
 }
 

@@ -17,8 +17,6 @@ template class YTreeControlT<YLazyTestItem>;
 
 namespace {
 
-constexpr const char* kTree = "root(a(a1,a2),b,c(c1,c2,c3))";
-
 class YTreeGeometryTest : public testing::Test {
 protected:
     YLazyTree* MakeTree(const char* text, bool showRoot, int rows)
@@ -41,8 +39,8 @@ TEST_F(YTreeGeometryTest, DisplayOrderWithRootShownAndHidden)
         bool showRoot;
         const char* order;
     } cases[] = {
-        {kTree, true, "root a a1 a2 b c c1 c2 c3"},
-        {kTree, false, "a a1 a2 b c c1 c2 c3"},
+        {kSampleTree, true, "root a a1 a2 b c c1 c2 c3"},
+        {kSampleTree, false, "a a1 a2 b c c1 c2 c3"},
         {"root(-a(a1,a2),b,-c(c1))", true, "root a b c"},
         {"root(a(-a1(x),a2(y)),b)", false, "a a1 a2 y b"},
         {"-root(a,b)", true, "root"},
@@ -99,7 +97,7 @@ TEST_F(YTreeGeometryTest, RowsAndHitColumns)
 {
     for (bool showRoot : {true, false}) {
         SCOPED_TRACE(showRoot ? "shown" : "hidden");
-        YLazyTree* tree = MakeTree(kTree, showRoot, 4);
+        YLazyTree* tree = MakeTree(kSampleTree, showRoot, 4);
         tree->SetTreeFlags(uint8_t(tree->GetTreeFlags() | YLazyTree::kItemChecks));
         w.Show();
         const YRect client = tree->GetContentRect();
@@ -151,7 +149,7 @@ TEST_F(YTreeGeometryTest, RowsAndHitColumns)
 
 TEST_F(YTreeGeometryTest, LayoutPassDefaultsSelectionFillsUpAndSetsTheBar)
 {
-    YLazyTree* tree = MakeTree(kTree, true, 4);
+    YLazyTree* tree = MakeTree(kSampleTree, true, 4);
     YTreeEventLog<YLazyTestItem> events;
     events.Attach(tree);
     w.Show();
@@ -196,7 +194,7 @@ TEST_F(YTreeGeometryTest, LayoutPassDefaultsSelectionFillsUpAndSetsTheBar)
 
 TEST_F(YTreeGeometryTest, ClientHeightZeroLeavesCountersUntouched)
 {
-    YLazyTree* tree = MakeTree(kTree, true, 4);
+    YLazyTree* tree = MakeTree(kSampleTree, true, 4);
     w.Show();
     tree->SetFirstVisibleItem(Find(tree, "a2"));
     const int rows = tree->GetVisibleRows(), count = tree->GetDisplayedCount(),

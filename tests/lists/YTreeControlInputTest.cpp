@@ -28,78 +28,81 @@ struct Case {
 constexpr uint8_t kShown = YLazyTree::kShowRoot | YLazyTree::kOwnsRoot;
 constexpr uint8_t kHidden = YLazyTree::kOwnsRoot;
 constexpr uint8_t kChecks = YLazyTree::kItemChecks;
-constexpr const char* kTree = "root(a(a1,a2),b,c(c1,c2,c3))";
 constexpr const char* kAllOpen = "root a c";
 
 // Actions, separated by spaces:
 //   click:ITEM:COLUMN, dbl:ITEM:COLUMN  (COLUMN row, check or expand; ITEM "-" is below the rows)
 //   key:CODE, wheel:DELTA, hidebar, select:ITEM (no event), remove:ITEM (with notification)
 const Case kCases[] = {
-    {"click on a row selects", kTree, kShown, 4, "click:a2:row", "a2", kAllOpen, "", "root", "S"},
+    {"click on a row selects", kSampleTree, kShown, 4, "click:a2:row", "a2", kAllOpen, "", "root",
+     "S"},
     {"click below the rows", "root(a)", kShown, 4, "click:-:row", "root", "root", "", "root", ""},
-    {"click on a check box toggles, no selection", kTree, kShown | kChecks, 4, "click:a:check",
-     "root", kAllOpen, "a:1", "root", "C(a)"},
-    {"check box without item checks is part of the row", kTree, kShown, 4, "click:a:check", "a",
-     kAllOpen, "", "root", "S"},
+    {"click on a check box toggles, no selection", kSampleTree, kShown | kChecks, 4,
+     "click:a:check", "root", kAllOpen, "a:1", "root", "C(a)"},
+    {"check box without item checks is part of the row", kSampleTree, kShown, 4, "click:a:check",
+     "a", kAllOpen, "", "root", "S"},
     {"disabled check box: consumed, nothing", "root(!a)", kShown | kChecks, 4, "click:a:check",
      "root", "root", "", "root", ""},
     {"check state 2 turns to 0", "root(a)", kShown | kChecks, 4, "set2:a click:a:check", "root",
      "root", "", "root", "C(a)"},
-    {"expand column closes, selection stays", kTree, kShown, 4, "click:a:expand", "root",
+    {"expand column closes, selection stays", kSampleTree, kShown, 4, "click:a:expand", "root",
      "root c", "", "root", "O(a)"},
-    {"double click on a leaf only selects", kTree, kShown, 4, "dbl:a1:row", "a1", kAllOpen, "",
-     "root", "S"},
-    {"double click on a branch selects and closes", kTree, kShown, 4, "dbl:a:row", "a", "root c",
-     "", "root", "SO(a)"},
-    {"double click on a check box acts twice", kTree, kShown | kChecks, 4, "dbl:a:check", "root",
-     kAllOpen, "", "root", "C(a)C(a)"},
-    {"double click on an expand column acts twice", kTree, kShown, 4, "dbl:a:expand", "root",
+    {"double click on a leaf only selects", kSampleTree, kShown, 4, "dbl:a1:row", "a1", kAllOpen,
+     "", "root", "S"},
+    {"double click on a branch selects and closes", kSampleTree, kShown, 4, "dbl:a:row", "a",
+     "root c", "", "root", "SO(a)"},
+    {"double click on a check box acts twice", kSampleTree, kShown | kChecks, 4, "dbl:a:check",
+     "root", kAllOpen, "", "root", "C(a)C(a)"},
+    {"double click on an expand column acts twice", kSampleTree, kShown, 4, "dbl:a:expand", "root",
      kAllOpen, "", "root", "O(a)O(a)"},
-    {"space with an active check box", kTree, kShown | kChecks, 4, "key:32", "root", kAllOpen,
+    {"space with an active check box", kSampleTree, kShown | kChecks, 4, "key:32", "root", kAllOpen,
      "root:1", "root", "C(root)"},
-    {"space without item checks opens and closes", kTree, kShown, 4, "key:32", "root", "", "",
+    {"space without item checks opens and closes", kSampleTree, kShown, 4, "key:32", "root", "", "",
      "root", "O(root)"},
     {"space on an item without check box", "#root(a)", kShown | kChecks, 4, "key:32", "root", "",
      "", "root", "O(root)"},
     {"space on a disabled item: nothing", "!root(a)", kShown | kChecks, 4, "key:32", "root",
      "root", "", "root", ""},
-    {"enter closes, then opens scrolling to the last child and back", kTree, kShown, 4,
+    {"enter closes, then opens scrolling to the last child and back", kSampleTree, kShown, 4,
      "key:13 key:13", "root", kAllOpen, "", "root", "O(root)FFO(root)"},
-    {"page down", kTree, kShown, 4, "key:34", "b", kAllOpen, "", "a", "FS"},
-    {"page down on the last item still notifies", kTree, kShown, 4, "key:35 key:34", "c3",
+    {"page down", kSampleTree, kShown, 4, "key:34", "b", kAllOpen, "", "a", "FS"},
+    {"page down on the last item still notifies", kSampleTree, kShown, 4, "key:35 key:34", "c3",
      kAllOpen, "", "c", "SFS"},
-    {"end then home", kTree, kShown, 4, "key:35 key:36", "root", kAllOpen, "", "root", "SFSF"},
-    {"up at the top, root hidden", kTree, kHidden, 4, "key:38", "a", kAllOpen, "", "a", ""},
-    {"page up at the top, root hidden", kTree, kHidden, 4, "key:33", "a", kAllOpen, "", "a", "S"},
-    {"down at the bottom", kTree, kHidden, 4, "key:35 key:40", "c3", kAllOpen, "", "c", "SF"},
-    {"up and down", kTree, kShown, 4, "key:40 key:40 key:38", "a", kAllOpen, "", "root", "SSS"},
-    {"down below the view scrolls", kTree, kShown, 4, "key:40 key:40 key:40 key:40", "b",
+    {"end then home", kSampleTree, kShown, 4, "key:35 key:36", "root", kAllOpen, "", "root",
+     "SFSF"},
+    {"up at the top, root hidden", kSampleTree, kHidden, 4, "key:38", "a", kAllOpen, "", "a", ""},
+    {"page up at the top, root hidden", kSampleTree, kHidden, 4, "key:33", "a", kAllOpen, "", "a",
+     "S"},
+    {"down at the bottom", kSampleTree, kHidden, 4, "key:35 key:40", "c3", kAllOpen, "", "c", "SF"},
+    {"up and down", kSampleTree, kShown, 4, "key:40 key:40 key:38", "a", kAllOpen, "", "root",
+     "SSS"},
+    {"down below the view scrolls", kSampleTree, kShown, 4, "key:40 key:40 key:40 key:40", "b",
      kAllOpen, "", "a", "SSSSF"},
     {"home and end on an empty hidden root", "root", kHidden, 4, "key:36 key:35 key:40 key:34",
      "-", "", "", "-", ""},
-    {"wheel with the bar scrolls the view", kTree, kShown, 4, "wheel:-120", "root", kAllOpen, "",
-     "a", "F"},
-    {"wheel without the bar moves the selection", kTree, kShown, 4,
+    {"wheel with the bar scrolls the view", kSampleTree, kShown, 4, "wheel:-120", "root", kAllOpen,
+     "", "a", "F"},
+    {"wheel without the bar moves the selection", kSampleTree, kShown, 4,
      "hidebar wheel:-240 wheel:-120 wheel:120 wheel:120 wheel:120", "root", kAllOpen, "", "root",
      "SSSS"},
-    {"closing above the selection moves it silently", kTree, kShown, 4,
+    {"closing above the selection moves it silently", kSampleTree, kShown, 4,
      "click:a1:row click:a:expand", "a", "root c", "", "root", "SO(a)"},
-    {"closing above a scrolled view", kTree, kShown, 4, "key:35 select:c2 click:c:expand", "c",
-     "root a", "", "a1", "SFO(c)"},
+    {"closing above a scrolled view", kSampleTree, kShown, 4, "key:35 select:c2 click:c:expand",
+     "c", "root a", "", "a1", "SFO(c)"},
     {"closing the branch that holds the top row", "root(a,c(c1,c2,c3,c4,c5))", kShown, 4,
      "key:35 select:c key:13", "c", "root", "", "root", "SFO(c)"},
     {"opening near the bottom shows the last child", "root(a,b,-c(c1,c2))", kShown, 4,
      "click:c:expand", "root", "root c", "", "b", "FO(c)"},
     {"opening keeps the item in the top row", "root(a,b,c,-d(d1,d2,d3,d4,d5))", kShown, 4,
      "key:35 key:13", "d", "root d", "", "d", "SFFFO(d)"},
-    {"removing the selection selects the row before", kTree, kShown, 4, "select:c1 remove:c1",
+    {"removing the selection selects the row before", kSampleTree, kShown, 4, "select:c1 remove:c1",
      "c", kAllOpen, "", "root", "S"},
-    {"removing an item whose branch holds the selection", kTree, kShown, 4,
+    {"removing an item whose branch holds the selection", kSampleTree, kShown, 4,
      "select:a2 remove:a", "root", "root c", "", "root", "S"},
-    {"removing the ancestor of the top row", kTree, kShown, 4, "key:35 remove:c", "b", "root a",
-     "", "root", "SFS"},
-    {"removing the root empties the tree", kTree, kShown, 4, "remove:root key:40", "-", "", "",
-     "-", "S"},
+    {"removing the ancestor of the top row", kSampleTree, kShown, 4, "key:35 remove:c", "b",
+     "root a", "", "root", "SFS"},
+    {"removing the root empties the tree", kSampleTree, kShown, 4, "remove:root key:40", "-", "",
+     "", "-", "S"},
 };
 
 class YTreeInputTest : public testing::TestWithParam<Case> {
@@ -233,7 +236,7 @@ TEST(YTreeInput, LeftAndRightReachTheControl)
 {
     YTreeWindow w;
     auto* tree = w.Place(new YLazyTree(w.window.get(), "tree"), 4);
-    tree->SetRoot(new YLazyTestItem(YTreeBlueprint::Parse(kTree)));
+    tree->SetRoot(new YLazyTestItem(YTreeBlueprint::Parse(kSampleTree)));
     auto* other = new YControl(w.window.get(), "other");
     other->SetPosition(YPoint{200, 10});
     other->SetSize(40, 40);
@@ -276,7 +279,7 @@ TEST(YTreeInput, ForeignItemIsRefusedWithTheTreeUnchanged)
 {
     YTreeWindow w;
     auto* tree = w.Place(new YLazyTree(w.window.get(), "tree"), 4);
-    tree->SetRoot(new YLazyTestItem(YTreeBlueprint::Parse(kTree)));
+    tree->SetRoot(new YLazyTestItem(YTreeBlueprint::Parse(kSampleTree)));
     w.Show();
     YLazyTestItem other(YTreeBlueprint::Parse("x(y,z)"));
     YLazyTestItem* y = other.GetChild(0);

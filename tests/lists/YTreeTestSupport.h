@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// A root with three children, the first and last with children of their own.
+inline constexpr const char* kSampleTree = "root(a(a1,a2),b,c(c1,c2,c3))";
+
 // What a lazy item's subtree will hold once read.
 struct YTreeBlueprint {
     std::string text;

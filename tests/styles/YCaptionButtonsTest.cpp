@@ -4,6 +4,7 @@
 // through the style's factory.
 #include "tests/support/YFakeCaptionButton.h"
 #include "tests/support/YTestSandbox.h"
+#include "tests/support/YTestText.h"
 #include "tests/support/YTexturedStyleFixture.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YControl.h"
@@ -21,12 +22,6 @@ using T = YControlType;
 using Instance = YTexturedStyle::ControlCaptionInstance;
 
 using FakeButton = YFakeCaptionButton;
-
-std::string Utf8(const YString& text)
-{
-    YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
-}
 
 struct ItemRecorder : YEventTarget {
     static void OnItem(YEventTarget* target, const YOnItemParams<YCaptionButton*>* params)
@@ -78,7 +73,7 @@ protected:
         });
         std::string names;
         for (YControl* button : shown)
-            names += (names.empty() ? "" : " ") + Utf8(button->GetName());
+            names += (names.empty() ? "" : " ") + YTestUtf8(button->GetName());
         return names;
     }
     static YControl* Button(YControl& control, const char* name)

@@ -5,6 +5,7 @@
 #include "graphics/YFont.h"
 #include "io/xml/YXMLItem.h"
 #include "styles/YStyleControlData.h"
+#include "tests/support/YTestColours.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTexturedStyleFixture.h"
 #include "ui/YControl.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,16 +22,8 @@
 namespace {
 
 using T = YControlType;
-constexpr YColor kBackground{0, 0, 0, 255};
-// The fixture's "tex" and the colours added here.
-constexpr YColor kTex{40, 80, 200, 255}, kGreen{0, 200, 0, 255}, kBlue{200, 0, 0, 255};
-
-// Equal within the rounding of the blends (an opaque blit keeps 255/256 of a channel).
-bool Same(YColor a, YColor b)
-{
-    auto near = [](int x, int y) { return std::abs(x - y) <= 6; };
-    return near(a.B, b.B) && near(a.G, b.G) && near(a.R, b.R) && near(a.A, b.A);
-}
+// The fixture's "tex" colour.
+constexpr YColor kTex{40, 80, 200, 255};
 
 class FakeValue : public YControl, public YStyleValueData {
 public:
@@ -118,7 +110,7 @@ protected:
     {
         YBitmap bitmap;
         bitmap.Create(control.GetSize().width > 0 ? control.GetSize() : YSize{1, 1}, false);
-        bitmap.Fill(kBackground);
+        bitmap.Fill(kBlendBackground);
         YDrawerUsingStyle<YDrawerToYBitmap> drawer(&control, &style);
         drawer.SetTarget(&bitmap);
         style.DrawControl(&control, drawer);
@@ -130,7 +122,7 @@ protected:
     {
         std::vector<int> columns;
         for (int x = 0; x < b.GetWidth(); ++x)
-            if (Same(At(b, x, y), colour))
+            if (YTestNearColour(At(b, x, y), colour))
                 columns.push_back(x);
         return columns;
     }
@@ -149,12 +141,12 @@ TEST_F(YStyleDrawTest, RangeTrackerShowsTheSelectorOnlyBetweenItsValues)
     auto tracker = Make<FakeValue>(T::Tracker, 101, 10);
     tracker->values = {0.25, 0.5};
     YBitmap frame = Draw(*tracker);
-    std::vector<int> green = Columns(frame, 5, kGreen);
+    std::vector<int> green = Columns(frame, 5, kBlendGreen);
     ASSERT_FALSE(green.empty());
     EXPECT_EQ(green.front(), 25);
     EXPECT_EQ(green.back(), 50);
-    EXPECT_TRUE(Same(At(frame, 24, 5), kTex));
-    EXPECT_TRUE(Same(At(frame, 51, 5), kTex));
+    EXPECT_TRUE(YTestNearColour(At(frame, 24, 5), kTex));
+    EXPECT_TRUE(YTestNearColour(At(frame, 51, 5), kTex));
 
     // One value runs from the start; values outside 0 ... 1 or not numbers are held.
     struct Row {
@@ -171,7 +163,7 @@ TEST_F(YStyleDrawTest, RangeTrackerShowsTheSelectorOnlyBetweenItsValues)
     for (const Row& row : rows) {
         tracker->values = row.values;
         YBitmap f = Draw(*tracker);
-        std::vector<int> g = Columns(f, 5, kGreen);
+        std::vector<int> g = Columns(f, 5, kBlendGreen);
         ASSERT_FALSE(g.empty());
         EXPECT_EQ(g.front(), row.first);
         EXPECT_EQ(g.back(), row.last);
@@ -189,9 +181,9 @@ TEST_F(YStyleDrawTest, ValueButtonOnlyWhereItFitsUnderOneAndAThirdOfItsWidth)
     narrow->values = {1.0};
     narrow->valueButton = true;
     YBitmap frame = Draw(*narrow);
-    EXPECT_TRUE(Columns(frame, 5, kBlue).empty()) << "51 < 52: no button";
-    ASSERT_FALSE(Columns(frame, 5, kGreen).empty());
-    EXPECT_EQ(Columns(frame, 5, kGreen).back(), 50) << "the whole width is the track";
+    EXPECT_TRUE(Columns(frame, 5, kBlendBlue).empty()) << "51 < 52: no button";
+    ASSERT_FALSE(Columns(frame, 5, kBlendGreen).empty());
+    EXPECT_EQ(Columns(frame, 5, kBlendGreen).back(), 50) << "the whole width is the track";
     YRect rect;
     style.GetValueButtonRect(rect, narrow.get());
     EXPECT_TRUE(rect.IsEmpty());
@@ -202,10 +194,10 @@ TEST_F(YStyleDrawTest, ValueButtonOnlyWhereItFitsUnderOneAndAThirdOfItsWidth)
     wide->values = {1.0};
     wide->valueButton = true;
     YBitmap wideFrame = Draw(*wide);
-    ASSERT_FALSE(Columns(wideFrame, 5, kBlue).empty());
-    ASSERT_FALSE(Columns(wideFrame, 5, kGreen).empty());
-    EXPECT_EQ(Columns(wideFrame, 5, kBlue).front(), 19) << "drawn from r - 40";
-    EXPECT_EQ(Columns(wideFrame, 5, kGreen).back(), 18) << "the track ends before the button";
+    ASSERT_FALSE(Columns(wideFrame, 5, kBlendBlue).empty());
+    ASSERT_FALSE(Columns(wideFrame, 5, kBlendGreen).empty());
+    EXPECT_EQ(Columns(wideFrame, 5, kBlendBlue).front(), 19) << "drawn from r - 40";
+    EXPECT_EQ(Columns(wideFrame, 5, kBlendGreen).back(), 18) << "the track ends before the button";
     style.GetValueButtonRect(rect, wide.get());
     EXPECT_EQ(rect, (YRect{20, 0, 59, 9}));
     EXPECT_DOUBLE_EQ(double(style.GetValueFromPosition(wide.get(), 9)), 9.0 / 19);
@@ -232,7 +224,7 @@ TEST_F(YStyleDrawTest, ControlsWithoutTheirDataDrawTheBodyOnly)
         auto plain = Make(type, 60, 60);
         YBitmap frame = Draw(*plain);
         for (int y = 0; y < 60; ++y)
-            EXPECT_TRUE(Columns(frame, y, kGreen).empty()) << "row " << y;
+            EXPECT_TRUE(Columns(frame, y, kBlendGreen).empty()) << "row " << y;
         EXPECT_EQ(style.HandleScrollBarMouse(plain.get(), *std::make_unique<YSystemEvent>()), 0);
     }
 }
@@ -350,8 +342,8 @@ TEST_F(YStyleDrawTest, DisabledCheckBoxDrawsItsNormalImagesAtTheDisabledAlpha)
     Load();
     auto box = Make<FakeCheck>(T::CheckBox, 40, 20);
     YBitmap enabled = Draw(*box);
-    EXPECT_TRUE(Same(At(enabled, 30, 10), kTex));
-    EXPECT_TRUE(Same(At(enabled, 7, 10), kGreen)) << "the 'on' icon, 14 wide, fitted";
+    EXPECT_TRUE(YTestNearColour(At(enabled, 30, 10), kTex));
+    EXPECT_TRUE(YTestNearColour(At(enabled, 7, 10), kBlendGreen)) << "the 'on' icon, 14 wide, fitted";
     box->SetEnabled(false);
     YBitmap disabled = Draw(*box);
     // Against black, an opaque colour at alpha a keeps about a / 255 of each channel.
@@ -370,7 +362,7 @@ TEST_F(YStyleDrawTest, TreeCrossIsAMinusWhenOpenedAndAPlusWhenClosed)
         SCOPED_TRACE(opened);
         YBitmap bitmap;
         bitmap.Create({20, 20}, false);
-        bitmap.Fill(kBackground);
+        bitmap.Fill(kBlendBackground);
         YDrawerUsingStyle<YDrawerToYBitmap> drawer(tree.get(), &style);
         drawer.SetTarget(&bitmap);
         drawer.SetState(1);
@@ -382,7 +374,7 @@ TEST_F(YStyleDrawTest, TreeCrossIsAMinusWhenOpenedAndAPlusWhenClosed)
     // The connector is dotted: full alpha on even x + y, half on odd.
     YBitmap bitmap;
     bitmap.Create({20, 20}, false);
-    bitmap.Fill(kBackground);
+    bitmap.Fill(kBlendBackground);
     YDrawerUsingStyle<YDrawerToYBitmap> drawer(tree.get(), &style);
     drawer.SetTarget(&bitmap);
     drawer.SetState(1);
@@ -403,21 +395,21 @@ TEST_F(YStyleDrawTest, CaptionStripOverOrUnderTheBody)
 
     // No caption: the body alone.
     YBitmap plain = Draw(*control);
-    EXPECT_TRUE(Same(At(plain, 30, 2), kGreen));
-    EXPECT_TRUE(Same(At(plain, 30, 39), kGreen));
+    EXPECT_TRUE(YTestNearColour(At(plain, 30, 2), kBlendGreen));
+    EXPECT_TRUE(YTestNearColour(At(plain, 30, 39), kBlendGreen));
 
     control->SetCaptionType(YCaptionType::Normal);
     YBitmap over = Draw(*control);
-    EXPECT_TRUE(Same(At(over, 30, 2), kTex)) << "the strip over the body";
-    EXPECT_TRUE(Same(At(over, 30, 9), kGreen)) << "the body under the 8 caption rows";
-    EXPECT_TRUE(Same(At(over, 30, 39), kGreen));
+    EXPECT_TRUE(YTestNearColour(At(over, 30, 2), kTex)) << "the strip over the body";
+    EXPECT_TRUE(YTestNearColour(At(over, 30, 9), kBlendGreen)) << "the body under the 8 caption rows";
+    EXPECT_TRUE(YTestNearColour(At(over, 30, 39), kBlendGreen));
 
     caption->SetAttribute("backgroundundercaption", "1");
     Load();
     YBitmap under = Draw(*control);
-    EXPECT_TRUE(Same(At(under, 30, 2), kTex));
-    EXPECT_TRUE(Same(At(under, 30, 9), kBackground)) << "the body starts at row 12";
-    EXPECT_TRUE(Same(At(under, 30, 12), kGreen));
+    EXPECT_TRUE(YTestNearColour(At(under, 30, 2), kTex));
+    EXPECT_TRUE(YTestNearColour(At(under, 30, 9), kBlendBackground)) << "the body starts at row 12";
+    EXPECT_TRUE(YTestNearColour(At(under, 30, 12), kBlendGreen));
 }
 
 namespace {
@@ -543,7 +535,7 @@ TEST_F(YStyleDrawTest, CaptionCacheIsPaintedInTheCaptionLookAndKeptAsItWas)
     EXPECT_LE(last - first + 1, wide + 2);
     EXPECT_EQ(span(frame, red).second, -1) << "not in the cache's own colour";
     EXPECT_EQ(cache->colorIndex, -1);
-    EXPECT_TRUE(Same(cache->ownColor, kRed));
+    EXPECT_TRUE(YTestNearColour(cache->ownColor, kRed));
     EXPECT_EQ(cache->alignment, 5) << "drawn from a copy";
     EXPECT_EQ(cache.GetRefCount(), 2) << "this test and the control";
     EXPECT_TRUE(style.GetCaptionContent(control.get()).SharesWith(cache));
@@ -590,8 +582,8 @@ TEST_F(YStyleDrawTest, RotatorSelectorGoesRoundFromLowerLeftOverTheTopToLowerRig
         SCOPED_TRACE(double(row.value));
         rotator->values = {row.value};
         YBitmap frame = Draw(*rotator);
-        EXPECT_TRUE(Same(At(frame, row.x, row.y), kGreen));
-        EXPECT_FALSE(Same(At(frame, 60 - row.x, 60 - row.y), kGreen));
+        EXPECT_TRUE(YTestNearColour(At(frame, row.x, row.y), kBlendGreen));
+        EXPECT_FALSE(YTestNearColour(At(frame, 60 - row.x, 60 - row.y), kBlendGreen));
     }
 }
 
@@ -627,7 +619,7 @@ TEST_F(YStyleDrawTest, RowsTabsAndSplittersDrawTheirOwnSets)
         {"cursor row", list.get(),
          [&](YDrawer& d) { style.DrawItem(list.get(), d, r, 4, true); }, colours[1]},
         {"plain row", list.get(),
-         [&](YDrawer& d) { style.DrawItem(list.get(), d, r, 4, false); }, kBackground},
+         [&](YDrawer& d) { style.DrawItem(list.get(), d, r, 4, false); }, kBlendBackground},
         {"selected menu item", menu.get(),
          [&](YDrawer& d) { style.DrawItem(menu.get(), d, r, 8 | 4, false); }, colours[2]},
         {"selected tab", list.get(),
@@ -643,12 +635,12 @@ TEST_F(YStyleDrawTest, RowsTabsAndSplittersDrawTheirOwnSets)
         SCOPED_TRACE(row.name);
         YBitmap bitmap;
         bitmap.Create({20, 10}, false);
-        bitmap.Fill(kBackground);
+        bitmap.Fill(kBlendBackground);
         YDrawerUsingStyle<YDrawerToYBitmap> drawer(row.control, &style);
         drawer.SetTarget(&bitmap);
         drawer.SetState(1);
         row.draw(drawer);
-        EXPECT_TRUE(Same(At(bitmap, 10, 5), row.expected));
+        EXPECT_TRUE(YTestNearColour(At(bitmap, 10, 5), row.expected));
     }
 
     // A pressed button moves its content; an unpressed one and other types do not.

@@ -19,13 +19,6 @@
 
 namespace {
 
-std::string Utf8(const YString& text)
-{
-    YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
-    return std::string(reinterpret_cast<const char*>(bytes.GetBuffer().GetData()),
-                       size_t(bytes.GetBuffer().GetSize()));
-}
-
 void LoadBytes(YBaseStyle& style, const std::string& bytes)
 {
     YMemoryStream stream;
@@ -160,14 +153,14 @@ TEST_F(YStyleFilesTest, SavedSettingsReadBackToTheSameScale)
 TEST_F(YStyleFilesTest, StyleFoldersAndTheOverride)
 {
     std::string data = sandbox.Path("root/var/lib");
-    EXPECT_EQ(Utf8(style.GetStylesDirectory()), data + "/YStyles");
-    EXPECT_EQ(Utf8(YGetTexturedStylesDirectory(YString())), data + "/YTexturedStyles");
+    EXPECT_EQ(YTestUtf8(style.GetStylesDirectory()), data + "/YStyles");
+    EXPECT_EQ(YTestUtf8(YGetTexturedStylesDirectory(YString())), data + "/YTexturedStyles");
     sandbox.MakeDirectory("home/.local/share/YTexturedStyles");
-    EXPECT_EQ(Utf8(YGetTexturedStylesDirectory(YString())),
+    EXPECT_EQ(YTestUtf8(YGetTexturedStylesDirectory(YString())),
               sandbox.Path("home/.local/share/YTexturedStyles"));
     style.SetStylesDirectoryOverride("/somewhere/styles");
-    EXPECT_EQ(Utf8(style.GetStylesDirectory()), "/somewhere/styles");
-    EXPECT_EQ(Utf8(YGetTexturedStylesDirectory("/elsewhere")), "/elsewhere");
+    EXPECT_EQ(YTestUtf8(style.GetStylesDirectory()), "/somewhere/styles");
+    EXPECT_EQ(YTestUtf8(YGetTexturedStylesDirectory("/elsewhere")), "/elsewhere");
 }
 
 TEST_F(YStyleFilesTest, TheStyleFileIsChosenByNameDefaultOrFoldingOrder)
@@ -177,7 +170,7 @@ TEST_F(YStyleFilesTest, TheStyleFileIsChosenByNameDefaultOrFoldingOrder)
     auto choose = [&](const char* requested) {
         YString name = requested;
         YString path = YChooseStyleFile(directory, name, "Default");
-        return Utf8(name) + " " + Utf8(YGetFileNamePart(path));
+        return YTestUtf8(name) + " " + YTestUtf8(YGetFileNamePart(path));
     };
     const char* const kNone = "No styles are available. Please reinstall the software.";
     YString unchanged = "Blue";
@@ -208,7 +201,7 @@ protected:
     YString Origin() { return style.GetResources().GetAttribute("origin", ""); }
     std::string ModuleFolder()
     {
-        return Utf8(YGetDirectoryPart(gui.application.GetModuleFileName()));
+        return YTestUtf8(YGetDirectoryPart(gui.application.GetModuleFileName()));
     }
 
     YTestSandbox sandbox;

@@ -2,24 +2,14 @@
 // that fits, the gradient and rounded fills and the outline, the top part and the fitted image.
 #include "drawer/YDrawerToYBitmap.h"
 #include "styles/YStyleImage.h"
+#include "tests/support/YTestColours.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
-
-constexpr YColor kBackground{0, 0, 0, 255};
-constexpr YColor kRed{0, 0, 200, 255}, kGreen{0, 200, 0, 255}, kBlue{200, 0, 0, 255};
-
-// Equal within the rounding of the blends (an opaque blit keeps 255/256 of a channel).
-bool Same(YColor a, YColor b)
-{
-    auto near = [](int x, int y) { return std::abs(x - y) <= 6; };
-    return near(a.B, b.B) && near(a.G, b.G) && near(a.R, b.R) && near(a.A, b.A);
-}
 
 std::string Text(YColor c)
 {
@@ -40,7 +30,7 @@ struct Canvas {
     Canvas(int width, int height)
     {
         bitmap.Create({width, height}, false);
-        bitmap.Fill(kBackground);
+        bitmap.Fill(kBlendBackground);
     }
     YColor At(int x, int y) const { return bitmap.GetPixels()[y * bitmap.GetWidth() + x]; }
 
@@ -107,7 +97,7 @@ TEST(YStyleImageDraw, StateAndAlphaFollowTheFlagsByPrecedence)
 
 TEST(YStyleImageDraw, OnlyNormalDrawsTheNormalImagesAtEachStatesAlpha)
 {
-    YStyleImageSet set = NormalOnly(kRed);
+    YStyleImageSet set = NormalOnly(kBlendRed);
     const int alphas[7] = {255, 200, 150, 120, 90, 60, 30};
     for (int s = 0; s < YStyleImageSet::kStates; ++s)
         set.stateAlphas[s] = uint8_t(alphas[s]);
@@ -118,7 +108,7 @@ TEST(YStyleImageDraw, OnlyNormalDrawsTheNormalImagesAtEachStatesAlpha)
         Canvas canvas(8, 8);
         YStyleImageSet::Draw(set, canvas.drawer, {0, 0, 7, 7}, flags);
         // The state's own alpha 255 scales the set's state alpha: (a * 256) >> 8 = a.
-        EXPECT_TRUE(Same(canvas.At(4, 4), Blended(kRed, alphas[state]))) << Text(canvas.At(4, 4));
+        EXPECT_TRUE(YTestNearColour(canvas.At(4, 4), Blended(kBlendRed, alphas[state]))) << Text(canvas.At(4, 4));
     }
 }
 
@@ -131,54 +121,54 @@ TEST(YStyleImageDraw, TheFirstImageWhoseMinimalSizeFitsIsDrawn)
         YColor expected;
     };
     const Row rows[] = {
-        {"corners 8: 17 is too wide for 16", 17, 16, kGreen},
-        {"corners 8 fit exactly", 17, 17, kRed},
-        {"minw 74 in 60", 74, 60, kGreen},
-        {"minw 74 in 74", 74, 74, kRed},
+        {"corners 8: 17 is too wide for 16", 17, 16, kBlendGreen},
+        {"corners 8 fit exactly", 17, 17, kBlendRed},
+        {"minw 74 in 60", 74, 60, kBlendGreen},
+        {"minw 74 in 74", 74, 74, kBlendRed},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         YStyleImageState state;
-        state.images.push_back(Solid(kRed));
+        state.images.push_back(Solid(kBlendRed));
         state.images.back()->minWidth = row.firstMinWidth;
-        state.images.push_back(Solid(kGreen));
+        state.images.push_back(Solid(kBlendGreen));
         Canvas canvas(row.width + 2, 10);
         YStyleImageState::Draw(state, canvas.drawer, {1, 1, row.width, 8}, 255);
-        EXPECT_TRUE(Same(canvas.At(row.width / 2, 4), row.expected)) << Text(canvas.At(row.width / 2, 4));
-        EXPECT_TRUE(Same(canvas.At(0, 4), kBackground)) << "nothing outside the rectangle";
-        EXPECT_TRUE(Same(canvas.At(row.width + 1, 4), kBackground));
+        EXPECT_TRUE(YTestNearColour(canvas.At(row.width / 2, 4), row.expected)) << Text(canvas.At(row.width / 2, 4));
+        EXPECT_TRUE(YTestNearColour(canvas.At(0, 4), kBlendBackground)) << "nothing outside the rectangle";
+        EXPECT_TRUE(YTestNearColour(canvas.At(row.width + 1, 4), kBlendBackground));
     }
 
     // No image fits: only the fill and the outline.
     YStyleImageState state;
-    state.images.push_back(Solid(kRed));
+    state.images.push_back(Solid(kBlendRed));
     state.images.back()->minWidth = 74;
     state.images.back()->minHeight = 5;
-    state.fillColor = kBlue;
-    state.outlineColor = kGreen;
+    state.fillColor = kBlendBlue;
+    state.outlineColor = kBlendGreen;
     state.gradient = 0;
     Canvas canvas(60, 10);
     YStyleImageState::Draw(state, canvas.drawer, {0, 0, 59, 9}, 255);
-    EXPECT_TRUE(Same(canvas.At(30, 5), kBlue));
-    EXPECT_TRUE(Same(canvas.At(0, 5), kGreen));
-    EXPECT_TRUE(Same(canvas.At(59, 9), kGreen));
+    EXPECT_TRUE(YTestNearColour(canvas.At(30, 5), kBlendBlue));
+    EXPECT_TRUE(YTestNearColour(canvas.At(0, 5), kBlendGreen));
+    EXPECT_TRUE(YTestNearColour(canvas.At(59, 9), kBlendGreen));
 }
 
 TEST(YStyleImageDraw, CornersStayUnscaledWhileTheCentreStretches)
 {
     // A 6 x 6 bitmap whose 2-pixel frame is red and whose centre is blue.
     YStyleImageState state;
-    state.images.push_back(Solid(kRed, 6, 6));
+    state.images.push_back(Solid(kBlendRed, 6, 6));
     YStyleImage& image = *state.images.back();
-    image.bitmap.FillSolid(2, 2, 3, 3, kBlue);
+    image.bitmap.FillSolid(2, 2, 3, 3, kBlendBlue);
     image.hCorner = image.vCorner = 2;
     Canvas canvas(30, 20);
     YStyleImageState::Draw(state, canvas.drawer, {0, 0, 29, 19}, 255);
-    EXPECT_TRUE(Same(canvas.At(1, 1), kRed));
-    EXPECT_TRUE(Same(canvas.At(28, 18), kRed));
-    EXPECT_TRUE(Same(canvas.At(2, 2), kBlue)) << "the corner is 2 pixels, not stretched";
-    EXPECT_TRUE(Same(canvas.At(27, 17), kBlue));
-    EXPECT_TRUE(Same(canvas.At(15, 1), kRed)) << "the top edge keeps its 2 rows";
+    EXPECT_TRUE(YTestNearColour(canvas.At(1, 1), kBlendRed));
+    EXPECT_TRUE(YTestNearColour(canvas.At(28, 18), kBlendRed));
+    EXPECT_TRUE(YTestNearColour(canvas.At(2, 2), kBlendBlue)) << "the corner is 2 pixels, not stretched";
+    EXPECT_TRUE(YTestNearColour(canvas.At(27, 17), kBlendBlue));
+    EXPECT_TRUE(YTestNearColour(canvas.At(15, 1), kBlendRed)) << "the top edge keeps its 2 rows";
 }
 
 TEST(YStyleImageDraw, GradientFillMeetsItsMiddleColourAtTheVerticalCentre)
@@ -207,29 +197,29 @@ TEST(YStyleImageDraw, GradientFillMeetsItsMiddleColourAtTheVerticalCentre)
     state.cornerSize = 6;
     Canvas round(20, 21);
     YStyleImageState::Draw(state, round.drawer, {0, 0, 19, 20}, 255);
-    EXPECT_TRUE(Same(round.At(10, 10), state.fillColor));
-    EXPECT_TRUE(Same(round.At(10, 3), state.fillColor));
-    EXPECT_TRUE(Same(round.At(0, 0), kBackground)) << "the corner is rounded off";
+    EXPECT_TRUE(YTestNearColour(round.At(10, 10), state.fillColor));
+    EXPECT_TRUE(YTestNearColour(round.At(10, 3), state.fillColor));
+    EXPECT_TRUE(YTestNearColour(round.At(0, 0), kBlendBackground)) << "the corner is rounded off";
 }
 
 TEST(YStyleImageDraw, OutlineWithoutFillAndTheRectangleBorders)
 {
     YStyleImageState state;
-    state.outlineColor = kGreen;
+    state.outlineColor = kBlendGreen;
     state.fillColor = YColor{0, 0, 255, 0};
     state.rectangleBorderX = 2;
     state.rectangleBorderY = 1;
     Canvas canvas(12, 10);
     YStyleImageState::Draw(state, canvas.drawer, {0, 0, 11, 9}, 255);
-    EXPECT_TRUE(Same(canvas.At(2, 1), kGreen));
-    EXPECT_TRUE(Same(canvas.At(9, 8), kGreen));
-    EXPECT_TRUE(Same(canvas.At(1, 1), kBackground)) << "inset by the border";
-    EXPECT_TRUE(Same(canvas.At(6, 5), kBackground)) << "no fill";
+    EXPECT_TRUE(YTestNearColour(canvas.At(2, 1), kBlendGreen));
+    EXPECT_TRUE(YTestNearColour(canvas.At(9, 8), kBlendGreen));
+    EXPECT_TRUE(YTestNearColour(canvas.At(1, 1), kBlendBackground)) << "inset by the border";
+    EXPECT_TRUE(YTestNearColour(canvas.At(6, 5), kBlendBackground)) << "no fill";
 
     // The alpha given scales the outline's own.
     Canvas faded(12, 10);
     YStyleImageState::Draw(state, faded.drawer, {0, 0, 11, 9}, 100);
-    EXPECT_TRUE(Same(faded.At(2, 1), Blended(kGreen, (100 * 256) >> 8)));
+    EXPECT_TRUE(YTestNearColour(faded.At(2, 1), Blended(kBlendGreen, (100 * 256) >> 8)));
 }
 
 TEST(YStyleImageDraw, CoversOpaquelyOnlyWhereTheBackgroundCannotShow)
@@ -246,7 +236,7 @@ TEST(YStyleImageDraw, CoversOpaquelyOnlyWhereTheBackgroundCannotShow)
     const YRect whole{0, 0, 11, 9};
     const Case cases[] = {
         {"opaque flat fill", [](YStyleImageState&) {}, 255, whole, true},
-        {"over an image", [](YStyleImageState& s) { s.images.push_back(Solid(kRed)); }, 255,
+        {"over an image", [](YStyleImageState& s) { s.images.push_back(Solid(kBlendRed)); }, 255,
          whole, true},
         {"copied translucent fill", [](YStyleImageState& s) {
              s.op = YColorOp::Copy;
@@ -271,7 +261,7 @@ TEST(YStyleImageDraw, CoversOpaquelyOnlyWhereTheBackgroundCannotShow)
     };
     for (const Case& c : cases) {
         YStyleImageState state;
-        state.fillColor = kBlue;
+        state.fillColor = kBlendBlue;
         state.outlineColor = YColor{0, 200, 0, 100};
         state.gradient = 0;
         c.set(state);
@@ -292,21 +282,21 @@ TEST(YStyleImageDraw, CoversOpaquelyOnlyWhereTheBackgroundCannotShow)
 TEST(YStyleImageDraw, TopPartIsClippedToTheStripAndFittedImagesAreNotEnlarged)
 {
     YStyleImageState state;
-    state.images.push_back(Solid(kRed, 4, 4));
+    state.images.push_back(Solid(kBlendRed, 4, 4));
     state.height = 12;
     Canvas canvas(10, 20);
     const YRect clip = canvas.drawer.GetClipRect();
     YStyleImageState::DrawTopPart(state, canvas.drawer, {0, 0, 9, 5}, 255);
-    EXPECT_TRUE(Same(canvas.At(5, 5), kRed));
-    EXPECT_TRUE(Same(canvas.At(5, 6), kBackground)) << "12 rows drawn, 6 shown";
+    EXPECT_TRUE(YTestNearColour(canvas.At(5, 5), kBlendRed));
+    EXPECT_TRUE(YTestNearColour(canvas.At(5, 6), kBlendBackground)) << "12 rows drawn, 6 shown";
     EXPECT_EQ(canvas.drawer.GetClipRect(), clip) << "the clip is restored";
 
     Canvas fitted(20, 20);
     YStyleImageState::DrawFitted(state, fitted.drawer, {0, 0, 19, 19}, 0, 255);
-    EXPECT_TRUE(Same(fitted.At(9, 9), kRed));
-    EXPECT_TRUE(Same(fitted.At(3, 9), kBackground)) << "a 4 x 4 image stays 4 x 4, centred";
+    EXPECT_TRUE(YTestNearColour(fitted.At(9, 9), kBlendRed));
+    EXPECT_TRUE(YTestNearColour(fitted.At(3, 9), kBlendBackground)) << "a 4 x 4 image stays 4 x 4, centred";
     Canvas left(20, 20);
     YStyleImageState::DrawFitted(state, left.drawer, {0, 0, 19, 19}, 1 | 8, 255);
-    EXPECT_TRUE(Same(left.At(0, 0), kRed));
-    EXPECT_TRUE(Same(left.At(4, 0), kBackground));
+    EXPECT_TRUE(YTestNearColour(left.At(0, 0), kBlendRed));
+    EXPECT_TRUE(YTestNearColour(left.At(4, 0), kBlendBackground));
 }

@@ -85,7 +85,7 @@ YColor Tinted(YColor p, YColor main, int strength, bool withSaturation)
     return YColor{mix(n.B, p.B), mix(n.G, p.G), mix(n.R, p.R), p.A};
 }
 
-bool Same(YColor a, YColor b)
+bool SameChannels(YColor a, YColor b)
 {
     return a.B == b.B && a.G == b.G && a.R == b.R && a.A == b.A;
 }
@@ -130,13 +130,13 @@ TEST_F(YStyleImageTest, OnlyAChangedBitmapIsRecolouredAndReported)
     Load();
     EXPECT_EQ(style.GetRenderer(), renderer) << "a given renderer is kept";
 
-    EXPECT_TRUE(Same(Pixel(PanelImage().bitmap), YColor{40, 80, 200, 255}));
+    EXPECT_TRUE(SameChannels(Pixel(PanelImage().bitmap), YColor{40, 80, 200, 255}));
     EXPECT_FALSE(renderer->WasTold(PanelImage().bitmap));
     EXPECT_FALSE(renderer->WasTold(style.edit.image.states[0].images[0]->bitmap));
 
     // Contrast 382/255 around 127: 40 -> 0, 80 -> 57, 200 -> 236; alpha kept.
     const YBitmap& contrasted = style.control.image.states[0].images[0]->bitmap;
-    EXPECT_TRUE(Same(Pixel(contrasted), YColor{0, 57, 236, 255}));
+    EXPECT_TRUE(SameChannels(Pixel(contrasted), YColor{0, 57, 236, 255}));
     EXPECT_TRUE(renderer->WasTold(contrasted));
 }
 
@@ -158,17 +158,17 @@ TEST_F(YStyleImageTest, AStateTintsItsImagesFillAndOutlineTowardsAMainColour)
         const YStyleImageState& state = style.panel.image.states[0];
         ASSERT_EQ(state.images.size(), 2u);
         for (const auto& image : state.images) {
-            EXPECT_TRUE(Same(Pixel(image->bitmap),
+            EXPECT_TRUE(SameChannels(Pixel(image->bitmap),
                              Tinted(YColor{40, 80, 200, 255}, main, 255, withSaturation)));
             EXPECT_TRUE(renderer->WasTold(image->bitmap));
         }
-        EXPECT_TRUE(Same(state.fillColor, Tinted(YColor{0x28, 0x50, 0xC8, 0x80}, main, 255,
+        EXPECT_TRUE(SameChannels(state.fillColor, Tinted(YColor{0x28, 0x50, 0xC8, 0x80}, main, 255,
                                                  withSaturation)));
-        EXPECT_TRUE(Same(state.outlineColor, Tinted(YColor{0x30, 0x20, 0x10, 0xFF}, main, 255,
+        EXPECT_TRUE(SameChannels(state.outlineColor, Tinted(YColor{0x30, 0x20, 0x10, 0xFF}, main, 255,
                                                     withSaturation)));
         EXPECT_EQ(state.fillColor.A, 0x80) << "alpha stays";
         // Other states and sets are untouched.
-        EXPECT_TRUE(Same(Pixel(style.control.image.states[0].images[0]->bitmap),
+        EXPECT_TRUE(SameChannels(Pixel(style.control.image.states[0].images[0]->bitmap),
                          YColor{40, 80, 200, 255}));
         normal->DeleteSubItems("image");
         normal->AddSubItem("image")->SetAttribute("id", "tex");
@@ -186,7 +186,7 @@ TEST_F(YStyleImageTest, CaptionHeightsFollowTheScale)
     EXPECT_EQ(normal.topBorder, 1) << "not scaled";
     EXPECT_EQ(style.window.smallCaption.captionImageHeight, 10);
     // Defaults of the other caption attributes.
-    EXPECT_TRUE(Same(normal.captionTextColor, YColor{255, 255, 255, 255}));
+    EXPECT_TRUE(SameChannels(normal.captionTextColor, YColor{255, 255, 255, 255}));
     EXPECT_EQ(normal.captionTextOp, YColorOp::Alphablend);
     EXPECT_EQ(normal.centerText, 1);
 }
@@ -198,7 +198,7 @@ TEST_F(YStyleImageTest, AMissingBitmapIsOneTransparentPixel)
     const YBitmap& bitmap = PanelImage().bitmap;
     EXPECT_EQ(bitmap.GetWidth(), 1);
     EXPECT_EQ(bitmap.GetHeight(), 1);
-    EXPECT_TRUE(Same(Pixel(bitmap), YColor{0, 0, 0, 0}));
+    EXPECT_TRUE(SameChannels(Pixel(bitmap), YColor{0, 0, 0, 0}));
     EXPECT_EQ(style.controlCheckIcons.off.GetWidth(), 1);
     EXPECT_EQ(style.controlCheckIcons.on.GetWidth(), 5);
 }

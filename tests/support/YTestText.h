@@ -1,5 +1,7 @@
 #pragma once
-// Test helpers: YString values as std::u16string for comparisons and readable failure messages.
+// Test helpers: YString values as std::u16string or UTF-8 for comparisons and readable failure
+// messages.
+#include "core/YByteBuffer.h"
 #include "core/YString.h"
 
 #include <ostream>
@@ -11,6 +13,12 @@ inline std::u16string U16(const YString& text)
     for (int i = 0; i < text.GetLength(); ++i)
         units.push_back(text[i]);
     return units;
+}
+
+inline std::string YTestUtf8(const YString& text)
+{
+    YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
 }
 
 // Prints ASCII as is and everything else as \uXXXX.

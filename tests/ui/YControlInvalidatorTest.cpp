@@ -1,5 +1,6 @@
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPaintingStyle.h"
+#include "tests/support/YTestColours.h"
 #include "tests/support/YTestPainting.h"
 #include "ui/YControlInvalidator.h"
 
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr YColor kBlue{255, 0, 0, 255};
-constexpr YColor kGreen{0, 255, 0, 255};
-
 // A created 40 x 30 window (blue) holding a 16 x 16 control at 20, 10.
 class InvalidatorTest : public ::testing::Test {
 protected:
@@ -25,7 +23,7 @@ protected:
         window.SetFlag(YControlFlag::WindowCreated, true);
         graph = new YControl(&window, "graph");
         YTestPlace(*graph, YControlType::Control, 20, 10, 16, 16);
-        style->SetColour(&window, kBlue);
+        style->SetColour(&window, kPureBlue);
     }
 
     void Pump() { YTestPumpAll(*gui.system); }
@@ -42,7 +40,7 @@ protected:
 TEST_F(InvalidatorTest, AWorkersDirtyAreaIsRepaintedWithoutInput)
 {
     YControlInvalidator invalidator(graph);
-    style->SetColour(graph, kGreen);
+    style->SetColour(graph, kPureGreen);
     struct Ender : YEventTarget {
         YControl* window = nullptr;
         static void OnPainted(YEventTarget* target, const YOnNotifyParams*)
@@ -65,8 +63,8 @@ TEST_F(InvalidatorTest, AWorkersDirtyAreaIsRepaintedWithoutInput)
     EXPECT_TRUE(invalidator.GetDirtyRect().IsEmpty());
     YHeadlessWindowBackend::Frame frame = Frame();
     ASSERT_EQ(frame.width, 40);
-    EXPECT_EQ(YTestFramePixel(frame, 25, 15), kGreen);
-    EXPECT_EQ(YTestFramePixel(frame, 29, 19), kGreen);
+    EXPECT_EQ(YTestFramePixel(frame, 25, 15), kPureGreen);
+    EXPECT_EQ(YTestFramePixel(frame, 29, 19), kPureGreen);
     EXPECT_EQ(YTestFramePixel(frame, 24, 15), (YColor{0, 0, 0, 0}))
         << "only the dirty area is presented";
     EXPECT_EQ(YTestFramePixel(frame, 30, 19), (YColor{0, 0, 0, 0}));

@@ -1,6 +1,7 @@
 #include "graphics/YBitmap.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YPaintingStyle.h"
+#include "tests/support/YTestColours.h"
 #include "tests/support/YTestPainting.h"
 #include "ui/YMSWindowsWindowDescriptor.h"
 
@@ -8,11 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr YColor kBlue{255, 0, 0, 255};
-constexpr YColor kRed{0, 0, 255, 255};
-constexpr YColor kGreen{0, 255, 0, 255};
-constexpr YColor kYellow{0, 255, 255, 255};
 
 // A created 40 x 30 window (blue) with a free 8 x 8 child (red) at 10, 5.
 class ControlPaintTest : public ::testing::Test {
@@ -24,8 +20,8 @@ protected:
         window.SetFlag(YControlFlag::WindowCreated, true);
         child = new YControl(&window, "child");
         YTestPlaceClipped(*child, YControlType::Control, 10, 5, 8, 8);
-        style->SetColour(&window, kBlue);
-        style->SetColour(child, kRed);
+        style->SetColour(&window, kPureBlue);
+        style->SetColour(child, kPureRed);
     }
 
     void Pump() { YTestPumpAll(*gui.system); }
@@ -49,31 +45,31 @@ TEST_F(ControlPaintTest, RequestsReachTheFrameThroughThePaintPass)
 {
     window.Invalidate();
     Pump();
-    EXPECT_EQ(Shown(0, 0), kBlue);
-    EXPECT_EQ(Shown(10, 5), kRed);
-    EXPECT_EQ(Shown(17, 12), kRed);
-    EXPECT_EQ(Shown(18, 12), kBlue);
+    EXPECT_EQ(Shown(0, 0), kPureBlue);
+    EXPECT_EQ(Shown(10, 5), kPureRed);
+    EXPECT_EQ(Shown(17, 12), kPureRed);
+    EXPECT_EQ(Shown(18, 12), kPureBlue);
     EXPECT_TRUE(window.GetPendingPaintRect().IsEmpty());
     EXPECT_FALSE(window.IsDirty());
 
     // Only the requested rect is drawn and presented.
-    style->SetColour(child, kGreen);
+    style->SetColour(child, kPureGreen);
     child->InvalidateRect({2, 2, 3, 3});
     Pump();
-    EXPECT_EQ(Shown(12, 7), kGreen);
-    EXPECT_EQ(Shown(13, 8), kGreen);
-    EXPECT_EQ(Shown(11, 7), kRed);
-    EXPECT_EQ(Shown(14, 8), kRed);
+    EXPECT_EQ(Shown(12, 7), kPureGreen);
+    EXPECT_EQ(Shown(13, 8), kPureGreen);
+    EXPECT_EQ(Shown(11, 7), kPureRed);
+    EXPECT_EQ(Shown(14, 8), kPureRed);
 
     // One past the visible rect (exclusive style) covers exactly the last column and row.
-    style->SetColour(child, kYellow);
+    style->SetColour(child, kPureYellow);
     child->InvalidateRect({7, 7, 8, 8});
     EXPECT_EQ(child->GetPendingPaintRect(), (YRect{7, 7, 7, 7}));
     Pump();
-    EXPECT_EQ(Shown(17, 12), kYellow);
-    EXPECT_EQ(Shown(16, 12), kRed);
-    EXPECT_EQ(Shown(17, 11), kRed);
-    EXPECT_EQ(Shown(18, 12), kBlue);
+    EXPECT_EQ(Shown(17, 12), kPureYellow);
+    EXPECT_EQ(Shown(16, 12), kPureRed);
+    EXPECT_EQ(Shown(17, 11), kPureRed);
+    EXPECT_EQ(Shown(18, 12), kPureBlue);
 }
 
 TEST_F(ControlPaintTest, RequestsAreDroppedUntilTheWindowIsCreatedAndWhileFrozen)
@@ -109,15 +105,15 @@ TEST_F(ControlPaintTest, HidingAFreeChildRepaintsOnlyItsOldArea)
     Pump();
     ASSERT_NE(YRenderer_YBitmap::FindControlBitmap(child), nullptr);
 
-    style->SetColour(&window, kYellow);
+    style->SetColour(&window, kPureYellow);
     child->SetVisible(false);
     EXPECT_EQ(YRenderer_YBitmap::FindControlBitmap(child), nullptr) << "hiding frees the picture";
     EXPECT_EQ(window.GetPendingPaintRect(), (YRect{10, 5, 17, 12}));
     Pump();
-    EXPECT_EQ(Shown(10, 5), kYellow);
-    EXPECT_EQ(Shown(17, 12), kYellow);
-    EXPECT_EQ(Shown(9, 5), kBlue);
-    EXPECT_EQ(Shown(0, 0), kBlue);
+    EXPECT_EQ(Shown(10, 5), kPureYellow);
+    EXPECT_EQ(Shown(17, 12), kPureYellow);
+    EXPECT_EQ(Shown(9, 5), kPureBlue);
+    EXPECT_EQ(Shown(0, 0), kPureBlue);
 }
 
 TEST_F(ControlPaintTest, HidingALayoutManagedChildRenewsTheWholeParent)
@@ -233,16 +229,16 @@ TEST_F(ControlPaintTest, PaintFollowsTheWindowExtentAndPresentsOnlyTheUpdateArea
     Pump();
     window.SetSizeField({50, 40});
     window.SetVisibleRect({0, 0, 49, 39});
-    style->SetColour(&window, kGreen);
+    style->SetColour(&window, kPureGreen);
     gui.system->InvalidateNative(&window, {0, 0, 2, 2}, true);
     Pump();
     YBitmap& bitmap = YMSWindowsWindowDescriptor::Of(&window)->GetBitmap();
     ASSERT_EQ(bitmap.GetWidth(), 50);
     ASSERT_EQ(bitmap.GetHeight(), 40);
-    EXPECT_EQ(bitmap.GetPixels()[39 * 50 + 49], kGreen) << "a new window bitmap is drawn whole";
+    EXPECT_EQ(bitmap.GetPixels()[39 * 50 + 49], kPureGreen) << "a new window bitmap is drawn whole";
     YHeadlessWindowBackend::Frame frame = gui.backend->GetFrame(gui.Native(&window));
     ASSERT_EQ(frame.width, 50);
-    EXPECT_EQ(YTestFramePixel(frame, 1, 1), kGreen);
+    EXPECT_EQ(YTestFramePixel(frame, 1, 1), kPureGreen);
     EXPECT_EQ(YTestFramePixel(frame, 2, 2), (YColor{0, 0, 0, 0}))
         << "only the update area is presented";
 }

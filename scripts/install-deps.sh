@@ -20,11 +20,15 @@ packages=(
   lbzip2
 )
 
+# One query for all packages: those installed print their name; unknown ones print nothing.
+installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null |
+  awk '$1 == "ii" { print $2 }') || true
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+  case $'\n'"$installed"$'\n' in
+    *$'\n'"$package"$'\n'*) ;;
+    *) missing+=("$package") ;;
+  esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -17,7 +17,7 @@
 namespace {
 
 // What the prompt showed when it came up.
-struct Seen {
+struct PromptSeen {
     std::u16string title;
     bool hasInfo = false;
     std::string info;
@@ -45,9 +45,9 @@ public:
             finish(*dialog);
         });
     }
-    Seen Record(YEditTextDialog& dialog)
+    PromptSeen Record(YEditTextDialog& dialog)
     {
-        Seen s;
+        PromptSeen s;
         s.title = g.Title(&dialog);
         s.hasInfo = YHeadlessFixture::Find(&dialog, "Info") != nullptr;
         if (dialog.GetInfo())
@@ -72,7 +72,7 @@ public:
     }
 
     YDialogsGui g;
-    Seen seen;
+    PromptSeen seen;
     int shown = 0;
 };
 

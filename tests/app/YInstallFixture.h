@@ -14,6 +14,7 @@
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingDisplays.h"
 #include "tests/support/YReadFile.h"
+#include "tests/support/YTestNoise.h"
 #include "tests/support/YTestSandbox.h"
 #include "tools/ypack/YPackWriter.h"
 
@@ -21,19 +22,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-
-inline std::string Noise(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = char(generator());
-    return bytes;
-}
 
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {

@@ -14,6 +14,7 @@
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingDisplays.h"
 #include "tests/support/YReadFile.h"
+#include "tests/support/YTestNoise.h"
 #include "tests/support/YTestSandbox.h"
 #include "tools/ypack/YPackWriter.h"
 

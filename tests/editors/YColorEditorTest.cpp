@@ -21,8 +21,6 @@
 
 namespace {
 
-YColor Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return YColor{b, g, r, a}; }
-
 YColor HSV(int h, int s, int v)
 {
     YColor c{0, 0, 0, 255};

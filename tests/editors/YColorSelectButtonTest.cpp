@@ -9,8 +9,6 @@
 
 namespace {
 
-YColor Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return YColor{b, g, r, a}; }
-
 // Records the button's colour at each of its notifications and runs an action after the first.
 class Follower : public YEventTarget {
 public:

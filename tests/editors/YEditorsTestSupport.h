@@ -1,9 +1,11 @@
 #pragma once
 // Test helper of the editor controls: the headless GUI singleton with the built-in style, the
 // controls, lists, dialogs and editors registered (the fake application keeps HOME in a sandbox,
-// where presets and window states land), a shown window to put controls in, injected input and notification counting.
+// where presets and window states land), a shown window to put controls in, injected input and notification counting,
+// colours and texts from plain values.
 #include "controls/YControls.h"
 #include "controls/YEdit.h"
+#include "core/YColor.h"
 #include "core/YSystemText.h"
 #include "editors/YEditors.h"
 #include "graphics/YBitmap.h"
@@ -15,6 +17,7 @@
 #include "ui/YQuestion.h"
 #include "ui/YWindow.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +29,14 @@
 #include <vector>
 
 constexpr int kYEditorKeyEnter = 13;
+
+inline YColor Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return YColor{b, g, r, a}; }
+
+// An owned copy of 8-bit text.
+inline YString Y(const std::string& text)
+{
+    return YString::FromBytes(text.c_str(), int(text.size()));
+}
 
 // Counts the notify events a control (or any notification event) raised, delivered through the
 // singleton's queue.

@@ -20,7 +20,7 @@ struct P {
     uint8_t flags = 0;
 };
 
-void SetPoints(YEnvelopeData& data, std::initializer_list<P> points)
+void SetFlaggedPoints(YEnvelopeData& data, std::initializer_list<P> points)
 {
     data.points.DeleteAll();
     for (const P& p : points) {
@@ -116,7 +116,7 @@ TEST(YEnvelopeData, NormalizeKeepsFreePointsApart)
     };
     for (const Case& t : cases) {
         YEnvelopeData data;
-        SetPoints(data, t.points);
+        SetFlaggedPoints(data, t.points);
         data.Normalize();
         EXPECT_EQ(Xs(data), t.xs) << t.name;
         EXPECT_EQ(Flags(data), t.flags) << t.name;
@@ -132,7 +132,7 @@ TEST(YEnvelopeData, NormalizeClampsValuesAndReplacesNonFiniteFields)
     data.maxy = 1;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    SetPoints(data, {{inf, 5, kX}, {nan, nan, kX}, {2.5, -inf}});
+    SetFlaggedPoints(data, {{inf, 5, kX}, {nan, nan, kX}, {2.5, -inf}});
     YEnvelopePoint& last = *data.points[2];
     last.c = nan;
     last.cx = -inf;
@@ -157,11 +157,11 @@ TEST(YEnvelopeData, RemoveDuplicatesAndSegmentIndex)
 {
     YEnvelopeData data;
     EXPECT_EQ(data.SegmentIndexAt(0.5), 0);
-    SetPoints(data, {{0, 0}, {0, 0}, {0, 0}, {0.5, 0}, {0.5, 1}, {1, 1}});
+    SetFlaggedPoints(data, {{0, 0}, {0, 0}, {0, 0}, {0.5, 0}, {0.5, 1}, {1, 1}});
     data.RemoveDuplicates();
     EXPECT_EQ(Xs(data), (std::vector<double>{0, 0.5, 0.5, 1}));
 
-    SetPoints(data, {{0, 0}, {0.5, 0}, {1, 1}});
+    SetFlaggedPoints(data, {{0, 0}, {0.5, 0}, {1, 1}});
     const struct {
         double x;
         int index;
@@ -173,7 +173,7 @@ TEST(YEnvelopeData, RemoveDuplicatesAndSegmentIndex)
 TEST(YEnvelopeData, SmoothingAreasAndHandles)
 {
     YEnvelopeData data;
-    SetPoints(data, {{0.2, 0}, {0.4, 0}, {1.0, 0}});
+    SetFlaggedPoints(data, {{0.2, 0}, {0.4, 0}, {1.0, 0}});
     const struct {
         int i;
         uint8_t flags;
@@ -211,7 +211,7 @@ TEST(YEnvelopeData, SmoothingAreasAndHandles)
     EXPECT_NEAR(right, 0.7, 1e-15);
 
     // The only point of a list has no area unless proportional.
-    SetPoints(data, {{0.6, 0}});
+    SetFlaggedPoints(data, {{0.6, 0}});
     double l = 0, r = 0;
     data.GetSmoothingArea(0, l, r);
     EXPECT_EQ(l, 0.6);
@@ -221,12 +221,12 @@ TEST(YEnvelopeData, SmoothingAreasAndHandles)
 TEST(YEnvelopeData, SelectionAndDeleteSelectedSparesFixedPoints)
 {
     YEnvelopeData data;
-    SetPoints(data, {{0, 0, kX | kSel},
-                     {0.1, 0, kSel},
-                     {0.2, 0},
-                     {0.3, 0, kY | kSel},
-                     {0.4, 0, kLock | kSel},
-                     {0.5, 0, kSel | kProp}});
+    SetFlaggedPoints(data, {{0, 0, kX | kSel},
+                             {0.1, 0, kSel},
+                             {0.2, 0},
+                             {0.3, 0, kY | kSel},
+                             {0.4, 0, kLock | kSel},
+                             {0.5, 0, kSel | kProp}});
     EXPECT_EQ(data.CountSelected(), 5);
     data.DeleteSelected();
     EXPECT_EQ(Xs(data), (std::vector<double>{0, 0.2, 0.3}));
@@ -245,13 +245,13 @@ TEST(YEnvelopeData, CopiesAreDeep)
     source.maxy = 4;
     source.DrawingMode = true;
     source.SnapToGridY = true;
-    SetPoints(source, {{0, 0.5, kX}, {0.5, 1}});
+    SetFlaggedPoints(source, {{0, 0.5, kX}, {0.5, 1}});
     source.points[1]->Type = 7;
     source.points[1]->c = 0.3;
     source.points[1]->SmoothX2 = 0.2;
 
     YEnvelopeData copy;
-    SetPoints(copy, {{0.1, 0}, {0.2, 0}, {0.3, 0}});
+    SetFlaggedPoints(copy, {{0.1, 0}, {0.2, 0}, {0.3, 0}});
     copy.Assign(source);
     ASSERT_EQ(copy.points.GetCount(), 2);
     EXPECT_NE(copy.points[1], source.points[1]);
@@ -281,7 +281,7 @@ TEST(YEnvelopeData, ValueAtBuildsATemporaryComputer)
 {
     YEnvelopeData data;
     EXPECT_EQ(data.ValueAt(0.3), 0.5);
-    SetPoints(data, {{0, 0}, {1, 1}});
+    SetFlaggedPoints(data, {{0, 0}, {1, 1}});
     data.points[0]->Type = 0;
     EXPECT_NEAR(data.ValueAt(0.3), 0.3, 1e-15);
     EXPECT_EQ(data.ValueAt(-1), 0);

@@ -594,7 +594,8 @@ TEST_F(EnvelopeGraphTest, DragsShowTheirStatusText)
 
 // --- storage ---
 
-std::unique_ptr<YXMLItem> Item(std::initializer_list<std::pair<const char*, const char*>> attrs)
+std::unique_ptr<YXMLItem> PointElement(
+    std::initializer_list<std::pair<const char*, const char*>> attrs)
 {
     auto item = std::make_unique<YXMLItem>();
     item->name = "Point";
@@ -654,14 +655,14 @@ TEST(EnvelopeStorage, LoadingReadsNamesLegacyFlagsAndKeepsNumbersInTheirLimits)
         double c, s1, s2;
     };
     Case cases[] = {
-        {Item({{"Type", "no such"}, {"Flags", "0"}}), 0, 0, 0, 0, 0},
-        {Item({{"Type", "pulses"}, {"Flags", "256"}}), 8, 0, 0, 0, 0},
-        {Item({{"fixed", "3"}}), 1, 15, 0, 0, 0},
-        {Item({{"c", "-7"}, {"Flags", "0"}}), 2, 0, -1, 0, 0},
-        {Item({{"SmoothX1", "7"}, {"SmoothX2", "nan"}, {"Flags", "0"}}), 1, 0, 0, 1, 0},
-        {Item({{"SmoothX1", "1e999"}, {"SmoothX2", "-3"}, {"Flags", "0"}}), 1, 0, 0, 0, 0},
-        {Item({{"SmoothX1", "0.5"}, {"SmoothX2", "0.9"}}), 1, 12, 0, 0.5, 0.5},
-        {Item({{"y", "1e999"}, {"x", "nan"}, {"Flags", "0"}}), 1, 0, 0, 0, 0},
+        {PointElement({{"Type", "no such"}, {"Flags", "0"}}), 0, 0, 0, 0, 0},
+        {PointElement({{"Type", "pulses"}, {"Flags", "256"}}), 8, 0, 0, 0, 0},
+        {PointElement({{"fixed", "3"}}), 1, 15, 0, 0, 0},
+        {PointElement({{"c", "-7"}, {"Flags", "0"}}), 2, 0, -1, 0, 0},
+        {PointElement({{"SmoothX1", "7"}, {"SmoothX2", "nan"}, {"Flags", "0"}}), 1, 0, 0, 1, 0},
+        {PointElement({{"SmoothX1", "1e999"}, {"SmoothX2", "-3"}, {"Flags", "0"}}), 1, 0, 0, 0, 0},
+        {PointElement({{"SmoothX1", "0.5"}, {"SmoothX2", "0.9"}}), 1, 12, 0, 0.5, 0.5},
+        {PointElement({{"y", "1e999"}, {"x", "nan"}, {"Flags", "0"}}), 1, 0, 0, 0, 0},
     };
     for (Case& c : cases) {
         YEnvelopePoint p(0.5, 0.5);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+// Lengths around the 4-element vector steps, for runs over framed arrays.
+inline constexpr int kFramedArrayLengths[] = {0, 1, 3, 4, 5, 15, 16, 17, 33, 1000};
+
 template <class T> class YFramedArray {
 public:
     static constexpr int kGuard = 24;  // elements of guard on each side

@@ -16,8 +16,6 @@ namespace K = YSSEKernels;
 
 namespace {
 
-const int kLengths[] = {0, 1, 3, 4, 5, 15, 16, 17, 33, 1000};
-
 using Arrays = std::vector<std::vector<float>>;
 
 // A reference value and the sum of the magnitudes that pass through float rounding on the way.
@@ -267,7 +265,7 @@ TEST(YSSEKernels, ElementWiseRoutinesAtEveryLengthAndAlignment)
 {
     std::mt19937 random(103);
     for (const ElementCase& k : ElementCases()) {
-        for (int n : kLengths) {
+        for (int n : kFramedArrayLengths) {
             for (const std::vector<int>& offsets : OffsetCombinations(k.arrays)) {
                 Framed f(offsets, n, random, false);
                 k.call(f.pointers.data(), n);
@@ -296,7 +294,7 @@ TEST(YSSEKernels, ReductionsAtEveryLengthAndAlignment)
 {
     std::mt19937 random(1103);
     for (const ReductionCase& k : ReductionCases()) {
-        for (int n : kLengths) {
+        for (int n : kFramedArrayLengths) {
             for (const std::vector<int>& offsets : OffsetCombinations(k.arrays)) {
                 Framed f(offsets, n, random, true);
                 std::array<float, 2> got = k.call(f.pointers.data(), n);
@@ -407,7 +405,7 @@ TEST(YSSEKernels, IntegerToFloatAtEveryLengthAndAlignment)
     std::uniform_int_distribution<int32_t> any32(INT32_MIN, INT32_MAX);
     std::uniform_int_distribution<int> any16(-32768, 32767);
     const float scale = 1.0f / 32768;
-    for (int n : kLengths) {
+    for (int n : kFramedArrayLengths) {
         for (int off = 0; off < 16; ++off) {
             YFramedArray<int16_t> s16(n, off & 3);
             YFramedArray<int32_t> s32(n, off & 3);
@@ -434,7 +432,7 @@ TEST(YSSEKernels, ComplexRoutines)
     bool sse3 = YProcessorFeatures.sse3;
     std::mt19937 random(11);
     std::uniform_real_distribution<float> real(-2.0f, 2.0f);
-    for (int n : kLengths) {
+    for (int n : kFramedArrayLengths) {
         for (int off = 0; off < 8; ++off) {
             YFramedArray<float> a(2 * n, off & 3), b(2 * n, (off + 1) & 3), mul(2 * n, off >> 1),
                 add(2 * n, (off + 2) & 3), add3(2 * n, off & 3), mag(n, (off + 3) & 3);

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "editors/YSignalGenerator.h"
 #include "editors/audio/YAudioSamples.h"
+#include "tests/editors/YSignalGeneratorTestSupport.h"
 #include "tests/support/YTestException.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int N = YSignalGenerator::kLength;
-
 struct Case {
     const char* name;
     int channels;
@@ -30,10 +29,10 @@ struct Case {
 // the peak is silence.
 std::vector<float> Expected(const Case& c)
 {
-    std::vector<float> table(N);
+    std::vector<float> table(kTableLength);
     float peak = 0;
-    for (int i = 0; i < N; ++i) {
-        table[size_t(i)] = c.sample(int(int64_t(i) * c.frames / N), 0);
+    for (int i = 0; i < kTableLength; ++i) {
+        table[size_t(i)] = c.sample(int(int64_t(i) * c.frames / kTableLength), 0);
         peak = std::max(peak, std::fabs(table[size_t(i)]));
     }
     if (peak > 1e-8f) {
@@ -57,7 +56,7 @@ std::unique_ptr<YAudioSamples> Samples(const Case& c)
 TEST(YSignalGeneratorCustomSample, TakesOneCycleOfChannelZero)
 {
     const Case cases[] = {
-        {"8192 frames are copied one for one", 1, N,
+        {"8192 frames are copied one for one", 1, kTableLength,
          [](int k, int) { return 0.25f * std::sin(float(k) * 0.01f) + float(k % 7) * 0.01f; }},
         {"4 frames fill 2048 entries each", 1, 4,
          [](int k, int) { return std::vector<float>{0.1f, -0.2f, 0.4f, 0.3f}[size_t(k)]; }},
@@ -84,7 +83,7 @@ TEST(YSignalGeneratorCustomSample, TakesOneCycleOfChannelZero)
         EXPECT_EQ(generator.customDepth, depth);
         const std::vector<float> expected = Expected(c);
         int wrong = 0;
-        for (int i = 0; i < N; ++i)
+        for (int i = 0; i < kTableLength; ++i)
             if (generator.customSample[i] != expected[size_t(i)] && ++wrong <= 3)
                 ADD_FAILURE() << "entry " << i << ": " << generator.customSample[i] << " for "
                               << expected[size_t(i)];
@@ -120,10 +119,11 @@ TEST(YSignalGeneratorCustomSample, AnEmptyRecordThrowsAndChangesNothing)
 {
     for (const bool had : {false, true}) {
         YSignalGenerator generator;
-        for (int i = 0; i < N; ++i)
+        for (int i = 0; i < kTableLength; ++i)
             generator.customSample[i] = float(i % 100) * 0.01f;
         generator.hasCustomSample = had;
-        const std::vector<float> before(generator.customSample, generator.customSample + N);
+        const std::vector<float> before(generator.customSample,
+                                        generator.customSample + kTableLength);
 
         YAudioSamples empty;  // never allocated
         EXPECT_YEXCEPTION(generator.SetCustomSample(empty), "Specified sample is empty", 0);
@@ -133,7 +133,8 @@ TEST(YSignalGeneratorCustomSample, AnEmptyRecordThrowsAndChangesNothing)
         EXPECT_YEXCEPTION(generator.SetCustomSample(freed), "Specified sample is empty", 0);
 
         EXPECT_EQ(generator.hasCustomSample, had);
-        EXPECT_EQ(std::vector<float>(generator.customSample, generator.customSample + N), before);
+        EXPECT_EQ(std::vector<float>(generator.customSample, generator.customSample + kTableLength),
+                  before);
     }
 }
 
@@ -144,7 +145,7 @@ TEST(YSignalGeneratorCustomSample, AFullDepthSampleIsTheOutput)
     generator.SetCustomSample(*Samples(c));
     generator.customDepth = 1;
     generator.Recompute();
-    for (int i = 0; i < N; i += 97)
+    for (int i = 0; i < kTableLength; i += 97)
         EXPECT_FLOAT_EQ(generator.GetTable()[i], generator.customSample[i]) << i;
 }
 

@@ -12,6 +12,7 @@
 #include "lists/dialogs/YFileDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "tests/editors/YEditorsTestSupport.h"
+#include "tests/editors/YSignalGeneratorTestSupport.h"
 #include "tests/editors/audio/YAudioFixtures.h"
 #include "tests/editors/audio/YMpegFixtures.h"
 #include "tests/support/YTestSandbox.h"
@@ -30,14 +31,13 @@
 
 namespace {
 
-constexpr int N = YSignalGenerator::kLength;
-
-YString Y(const std::string& text) { return YString::FromBytes(text.c_str(), int(text.size())); }
-
 // The control of that name in root's tree; null when there is none.
 YControl* Find(YControl* root, const std::string& name) { return YHeadlessFixture::Find(root, Y(name)); }
 
-std::vector<float> Table(const float* table) { return std::vector<float>(table, table + N); }
+std::vector<float> TableOf(const float* table)
+{
+    return std::vector<float>(table, table + kTableLength);
+}
 
 class AdvancedWindowTest : public ::testing::Test {
 protected:
@@ -294,14 +294,14 @@ TEST_F(AdvancedWindowTest, AHarmonicLevelOfMinusOneSubtractsTheCopy)
         generator.Recompute();
         // The sine plus or minus its second harmonic, scaled to a peak of 1.
         const double sign = at == 0 ? -1 : 1;
-        std::vector<double> w(N);
+        std::vector<double> w(kTableLength);
         double peak = 0;
-        for (int j = 0; j < N; ++j) {
+        for (int j = 0; j < kTableLength; ++j) {
             const float* sine = YSignalGenerator::GetShapeTable(5);
-            w[size_t(j)] = double(sine[j]) + sign * sine[(2 * j) & (N - 1)];
+            w[size_t(j)] = double(sine[j]) + sign * sine[(2 * j) & (kTableLength - 1)];
             peak = std::max(peak, std::fabs(w[size_t(j)]));
         }
-        for (int j = 0; j < N; j += 31)
+        for (int j = 0; j < kTableLength; j += 31)
             EXPECT_NEAR(generator.GetTable()[j], w[size_t(j)] / peak, 1e-5) << sign << " at " << j;
     }
 }
@@ -315,7 +315,7 @@ TEST_F(AdvancedWindowTest, EnabledSwitchesTheFlagsAndTheActiveMarks)
     EXPECT_FALSE(transform->GetFlag(YControlFlag::ActiveMark));
     EXPECT_FALSE(amplitude->GetFlag(YControlFlag::ActiveMark));
 
-    const std::vector<float> plain = Table(generator.GetTable());
+    const std::vector<float> plain = TableOf(generator.GetTable());
     const struct {
         YCaptionButton* button;
         bool transform, amplitude;
@@ -335,7 +335,7 @@ TEST_F(AdvancedWindowTest, EnabledSwitchesTheFlagsAndTheActiveMarks)
         EXPECT_EQ(notes.count, before + 1);
         // The curves start as identities: switched on they leave the cycle as it was.
         generator.Recompute();
-        for (int j = 0; j < N; ++j)
+        for (int j = 0; j < kTableLength; ++j)
             ASSERT_NEAR(generator.GetTable()[j], plain[size_t(j)], 2e-3) << j;
     }
 
@@ -398,7 +398,8 @@ std::string Wave(int frames, const std::function<double(int)>& value)
 TEST_F(AdvancedWindowTest, LoadingAWaveTakesItsCycleAndRecomputes)
 {
     // A sawtooth of exactly one cycle: copied sample for sample, then scaled to a peak of 1.
-    box.WriteFile("saw.wav", Wave(N, [](int k) { return 0.5 * (double(k) / N - 0.5); }));
+    box.WriteFile("saw.wav",
+                  Wave(kTableLength, [](int k) { return 0.5 * (double(k) / kTableLength - 0.5); }));
     generator.customDepth = 1;  // heard fully once there is a sample
     auto window = Open();
     const std::vector<uint32_t> unmarked = CaptionPixels(window.get());
@@ -411,12 +412,12 @@ TEST_F(AdvancedWindowTest, LoadingAWaveTakesItsCycleAndRecomputes)
     const int16_t first = int16_t(std::lround(0.5 * -0.5 * 32767));
     EXPECT_FLOAT_EQ(generator.customSample[0], -1.0f) << "the most negative sample comes first";
     const double peak = std::fabs(first / 32768.0);
-    for (int i = 0; i < N; i += 61) {
-        const double sample = std::lround(0.5 * (double(i) / N - 0.5) * 32767) / 32768.0;
+    for (int i = 0; i < kTableLength; i += 61) {
+        const double sample = std::lround(0.5 * (double(i) / kTableLength - 0.5) * 32767) / 32768.0;
         EXPECT_NEAR(generator.customSample[i], sample / peak, 1e-6) << i;
     }
     // Recomputed: at full depth the output is the sample.
-    for (int i = 0; i < N; i += 61)
+    for (int i = 0; i < kTableLength; i += 61)
         EXPECT_FLOAT_EQ(generator.GetTable()[i], generator.customSample[i]) << i;
     EXPECT_TRUE(window->GetCustomSamplePanel()->GetFlag(YControlFlag::ActiveMark));
     EXPECT_NE(CaptionPixels(window.get()), unmarked) << "the marked caption looks different";
@@ -442,23 +443,24 @@ TEST_F(AdvancedWindowTest, LoadingAnMp3DecodesItWhole)
     ASSERT_EQ(samples.channels, 2);
     YSignalGenerator direct;
     direct.SetCustomSample(samples);
-    EXPECT_EQ(Table(generator.customSample), Table(direct.customSample));
+    EXPECT_EQ(TableOf(generator.customSample), TableOf(direct.customSample));
     float peak = 0;
-    for (float v : Table(generator.customSample))
+    for (float v : TableOf(generator.customSample))
         peak = std::max(peak, std::fabs(v));
     EXPECT_NEAR(peak, 1.0f, 1e-6f);
 }
 
 TEST_F(AdvancedWindowTest, ARejectedFileIsReportedAndTheSampleStays)
 {
-    box.WriteFile("saw.wav", Wave(N, [](int k) { return double(k) / N - 0.5; }));
+    box.WriteFile("saw.wav",
+                  Wave(kTableLength, [](int k) { return double(k) / kTableLength - 0.5; }));
     box.WriteFile("noise.wav", "RIFF this is no audio at all, whatever its name says");
     box.WriteFile("empty.wav", audiofixture::SimpleWave(1, 1, 44100, 16, ""));
     auto window = Open();
     Load(*window, "saw.wav");
     ASSERT_TRUE(generator.hasCustomSample);
-    const std::vector<float> before = Table(generator.customSample);
-    const std::vector<float> output = Table(generator.GetTable());
+    const std::vector<float> before = TableOf(generator.customSample);
+    const std::vector<float> output = TableOf(generator.GetTable());
 
     for (const char* name : {"noise.wav", "empty.wav"}) {
         SCOPED_TRACE(name);
@@ -476,25 +478,25 @@ TEST_F(AdvancedWindowTest, ARejectedFileIsReportedAndTheSampleStays)
         Load(*window, name);
         EXPECT_EQ(errors, (std::vector<std::string>{expected}));
         EXPECT_TRUE(generator.hasCustomSample);
-        EXPECT_EQ(Table(generator.customSample), before);
-        EXPECT_EQ(Table(generator.GetTable()), output);
+        EXPECT_EQ(TableOf(generator.customSample), before);
+        EXPECT_EQ(TableOf(generator.GetTable()), output);
         EXPECT_EQ(notes.count, notified);
     }
 }
 
 TEST_F(AdvancedWindowTest, CancelChangesNothing)
 {
-    for (int i = 0; i < N; ++i)
+    for (int i = 0; i < kTableLength; ++i)
         generator.customSample[i] = float(i % 13) * 0.05f;
-    const std::vector<float> before = Table(generator.customSample);
-    const std::vector<float> output = Table(generator.GetTable());
+    const std::vector<float> before = TableOf(generator.customSample);
+    const std::vector<float> output = TableOf(generator.GetTable());
     auto window = Open();
     Load(*window, "");
     EXPECT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(errors.empty());
     EXPECT_FALSE(generator.hasCustomSample);
-    EXPECT_EQ(Table(generator.customSample), before);
-    EXPECT_EQ(Table(generator.GetTable()), output);
+    EXPECT_EQ(TableOf(generator.customSample), before);
+    EXPECT_EQ(TableOf(generator.GetTable()), output);
     EXPECT_FALSE(window->GetCustomSamplePanel()->GetFlag(YControlFlag::ActiveMark));
     EXPECT_EQ(notes.count, 0);
 }
@@ -511,7 +513,7 @@ TEST(AdvancedWindowFromTheEditor, SlidersAreHeardAtOnceAndOkKeepsThem)
     }, 700, 500);
     YNotifyCounter editorNotes;
     editorNotes.Watch(editor);
-    const std::vector<float> original = Table(generator.GetTable());
+    const std::vector<float> original = TableOf(generator.GetTable());
 
     std::vector<float> whileOpen;
     int heardWhileOpen = 0;
@@ -526,7 +528,7 @@ TEST(AdvancedWindowFromTheEditor, SlidersAreHeardAtOnceAndOkKeepsThem)
         ASSERT_NE(skew, nullptr);
         skew->SetNormalized(1.0, false);
         g.Pump();
-        whileOpen = Table(generator.GetTable());
+        whileOpen = TableOf(generator.GetTable());
         heardWhileOpen = editorNotes.count;
         g.gui.PressAfterInputBlock(window, "okbutton");
     });
@@ -538,7 +540,7 @@ TEST(AdvancedWindowFromTheEditor, SlidersAreHeardAtOnceAndOkKeepsThem)
     EXPECT_EQ(generator.operations.Skew, 1.0);
     EXPECT_NE(whileOpen, original) << "the editor recomputed while the window was open";
     EXPECT_EQ(heardWhileOpen, 1);
-    EXPECT_EQ(Table(generator.GetTable()), whileOpen) << "Ok keeps the change";
+    EXPECT_EQ(TableOf(generator.GetTable()), whileOpen) << "Ok keeps the change";
 }
 
 } // namespace

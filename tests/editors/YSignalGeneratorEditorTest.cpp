@@ -35,11 +35,11 @@
 
 namespace {
 
-using Table = std::vector<float>;
+using OutputTable = std::vector<float>;
 
-Table Output(const YSignalGenerator& generator)
+OutputTable Output(const YSignalGenerator& generator)
 {
-    return Table(generator.output, generator.output + YSignalGenerator::kLength + 1);
+    return OutputTable(generator.output, generator.output + YSignalGenerator::kLength + 1);
 }
 
 double SliderValue(YTracker* slider)
@@ -302,7 +302,7 @@ TEST_F(SignalGeneratorEditorTest, EachSliderWritesItsFieldRecomputesAndNotifiesO
          [&] { return generator.smoothness; }, 0.25},
     };
     for (const Case& c : cases) {
-        const Table before = Output(generator);
+        const OutputTable before = Output(generator);
         const int notified = notes.count;
         (editor->*c.slider)()->SetNormalized(c.position, false);
         g.Pump();
@@ -372,7 +372,7 @@ TEST_F(SignalGeneratorEditorTest, HarmonicCountAndBothBarGraphsRecompute)
     generator.Recompute();
     Make();
 
-    Table before = Output(generator);
+    OutputTable before = Output(generator);
     editor->GetCountSlider()->SetNormalized(0.0, false);
     g.Pump();
     EXPECT_EQ(generator.harmonicCount, 1);
@@ -634,13 +634,13 @@ TEST_F(SignalGeneratorEditorTest, EnvelopeWindowIsHeardLiveOkKeepsCancelRestores
     generator.envelopeDepth = 1.0;
     generator.Recompute();
     Make();
-    const Table original = Output(generator);
+    const OutputTable original = Output(generator);
     const int points = generator.envelope.points.GetCount();
     YControl* edit = FindAll(editor, "edit")[0];
     for (const char* button : {"cancelbutton", "okbutton"}) {
         std::string name;
         std::u16string title;
-        Table whileOpen;
+        OutputTable whileOpen;
         int heardWhileOpen = 0;
         const int notified = notes.count;
         RunModal(edit, [&](YControl* shown) {
@@ -686,12 +686,12 @@ TEST_F(SignalGeneratorEditorTest, StepWindowIsHeardLiveOkKeepsCancelRestores)
     generator.stepDepth = 1.0;
     generator.Recompute();
     Make();
-    const Table original = Output(generator);
+    const OutputTable original = Output(generator);
     YControl* edit = FindAll(editor, "edit")[1];
     for (const char* button : {"cancelbutton", "okbutton"}) {
         std::string name;
         std::u16string title;
-        Table whileOpen;
+        OutputTable whileOpen;
         int heardWhileOpen = 0;
         const int notified = notes.count;
         RunModal(edit, [&](YControl* shown) {
@@ -724,9 +724,9 @@ TEST_F(SignalGeneratorEditorTest, StepWindowIsHeardLiveOkKeepsCancelRestores)
 TEST_F(SignalGeneratorEditorTest, AdvancedWindowsNotifyRecomputesAndNotifies)
 {
     Make();
-    const Table original = Output(generator);
+    const OutputTable original = Output(generator);
     std::string name;
-    Table afterNotify;
+    OutputTable afterNotify;
     int heard = 0;
     RunModal(YHeadlessFixture::Find(editor, "Advanced"), [&](YControl* shown) {
         name = YText(shown->GetName());

@@ -6,6 +6,7 @@
 #include "lists/dialogs/YEditTextDialog.h"
 #include "ui/YControlContent.h"
 #include "tests/editors/YEditorsTestSupport.h"
+#include "tests/editors/YSignalGeneratorTestSupport.h"
 #include "tests/support/YTestXml.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int N = YSignalGenerator::kLength;
-
-// Adds p among the points in x order.
-void AddPoint(YEnvelopeData& data, YEnvelopePoint* p)
-{
-    int i = 0;
-    while (i < data.points.GetCount() && data.points[i]->x <= p->x)
-        ++i;
-    data.points.Insert(i, p);
-}
 
 // A generator with every stage and operation set.
 void SetEverything(YSignalGenerator& g)
@@ -52,8 +42,8 @@ void SetEverything(YSignalGenerator& g)
     for (int i = 0; i < 5; ++i)
         g.stepItems[i] = 0.2f * float(i) - 0.5f;
     g.stepDepth = 0.6;
-    for (int j = 0; j < N; ++j)
-        g.customSample[j] = float(0.8 * std::sin(6.0 * j / N));
+    for (int j = 0; j < kTableLength; ++j)
+        g.customSample[j] = float(0.8 * std::sin(6.0 * j / kTableLength));
     g.hasCustomSample = true;
     g.customDepth = 0.3;
     YSignalGenerator::Operations& o = g.operations;
@@ -99,9 +89,9 @@ TEST(YSignalGeneratorStorage, RoundTripOfEveryStage)
     EXPECT_EQ(b.stepItemCount, 5);
     EXPECT_TRUE(b.hasCustomSample);
     EXPECT_EQ(b.GetPresets().GetCurrentPresetIndex(), 4);
-    for (int j = 0; j < N; ++j)
+    for (int j = 0; j < kTableLength; ++j)
         ASSERT_EQ(b.customSample[j], a.customSample[j]) << j;
-    for (int j = 0; j <= N; ++j)
+    for (int j = 0; j <= kTableLength; ++j)
         ASSERT_NEAR(b.output[j], a.output[j], 1e-4) << j;
 
     // Harmonics mode stores its own child.
@@ -118,7 +108,7 @@ TEST(YSignalGeneratorStorage, RoundTripOfEveryStage)
     EXPECT_EQ(c.mode, 1);
     EXPECT_EQ(c.harmonicCount, 9);
     EXPECT_EQ(Written(c), harmonic);
-    for (int j = 0; j <= N; ++j)
+    for (int j = 0; j <= kTableLength; ++j)
         ASSERT_NEAR(c.output[j], a.output[j], 1e-4) << j;
 }
 
@@ -237,7 +227,7 @@ TEST(YSignalGeneratorStorage, HostileValuesAreLimited)
         auto item = YTestParseXml(c.markup);
         g.Load(*item);
         c.check(g);
-        for (int j = 0; j <= N; ++j)
+        for (int j = 0; j <= kTableLength; ++j)
             ASSERT_TRUE(std::isfinite(g.output[j])) << c.markup << " at " << j;
     }
 }
@@ -245,7 +235,7 @@ TEST(YSignalGeneratorStorage, HostileValuesAreLimited)
 TEST(YSignalGeneratorStorage, CustomSampleMustBeExactlyOneCycle)
 {
     YSignalGenerator source;
-    for (int j = 0; j < N; ++j)
+    for (int j = 0; j < kTableLength; ++j)
         source.customSample[j] = float(j % 100) / 100.0f;
     source.hasCustomSample = true;
     YXMLItem saved;
@@ -263,15 +253,15 @@ TEST(YSignalGeneratorStorage, CustomSampleMustBeExactlyOneCycle)
     };
     const std::vector<Case> bad = {
         {"truncated text", good.Substring(0, good.GetLength() / 2)},
-        {"one float short", packed(std::vector<float>(N - 1, 0.5f))},
-        {"one float more", packed(std::vector<float>(N + 1, 0.5f))},
-        {"far too long", packed(std::vector<float>(4 * N, 0.0f))},
+        {"one float short", packed(std::vector<float>(kTableLength - 1, 0.5f))},
+        {"one float more", packed(std::vector<float>(kTableLength + 1, 0.5f))},
+        {"far too long", packed(std::vector<float>(4 * kTableLength, 0.0f))},
         {"no hexadecimal", YString("not a sample at all")},
         {"empty", YString()},
     };
     for (const Case& c : bad) {
         YSignalGenerator g;
-        for (int j = 0; j < N; ++j)
+        for (int j = 0; j < kTableLength; ++j)
             g.customSample[j] = -0.25f;
         g.hasCustomSample = false;
         g.customDepth = 0;
@@ -287,7 +277,7 @@ TEST(YSignalGeneratorStorage, CustomSampleMustBeExactlyOneCycle)
         }
         EXPECT_FALSE(g.hasCustomSample) << c.what;
         EXPECT_EQ(g.customDepth, 0) << c.what;
-        for (int j = 0; j < N; ++j)
+        for (int j = 0; j < kTableLength; ++j)
             ASSERT_EQ(g.customSample[j], -0.25f) << c.what << " at " << j;
     }
 
@@ -296,7 +286,7 @@ TEST(YSignalGeneratorStorage, CustomSampleMustBeExactlyOneCycle)
     EXPECT_TRUE(g.hasCustomSample);
     EXPECT_FLOAT_EQ(g.customSample[199], 0.99f);
     // Decoded floats outside a normalised cycle are brought into it.
-    std::vector<float> wild(N, 0.5f);
+    std::vector<float> wild(kTableLength, 0.5f);
     wild[3] = NAN;
     wild[4] = 1e30f;
     YXMLItem item;
@@ -402,7 +392,7 @@ TEST_F(SignalGeneratorPresetsTest, LoadingRecomputesAndReentersTheLock)
         ASSERT_TRUE(generator.LoadPreset(preset.get(), nullptr));
     }
     EXPECT_EQ(generator.GetPresets().GetCurrentPresetIndex(), 7);
-    for (int j = 0; j < N; ++j)
+    for (int j = 0; j < kTableLength; ++j)
         ASSERT_EQ(generator.output[j], YSignalGenerator::GetShapeTable(11)[j]) << j;
 
     // Through the preset manager, as the preset window applies a preset.

@@ -4,6 +4,7 @@
 #include "editors/YCircularSmoother.h"
 #include "editors/YSignalGenerator.h"
 #include "io/values/YShapeNames.h"
+#include "tests/editors/YSignalGeneratorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,14 @@
 
 namespace {
 
-constexpr int N = YSignalGenerator::kLength;
 constexpr double kPi = std::numbers::pi;
 
 using Table = std::vector<double>;
 
-// Adds p among the points in x order.
-void AddPoint(YEnvelopeData& data, YEnvelopePoint* p)
-{
-    int i = 0;
-    while (i < data.points.GetCount() && data.points[i]->x <= p->x)
-        ++i;
-    data.points.Insert(i, p);
-}
-
 Table Shape(int index)
 {
     const float* t = YSignalGenerator::GetShapeTable(index);
-    return Table(t, t + N);
+    return Table(t, t + kTableLength);
 }
 
 // What the output must hold for a cycle w before normalisation.
@@ -54,7 +45,8 @@ double Sampled(const Table& v, double p)
 {
     const int64_t i = int64_t(std::trunc(p));
     const double r = p - double(i);
-    return (1 - r) * v[size_t(i & (N - 1))] + r * v[size_t((i + 1) & (N - 1))];
+    return (1 - r) * v[size_t(i & (kTableLength - 1))] +
+           r * v[size_t((i + 1) & (kTableLength - 1))];
 }
 
 // The default envelope: straight lines through (0, 0), (0.25, 1), (0.75, -1), (1, 0).
@@ -69,15 +61,15 @@ double DefaultEnvelope(double x)
 
 Table Envelope()
 {
-    Table e(N);
-    for (int j = 0; j < N; ++j)
+    Table e(kTableLength);
+    for (int j = 0; j < kTableLength; ++j)
         e[size_t(j)] = DefaultEnvelope(j / 8192.0);
     return e;
 }
 
 Table Staircase(const std::vector<float>& items, double depth)
 {
-    Table z(N);
+    Table z(kTableLength);
     const int n = int(items.size());
     int start = 0;
     for (int i = 0; i < n; ++i) {
@@ -91,8 +83,8 @@ Table Staircase(const std::vector<float>& items, double depth)
 
 Table Mix(const Table& a, double ga, const Table& b, double gb)
 {
-    Table out(N);
-    for (size_t j = 0; j < size_t(N); ++j)
+    Table out(kTableLength);
+    for (size_t j = 0; j < size_t(kTableLength); ++j)
         out[j] = ga * a[j] + gb * b[j];
     return out;
 }
@@ -106,15 +98,15 @@ void SetSteps(YSignalGenerator& g, const std::vector<float>& items, double depth
 
 Table SmallSine(double amplitude)
 {
-    Table t(N);
-    for (int j = 0; j < N; ++j)
-        t[size_t(j)] = amplitude * std::sin(2 * kPi * j / N);
+    Table t(kTableLength);
+    for (int j = 0; j < kTableLength; ++j)
+        t[size_t(j)] = amplitude * std::sin(2 * kPi * j / kTableLength);
     return t;
 }
 
 void SetCustom(YSignalGenerator& g, const Table& sample, double depth)
 {
-    for (int j = 0; j < N; ++j)
+    for (int j = 0; j < kTableLength; ++j)
         g.customSample[j] = float(sample[size_t(j)]);
     g.hasCustomSample = true;
     g.customDepth = depth;
@@ -124,13 +116,13 @@ void ExpectOutput(const YSignalGenerator& g, const Table& expected, double toler
                   const std::string& what)
 {
     int wrong = 0;
-    for (int j = 0; j < N && wrong < 5; ++j)
+    for (int j = 0; j < kTableLength && wrong < 5; ++j)
         if (!(std::fabs(g.output[j] - expected[size_t(j)]) <= tolerance)) {
             ADD_FAILURE() << what << ": sample " << j << " is " << g.output[j] << ", expected "
                           << expected[size_t(j)];
             ++wrong;
         }
-    EXPECT_EQ(g.output[N], g.output[0]) << what << ": the wrap sample";
+    EXPECT_EQ(g.output[kTableLength], g.output[0]) << what << ": the wrap sample";
 }
 
 TEST(YSignalGeneratorShapes, SpotValuesOfEveryTable)
@@ -195,7 +187,7 @@ TEST(YSignalGeneratorShapes, SpotValuesOfEveryTable)
 
     // Noise from seed 0 and Mess from the hashed counter, sample for sample.
     uint32_t s = 0;
-    for (int m = 0; m < N; ++m) {
+    for (int m = 0; m < kTableLength; ++m) {
         s = s * 214013u + 2531011u;
         ASSERT_EQ(YSignalGenerator::GetShapeTable(14)[m],
                   float(((s >> 16) & 0x7FFF) * 2 / 32767.0 - 1))
@@ -266,7 +258,7 @@ TEST(YSignalGenerator, DefaultsAfterConstruction)
     EXPECT_DOUBLE_EQ(g.frequencyFactor, 1.0);
     EXPECT_DOUBLE_EQ(g.cycleSamples, 8192.0);
     // "Sine" exactly.
-    for (int j = 0; j < N; ++j)
+    for (int j = 0; j < kTableLength; ++j)
         ASSERT_EQ(g.output[j], YSignalGenerator::GetShapeTable(5)[j]) << j;
 }
 
@@ -331,8 +323,8 @@ TEST(YSignalGenerator, NormalPipelineAgainstReferences)
          [](YSignalGenerator& g) { g.operations.Skew = 0.5; },
          [&] {
              const double e = std::sqrt(3.0);
-             Table w(N);
-             for (int j = 0; j < N; ++j) {
+             Table w(kTableLength);
+             for (int j = 0; j < kTableLength; ++j) {
                  const double t = j / 8191.0;
                  const double c = (2 * e - 2) * t * t * t + (3 - 3 * e) * t * t + e * t;
                  w[size_t(j)] = Sampled(sine, double(float(c)) * 8191);
@@ -346,8 +338,8 @@ TEST(YSignalGenerator, NormalPipelineAgainstReferences)
              g.operations.Halve = 0;
          },
          [&] {
-             Table w(N);
-             for (int j = 0; j < N; ++j)
+             Table w(kTableLength);
+             for (int j = 0; j < kTableLength; ++j)
                  w[size_t(j)] = Sampled(sine, std::pow(j / 8191.0, std::sqrt(10.0)) * 8191);
              return w;
          },
@@ -355,8 +347,8 @@ TEST(YSignalGenerator, NormalPipelineAgainstReferences)
         {"negative full skew",
          [](YSignalGenerator& g) { g.operations.FullSkew = -0.5; },
          [&] {
-             Table w(N);
-             for (int j = 0; j < N; ++j)
+             Table w(kTableLength);
+             for (int j = 0; j < kTableLength; ++j)
                  w[size_t(j)] =
                      Sampled(sine, (1 - std::pow(1 - j / 8191.0, std::sqrt(10.0))) * 8191);
              return w;
@@ -365,19 +357,19 @@ TEST(YSignalGenerator, NormalPipelineAgainstReferences)
         {"halve -1 squeezes the first half into 2 samples",
          [](YSignalGenerator& g) { g.operations.Halve = -1; },
          [&] {
-             Table w(N);
+             Table w(kTableLength);
              w[0] = sine[0];
              w[1] = sine[4095];
-             for (int j = 2; j < N; ++j)
+             for (int j = 2; j < kTableLength; ++j)
                  w[size_t(j)] = Sampled(sine, 4096 + (j - 2) * 4095.0 / 8189.0);
-             w[N - 1] = sine[N - 1];
+             w[kTableLength - 1] = sine[kTableLength - 1];
              return w;
          },
          1e-5},
         {"halve 1 stretches the first half to 8190 samples",
          [](YSignalGenerator& g) { g.operations.Halve = 1; },
          [&] {
-             Table w(N);
+             Table w(kTableLength);
              for (int j = 0; j < 8190; ++j)
                  w[size_t(j)] = Sampled(sine, j * 4095.0 / 8189.0);
              w[8189] = sine[4095];
@@ -390,8 +382,8 @@ TEST(YSignalGenerator, NormalPipelineAgainstReferences)
          [](YSignalGenerator& g) { g.operations.Harmonic[0] = 0.5; },
          [&] {
              Table w(sine);
-             for (int j = 0; j < N; ++j)
-                 w[size_t(j)] += 0.5 * sine[size_t((2 * j) % N)];
+             for (int j = 0; j < kTableLength; ++j)
+                 w[size_t(j)] += 0.5 * sine[size_t((2 * j) % kTableLength)];
              return w;
          },
          1e-6},
@@ -402,8 +394,8 @@ TEST(YSignalGenerator, NormalPipelineAgainstReferences)
          },
          [&] {
              Table w(sine);
-             for (int j = 0; j < N; ++j)
-                 w[size_t(j)] += 0.5 * sine[size_t((2048 + 2 * j) % N)];
+             for (int j = 0; j < kTableLength; ++j)
+                 w[size_t(j)] += 0.5 * sine[size_t((2048 + 2 * j) % kTableLength)];
              return w;
          },
          1e-6},
@@ -414,7 +406,7 @@ TEST(YSignalGenerator, NormalPipelineAgainstReferences)
          },
          [&] {
              Table w(sine);
-             for (int j = 0; j < N; ++j)
+             for (int j = 0; j < kTableLength; ++j)
                  w[size_t(j)] += -0.25 * Sampled(sine, 0.3 * 8192 + 3.0 * j);
              return w;
          },
@@ -429,10 +421,10 @@ TEST(YSignalGenerator, NormalPipelineAgainstReferences)
          },
          [] {
              std::vector<float> w(YSignalGenerator::GetShapeTable(15),
-                                  YSignalGenerator::GetShapeTable(15) + N);
+                                  YSignalGenerator::GetShapeTable(15) + kTableLength);
              YCircularSmoother direct;
              direct.SetWidth(128);
-             direct.Apply(w.data(), w.data(), N, false);
+             direct.Apply(w.data(), w.data(), kTableLength, false);
              return Table(w.begin(), w.end());
          },
          1e-5},
@@ -464,8 +456,8 @@ TEST(YSignalGenerator, AmplitudeTransformMapsEverySample)
     g.operations.AmplitudeTransformEnable = true;
     g.Recompute();
     const Table sine = Shape(5);
-    Table expected(N);
-    for (int j = 0; j < N; ++j) {
+    Table expected(kTableLength);
+    for (int j = 0; j < kTableLength; ++j) {
         const double v = sine[size_t(j)];
         expected[size_t(j)] = v < 0 ? -1 + 1.5 * (v + 1) : 0.5 + 0.5 * v;
     }
@@ -492,7 +484,7 @@ TEST(YSignalGenerator, ResultNeverDependsOnThePreviousRecompute)
         used.Recompute();
         set(used, which);
         used.Recompute();
-        for (int j = 0; j <= N; ++j)
+        for (int j = 0; j <= kTableLength; ++j)
             ASSERT_EQ(used.output[j], fresh.output[j]) << which << " at " << j;
     }
 }
@@ -500,14 +492,15 @@ TEST(YSignalGenerator, ResultNeverDependsOnThePreviousRecompute)
 TEST(YSignalGenerator, ValuesAreInterpolatedAndWrap)
 {
     YSignalGenerator g;
-    for (int j = 0; j < N; ++j)
-        g.output[j] = float(j) / N;
-    g.output[N] = 0.25f;
+    for (int j = 0; j < kTableLength; ++j)
+        g.output[j] = float(j) / kTableLength;
+    g.output[kTableLength] = 0.25f;
     EXPECT_FLOAT_EQ(g.GetValue(0.5), 0.5f);
     EXPECT_FLOAT_EQ(g.GetValue(1.5), 0.5f);
-    EXPECT_FLOAT_EQ(g.GetValue(100.0 / N + 0.5 / N), 100.5f / N);
+    EXPECT_FLOAT_EQ(g.GetValue(100.0 / kTableLength + 0.5 / kTableLength), 100.5f / kTableLength);
     // The last interval runs to the wrap sample.
-    EXPECT_FLOAT_EQ(g.GetValue((N - 0.5) / N), 0.5f * (float(N - 1) / N + 0.25f));
+    EXPECT_FLOAT_EQ(g.GetValue((kTableLength - 0.5) / kTableLength),
+                    0.5f * (float(kTableLength - 1) / kTableLength + 0.25f));
 }
 
 TEST(YSignalGenerator, HarmonicSynthesis)
@@ -521,9 +514,9 @@ TEST(YSignalGenerator, HarmonicSynthesis)
     g.harmonicPhases[1] = 0.25f;
     g.harmonicLevels[20] = 1.0f;  // beyond the count: silent
     g.Recompute();
-    Table expected(N);
-    for (int m = 0; m < N; ++m) {
-        const double x = 2 * kPi * m / N;
+    Table expected(kTableLength);
+    for (int m = 0; m < kTableLength; ++m) {
+        const double x = 2 * kPi * m / kTableLength;
         expected[size_t(m)] = std::sin(x) + 0.25 * std::sin(2 * x + kPi / 2);
     }
     ExpectOutput(g, Normalized(expected), 1e-5, "harmonic 2 at a quarter cycle");
@@ -531,7 +524,7 @@ TEST(YSignalGenerator, HarmonicSynthesis)
     // All levels 0: silence stays unscaled.
     std::fill(std::begin(g.harmonicLevels), std::end(g.harmonicLevels), 0.0f);
     g.Recompute();
-    for (int m = 0; m <= N; ++m)
+    for (int m = 0; m <= kTableLength; ++m)
         ASSERT_EQ(g.output[m], 0.0f) << m;
 }
 
@@ -620,11 +613,11 @@ TEST(YSignalGenerator, AssignmentCopiesDeeply)
     EXPECT_EQ(b.smoother.GetRadius(), a.smoother.GetRadius());
     EXPECT_EQ(b.GetPresets().GetCurrentPresetIndex(), 0) << "the preset part is not copied";
     EXPECT_EQ(b.GetPresets().GetTarget(), &b);
-    for (int j = 0; j <= N; ++j)
+    for (int j = 0; j <= kTableLength; ++j)
         ASSERT_EQ(b.output[j], a.output[j]) << j;
     // Recomputing the copy gives the same cycle; changing it leaves the original alone.
     b.Recompute();
-    for (int j = 0; j <= N; ++j)
+    for (int j = 0; j <= kTableLength; ++j)
         ASSERT_EQ(b.output[j], a.output[j]) << j;
     b.envelope.points[1]->y = -0.9;
     b.operations.AmplitudeTransform.points[0]->y = 0;
@@ -712,7 +705,7 @@ TEST(YSignalGenerator, DirectlyWrittenExtremesStayInsideTheTables)
         YSignalGenerator g;
         set(g);
         g.Recompute();
-        for (int j = 0; j <= N; ++j)
+        for (int j = 0; j <= kTableLength; ++j)
             ASSERT_TRUE(std::isfinite(g.output[j])) << name << " at " << j;
         EXPECT_TRUE(std::isfinite(g.GetValue(0.3))) << name;
     }

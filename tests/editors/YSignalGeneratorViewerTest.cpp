@@ -3,6 +3,7 @@
 #include "editors/YSignalGeneratorViewer.h"
 #include "tests/drawer/YRecordingDrawer.h"
 #include "tests/editors/YEditorsTestSupport.h"
+#include "tests/editors/YSignalGeneratorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int N = YSignalGenerator::kLength;
 
 // Keeps the drawing calls the viewer makes with their arguments.
 class CurveDrawer : public RecordingDrawer {
@@ -169,9 +168,9 @@ TEST_F(SignalGeneratorViewerTest, SilenceDrawsOnTheCentreLine)
 TEST_F(SignalGeneratorViewerTest, ColumnsSpanPhasesZeroUpToButNotOne)
 {
     // A ramp from -1 towards 1 whose wrap sample jumps back.
-    for (int j = 0; j < N; ++j)
-        generator.output[j] = -1.0f + 2.0f * float(j) / N;
-    generator.output[N] = -1.0f;
+    for (int j = 0; j < kTableLength; ++j)
+        generator.output[j] = -1.0f + 2.0f * float(j) / kTableLength;
+    generator.output[kTableLength] = -1.0f;
     Show(109, 81);
     const YRect r = viewer->GetContentRect();
     const int W = r.right - r.left - 9;

@@ -31,10 +31,6 @@
 
 namespace {
 
-YColor Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return YColor{b, g, r, a}; }
-
-YString Y(const std::string& text) { return YString::FromBytes(text.c_str(), int(text.size())); }
-
 // Runs the handler once after the sender's own handlers ran.
 class After : public YEventTarget {
 public:

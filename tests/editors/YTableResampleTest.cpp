@@ -8,7 +8,7 @@
 namespace {
 
 // A table of m points followed by NaN, so a read past the end shows in the result.
-std::vector<float> Table(int m)
+std::vector<float> NaNEndedTable(int m)
 {
     std::vector<float> t(size_t(m) + 4, std::nanf(""));
     for (int i = 0; i < m; ++i)
@@ -26,7 +26,7 @@ TEST(YResampleTable, KeepsTheEndsAndInterpolatesBetween)
     const Case cases[] = {{2, 4096}, {4096, 4096}, {3, 4096}, {4096, 5}, {7, 1000},
                           {8191, 8192}, {8192, 8191}, {1, 10}, {10, 1}, {1, 1}, {5, 2}};
     for (const Case& t : cases) {
-        std::vector<float> src = Table(t.m);
+        std::vector<float> src = NaNEndedTable(t.m);
         YFramedArray<float> dst(t.n, 1);
         YResampleTable(dst.data(), t.n, src.data(), t.m);
         ASSERT_TRUE(dst.FrameIntact()) << t.n << " from " << t.m;
@@ -53,7 +53,7 @@ TEST(YResampleTable, KeepsTheEndsAndInterpolatesBetween)
 
 TEST(YResampleTable, CountsBelowOneWriteNothing)
 {
-    std::vector<float> src = Table(8);
+    std::vector<float> src = NaNEndedTable(8);
     for (auto [n, m] : {std::pair{0, 8}, std::pair{-1, 8}, std::pair{8, 0}, std::pair{8, -5}}) {
         YFramedArray<float> dst(0, 0);
         YResampleTable(dst.data(), n, src.data(), m);

@@ -19,8 +19,6 @@ private:
     YCPUFeatures m_saved;
 };
 
-const int kLengths[] = {0, 1, 3, 4, 5, 15, 16, 17, 33, 1000};
-
 // Within one unit in the last place of the float nearest to the exact value.
 bool WithinOneUlp(float got, double exact)
 {
@@ -56,7 +54,7 @@ TEST(YVectorFrontEnds, BothPathsAtEveryLengthAndAlignment)
     std::uniform_real_distribution<float> real(-3.0f, 3.0f);
     for (bool sse : {false, true}) {
         ForcedSSE forced(sse);
-        for (int n : kLengths) {
+        for (int n : kFramedArrayLengths) {
             for (int off = 0; off < 16; ++off) {
                 int o1 = off & 3, o2 = off >> 2;
                 YFramedArray<float> scale(n, o1), copy(n, o2), add(n, o1), mix(n, o2), a(n, o2),

@@ -16,18 +16,6 @@ namespace {
 
 using Manager = YPresetManagerT<YTestPresetTarget>;
 
-// Counts the change events delivered and remembers their sender.
-struct ChangeCounter : YEventTarget {
-    int count = 0;
-    YObject* sender = nullptr;
-    static void OnChange(YEventTarget* target, const YOnNotifyParams* params)
-    {
-        auto* self = static_cast<ChangeCounter*>(target);
-        ++self->count;
-        self->sender = params->sender;
-    }
-};
-
 // A sandboxed user with a "ytest" manager over a recording target, the GUI singleton on the
 // headless backend, and a created window as the owner control when a test sets it.
 class PresetManagerTest : public ::testing::Test {
@@ -36,7 +24,7 @@ protected:
     {
         manager.SetId("ytest");
         manager.SetTarget(&target);
-        manager.GetChangeEvent().Connect(&changes, &ChangeCounter::OnChange);
+        manager.GetChangeEvent().Connect(&changes, &YPresetChangeCounter::OnChange);
         gui.MakeNative(&window, 0, 0, 60, 40);
         window.SetFlag(YControlFlag::WindowCreated, true);
     }
@@ -78,7 +66,7 @@ protected:
     YTestSandbox box;  // after the fixture, whose application keeps a sandbox of its own
     YControl window;
     YTestPresetTarget target;
-    ChangeCounter changes;
+    YPresetChangeCounter changes;
     Manager manager;
 };
 

@@ -17,14 +17,6 @@ namespace {
 
 using Manager = YPresetManagerT<YTestPresetTarget>;
 
-struct ChangeCounter : YEventTarget {
-    int count = 0;
-    static void OnChange(YEventTarget* target, const YOnNotifyParams*)
-    {
-        ++static_cast<ChangeCounter*>(target)->count;
-    }
-};
-
 YStyle* LoadedStyle(YTexturedDefinitionFixture& definition)
 {
     auto* style = new YTexturedStyleTestStyle;
@@ -38,7 +30,7 @@ protected:
     {
         manager.SetId("ytest");
         manager.SetTarget(&target);
-        manager.GetChangeEvent().Connect(&changes, &ChangeCounter::OnChange);
+        manager.GetChangeEvent().Connect(&changes, &YPresetChangeCounter::OnChange);
         box.MakeDirectory("home/.local");
         box.MakeDirectory("home/.local/share");
         std::string presets;
@@ -67,7 +59,7 @@ protected:
     YTestSandbox box;  // after the fixture, whose application keeps a sandbox of its own
     YTestPresetTarget target;
     Manager manager;
-    ChangeCounter changes;
+    YPresetChangeCounter changes;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the preset tests: documents from text and back, and a target that records what the
 // manager hands it.
+#include "core/YEvent.h"
 #include "core/YException.h"
 #include "core/YObject.h"
 #include "io/streams/YMemoryStream.h"
@@ -15,6 +16,18 @@
 #include <vector>
 
 class YControl;
+
+// Counts the change events delivered and remembers their last sender.
+struct YPresetChangeCounter : YEventTarget {
+    int count = 0;
+    YObject* sender = nullptr;
+    static void OnChange(YEventTarget* target, const YOnNotifyParams* params)
+    {
+        auto* self = static_cast<YPresetChangeCounter*>(target);
+        ++self->count;
+        self->sender = params ? params->sender : nullptr;
+    }
+};
 
 // An owned copy of 8-bit text (a plain pointer would only be borrowed).
 inline YString Y(const std::string& text)

@@ -6,25 +6,15 @@
 #include "controls/YProgressBar.h"
 #include "controls/YStatic.h"
 #include "tests/setupui/YSetupWizardFixture.h"
+#include "tests/support/YTestNoise.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Noise(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = char(generator());
-    return bytes;
-}
-
-const std::map<std::string, std::string> kFiles = {
+const std::map<std::string, std::string> kProcessingFiles = {
     {"program/a.bin", Noise(70000, 1)},
     {"program/b.bin", Noise(150000, 2)},
     {"data/c.txt", "Shared text.\n"},
@@ -61,9 +51,10 @@ protected:
     }
     void ExpectInstalled()
     {
-        EXPECT_EQ(m_box.ReadFile("root/opt/Sample/a.bin"), kFiles.at("program/a.bin"));
-        EXPECT_EQ(m_box.ReadFile("root/opt/Sample/b.bin"), kFiles.at("program/b.bin"));
-        EXPECT_EQ(m_box.ReadFile("root/var/lib/Sample Shared/sub/c.txt"), kFiles.at("data/c.txt"));
+        EXPECT_EQ(m_box.ReadFile("root/opt/Sample/a.bin"), kProcessingFiles.at("program/a.bin"));
+        EXPECT_EQ(m_box.ReadFile("root/opt/Sample/b.bin"), kProcessingFiles.at("program/b.bin"));
+        EXPECT_EQ(m_box.ReadFile("root/var/lib/Sample Shared/sub/c.txt"),
+                  kProcessingFiles.at("data/c.txt"));
         EXPECT_TRUE(fs::exists(Root("opt/Sample/setup.state")));
     }
     void InjectClose()
@@ -75,7 +66,7 @@ protected:
 
 TEST_F(YProcessingPageTest, InstallsThePayloadIntoTheChosenDirectories)
 {
-    YSetupWindow& window = Build(kTwoDirectories, kFiles);
+    YSetupWindow& window = Build(kTwoDirectories, kProcessingFiles);
     ASSERT_EQ(Current(), "processing");
     // Both macros stand before the thread starts; the hidden directory was passed over.
     EXPECT_EQ(Utf8(window.GetPathMacros().ExpandMacros("{main}|{shared}")),
@@ -98,13 +89,13 @@ TEST_F(YProcessingPageTest, WithoutDirectoriesTheStateGetsAFolderOfItsOwn)
           "<files name='Program' destination='{programfiles}/Tool' path='program' enabled='1'>"
           "<file name='a.bin' op='create'/></files>"
           "<onsuccess><info type='success'/></onsuccess></install>",
-          kFiles);
+          kProcessingFiles);
     FinishInstallation();
     EXPECT_EQ(Current(), "onsuccess");
     EXPECT_TRUE(fs::exists(Root("var/lib/Sample Install/setup.state")));
     EXPECT_TRUE(fs::exists(Root("var/lib/Sample Install/setup.exe")));
     EXPECT_FALSE(fs::exists(Root("var/lib/setup.state"))) << "nothing loose in the data folder";
-    EXPECT_EQ(m_box.ReadFile("root/opt/Tool/a.bin"), kFiles.at("program/a.bin"));
+    EXPECT_EQ(m_box.ReadFile("root/opt/Tool/a.bin"), kProcessingFiles.at("program/a.bin"));
 }
 
 TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
@@ -131,7 +122,7 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
             "<file name='a.bin' op='create'/></files>"
             "<onsuccess><info type='success'/></onsuccess><onerror><info type='error'/></onerror>"
             "</install>",
-            kFiles);
+            kProcessingFiles);
         FinishInstallation();
         EXPECT_EQ(window.GetCurrentPage(), window.GetErrorPage());
         const std::vector<YSeenBox> boxes = m_gui->Boxes();
@@ -166,7 +157,7 @@ TEST_F(YProcessingPageTest, CloseRequestsWaitForTheInstallation)
     EXPECT_TRUE(m_window->IsWindowVisible());
 
     // While the thread is inside the second file, a close request changes nothing.
-    Pack(kTwoDirectories, kFiles);
+    Pack(kTwoDirectories, kProcessingFiles);
     GateAt("b.bin");
     YSetupWindow& window = Open();
     window.Show();
@@ -177,7 +168,7 @@ TEST_F(YProcessingPageTest, CloseRequestsWaitForTheInstallation)
     EXPECT_TRUE(window.IsWindowVisible());
     EXPECT_EQ(window.GetWizardResult(), 0);
     EXPECT_EQ(m_gui->BoxTexts().size(), 1u) << "no question while installing";
-    EXPECT_NE(m_box.ReadFile("root/opt/Sample/b.bin"), kFiles.at("program/b.bin"));
+    EXPECT_NE(m_box.ReadFile("root/opt/Sample/b.bin"), kProcessingFiles.at("program/b.bin"));
     m_gui->Pump();
     EXPECT_GT(m_gui->SaveFrame(&window, "setupui-wizard-processing"), 8u);
     // Each label stands left of its control, on the same row.
@@ -208,7 +199,7 @@ TEST_F(YProcessingPageTest, CloseRequestsWaitForTheInstallation)
 
 TEST_F(YProcessingPageTest, DestroyingTheWindowWaitsForTheThread)
 {
-    Pack(kTwoDirectories, kFiles);
+    Pack(kTwoDirectories, kProcessingFiles);
     GateAt("b.bin");
     Open();
     m_sfx->reached.Wait();

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::map<std::string, std::string> kFiles = {
+const std::map<std::string, std::string> kWizardFiles = {
     {"licence.txt", "You may use this product.\nNo warranty.\n"},
     {"core/core.bin", std::string("\x00\x01\x02core\xff", 8)},
     {"docs/manual.txt", "The manual.\n"},
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(YSetupWizardEndToEndTest, ANewUserInstallsTheChosenParts)
 {
-    Pack(kInstaller, kFiles);
+    Pack(kInstaller, kWizardFiles);
     const std::string typed = m_box.Path("My Programs/Sample");
     std::vector<std::string> steps;
     m_gui->OnWindow("YSetupWindow", [&](YControl& control) {
@@ -92,8 +92,9 @@ TEST_F(YSetupWizardEndToEndTest, ANewUserInstallsTheChosenParts)
                                                "directories", "processing", "onsuccess"}));
     EXPECT_EQ(result, 2);
     EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{});
-    EXPECT_EQ(m_box.ReadFile("My Programs/Sample/core.bin"), kFiles.at("core/core.bin"));
-    EXPECT_EQ(m_box.ReadFile("root/var/lib/Sample Data/data.bin"), kFiles.at("shared/data.bin"));
+    EXPECT_EQ(m_box.ReadFile("My Programs/Sample/core.bin"), kWizardFiles.at("core/core.bin"));
+    EXPECT_EQ(m_box.ReadFile("root/var/lib/Sample Data/data.bin"),
+              kWizardFiles.at("shared/data.bin"));
     EXPECT_FALSE(fs::exists(typed + "/docs")) << "the unticked component";
     EXPECT_FALSE(fs::exists(Root("opt/Sample"))) << "the default was replaced by the typed path";
 

@@ -8,6 +8,7 @@
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/text/YCodePages.h"
+#include "tests/support/YPayloadTest.h"
 #include "tools/ystylegen/YStyleGenerator.h"
 #include "ui/YControlEnums.h"
 
@@ -30,12 +31,6 @@ const Assets& CommittedAssets()
 {
     static const Assets assets = ReadAssets(Y_STYLE_ASSETS);
     return assets;
-}
-
-std::string Text(const YString& text)
-{
-    YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
 }
 
 // The style library inside the program's built-in block, read as a style reads it.
@@ -241,11 +236,11 @@ TEST(YDefaultStyleLibrary, TheBuiltInBlockHoldsTheStyleCompressed)
     BuiltInStyle style;
     ASSERT_EQ(style.outer.GetResources().GetCount(), 1);
     EXPECT_EQ(style.outer.GetResources()[0]->compressed, 1);
-    EXPECT_EQ(Text(style.outer.GetResources()[0]->id), "ystyle");
+    EXPECT_EQ(Utf8Of(style.outer.GetResources()[0]->id), "ystyle");
     // 53 icons, 5 bitmaps, 14 cursors, 6 images of the parts, 2 fonts.
     EXPECT_EQ(style.inner.GetResources().GetCount(), 53 + 5 + 14 + 6 + 2);
     EXPECT_NO_THROW(VerifyLibrary(style.inner));
-    EXPECT_EQ(Text(style.inner.name), "ystyle");
+    EXPECT_EQ(Utf8Of(style.inner.name), "ystyle");
 }
 
 TEST(YDefaultStyleLibrary, EveryImageIsThereAtItsSize)
@@ -296,7 +291,7 @@ TEST(YDefaultStyleLibrary, CursorsAreTwoColouredWithTheirHotSpotInside)
         YResourceLibrary::Resource* entry = style.inner.FindResource(YString::FromBytes(id.c_str()));
         int hotX = int(entry->element->GetRequiredAttribute("hotx").ToInt64());
         int hotY = int(entry->element->GetRequiredAttribute("hoty").ToInt64());
-        EXPECT_EQ(Text(entry->element->GetRequiredAttribute("minalpha")), "128") << id;
+        EXPECT_EQ(Utf8Of(entry->element->GetRequiredAttribute("minalpha")), "128") << id;
         YBitmap bitmap = LoadImage(style.inner, id);
         ASSERT_TRUE(hotX >= 0 && hotX < bitmap.GetWidth() && hotY >= 0 && hotY < bitmap.GetHeight()) << id;
         // The hot spot is on the drawing (or in its hole), not in the air beside it.

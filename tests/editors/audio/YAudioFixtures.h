@@ -12,6 +12,9 @@
 
 namespace audiofixture {
 
+// The message a loader throws for contents it cannot read.
+inline std::string Invalid(const std::string& detail) { return "Invalid file contents. " + detail; }
+
 inline std::string LE16(uint32_t v) { return {char(v), char(v >> 8)}; }
 inline std::string LE32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 inline std::string BE16(uint32_t v) { return {char(v >> 8), char(v)}; }

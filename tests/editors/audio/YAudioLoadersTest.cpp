@@ -31,8 +31,6 @@ void Load(YAudioSamples& samples, Loader loader, YStream& stream)
 
 const char* Name(Loader loader) { return loader == Wave ? "WAVE" : loader == Aiff ? "AIFF" : "YAF"; }
 
-std::string Invalid(const std::string& detail) { return "Invalid file contents. " + detail; }
-
 std::string Int16s(std::initializer_list<int> values, bool bigEndian = false)
 {
     std::string bytes;

@@ -13,14 +13,14 @@
 
 namespace {
 
-class ForcedSSE {
+class ForcedSSEAndSSE2 {
 public:
-    explicit ForcedSSE(bool on) : m_saved(YProcessorFeatures)
+    explicit ForcedSSEAndSSE2(bool on) : m_saved(YProcessorFeatures)
     {
         YProcessorFeatures.sse = on;
         YProcessorFeatures.sse2 = on;
     }
-    ~ForcedSSE() { YProcessorFeatures = m_saved; }
+    ~ForcedSSEAndSSE2() { YProcessorFeatures = m_saved; }
 
 private:
     YCPUFeatures m_saved;
@@ -124,7 +124,7 @@ TEST(YAudioSamples, BulkPathsMatchThePerSamplePath)
 {
     std::mt19937 random(37);
     for (bool sse : {false, true}) {
-        ForcedSSE forced(sse);
+        ForcedSSEAndSSE2 forced(sse);
         for (int channels : {1, 2, 3}) {
             for (int bits : {16, 32}) {
                 for (bool isFloat : {false, true}) {

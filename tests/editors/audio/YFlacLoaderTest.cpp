@@ -93,7 +93,7 @@ std::vector<int32_t> Signal(int frames, int channels, int bits)
 }
 
 // A stream that records the calls the decoder makes and refuses to seek.
-class RecordingStream : public BytesStream {
+class CallRecordingStream : public BytesStream {
 public:
     using BytesStream::BytesStream;
     void Seek(int64_t offset, int origin) override
@@ -210,7 +210,7 @@ TEST(YFlacLoader, EmptyTruncatedAndDamagedStreams)
 
 TEST(YFlacLoader, CallbacksOverAStream)
 {
-    RecordingStream stream("abcdef");
+    CallRecordingStream stream("abcdef");
     YFlacDecodeContext context(&stream);
     EXPECT_EQ(YFlacSeekCallback(nullptr, 3, &context), FLAC__STREAM_DECODER_SEEK_STATUS_ERROR);
     EXPECT_EQ(stream.calls, "seek;");

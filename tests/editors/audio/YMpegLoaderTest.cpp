@@ -33,8 +33,6 @@ const Kind kId3v1{"id3v1", 44100, 1, 1.5, "-b 128 --cbr -m m --tt Sine --ta Here
 int FrameSamples(int rate) { return rate >= 32000 ? 1152 : 576; }
 const int kCodecDelay = 576 + 529;
 
-std::string Invalid(const std::string& detail) { return "Invalid file contents. " + detail; }
-
 // The best normalised correlation of channel with the kind's sine over the lags a codec may
 // add, on a stretch from the middle; and the level of the two over that stretch.
 struct Match {

@@ -6,6 +6,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
+#include "tests/support/YTestNoise.h"
 #include "tests/support/YTestXml.h"
 
 #include <filesystem>
@@ -16,16 +17,6 @@
 #include <string>
 
 inline std::string Utf8(const YString& text) { return YToSystemText(text); }
-
-// size bytes of noise from a seed.
-inline std::string Noise(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = char(generator());
-    return bytes;
-}
 
 // The MD5 digest of bytes in hex digits.
 inline std::string MD5Hex(const std::string& bytes)

@@ -1117,7 +1117,7 @@ void YEdit::ShowContextMenu()
         empty = m_text.IsEmpty();
         masked = IsMasked();
     }
-    std::unique_ptr<YPopupMenu> menu = YGetPopupServices().CreateMenu();
+    std::unique_ptr<YPopupMenu> menu = YGetPopupServices().CreateMenu(YString());
     menu->AddRow("Copy", YStdIcon::ClipboardCopy, MenuCopy, selection && !masked);
     menu->AddRow("Paste", YStdIcon::ClipboardPaste, MenuPaste, !readOnly);
     menu->AddRow("Cut", YStdIcon::Delete, MenuCut, !readOnly && selection && !masked);

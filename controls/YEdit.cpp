@@ -251,6 +251,17 @@ YRect YEdit::GetTextRect(const YRect& rect)
     return rect;
 }
 
+YRect YEdit::GetTextArea()
+{
+    // Inset from the sides like any content, but as tall as the inside of the frame: the
+    // minimal client height is one line, and a shorter area would cut off the descenders.
+    YRect area = GetContentRect();
+    const YRect inside = GetContentRectField();
+    area.top = inside.top;
+    area.bottom = inside.bottom;
+    return GetTextRect(area);
+}
+
 YFont* YEdit::Font()
 {
     return GetDrawFont();
@@ -552,7 +563,7 @@ void YEdit::RebuildLines()
         UpdateScrollBars();
         return;
     }
-    const YRect rect = GetTextRect(GetContentRect());
+    const YRect rect = GetTextArea();
     const int64_t width = int64_t(rect.right) - rect.left + 1;
     YFont* font = Font();
     if (!font || width <= 0) {
@@ -578,7 +589,7 @@ void YEdit::UpdateScrollBars()
     if (!multiLine || m_layoutCount != before)
         return;
     if (!IsWrapping()) {
-        const YRect rect = GetTextRect(GetContentRect());
+        const YRect rect = GetTextArea();
         m_horizontalBar->SetRange(0, m_layout.GetWidestLine(), m_horizontalScroll,
                                   rect.right - rect.left, false);
         m_horizontalScroll = m_horizontalBar->GetScrollPosition();
@@ -659,7 +670,7 @@ void YEdit::EnsureCaretVisible()
         return;
     const YEditLine& record = m_layout.GetLines()[size_t(line)];
     const int32_t x = Width(*font, m_text, record.start, m_caret - record.start);
-    const YRect rect = GetTextRect(GetContentRect());
+    const YRect rect = GetTextArea();
     const int32_t width = rect.right - rect.left + 1;
     if (x < m_horizontalScroll)
         SetHorizontalScroll(x);
@@ -677,7 +688,7 @@ int32_t YEdit::GetCharIndexAt(int x, int y)
     YFont* font = Font();
     if (!font)
         return 0;
-    const YRect rect = GetTextRect(GetContentRect());
+    const YRect rect = GetTextArea();
     if (IsMultiLine()) {
         const int count = m_layout.GetLineCount();
         if (count == 0)
@@ -722,7 +733,7 @@ void YEdit::Paint(YDrawer& drawer)
         return;
     YColor colour;
     GetColor(colour, 0);
-    const YRect rect = GetTextRect(GetContentRect());
+    const YRect rect = GetTextArea();
     YDrawerClipGuard clip(drawer, rect, true);
     const int32_t lineHeight = font->GetLineHeight();
     const int align = IsCenteringText() ? YTextLayout::kCentered : 0;

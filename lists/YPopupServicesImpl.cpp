@@ -31,7 +31,10 @@ public:
 
 class YServicesMenuHandle : public YPopupMenu {
 public:
-    explicit YServicesMenuHandle(const YString& name) : m_menu(std::make_unique<YServicesMenu>(name)) {}
+    explicit YServicesMenuHandle(const YString& name)
+        : m_menu(std::make_unique<YServicesMenu>(name))
+    {
+    }
 
     void AddRow(const YString& text, YStdIcon icon, int32_t value, bool enabled) override
     {

@@ -1,7 +1,8 @@
 // The whole program over the demo product: installed with every default, its payload's digest,
 // "setup.dat" beside the program (damaged or not), an update from the server, an update package,
-// the self-replacement, the web downloader, the uninstallation, and a start without any display. Window-free modes run the built ysetup; modes with windows run its entry function in
-// a child process on the headless backend.
+// the self-replacement, the web downloader, the uninstallation, and a start without any display.
+// Window-free modes run the built ysetup; modes with windows run its entry function in a child
+// process on the headless backend.
 #include "app/YRegistryKey.h"
 #include "editors/YCPUFeatures.h"
 #include "io/hash/YMD5Stream.h"
@@ -264,8 +265,10 @@ TEST_F(YWholeProgram, AnUpdatePackageInstallsIntoTheInstalledProduct)
                     "<dir name=\"docs\" op=\"update\"><file name=\"tips.txt\" op=\"create\"/></dir>"
                     "</files></install>");
     m_box.WriteFile("package/files/program/docs/tips.txt", "Write first, sort later.\n");
-    YPackBuild(Y(Path("package/install.xml")), Y(Path("package/files")), Y(Path("package/extras.dat")));
-    YPackWriteSfx(Y(Executable()), Y(Path("package/extras.dat")), Y(Path("package/quillmere-extras")));
+    YPackBuild(Y(Path("package/install.xml")), Y(Path("package/files")),
+               Y(Path("package/extras.dat")));
+    YPackWriteSfx(Y(Executable()), Y(Path("package/extras.dat")),
+                  Y(Path("package/quillmere-extras")));
     fs::permissions(Path("package/quillmere-extras"), fs::perms(0755));
 
     Script script;
@@ -342,8 +345,9 @@ TEST_F(YWholeProgram, TheWebDownloaderFetchesTheFilesItsDefinitionNames)
     const Ending ending = Entry(Path("media/quill.exe"), {}, std::move(script));
     ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
     EXPECT_EQ(ending.status, 0);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"window (Quill downloader)",
-                                               "box The software has successfuly been downloaded."}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "window (Quill downloader)",
+                         "box The software has successfuly been downloaded."}));
     EXPECT_TRUE(ReadFile(Path("media/quill/notes/big.txt")) == first + second);
     const std::vector<std::string> requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 3u);

@@ -86,11 +86,15 @@ YString YAddDirectoryMacros(YSetupWizardContext& wizard)
     const YSetupDefinition definition(wizard.GetDefinition());
     YString mainPath;
     bool first = true;
+    // Every directory needs its path, also one the page never showed: files may name it. All
+    // are read before any folder is made, so a missing one refuses the installation untouched.
+    YList<YString> paths;
     for (YDefinitionDirectory& directory : definition.GetDirectories()) {
-        if (!directory.IsWindows())
-            continue;
         YString path = directory.GetPath();
         macros.AddPathMacro(directory.GetId(), path);
+        paths.Add(path);
+    }
+    for (const YString& path : paths) {
         // A path typed with macros in it must not become a folder of that literal name.
         YString expanded = macros.ExpandMacros(path);
         YCreatePath(expanded);

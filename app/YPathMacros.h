@@ -44,10 +44,10 @@ private:
 };
 
 // The processing page's first step: for every "directory" of the wizard's definition, in
-// document order, the macro of its required "id" with its required chosen "path", and that path
-// (expanded) created. A directory with "windows" 0 is passed over: the directory page never
-// showed it, so it has no chosen path. Returns the first directory's expanded path, the main path;
-// without any directory the main path is the installation name ("installationname", else "name")
-// in the common data folder, created as well, so the installed copy and its state get a folder of
-// their own.
+// document order, the macro of its required "id" with its required "path", and that path
+// (expanded) created. A directory the page never showed ("windows" 0) needs a path of its own;
+// a missing path fails before any folder is made. Returns the first directory's expanded path,
+// the main path; without any directory the main path is the installation name
+// ("installationname", else "name") in the common data folder, created as well, so the installed
+// copy and its state get a folder of their own.
 YString YAddDirectoryMacros(YSetupWizardContext& wizard);

@@ -515,7 +515,9 @@ YString YGetDownloadFolder(const YString& moduleFileName)
 void YRunWebDownloader(YModule& module, YStream& payload)
 {
     YXMLItem definition;
-    LoadDocument(payload, kYMaxDownloaderDefinitionBytes, definition);
+    // Nothing but blanks is no definition: the installer itself is damaged (the caller says so).
+    if (!LoadDocument(payload, kYMaxDownloaderDefinitionBytes, definition))
+        throw InvalidContents();
     Downloader downloader(module);
     try {
         downloader.Run(definition);

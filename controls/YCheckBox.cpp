@@ -125,7 +125,7 @@ void YCheckBox::LoadState(YXMLItem& item)
 void YCheckBox::SetCheck(uint8_t* state)
 {
     if (!state)
-        return;
+        state = &m_ownState;
     auto guard = WriteLock();
     if (state == m_state)
         return;

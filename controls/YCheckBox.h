@@ -26,7 +26,8 @@ public:
     bool SaveState(YXMLItem& item) override;
     void LoadState(YXMLItem& item) override;
 
-    // Binds the box to a caller's byte (when not null), else writes value into the bound byte.
+    // Binds the box to a caller's byte (null: back to its own state), or writes value into the
+    // bound byte.
     void SetCheck(uint8_t* state);
     void SetCheck(int value);
     // The next state of the cycle, then the notify event.

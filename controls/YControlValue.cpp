@@ -216,10 +216,12 @@ void YControlValue::ShowValueMenu()
         return;
     // The previous menu closes without calling back.
     m_menu.reset();
-    m_menu = YGetPopupServices().CreateMenu();
+    m_menu = YGetPopupServices().CreateMenu(YString());
     const int count = m_value->GetCount();
     for (int i = 0; i < count; ++i)
         m_menu->AddRow(m_value->GetContentForIndex(i), i, true);
+    if (const int columns = m_value->GetColumnCount(); columns > 0)
+        m_menu->SetColumnCount(columns);
     YValue* value = m_value;
     m_menu->ShowModelessAtCursor(this, [this, value](int32_t chosen) {
         if (chosen < 0)

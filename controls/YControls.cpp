@@ -7,6 +7,7 @@
 #include "controls/YEdit.h"
 #include "controls/YProgressBar.h"
 #include "controls/YScrollBar.h"
+#include "controls/YScroller.h"
 #include "controls/YSplitter.h"
 #include "controls/stml/YSTMLContent.h"
 #include "controls/YStatic.h"
@@ -46,6 +47,7 @@ void RegisterElements(YControl::YXmlLoader& loader)
         }));
     loader.Register(std::make_unique<Loader::Control<YZoomer>>(
         "zoomer", [](YControl* parent) { return new YZoomer(parent, YString()); }));
+    loader.Register(std::make_unique<Loader::Control<YContainer>>("container"));
     loader.Register(std::make_unique<Loader::Control<YSplitter>>(
         "splitter", [](YControl* parent) { return new YSplitter(parent, YString(), false); }));
     YRegisterValueControls(loader);

@@ -248,6 +248,17 @@ YRect YEdit::GetTextRect(const YRect& rect)
     return rect;
 }
 
+YRect YEdit::GetTextArea()
+{
+    // Inset from the sides like any content, but as tall as the inside of the frame: the
+    // minimal client height is one line, and a shorter area would cut off the descenders.
+    YRect area = GetContentRect();
+    const YRect inside = GetContentRectField();
+    area.top = inside.top;
+    area.bottom = inside.bottom;
+    return GetTextRect(area);
+}
+
 YFont* YEdit::Font()
 {
     return GetDrawFont();
@@ -549,7 +560,7 @@ void YEdit::RebuildLines()
         UpdateScrollBars();
         return;
     }
-    const YRect rect = GetTextRect(GetContentRect());
+    const YRect rect = GetTextArea();
     const int64_t width = int64_t(rect.right) - rect.left + 1;
     YFont* font = Font();
     if (!font || width <= 0) {
@@ -575,7 +586,7 @@ void YEdit::UpdateScrollBars()
     if (!multiLine || m_layoutCount != before)
         return;
     if (!IsWrapping()) {
-        const YRect rect = GetTextRect(GetContentRect());
+        const YRect rect = GetTextArea();
         m_horizontalBar->SetRange(0, m_layout.GetWidestLine(), m_horizontalScroll,
                                   rect.right - rect.left, false);
         m_horizontalScroll = m_horizontalBar->GetScrollPosition();
@@ -656,7 +667,7 @@ void YEdit::EnsureCaretVisible()
         return;
     const YEditLine& record = m_layout.GetLines()[size_t(line)];
     const int32_t x = Width(*font, m_text, record.start, m_caret - record.start);
-    const YRect rect = GetTextRect(GetContentRect());
+    const YRect rect = GetTextArea();
     const int32_t width = rect.right - rect.left + 1;
     if (x < m_horizontalScroll)
         SetHorizontalScroll(x);
@@ -674,7 +685,7 @@ int32_t YEdit::GetCharIndexAt(int x, int y)
     YFont* font = Font();
     if (!font)
         return 0;
-    const YRect rect = GetTextRect(GetContentRect());
+    const YRect rect = GetTextArea();
     if (IsMultiLine()) {
         const int count = m_layout.GetLineCount();
         if (count == 0)
@@ -719,7 +730,7 @@ void YEdit::Paint(YDrawer& drawer)
         return;
     YColor colour;
     GetColor(colour, 0);
-    const YRect rect = GetTextRect(GetContentRect());
+    const YRect rect = GetTextArea();
     YDrawerClipGuard clip(drawer, rect, true);
     const int32_t lineHeight = font->GetLineHeight();
     const int align = IsCenteringText() ? YTextLayout::kCentered : 0;
@@ -1114,7 +1125,7 @@ void YEdit::ShowContextMenu()
         empty = m_text.IsEmpty();
         masked = IsMasked();
     }
-    std::unique_ptr<YPopupMenu> menu = YGetPopupServices().CreateMenu();
+    std::unique_ptr<YPopupMenu> menu = YGetPopupServices().CreateMenu(YString());
     menu->AddRow("Copy", YStdIcon::ClipboardCopy, MenuCopy, selection && !masked);
     menu->AddRow("Paste", YStdIcon::ClipboardPaste, MenuPaste, !readOnly);
     menu->AddRow("Cut", YStdIcon::Delete, MenuCut, !readOnly && selection && !masked);

@@ -43,6 +43,8 @@ public:
     void LoadState(YXMLItem& item) override;
     // The rectangle in which the text is laid out and drawn, for the control rectangle.
     virtual YRect GetTextRect(const YRect& rect);
+    // GetTextRect of the edit's own text area, in control coordinates.
+    YRect GetTextArea();
 
     YString GetText() const;
     // Replaces the text unless it is identical: the caret is kept inside, the selection cleared.

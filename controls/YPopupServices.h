@@ -28,6 +28,8 @@ public:
     // A row showing content, which the menu copies.
     virtual void AddRow(const YContentDataRef& content, int32_t value, bool enabled) = 0;
     virtual int GetRowCount() const = 0;
+    // Lays the rows out in that many columns.
+    virtual void SetColumnCount(int count) = 0;
     // Shows the menu at the mouse cursor without a modal loop; closed runs on the GUI thread
     // once the menu ends, chosen or cancelled. It runs inside the menu's own close: it must not
     // delete this handle (replace the menu on the next showing instead).
@@ -49,8 +51,8 @@ class YPopupServices {
 public:
     virtual ~YPopupServices() = default;
 
-    // A new, empty menu styled after owner's window.
-    virtual std::unique_ptr<YPopupMenu> CreateMenu() = 0;
+    // A new, empty menu of that name (its window's name) styled after owner's window.
+    virtual std::unique_ptr<YPopupMenu> CreateMenu(const YString& name) = 0;
     // The error box (an empty caption gives the standard one); returns when it is closed.
     virtual void ShowError(const YContentDataRef& message, YControl* owner,
                            const YString& caption) = 0;

@@ -40,7 +40,11 @@ int64_t Extent(int32_t first, int32_t last)
 
 } // namespace
 
-YContainer::YContainer(YControl* parent, const YString& name) : YPanel(parent, name, false) {}
+YContainer::YContainer(YControl* parent, const YString& name) : YPanel(parent, name, false)
+{
+    // Help and documentation look through it at the controls it holds.
+    SetFlag(YControlFlag::Container, true);
+}
 
 YScroller::YScroller(YControl* parent, const YString& name, int bars, YControlType type)
     : YControl(parent, name)

@@ -65,6 +65,8 @@ YSplitter::YSplitter(YControl* parent, const YString& name, bool background)
     if (!background)
         SetControlType(YControlType::NoBackground);
     SetFlag(YControlFlag::Hot, true);
+    // The cells' help counts as the splitter's own.
+    SetFlag(YControlFlag::Container, true);
     ResetSizeFromStyle();
 }
 

@@ -302,7 +302,7 @@ void YTabSet::ShowTabMenu()
 {
     auto guard = WriteLock();
     m_menu.reset();
-    m_menu = YGetPopupServices().CreateMenu();
+    m_menu = YGetPopupServices().CreateMenu("MixerModeMenu");
     for (int i = 0; i < int(m_items.size()); ++i)
         m_menu->AddRow(m_items[size_t(i)].content, i, true);
     m_menu->ShowModelessAtCursor(this, [this](int32_t chosen) {
@@ -569,9 +569,7 @@ void YTabSet::LoadFromXml(YXMLItem& item)
     YControl::LoadFromXml(item);
     if (item.HasAttribute("fitallbuttons"))
         SetFitAllButtons(item.GetCachedAttribute().ToInt64() != 0);
-    YXMLItem* items = item.FindSubItem("items");
-    if (!items)
-        return;
+    YXMLItem* items = item.GetOrCreateSubItem("items");
     for (int i = 0; i < items->GetChildCount(); ++i) {
         YXMLItem* child = items->GetChild(i);
         if (YString::CompareNoCase(child->GetName(), "item") != 0)

@@ -117,7 +117,6 @@ void YTextLayout::LaySingleLine()
     const int32_t fontAscent = text.font->GetAscent();
     int64_t width = 0;
     int32_t count = 0;
-    YChar last = 0;
     bool lineFeed = false;
     while (!text.AtEnd()) {
         YChar c = text.Read();
@@ -134,15 +133,10 @@ void YTextLayout::LaySingleLine()
         if (c >= 32 || c == 9)
             width += text.Advance(c);
         ++count;
-        last = c;
     }
-    if (!lineFeed) {
+    // Everything up to the line feed or the end is drawn, a closing blank or tab included.
+    if (!lineFeed)
         endOfLine = endOfText = 1;
-        // A closing blank or control character is not drawn: a tab must not show the font's
-        // glyph for character 9.
-        if (count > 0 && last <= 32)
-            --count;
-    }
     lineLength = drawCount = count;
     lineWidth = width;
     if (lineHeightCheck == 0)

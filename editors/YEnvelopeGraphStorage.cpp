@@ -5,7 +5,6 @@
 #include "editors/YEnvelopeGraph.h"
 #include "editors/YStoredValues.h"
 #include "io/xml/YXMLItem.h"
-#include "presets/YPresetWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,10 +101,11 @@ void YSerializeEnvelope(YEnvelopeData& data, YXMLItem& item, bool storing)
     data.Normalize();
 }
 
-bool YEnvelopePresetBase::SavePreset(YXMLItem* preset, int count, YControl* parent, bool replace)
+bool YEnvelopePresetBase::SavePreset(YXMLItem* preset, int, YControl*, bool)
 {
+    // An envelope preset has no name: its picture shows it in the lists.
     YEnvelopeData* data = GetEnvelopeData();
-    if (!preset || !data || !YAskPresetName(preset, count, parent, replace))
+    if (!preset || !data)
         return false;
     YSynchronizerGuard guard(GetLock());
     preset->SetAttributeDouble("minx", data->minx);

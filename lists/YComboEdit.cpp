@@ -98,7 +98,7 @@ void YComboEdit::WriteHelp(YXMLItem& item)
                                  "can use button located on the right side to show a menu "
                                  "containing predefined values "));
     item.AddSubItem("controlitem")->text = YTranslate(
-        "<control>Up, Down or Space key</control> or a click on the button shows the menu.");
+        "<control>Up or Down key</control> or a click on the button shows the menu.");
 }
 
 bool YComboEdit::ProcessEvent(YSystemEvent& event)

@@ -52,6 +52,10 @@ private:
     YButton* m_menuButton = nullptr;
 };
 
+// Like every menu row, a drop-down row is not found by text and keeps no saved state: the list
+// does not see the text it puts into the edit.
+template <> struct YListItemTraits<YComboEdit::MenuItem> : YListItemTraits<YMenuItem> {};
+
 extern template class YListBoxT<YList<YComboEdit::MenuItem, 2>>;
 extern template class YMenuT<YList<YComboEdit::MenuItem, 2>>;
 

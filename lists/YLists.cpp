@@ -18,7 +18,6 @@ void YRegisterLists()
     YRegisterDirectoryTree();
     YRegisterFileListBox();
     YRegisterFileSelector();
-    YRegisterMenus();
     YRegisterMenuBar();
     YRegisterDialogs();
     YRegisterPopupServices();

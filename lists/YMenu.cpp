@@ -3,10 +3,8 @@
 #include "core/YEnumNames.h"
 #include "io/xml/YXMLItem.h"
 #include "lists/YMenuTImpl.h"
-#include "ui/YXmlLoader.h"
 
 #include <memory>
-#include <mutex>
 
 template class YListBoxT<YList<YMenuItem, 2>>;
 template class YMenuT<YList<YMenuItem, 2>>;
@@ -64,19 +62,3 @@ YWindowMenu::YWindowMenu(const YString& name) : YWindow(nullptr, name, YString()
 }
 
 YWindowMenu::~YWindowMenu() = default;
-
-namespace {
-
-void RegisterMenuElements(YControl::YXmlLoader& loader)
-{
-    using Loader = YControl::YXmlLoader;
-    loader.Register(std::make_unique<Loader::Control<YMenu>>("menu"));
-}
-
-} // namespace
-
-void YRegisterMenus()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { YControl::YXmlLoader::AddRegistrar(&RegisterMenuElements); });
-}

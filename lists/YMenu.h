@@ -1,7 +1,7 @@
 #pragma once
 // YMenu: the popup menu of YMenuItem rows, with items (and nested submenus) read from "item"
 // elements; YWindowMenu: a plain window with a menu's popup settings, for context menus made of
-// arbitrary controls. YRegisterMenus adds the menu elements to the interface loader.
+// arbitrary controls. Menus are built by code; descriptions have no element for them.
 #include "core/YList.h"
 #include "lists/YMenuItem.h"
 #include "lists/YMenuT.h"
@@ -26,5 +26,3 @@ public:
     explicit YWindowMenu(const YString& name);
     ~YWindowMenu() override;
 };
-
-void YRegisterMenus();

@@ -14,7 +14,7 @@ namespace {
 // A menu that hands its end to one handler instead of the closed event.
 class YServicesMenu : public YMenu {
 public:
-    YServicesMenu() : YMenu(nullptr, YString()) {}
+    explicit YServicesMenu(const YString& name) : YMenu(nullptr, name) {}
 
     void FireCallback() override
     {
@@ -31,7 +31,10 @@ public:
 
 class YServicesMenuHandle : public YPopupMenu {
 public:
-    YServicesMenuHandle() : m_menu(std::make_unique<YServicesMenu>()) {}
+    explicit YServicesMenuHandle(const YString& name)
+        : m_menu(std::make_unique<YServicesMenu>(name))
+    {
+    }
 
     void AddRow(const YString& text, YStdIcon icon, int32_t value, bool enabled) override
     {
@@ -46,6 +49,7 @@ public:
         m_menu->AddItem(item.release());
     }
     int GetRowCount() const override { return m_menu->GetItemCount(); }
+    void SetColumnCount(int count) override { m_menu->SetColumnCount(count); }
     void ShowModelessAtCursor(YControl* owner, ClosedHandler closed) override
     {
         m_menu->m_closed = std::move(closed);
@@ -81,9 +85,9 @@ private:
 
 class YListsPopupServices : public YPopupServices {
 public:
-    std::unique_ptr<YPopupMenu> CreateMenu() override
+    std::unique_ptr<YPopupMenu> CreateMenu(const YString& name) override
     {
-        return std::make_unique<YServicesMenuHandle>();
+        return std::make_unique<YServicesMenuHandle>(name);
     }
     void ShowError(const YContentDataRef& message, YControl* owner,
                    const YString& caption) override

@@ -492,7 +492,7 @@ void YBaseStyle::PrepareControl(YControl* control)
     control->SetFlag(YControlFlag::InvertedContent, inverted);
 }
 
-int YBaseStyle::QueryZero(int, int)
+int YBaseStyle::QueryZero(YControl*, YSystemEvent&)
 {
     return 0;
 }

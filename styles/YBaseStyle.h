@@ -71,7 +71,7 @@ public:
     // Decides the control's inverted-content flag from the content rendering of its type and,
     // where that leaves it open, of its ancestors'.
     void PrepareControl(YControl* control) override;
-    int QueryZero(int first, int second) override;
+    int QueryZero(YControl* control, YSystemEvent& event) override;
     void RemoveCaption(YControl* control) override;
     void Notify(int first, int second) override;
     // The registered configuration window (styles/YStyleConfigurationHook.h); false without one.

@@ -153,7 +153,7 @@ YTexturedStyle::ControlCaptionInstance::ControlCaptionInstance(YControl* control
 }
 
 void YTexturedStyle::ControlCaptionInstance::UpdateButton(
-    YStyleCaptionButton*& slot, bool shown, YTexturedStyle& style, const YString& name,
+    YStyleCaptionButton*& slot, bool shown, YTexturedStyle&, const YString& name,
     const ButtonContent& content, YEventTarget* target, ClickHandler click,
     ClickHandler rightClick, bool separated, const YSize& size)
 {
@@ -180,7 +180,8 @@ void YTexturedStyle::ControlCaptionInstance::UpdateButton(
         YControl& button = made->GetControl();
         apply(*made);
         button.SetControlType(YControlType::CaptionButton);
-        button.SetMinimalClientSizeField({style.ScaleX(size.width), style.ScaleY(size.height)});
+        // In style units: the button's size pass scales it.
+        button.SetMinimalClientSizeField(size);
         button.AdaptSize();
         button.SetLayoutRatio(0, button.GetLayoutRatio().y);
         button.SetFlag(YControlFlag::TabStop, false);

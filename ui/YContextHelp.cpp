@@ -36,12 +36,6 @@ YString Heading(const char* text)
            "</l2></center>";
 }
 
-void RefreshCursor()
-{
-    if (YWindows* windows = YGetWindows())
-        windows->RefreshForegroundCursor();
-}
-
 } // namespace
 
 YHelpDialogs* YSetHelpDialogs(YHelpDialogs* dialogs) noexcept
@@ -116,10 +110,13 @@ void YShowHelpWindow(const YContentDataRef& content, YControl* topWindow, const 
     YHelpDialogs* dialogs = YGetHelpDialogs();
     if (!dialogs)
         return;
-    RefreshCursor();
-    struct Restore {
-        ~Restore() { RefreshCursor(); }
-    } restore;
+    YWindows* windows = YGetWindows();
+    if (!windows) {
+        dialogs->ShowHelpViewer(content, topWindow, caption);
+        return;
+    }
+    // A busy cursor set for the program must not cover the viewer.
+    YWindows::CursorOverrideScope cursor(*windows);
     dialogs->ShowHelpViewer(content, topWindow, caption);
 }
 

@@ -548,6 +548,8 @@ private:
     struct SizePass;
     // Dispatch steps: the base handling around ProcessEvent, and the capture chain.
     int DeliverToSelf(YSystemEvent& event);
+    // The style's hook on an event dispatched here; nonzero when the style took it.
+    int StyleFirstLook(YSystemEvent& event);
     void DefaultPress(YSystemEvent& event);
     int DefaultRelease(YSystemEvent& event, int result);
     void SetCapture(YControl* child);

@@ -44,6 +44,12 @@ YStdCursor BorderCursor(int edges)
 
 // ---- dispatch ----
 
+int YControl::StyleFirstLook(YSystemEvent& event)
+{
+    YStyle* style = GetStyle();
+    return style ? style->QueryZero(this, event) : 0;
+}
+
 int YControl::DispatchEvent(YSystemEvent& event)
 {
     int result = 0;
@@ -53,6 +59,8 @@ int YControl::DispatchEvent(YSystemEvent& event)
             hit && hit->IsEnabled() && hit->GetFlag(YControlFlag::AcceptsInput);
         if (event.kind <= YSystemEvent::MouseWheel)
             UpdateHover(event.x, event.y, hit);
+        if (const int taken = StyleFirstLook(event))
+            return taken;
         YControl* captureChild;
         {
             auto guard = ReadLock();
@@ -83,6 +91,8 @@ int YControl::DispatchEvent(YSystemEvent& event)
             }
         }
     } else if (event.kind >= YSystemEvent::KeyDown && event.kind <= YSystemEvent::Character) {
+        if (const int taken = StyleFirstLook(event))
+            return taken;
         YControl* pathChild;
         {
             auto guard = ReadLock();
@@ -101,6 +111,8 @@ int YControl::DispatchEvent(YSystemEvent& event)
         else
             result = DeliverToSelf(event);
     } else {
+        if (const int taken = StyleFirstLook(event))
+            return taken;
         result = DeliverToSelf(event);
     }
 

@@ -4,6 +4,7 @@
 
 #include "drawer/YRenderer.h"
 #include "graphics/YAlphaMask.h"
+#include "ui/YCaptionButton.h"
 #include "ui/YLayout.h"
 #include "ui/YStyle.h"
 #include "ui/YWindowSystem.h"
@@ -283,8 +284,10 @@ void YControl::UpdateHelpButtonFlag()
     auto guard = WriteLock();
     if (!m_help.IsEmpty() || HasHelpContent())
         return;
-    // Caption buttons carry no help texts of their own yet, so only the children can keep it.
     if (!GetFlag(YControlFlag::Container)) {
+        for (YCaptionButton* button : m_captionButtons)
+            if (button->GetFlag(YCaptionButton::Visible) && !button->GetHelp().IsEmpty())
+                return;
         for (YControl* child : m_children)
             if (child->GetFlag(YControlFlag::Visible) &&
                 (child->GetFlag(YControlFlag::Container) || !child->m_help.IsEmpty()))

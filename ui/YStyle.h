@@ -70,7 +70,9 @@ public:
     virtual void GetFrameSizes(YControl* control, int innerWidth, int innerHeight,
                                int& outerWidth, int& outerHeight, int borderKind) = 0;
     virtual void PrepareControl(YControl* control) = 0;
-    virtual int QueryZero(int first, int second) = 0;
+    // The style's first look at an event that reaches control's dispatch; a nonzero result
+    // takes the event.
+    virtual int QueryZero(YControl* control, YSystemEvent& event) = 0;
     virtual YRenderer* GetRenderer();
     virtual void DrawControl(YControl* control, YDrawer& drawer) = 0;
     // Whether DrawControl sets every pixel of area (in the control) whatever lay there before,

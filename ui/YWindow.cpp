@@ -26,6 +26,7 @@ YSpacer::YSpacer(YControl* parent, const YString& name, const YSize& size)
     : YControl(parent, name)
 {
     SetControlType(YControlType::Empty);
-    SetMinimalClientSizeField({ScaleX(size.width), ScaleY(size.height)});
+    // Kept in style units: the size pass scales it.
+    SetMinimalClientSizeField(size);
     SetLayoutRatio(0, 0);
 }

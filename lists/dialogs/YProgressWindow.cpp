@@ -313,9 +313,7 @@ void YProgressWindow::UpdateAndSetBase()
 
 void YProgressWindow::RefreshWindow(bool force)
 {
-    // A hidden window has nothing to show; its first refresh comes once it is shown.
-    if (!IsWindowVisible())
-        return;
+    // Hidden or not, the pump runs: the caller's work keeps the program answering either way.
     const int64_t now = YPlatformMilliseconds();
     if (!force && m_lastRefresh && std::llabs(now - *m_lastRefresh) < kRefreshMilliseconds)
         return;
@@ -372,9 +370,13 @@ void YProgressWindow::OnSizeChanged()
         StartTimer(kStatisticsMilliseconds);
     else
         StopTimer();
-    // Inside a layout pass: the pass repaints, and a cancel waits for the next progress call.
-    ComputeBars();
-    UpdateStatistics();
+    // A size arrives from a layout pass or the window system's dispatch, neither of which can
+    // unwind the caller's work: a confirmed cancel waits for the next progress call.
+    try {
+        Update();
+        UpdateStatistics();
+    } catch (const YException&) {
+    }
 }
 
 void YProgressWindow::OnTimer()

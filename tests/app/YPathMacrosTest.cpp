@@ -179,17 +179,29 @@ TEST_F(YPathMacrosTest, DirectoryMacrosFollowTheFoldersAndTheirPathsAreCreated)
     EXPECT_TRUE(m_box.Exists("t"));
 }
 
-TEST_F(YPathMacrosTest, DirectoriesThePageNeverShowedArePassedOver)
+TEST_F(YPathMacrosTest, EveryDirectoryNeedsItsPathBeforeAnyFolderIsMade)
 {
-    // The hidden directory has no chosen path: reading it would fail the installation.
-    FakeWizard wizard(R"(<install name="P">
-        <directory id="hidden" name="H" default="{programfiles}/H" windows="0"/>
+    // A directory the page never showed keeps a path of its own when the definition gives one.
+    FakeWizard fixed(R"(<install name="P">
         <directory id="main" name="Main" default="x" path="{programfiles}/P"/>
+        <directory id="hidden" name="H" windows="0" path="{main}/Hidden"/>
         </install>)");
-    wizard.m_macros.CreatePathMacros();
-    EXPECT_EQ(Utf8(YAddDirectoryMacros(wizard)), Root32() + "/opt/P");
-    EXPECT_EQ(wizard.m_macros.GetNames().GetCount(), 17 + 1);
-    EXPECT_EQ(Expanded(wizard.m_macros, "{hidden}"), "{hidden}");
+    fixed.m_macros.CreatePathMacros();
+    EXPECT_EQ(Utf8(YAddDirectoryMacros(fixed)), Root32() + "/opt/P");
+    EXPECT_EQ(fixed.m_macros.GetNames().GetCount(), 17 + 2);
+    EXPECT_EQ(Expanded(fixed.m_macros, "{hidden}"), Root32() + "/opt/P/Hidden");
+    EXPECT_TRUE(m_box.Exists("Program Files (x86)/opt/P/Hidden"));
+
+    // Without one, nothing is made, not even the directories before it.
+    FakeWizard missing(R"(<install name="Q">
+        <directory id="main" name="Main" default="x" path="{programfiles}/Q"/>
+        <directory id="hidden" name="H" default="{programfiles}/H" windows="0"/>
+        </install>)");
+    missing.m_macros.CreatePathMacros();
+    EXPECT_EQ(Failure([&] { YAddDirectoryMacros(missing); }).rfind(
+                  "Could not find required attribute (path).", 0),
+              0u);
+    EXPECT_FALSE(m_box.Exists("Program Files (x86)/opt/Q"));
     EXPECT_FALSE(m_box.Exists("Program Files (x86)/opt/H"));
 }
 
@@ -203,9 +215,6 @@ TEST_F(YPathMacrosTest, WithoutDirectoriesTheMainPathIsAFolderOfItsOwn)
         {R"(<install name="Product" installationname="ProductInstall"/>)", "ProductInstall"},
         {R"(<install name="Product"/>)", "Product"},
         {R"(<install name="Product" installationname=""/>)", "Product"},
-        // Only hidden directories: none was chosen either.
-        {R"(<install name="Product"><directory id="d" name="D" default="x" windows="0"/></install>)",
-         "Product"},
         {R"(<install name="../../escape"/>)", ""},
         {R"(<install name="/abs"/>)", ""},
     };

@@ -132,6 +132,17 @@ TEST_F(YCheckBoxTest, BoundByteIsShownAndChanged)
     EXPECT_FALSE(Dirty(box)) << "rebinding the same byte does nothing";
     box->SetCheck(0);
     EXPECT_FALSE(Dirty(box)) << "writing the same value does nothing";
+
+    // Unbound, the box shows its own state again and leaves the caller's byte alone.
+    setting = 1;
+    box->SetCheck(static_cast<uint8_t*>(nullptr));
+    EXPECT_TRUE(Dirty(box));
+    EXPECT_EQ(box->GetCheck(), 0);
+    box->Toggle();
+    EXPECT_EQ(box->GetCheck(), 1);
+    EXPECT_EQ(setting, 1);
+    setting = 0;
+    EXPECT_EQ(box->GetCheck(), 1);
 }
 
 TEST_F(YCheckBoxTest, GroupKeepsOneBoxOnAndRepaintsEachChangedBoxOnce)

@@ -136,6 +136,7 @@ TEST_F(YControlValueTest, SwitcherOverAnEnumerationChoosesFromItsMenu)
         EXPECT_EQ(menu->rows[size_t(i)].text, choice.GetTextForIndex(i));
     }
     EXPECT_EQ(menu->owner, switcher);
+    EXPECT_EQ(menu->columns, 0) << "a value without a column count leaves the menu's own";
 
     popups.EndMenu(-1);
     g.Pump();
@@ -157,6 +158,18 @@ TEST_F(YControlValueTest, SwitcherOverAnEnumerationChoosesFromItsMenu)
     YCursor* custom = nullptr;
     switcher->GetCursor(20, 12, cursor, custom);
     EXPECT_EQ(cursor, int(YStdCursor::Link));
+}
+
+TEST_F(YControlValueTest, TheValueMenuTakesTheValuesColumnCount)
+{
+    struct ThreeColumns : YValueEnum<YStdBitmap> {
+        using YValueEnum<YStdBitmap>::YValueEnum;
+        int GetColumnCount() override { return 3; }
+    } choice(YValueBinding<int32_t>::Own(0));
+    auto* switcher = Place(new YSwitcher(window.get(), "mode", &choice), 20, 20, 200, 24);
+    Click(YRawInput::Left, At(switcher, 20, 12));
+    ASSERT_EQ(popups.menus.size(), 1u);
+    EXPECT_EQ(popups.menus.back()->columns, 3);
 }
 
 TEST_F(YControlValueTest, NumberSwitcherStepsWithoutAMenu)

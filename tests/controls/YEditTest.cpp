@@ -464,7 +464,7 @@ TEST_F(YEditTest, TheEditLaysItsTextOutInItsTextRectangle)
     edit->SetText("");
     EXPECT_EQ(edit->GetLayout().GetLines(), (std::vector<YEditLine>{{0, 0}}));
     // Wrapping after the last blank that fits the text rectangle's width - 1.
-    const YRect r = edit->GetTextRect(edit->GetContentRect());
+    const YRect r = edit->GetTextArea();
     const int fit = (r.right - r.left) / YEditGui::kCharWidth;  // characters in width - 1
     std::string words(size_t(fit - 2), 'w');
     words += " next";

@@ -60,7 +60,7 @@ public:
     // The text rectangle in window coordinates.
     static YRect TextRect(YEdit* edit)
     {
-        const YRect r = edit->GetTextRect(edit->GetContentRect());
+        const YRect r = edit->GetTextArea();
         const YPoint o = edit->GetOrigin();
         return {r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
     }

@@ -24,7 +24,7 @@ public:
     YPopupServicesFake() : m_previous(YSetPopupServices(this)) {}
     ~YPopupServicesFake() override { YSetPopupServices(m_previous); }
 
-    std::unique_ptr<YPopupMenu> CreateMenu() override;
+    std::unique_ptr<YPopupMenu> CreateMenu(const YString& name) override;
     void ShowError(const YContentDataRef& message, YControl* owner,
                    const YString& caption) override
     {
@@ -71,6 +71,7 @@ struct YPopupServicesFake::Menu : YPopupMenu {
                         value, enabled});
     }
     int GetRowCount() const override { return static_cast<int>(rows.size()); }
+    void SetColumnCount(int count) override { columns = count; }
     void ShowModelessAtCursor(YControl* shownOwner, ClosedHandler handler) override
     {
         owner = shownOwner;
@@ -88,6 +89,8 @@ struct YPopupServicesFake::Menu : YPopupMenu {
 
     YPopupServicesFake& fake;
     std::vector<Row> rows;
+    YString name;
+    int columns = 0;  // as set; 0 when never set
     YControl* owner = nullptr;
     ClosedHandler closed;
     bool shown = false;
@@ -109,9 +112,10 @@ struct YPopupServicesFake::Prompt : YPopupTextPrompt {
     const YCharFilter::Interface* filter = nullptr;
 };
 
-inline std::unique_ptr<YPopupMenu> YPopupServicesFake::CreateMenu()
+inline std::unique_ptr<YPopupMenu> YPopupServicesFake::CreateMenu(const YString& name)
 {
     auto menu = std::make_unique<Menu>(*this);
+    menu->name = name;
     menus.push_back(menu.get());
     return menu;
 }

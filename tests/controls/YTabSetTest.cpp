@@ -185,6 +185,7 @@ TEST_F(YTabSetTest, RightClickListsEveryTabAndAChoiceNotifiesOnce)
     g.Pump();
     ASSERT_EQ(popups.menus.size(), 1u);
     const YPopupServicesFake::Menu* menu = popups.menus[0];
+    EXPECT_EQ(menu->name, YString("MixerModeMenu"));
     ASSERT_EQ(menu->rows.size(), 5u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(menu->rows[size_t(i)].text, YString("Tab ") + YString::FromInt(i));
@@ -290,6 +291,16 @@ TEST(YTabSetXml, ElementMakesTabsFromItsItems)
     EXPECT_EQ(tabSet->GetCount(), 2);
     EXPECT_TRUE(tabSet->GetFitAllButtons());
     EXPECT_EQ(tabSet->GetControlType(), YControlType::TabSet);
+
+    // Without "items" the tab set has no tabs, and the element gets an empty list to fill.
+    YXMLItem* bare = root.AddSubItem("tabset");
+    bare->SetAttribute("id", "bare");
+    YControl::YXmlLoader::Get().FindCreator(*bare)->Create(window.get(), *bare, false);
+    auto* empty = dynamic_cast<YTabSet*>(YHeadlessFixture::Find(window.get(), "bare"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetCount(), 0);
+    ASSERT_NE(bare->FindSubItem("items"), nullptr);
+    EXPECT_EQ(bare->FindSubItem("items")->GetChildCount(), 0);
 }
 
 } // namespace

@@ -148,6 +148,12 @@ TEST(YDrawerText, LinesEndWhenTheNextWouldStartBelowTheBox)
                                              kTextCount, kCounting);
     EXPECT_EQ(GlyphColumns(single, 2), (std::vector<int>{1}));
     EXPECT_EQ(GlyphColumns(single, 12), (std::vector<int>{}));
+
+    // Without a line feed every character is drawn, a closing tab too.
+    YBitmap tab = Blank(24, 6);
+    YDrawerToYBitmap(&tab).AlignedTextOut(&font, 0, 0, 23, 5, "A\t", YTextLayout::kSingleLine,
+                                          kCount, kCounting);
+    EXPECT_EQ(GlyphColumns(tab, 2), (std::vector<int>{1, 11}));
 }
 
 TEST(YDrawerText, OnlyTheClipRectangleBoundsThePixels)

@@ -1,9 +1,11 @@
 // The whole program over the demo product: installed with every default, its payload's digest,
-// a damaged "setup.dat", an update from the server, the uninstallation, and a start without any
-// display. Window-free modes run the built ysetup; modes with windows run its entry function in
-// a child process on the headless backend.
+// "setup.dat" beside the program (damaged or not), an update from the server, an update package,
+// the self-replacement, the web downloader, the uninstallation, and a start without any display.
+// Window-free modes run the built ysetup; modes with windows run its entry function in a child
+// process on the headless backend.
 #include "app/YRegistryKey.h"
 #include "editors/YCPUFeatures.h"
+#include "io/hash/YMD5Stream.h"
 #include "setupui/YLicenceSetupPage.h"
 #include "setupui/YSetupWindow.h"
 #include "styles/YBaseStyle.h"
@@ -209,6 +211,147 @@ TEST_F(YWholeProgram, ADamagedSetupDataIsRefusedWhenTheQuestionIsAnsweredNo)
     // The check's progress, the question, and no wizard.
     EXPECT_EQ(Log(), (std::vector<std::string>{"window (Checking installer integrity...)",
                                                std::string("box ") + kDamaged}));
+    EXPECT_FALSE(fs::exists(Main()));
+}
+
+TEST_F(YWholeProgram, SetupDataBesideTheProgramInstallsWithAMatchingDigestOrAfterAYes)
+{
+    struct Case {
+        const char* name;
+        std::string digest;  // of "setup.dat.md5"
+        std::vector<std::string> log;
+    };
+    const std::string matching = ReadFile(Path("build/setup.dat.md5"));
+    const Case cases[] = {
+        {"the digest matches", matching,
+         {"window (Checking installer integrity...)", "window YSetupWindow"}},
+        {"a damaged one, installed anyway", "0123456789ABCDEF0123456789ABCDEF\n",
+         {"window (Checking installer integrity...)", std::string("box ") + kDamaged,
+          "window YSetupWindow"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Path("root"));
+        m_box.MakeDirectory("root");
+        fs::remove_all(Path("media"));
+        m_box.MakeDirectory("media");
+        fs::copy_file(Executable(), Path("media/ysetup"));
+        fs::copy_file(Path("build/setup.dat"), Path("media/setup.dat"));
+        m_box.WriteFile("media/setup.dat.md5", c.digest);
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = &AcceptDefaults;
+        const Ending ending = Entry(Path("media/ysetup"), {}, std::move(script));
+        ASSERT_FALSE(ending.killed) << "the installer did not end within its bound";
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_TRUE(ReadFile(Main("docs/manual.txt")) ==
+                    ReadFile(DemoFolder() + "/files/program/docs/manual.txt"));
+        EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
+        EXPECT_EQ(Attribute(ReadFile(Main("setup.state")), "mainpath"), Main());
+    }
+}
+
+TEST_F(YWholeProgram, AnUpdatePackageInstallsIntoTheInstalledProduct)
+{
+    ASSERT_EQ(Install().status, 0);
+    // The installed copy is older than the package's program, which replaces it.
+    m_box.WriteFile("root/opt/Quillmere Notes/setup.exe", "the old copy");
+    m_box.WriteFile("package/install.xml",
+                    "<install name=\"Quillmere Notes\" installationname=\"QuillmereNotes\">"
+                    "<updateinformation name=\"Quillmere Extras\" package=\"1\" "
+                    "time=\"2027-03-01 08:00:00\">A page of tips.</updateinformation>"
+                    "<files name=\"Notebook\" path=\"program\">"
+                    "<dir name=\"docs\" op=\"update\"><file name=\"tips.txt\" op=\"create\"/></dir>"
+                    "</files></install>");
+    m_box.WriteFile("package/files/program/docs/tips.txt", "Write first, sort later.\n");
+    YPackBuild(Y(Path("package/install.xml")), Y(Path("package/files")),
+               Y(Path("package/extras.dat")));
+    YPackWriteSfx(Y(Executable()), Y(Path("package/extras.dat")),
+                  Y(Path("package/quillmere-extras")));
+    fs::permissions(Path("package/quillmere-extras"), fs::perms(0755));
+
+    Script script;
+    script.act = [](Driver& driver, YControl& window) {
+        if (Utf8(window.GetName()) == "updateinstaller")
+            driver.Press(window, "Process", "package");
+    };
+    const Ending ending = Entry(Path("package/quillmere-extras"), {}, std::move(script));
+    ASSERT_FALSE(ending.killed) << "the package installer did not end within its bound";
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window updateinstaller",
+                                               "box Updates has been successfuly installed."}));
+    EXPECT_EQ(ReadFile(Main("docs/tips.txt")), "Write first, sort later.\n");
+    EXPECT_TRUE(ReadFile(Main("docs/manual.txt")) ==
+                ReadFile(DemoFolder() + "/files/program/docs/manual.txt"))
+        << "the rest of the product stays";
+    EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()))
+        << "the installed copy is now the package's program";
+    EXPECT_FALSE(fs::exists(Path("package/docs"))) << "nothing lands beside the package";
+}
+
+TEST_F(YWholeProgram, UpdateSetupCopiesTheRunningProgramOverTheInstalledCopy)
+{
+    ASSERT_EQ(Install().status, 0);
+    m_box.WriteFile("root/opt/Quillmere Notes/setup.exe", "the old copy");
+    struct Case {
+        const char* name;
+        std::string program;  // in the product's folder
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"by its argument", "ysetup-new", {"updatesetup"}},
+        {"by its file title", "updatesetup.exe", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_box.WriteFile("root/opt/Quillmere Notes/setup.exe", "the old copy");
+        fs::copy_file(Executable(), Main(c.program), fs::copy_options::overwrite_existing);
+        fs::permissions(Main(c.program), fs::perms(0755));
+        const ProgramRun run = RunExecutable(Main(c.program), c.arguments, Path(), Path("replace"),
+                                             {{"Y_WINDOW_BACKEND", "headless"}}, 60);
+        ASSERT_FALSE(run.ending.killed);
+        EXPECT_EQ(run.ending.status, 0) << run.err;
+        EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
+        EXPECT_NE(fs::status(Main("setup.exe")).permissions() & fs::perms::owner_exec,
+                  fs::perms::none);
+        EXPECT_TRUE(fs::exists(Main("setup.state"))) << "still the installed product";
+    }
+}
+
+TEST_F(YWholeProgram, TheWebDownloaderFetchesTheFilesItsDefinitionNames)
+{
+    // One mirror with the index and two parts of one file, each with its digest.
+    const std::string first(40000, 'a'), second = "and the rest\n";
+    auto md5 = [](const std::string& bytes) {
+        return Utf8(YGetMD5Hex(bytes.data(), int(bytes.size())));
+    };
+    m_box.WriteFile("www/m/Quill/INDEX.ZIP",
+                    "<download Size=\"" + std::to_string(first.size() + second.size()) + "\">"
+                    "<Directory>notes</Directory>"
+                    "<File ID=\"notes\" md5=\"" + md5(first + second) + "\">notes/big.txt"
+                    "<Part md5=\"" + md5(first) + "\">a</Part>"
+                    "<Part md5=\"" + md5(second) + "\">b</Part></File></download>");
+    m_box.WriteFile("www/m/Quill/notes.a.zip", first);
+    m_box.WriteFile("www/m/Quill/notes.b.zip", second);
+    m_server.SetFolder(Path("www"));
+
+    // The program without a payload, beside a "setup.dat" that is a downloader definition.
+    m_box.MakeDirectory("media");
+    fs::copy_file(Executable(), Path("media/quill.exe"));
+    m_box.WriteFile("media/setup.dat", "<downloader ID=\"Quill\"><Mirror>http://" +
+                                           m_server.Address("/m") + "</Mirror></downloader>");
+    Script script;
+    const Ending ending = Entry(Path("media/quill.exe"), {}, std::move(script));
+    ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "window (Quill downloader)",
+                         "box The software has successfuly been downloaded."}));
+    EXPECT_TRUE(ReadFile(Path("media/quill/notes/big.txt")) == first + second);
+    const std::vector<std::string> requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[0].find("/m/Quill/INDEX.ZIP"), std::string::npos) << requests[0];
     EXPECT_FALSE(fs::exists(Main()));
 }
 

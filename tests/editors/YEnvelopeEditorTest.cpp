@@ -4,7 +4,6 @@
 #include "editors/YEnvelopeEditor.h"
 #include "editors/YGraphEditor.h"
 #include "io/xml/YXMLItem.h"
-#include "lists/dialogs/YEditTextDialog.h"
 #include "tests/editors/YEditorsTestSupport.h"
 #include "tests/support/YTestXml.h"
 #include "ui/YCaptionButton.h"
@@ -250,17 +249,15 @@ TEST_F(EnvelopeEditorTest, PresetsInEitherHost)
         EXPECT_TRUE(h.data.DrawingMode);
         EXPECT_FALSE(h.data.SnapToGridX);
 
-        g.gui.backend->SetOnWindowShown([&](YControl* shown) {
-            if (auto* prompt = dynamic_cast<YEditTextDialog*>(shown)) {
-                g.gui.backend->InjectCharacters(g.gui.Native(prompt), u"Mine");
-                g.gui.PressAfterInputBlock(prompt, "Ok");
-            }
-        });
+        // Saved without asking anything: the preset has no name, its picture shows it.
+        int shownWindows = 0;
+        g.gui.backend->SetOnWindowShown([&](YControl*) { ++shownWindows; });
         YXMLItem preset;
         preset.name = "preset";
         ASSERT_TRUE(h.presets.GetTarget()->SavePreset(&preset, 2, g.window.get(), false));
         g.gui.backend->SetOnWindowShown(nullptr);
-        EXPECT_EQ(YText(preset.GetAttribute("name", YString())), "Mine");
+        EXPECT_EQ(shownWindows, 0) << name;
+        EXPECT_FALSE(preset.HasAttribute("name")) << name;
         EXPECT_EQ(preset.GetAttribute("maxy", YString()).ToDouble(), 3) << name;
         EXPECT_EQ(preset.GetAttribute("maxx", YString()).ToDouble(), 1) << name;
         EXPECT_EQ(YText(preset.GetAttribute("DrawingMode", YString())), "1");

@@ -98,10 +98,16 @@ TEST(YTokenizer, DelimitedReadsFailWhenTheDataEnds)
 
 namespace {
 
-// Records the text pieces a parse hands over.
+// Records the text pieces a parse hands over, and each attribute as "name=value".
 class TextRecorder : public YMLParser<YAttribute, YList<YAttribute, 2>> {
 public:
-    bool OnElement(const YString&, YList<YAttribute, 2>&, bool) override { return false; }
+    bool OnElement(const YString&, YList<YAttribute, 2>& attributes, bool closing) override
+    {
+        if (!closing)
+            for (const YAttribute* attribute : attributes)
+                texts.push_back(Utf8(attribute->name) + "=" + Utf8(attribute->value));
+        return false;
+    }
     bool OnText(const YString& text) override
     {
         texts.push_back(Utf8(text));
@@ -110,7 +116,7 @@ public:
     std::vector<std::string> texts;
 };
 
-// The text pieces of markup read line by line, as documents are read from files.
+// The text pieces and attributes of markup read line by line, as documents are read from files.
 std::vector<std::string> TextsOfLines(const std::string& markup)
 {
     YMemoryStream stream;
@@ -125,8 +131,8 @@ std::vector<std::string> TextsOfLines(const std::string& markup)
 
 } // namespace
 
-// A line end is a blank like any other: the same markup on one line or across lines hands the
-// handler the same text.
+// A line end is a blank like any other in text: the same markup on one line or across lines hands
+// the handler the same text. Inside a quoted attribute value a line end is dropped.
 TEST(YTokenizer, LineEndsAreBlanksInNormalizedText)
 {
     struct Pair { const char* oneLine; const char* lines; };
@@ -134,11 +140,12 @@ TEST(YTokenizer, LineEndsAreBlanksInNormalizedText)
                    Pair{"<a>one two</a>", "<a>one\ntwo</a>"},
                    Pair{"<a>one two</a>", "<a>one\r\n\r\n  two</a>"},
                    Pair{"<a> x </a>", "<a>\nx\n</a>"},
-                   Pair{"<a v=\"p q\"/>", "<a v=\"p\nq\"/>"}}) {
+                   Pair{"<a v=\"pq\"/>", "<a v=\"p\nq\"/>"}}) {
         EXPECT_EQ(TextsOfLines(p.lines), TextsOfLines(p.oneLine)) << p.lines;
     }
     // The first line has no line end before it.
     EXPECT_EQ(TextsOfLines("x<a/>"), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(TextsOfLines("<a v=\"p\nq\"/>"), (std::vector<std::string>{"v=pq"}));
 }
 
 // ---------------------------------------------------------------- entities

@@ -143,6 +143,12 @@ TEST_F(YComboEditTest, DownOpensTheDropDownAndAChoiceReplacesTheText)
     EXPECT_FALSE(combo->HasSelection());
     EXPECT_LE(combo->GetCursorPosition(), 4);
 
+    // Like any menu, the drop-down neither finds its rows by text nor saves the chosen one.
+    EXPECT_EQ(menu.FindItemByText("Data"), -1);
+    YXMLItem saved;
+    menu.SaveState(saved);
+    EXPECT_FALSE(saved.HasAttribute("selected"));
+
     // The chosen text is edited like any other.
     combo->SetCursorPosition(4);
     YSystemEvent typed;
@@ -161,8 +167,16 @@ TEST_F(YComboEditTest, HelpAddsTheMenuLineToTheEditsLines)
     EXPECT_EQ(help.GetAttribute("controlname", ""), YString("Combo-edit"));
     ASSERT_EQ(help.GetChildCount(), 6);
     EXPECT_EQ(help.GetChild(5)->GetText(),
-              YString("<control>Up, Down or Space key</control> or a click on the button shows "
-                      "the menu."));
+              YString("<control>Up or Down key</control> or a click on the button shows the "
+                      "menu."));
+
+    // Space types a blank like in any edit; it does not open the drop-down.
+    YSystemEvent space;
+    space.kind = YSystemEvent::KeyDown;
+    space.key = ' ';
+    combo->ProcessEvent(space);
+    g.Pump();
+    EXPECT_FALSE(combo->GetDropDown().IsWindowVisible());
 }
 
 } // namespace

@@ -224,6 +224,8 @@ TEST_F(YFileSelectorTest, XmlElementMakesAnAllDrivesSelectorWithTheDefaultFlags)
     EXPECT_EQ(s->GetFilters(), nullptr);
     EXPECT_EQ(s->GetFileList()->GetItemCount(), 0) << "all drives: no folder, no files";
     EXPECT_TRUE(s->GetFileList()->GetFolder().IsEmpty());
+    // The empty path passes the volume test, so the list stays enabled, with nothing in it.
+    EXPECT_TRUE(s->GetFileList()->IsEnabled());
     YXMLItem help;
     s->WriteHelp(help);
     EXPECT_EQ(YToSystemText(help.GetAttribute("controlname", "")), "File selector");

@@ -4,6 +4,7 @@
 #include "tests/lists/YTreeTestSupport.h"
 #include "ui/YDrawerUsingStyle.h"
 #include "ui/YKeyCodes.h"
+#include "ui/YLayoutSide.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,39 @@ TEST_F(YMenuTest, ItemsAndSubmenusFromXml)
     EXPECT_EQ(YMenuItem::IconCell(int(YStdIcon::Left)),
               YString("<img icon=left align=center valign=center>"));
     EXPECT_TRUE(YMenuItem::IconCell(-1).IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(YMenuTest, AWindowMenuIsAPopUpOfArbitraryControlsThatClosesWhenLeft)
+{
+    YWindowMenu popup("Context");
+    EXPECT_EQ(popup.GetParent(), nullptr);
+    EXPECT_EQ(popup.GetName(), YString("Context"));
+    EXPECT_EQ(popup.GetControlType(), YControlType::Menu);
+    EXPECT_EQ(popup.GetCaptionType(), YCaptionType::None);
+    EXPECT_EQ(popup.GetCaptionButtonsShown(), YControl::kCaptionClose);
+    EXPECT_FALSE(popup.GetFlag(YControlFlag::MoveToScreenCenter));
+    EXPECT_FALSE(popup.GetFlag(YControlFlag::AutoSaveState));
+    EXPECT_TRUE(popup.GetFlag(YControlFlag::MouseWhileInactive));
+    EXPECT_TRUE(popup.GetFlag(YControlFlag::CloseWhenDeactivated));
+
+    // Any control goes in; shown beside its owner, it ends with 2 once the focus moves away.
+    auto* inside = new YControl(&popup, "inside");
+    inside->SetMinimalClientSizeField({60, 20});
+    (new YLayoutTop(&popup))->AddControl(inside);
+    popup.ComputeMinimalSize();
+    popup.ShowModeless(g.window.get());
+    g.Pump();
+    ASSERT_TRUE(popup.IsWindowVisible());
+    g.gui.backend->InjectFocus(g.gui.Native(&popup));
+    g.Pump();
+    g.gui.backend->InjectFocus(g.Native());
+    g.Pump();
+    EXPECT_FALSE(popup.IsWindowVisible());
+    EXPECT_EQ(popup.GetModalResult(), 2);
 }
 
 } // namespace

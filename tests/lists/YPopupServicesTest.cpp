@@ -28,7 +28,7 @@ protected:
     // A menu of "Copy" (disabled), "Paste" and "Cut" valued 0, 1, 2.
     std::unique_ptr<YPopupMenu> MakeMenu()
     {
-        auto menu = YGetPopupServices().CreateMenu();
+        auto menu = YGetPopupServices().CreateMenu(YString());
         menu->AddRow("Copy", YStdIcon::ClipboardCopy, 0, false);
         menu->AddRow("Paste", YStdIcon::ClipboardPaste, 1, true);
         menu->AddRow("Cut", YStdIcon::Delete, 2, true);

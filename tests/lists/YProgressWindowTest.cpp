@@ -241,7 +241,8 @@ TEST_F(YProgressWindowTest, RepaintsAndPumpsAtMostEveryHundredMilliseconds)
     auto posted = [&] { g.gui.windows->PostToGuiThread([&pumped] { ++pumped; }); };
     const uint64_t start = g.Presents(window.get());
 
-    // The first refresh is never held back.
+    // Showing the window refreshed it; past the limit the next call does again.
+    PastTheLimit();
     posted();
     window->SetPosition(0.1, 0);
     uint64_t presents = g.Presents(window.get());
@@ -287,6 +288,32 @@ TEST_F(YProgressWindowTest, RepaintsAndPumpsAtMostEveryHundredMilliseconds)
     window->SetPosition(0.7, 0);
     EXPECT_EQ(g.Presents(window.get()), presents);
     EXPECT_EQ(pumped, before);
+    g.Pump();
+}
+
+TEST_F(YProgressWindowTest, AHiddenWindowAndASizeChangeStillPump)
+{
+    int pumped = 0;
+    auto posted = [&] { g.gui.windows->PostToGuiThread([&pumped] { ++pumped; }); };
+
+    // Not shown yet (or hidden again by its caller), the window still keeps the program going.
+    auto hidden = Make();
+    posted();
+    hidden->SetPosition(0.1, 0);
+    EXPECT_EQ(pumped, 1);
+    posted();
+    hidden->SetInfo(YContentDataRef("Copying", 24), 0);
+    EXPECT_EQ(pumped, 2);
+
+    // A new size refreshes like a progress call: at most every 100 ms.
+    auto window = MakeShown();
+    PastTheLimit();
+    posted();
+    window->OnSizeChanged();
+    EXPECT_EQ(pumped, 3);
+    posted();
+    window->OnSizeChanged();
+    EXPECT_EQ(pumped, 3) << "held back within the limit";
     g.Pump();
 }
 
@@ -361,7 +388,8 @@ TEST_F(YProgressWindowTest, CancelAsksAndAConfirmedCancelThrowsFromThenOn)
             EXPECT_EQ(CancelledMessage(call),
                       c.throws ? "Processing has been cancelled." : "no exception");
         }
-        // What neither checks nor pumps goes on working.
+        // What neither checks nor pumps goes on working, and so does a new size.
+        EXPECT_EQ(CancelledMessage([&] { window->OnSizeChanged(); }), "no exception");
         window->SetLevelCount(1);
         window->ShowCancelButton(false);
         window->SetCustomStatistics("x");

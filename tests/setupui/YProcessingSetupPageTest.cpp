@@ -20,11 +20,11 @@ const std::map<std::string, std::string> kProcessingFiles = {
     {"data/c.txt", "Shared text.\n"},
 };
 
-// Two chosen directories around one the directory page never shows (it has no path).
+// Two chosen directories around one the directory page never shows, with a fixed path.
 const std::string kTwoDirectories =
     "<install name='Sample' time='2020-01-01 00:00:00'>"
     "<directory id='main' name='Program' default='{programfiles}/Sample'/>"
-    "<directory id='hidden' name='Hidden' default='{programfiles}/Hidden' windows='0'/>"
+    "<directory id='hidden' name='Hidden' windows='0' path='{data}/Sample Hidden'/>"
     "<directory id='shared' name='Shared' default='{data}/Sample Shared'/>"
     "<configuration id='all' name='All' setup='0'/>"
     "<files name='Program' destination='{main}' path='program' enabled='1'>"
@@ -68,16 +68,16 @@ TEST_F(YProcessingPageTest, InstallsThePayloadIntoTheChosenDirectories)
 {
     YSetupWindow& window = Build(kTwoDirectories, kProcessingFiles);
     ASSERT_EQ(Current(), "processing");
-    // Both macros stand before the thread starts; the hidden directory was passed over.
-    EXPECT_EQ(Utf8(window.GetPathMacros().ExpandMacros("{main}|{shared}")),
-              Root("opt/Sample") + "|" + Root("var/lib/Sample Shared"));
-    EXPECT_EQ(Utf8(window.GetPathMacros().ExpandMacros("{hidden}")), "{hidden}");
+    // Every macro stands before the thread starts, the hidden directory's with its own path.
+    EXPECT_EQ(Utf8(window.GetPathMacros().ExpandMacros("{main}|{shared}|{hidden}")),
+              Root("opt/Sample") + "|" + Root("var/lib/Sample Shared") + "|" +
+                  Root("var/lib/Sample Hidden"));
     EXPECT_EQ(Utf8(window.GetProcessingPage()->GetMainPath()), Root("opt/Sample"));
     FinishInstallation();
     EXPECT_EQ(Current(), "onsuccess");
     EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{});
     ExpectInstalled();
-    EXPECT_FALSE(fs::exists(Root("opt/Hidden")));
+    EXPECT_TRUE(fs::is_directory(Root("var/lib/Sample Hidden")));
     EXPECT_EQ(Utf8(window.GetInstalledCopyPath()), Root("opt/Sample/setup.exe"));
     EXPECT_EQ(m_box.ReadFile("root/opt/Sample/setup.exe"), m_box.ReadFile("stub"));
 }
@@ -139,6 +139,31 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
         EXPECT_FALSE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
         EXPECT_TRUE(window.GetExitButton()->GetFlag(YControlFlag::Visible));
     }
+}
+
+TEST_F(YProcessingPageTest, AHiddenDirectoryWithoutAPathRefusesTheInstallationUntouched)
+{
+    // Files name the directory the page never showed: there is no folder to put them in.
+    YSetupWindow& window = Build(
+        "<install name='Sample'>"
+        "<directory id='main' name='Program' default='{programfiles}/Sample'/>"
+        "<directory id='hidden' name='Hidden' default='{programfiles}/Hidden' windows='0'/>"
+        "<configuration id='all' name='All' setup='0'/>"
+        "<files name='Program' destination='{hidden}/x' path='program' enabled='1'>"
+        "<file name='a.bin' op='create'/></files>"
+        "<onsuccess><info type='success'/></onsuccess><onerror><info type='error'/></onerror>"
+        "</install>",
+        kFiles);
+    FinishInstallation();
+    EXPECT_EQ(window.GetCurrentPage(), window.GetErrorPage());
+    EXPECT_EQ(m_gui->BoxTexts(),
+              std::vector<std::string>{"Could not find required attribute (path)."});
+    EXPECT_TRUE(window.GetProcessingPage()->GetInstallThread().GetErrorText().IsEmpty())
+        << "the thread never ran";
+    EXPECT_FALSE(fs::exists(Root("opt/Sample"))) << "not even the chosen directory is made";
+    EXPECT_FALSE(fs::exists(Root("opt/Hidden")));
+    EXPECT_FALSE(fs::exists("{hidden}"));
+    EXPECT_FALSE(fs::exists(m_box.Path("{hidden}")));
 }
 
 TEST_F(YProcessingPageTest, CloseRequestsWaitForTheInstallation)

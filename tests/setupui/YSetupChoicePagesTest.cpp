@@ -498,7 +498,7 @@ TEST_F(YDirectoryPageTest, RowsFollowTheChosenComponents)
         "<install name='Sample'>"
         "<directory id='one' name='One' default='{data}/one'>Program files</directory>"
         "<directory id='two' name='Two' default='{data}/two'/>"
-        "<directory id='gone' name='Gone' default='{data}/gone' windows='0'/>"
+        "<directory id='gone' name='Gone' windows='0' path='{data}/gone'/>"
         "<files name='Main' destination='{ONE}/bin'><copy name='Extra' destination='{two}/x'/></files>"
         "<files name='Tools' destination='{two}/tools'/>" +
         std::string(kEnd) + "</install>";

@@ -95,6 +95,15 @@ protected:
                     m_gui->Press(window, "Process");
         });
     }
+    // "Process" and "Exit" of window, each when enabled.
+    static std::string EnabledButtons(YControl* window)
+    {
+        std::string names;
+        for (const char* name : {"Process", "Exit"})
+            if (YHeadlessFixture::Find(window, name)->IsEnabled())
+                names += names.empty() ? name : std::string(" ") + name;
+        return names;
+    }
     void OpenGate() { m_box.WriteFile("gate", ""); }
     std::string GateFault() const { return R"({"gate": )" + YJsonText(m_box.Path("gate")) + "}"; }
 
@@ -112,7 +121,12 @@ TEST_F(YUpdateProcessingWindowTest, ExitDuringProcessingStopsBeforeTheNextItem)
     OpenAndFetch();
     ASSERT_EQ(m_window->GetUpdatesList()->GetItemCount(), 3);
 
-    WhenDownloading("u2", [this] { m_gui->Press(m_window.get(), "Exit"); });
+    // While it works only Exit stays enabled: it is the way to stop.
+    std::string enabled;
+    WhenDownloading("u2", [this, &enabled] {
+        enabled = EnabledButtons(m_window.get());
+        m_gui->Press(m_window.get(), "Exit");
+    });
     m_gui->ThenAnswer("Button0");  // Yes, terminate
     m_gui->ThenBox([this](YMessageDialogWindow& box) {
         // Only now may the held download go on.
@@ -120,6 +134,7 @@ TEST_F(YUpdateProcessingWindowTest, ExitDuringProcessingStopsBeforeTheNextItem)
         m_gui->Press(&box, "Button0");
     });
     EXPECT_EQ(ProcessModally(), 1);
+    EXPECT_EQ(enabled, "Exit");
 
     EXPECT_EQ(m_gui->BoxTexts(),
               (std::vector<std::string>{"Are you sure you want to terminate the installation?",
@@ -193,8 +208,15 @@ TEST_F(YUpdateProcessingWindowTest, PackageModeReportsWhetherThePackageWasInstal
     auto offer = ParseXML(
         R"(<updateinformation name="Pack" package="1" time="2030-01-01 00:00:00">Extras</updateinformation>)");
     YStdFileStream source(Y("packages/pk/package.dat"), Y_FILE_READ);
+    // The work's end finds both buttons as the work left them: a package is not stopped halfway.
+    std::string enabled = "(no box)";
+    m_gui->ThenBox([this, &enabled](YMessageDialogWindow& box) {
+        enabled = EnabledButtons(box.GetOwner());
+        m_gui->Press(&box, "Button0");
+    });
     ProcessOnceShown();
     EXPECT_TRUE(YRunPackageInstaller(*offer, source));
+    EXPECT_EQ(enabled, "");
     EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{"Updates has been successfuly installed."});
     EXPECT_EQ(YReadFile(m_main + "/pk.txt"), "package file");
     EXPECT_NE(YReadFile(m_main + "/setup.state").find("name=\"Pack\""), std::string::npos);

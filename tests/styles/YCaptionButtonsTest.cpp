@@ -253,6 +253,29 @@ TEST_F(YCaptionButtonsTest, DescriptorsBecomeButtonsLeftOfHelpWithTheirGaps)
     EXPECT_LT(descriptors[0]->GetTaggedSlots().Find(YTexturedStyle::SpecialCaptionButtonTag::kTag), 0);
 }
 
+TEST_F(YCaptionButtonsTest, ADescriptorsButtonSizeIsScaledOnce)
+{
+    auto minimalAt = [&](const char* resize) {
+        definition.definition.SetAttribute("ResizeX", resize);
+        definition.definition.SetAttribute("ResizeY", resize);
+        definition.LoadInto(style);
+        style.Initialize(nullptr);
+        auto window = MakeWindow(0);
+        auto* descriptor = new YCaptionButton;
+        descriptor->SetButtonSize({60, 30});
+        window->AddCaptionButton(descriptor);
+        style.PrepareControl(window.get());
+        YControl* button = Button(*window, "Button0");
+        EXPECT_EQ(button->GetMinimalClientSizeField(), (YSize{60, 30})) << "in style units";
+        button->ComputeMinimalSize();
+        return button->GetMinimalSizeField();
+    };
+    // The caption button has no frame in the test definition, and its other minimums are
+    // smaller, so the size is the scaled client size alone.
+    EXPECT_EQ(minimalAt("1"), (YSize{60, 30}));
+    EXPECT_EQ(minimalAt("2"), (YSize{120, 60}));
+}
+
 TEST_F(YCaptionButtonsTest, SeparatedFirstButtonGetsNoGap)
 {
     auto window = MakeWindow(0);

@@ -14,6 +14,7 @@ public:
     int spacing = 5;
     int captionHeight = 7;
     YSize defaultSize{40, 20};
+    int scale = 1;  // style units to pixels
     YFont* font = nullptr;
 
     int FrameX(YControl* control) { return HasFrame(control) ? frameX : 0; }
@@ -25,6 +26,8 @@ public:
     }
 
     int GetMetric(int metric) override { return metric == 0 ? spacing : 0; }
+    int ScaleX(int value) override { return value * scale; }
+    int ScaleY(int value) override { return value * scale; }
     int AddBorder(YControl* control, bool vertical, int length) override
     {
         return length + 2 * (vertical ? FrameY(control) : FrameX(control));

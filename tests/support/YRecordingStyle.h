@@ -74,7 +74,7 @@ public:
         outerHeight = innerHeight;
     }
     void PrepareControl(YControl*) override {}
-    int QueryZero(int, int) override { return 0; }
+    int QueryZero(YControl*, YSystemEvent&) override { return 0; }
     void DrawControl(YControl* control, YDrawer&) override
     {
         Record("DrawControl " + Name(control));

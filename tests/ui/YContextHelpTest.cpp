@@ -164,6 +164,17 @@ TEST_F(ContextHelpTest, F1ShowsNothingToSayWhileTheHelpButtonApologises)
     EXPECT_EQ(dialogs.viewers.size(), 2u);
 }
 
+TEST_F(ContextHelpTest, TheViewerOpensWithoutTheCursorOverrideAndGivesItBack)
+{
+    window.SetHelp("Main window.");
+    gui.windows->SetCursorOverride(int32_t(YStdCursor::Wait));
+    window.ShowHelp(1, &window);
+    ASSERT_EQ(dialogs.viewers.size(), 1u);
+    EXPECT_EQ(dialogs.viewers[0].cursorOverride, -1);
+    EXPECT_EQ(gui.windows->GetCursorOverride(), int32_t(YStdCursor::Wait));
+    gui.windows->SetCursorOverride(-1);
+}
+
 TEST_F(ContextHelpTest, HelpButtonShowsHelpUnlessCtrlAltShiftAskForAPage)
 {
     window.SetHelp("Main window.");

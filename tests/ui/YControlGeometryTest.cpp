@@ -2,8 +2,10 @@
 #include "tests/support/YTestText.h"
 #include "tests/support/YTestWindows.h"
 #include "tests/ui/YTestStripLayout.h"
+#include "ui/YCaptionButton.h"
 #include "ui/YControl.h"
 #include "ui/YLayout.h"
+#include "ui/YWindow.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -234,15 +236,20 @@ TEST_F(YControlGeometry, TheHelpButtonGoesWhenNothingHasHelpToShow)
     struct Row {
         const char* name;
         bool ownHelp, container, childHelp, childContainer, childVisible;
+        // 0 none, 1 a visible caption button with help, 2 a hidden one with help.
+        int buttonHelp;
         bool keeps;
     };
     const Row rows[] = {
-        {"nothing to show", false, false, false, false, true, false},
-        {"own help text", true, false, false, false, true, true},
-        {"a child with help", false, false, true, false, true, true},
-        {"a child container", false, false, false, true, true, true},
-        {"a hidden child with help", false, false, true, false, false, false},
-        {"a container ignores its children", false, true, true, false, true, false},
+        {"nothing to show", false, false, false, false, true, 0, false},
+        {"own help text", true, false, false, false, true, 0, true},
+        {"a child with help", false, false, true, false, true, 0, true},
+        {"a child container", false, false, false, true, true, 0, true},
+        {"a hidden child with help", false, false, true, false, false, 0, false},
+        {"a container ignores its children", false, true, true, false, true, 0, false},
+        {"a caption button with help", false, false, false, false, true, 1, true},
+        {"a hidden caption button with help", false, false, false, false, true, 2, false},
+        {"a container ignores its caption buttons", false, true, false, false, true, 1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -256,6 +263,12 @@ TEST_F(YControlGeometry, TheHelpButtonGoesWhenNothingHasHelpToShow)
             child.SetHelp("help");
         child.SetFlag(YControlFlag::Container, row.childContainer);
         child.SetFlag(YControlFlag::Visible, row.childVisible);
+        if (row.buttonHelp != 0) {
+            auto* button = new YCaptionButton;
+            button->SetFlag(YCaptionButton::Visible, row.buttonHelp == 1);
+            button->SetHelp("button help");
+            control.AddCaptionButton(button);
+        }
         control.OnSizeChanged();
         EXPECT_EQ((control.GetCaptionButtonsShown() & YControl::kCaptionHelp) != 0, row.keeps);
     }
@@ -299,4 +312,13 @@ TEST_F(YControlGeometry, HugeSizesClampInsteadOfWrapping)
     window.ComputeMinimalSize();
     EXPECT_EQ(window.GetMinimalSizeField().width, INT32_MAX);
     EXPECT_GT(window.GetSize().width, 0);
+}
+
+TEST_F(YControlGeometry, ASpacerIsScaledOnceByTheSizePass)
+{
+    style->scale = 2;
+    YSpacer spacer(&window, "spacer", {8, 8});
+    EXPECT_EQ(spacer.GetMinimalClientSizeField(), (YSize{8, 8})) << "kept in style units";
+    spacer.ComputeMinimalSize();
+    EXPECT_EQ(spacer.GetMinimalSizeField(), (YSize{16, 16}));
 }

@@ -31,8 +31,16 @@ public:
         ++cursorRequests;
         return nullptr;
     }
+    // The event hook: records the controls it is asked for, and takes events of one kind.
+    int QueryZero(YControl* control, YSystemEvent& event) override
+    {
+        hooked.push_back(Text(control->GetName()));
+        return event.kind == takeKind ? 5 : 0;
+    }
     int lastCursor = -1;
     int cursorRequests = 0;
+    int takeKind = -1;
+    std::vector<std::string> hooked;
 };
 
 struct Seen {
@@ -528,6 +536,43 @@ TEST_F(DispatchTest, F1ShowsHelpOnlyWithF1HelpAndPressesReportDragOnAreas)
     window.SetFlag(YControlFlag::DragOnAreasOnly, false);
     EXPECT_EQ(Dispatch(YSystemEvent::LeftDown, 250, 150), 0);
     Dispatch(YSystemEvent::LeftUp, 250, 150);
+}
+
+TEST_F(DispatchTest, TheStyleSeesEachEventFirstAtEveryLevelAndMayTakeIt)
+{
+    Focus();
+    button.SetFocus();
+    struct Case {
+        const char* name;
+        int kind;
+        int x, y;
+        Strings hooked;  // the controls whose dispatch asked the style, in order
+    };
+    const Case cases[] = {
+        {"a press down to the button", YSystemEvent::LeftDown, 50, 45,
+         {"window", "panel", "button"}},
+        {"a key along the focus path", YSystemEvent::KeyDown, 0, 0, {"window", "panel", "button"}},
+        {"another kind at the window", YSystemEvent::FocusGained, 0, 0, {"window"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        style->hooked.clear();
+        log.clear();
+        Dispatch(c.kind, c.x, c.y);
+        EXPECT_EQ(style->hooked, c.hooked);
+        EXPECT_FALSE(Kinds(c.kind).empty()) << "the controls still see what the style leaves";
+        if (c.kind == YSystemEvent::LeftDown)
+            Dispatch(YSystemEvent::LeftUp, c.x, c.y);
+
+        // Taken by the style at the window, it goes no further and its result comes back.
+        style->takeKind = c.kind;
+        style->hooked.clear();
+        log.clear();
+        EXPECT_EQ(Dispatch(c.kind, c.x, c.y), 5);
+        EXPECT_EQ(style->hooked, Strings{"window"});
+        EXPECT_TRUE(Kinds(c.kind).empty());
+        style->takeKind = -1;
+    }
 }
 
 // ---- capture and hover ----

@@ -8,6 +8,7 @@
 #include "ui/YControl.h"
 #include "ui/YControlContent.h"
 #include "ui/YHelpDialogs.h"
+#include "ui/YWindows.h"
 
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@ public:
         std::string text;    // the plain text of a text content
         YControl* owner = nullptr;
         std::string caption;
+        int32_t cursorOverride = 0;  // the program's cursor override while it was open
     };
     struct Question {
         YControl* owner;
@@ -40,6 +42,8 @@ public:
             viewer.text = YToSystemText(content.GetText());
         viewer.owner = owner;
         viewer.caption = YToSystemText(caption);
+        if (YWindows* windows = YGetWindows())
+            viewer.cursorOverride = windows->GetCursorOverride();
         viewers.push_back(viewer);
     }
     bool AskSavePath(YControl* owner, const YString& stateId, const YString& title,

@@ -152,7 +152,7 @@ TEST(YDrawerText, LinesEndWhenTheNextWouldStartBelowTheBox)
     // Without a line feed every character is drawn, a closing tab too.
     YBitmap tab = Blank(24, 6);
     YDrawerToYBitmap(&tab).AlignedTextOut(&font, 0, 0, 23, 5, "A\t", YTextLayout::kSingleLine,
-                                          kCount, kCounting);
+                                          kTextCount, kCounting);
     EXPECT_EQ(GlyphColumns(tab, 2), (std::vector<int>{1, 11}));
 }
 

@@ -153,7 +153,7 @@ TEST_F(YProcessingPageTest, AHiddenDirectoryWithoutAPathRefusesTheInstallationUn
         "<file name='a.bin' op='create'/></files>"
         "<onsuccess><info type='success'/></onsuccess><onerror><info type='error'/></onerror>"
         "</install>",
-        kFiles);
+        kProcessingFiles);
     FinishInstallation();
     EXPECT_EQ(window.GetCurrentPage(), window.GetErrorPage());
     EXPECT_EQ(m_gui->BoxTexts(),

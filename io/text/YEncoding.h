@@ -80,6 +80,24 @@ public:
     void Write(YBufferedWriter::Buffer& buffer, const YString& text) const override;
 };
 
+// Big-endian UTF-16 units after the mark FE FF. Not found by name: readers choose it from a mark
+// they met at the start of their data (which they then consumed themselves).
+class UTF16BECodec final : public Codec {
+public:
+    constexpr UTF16BECodec() noexcept = default;
+    YString GetName() const override;
+    YString Decode(const YSharedByteBuffer& bytes) const override;
+    YSharedByteBuffer Encode(const YString& text, bool terminate) const override;
+    void ReadBOM(YStream* source) const override;
+    void WriteBOM(YStream* target) const override;
+    bool ReadLine(YBufferedReader::Buffer& buffer, YString& line) const override;
+    void Write(YBufferedWriter::Buffer& buffer, const YString& text) const override;
+};
+
+// The codec that reads after a byte-order mark at the start of bytes (EF BB BF, FF FE or FE FF),
+// with the mark's length; null when bytes do not start with one.
+Codec* FindCodecOfMark(const uint8_t* bytes, int count, int& markLength);
+
 // A single-byte code page: bytes below 0x80 are ASCII, the others come from the page's record.
 class TableCodec final : public Codec {
 public:

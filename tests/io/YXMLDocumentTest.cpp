@@ -1,4 +1,5 @@
 #include "core/YException.h"
+#include "core/YSystemText.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YStdFileStream.h"
 #include "io/xml/YXMLItem.h"
@@ -320,6 +321,49 @@ TEST(YXMLDocument, DeclarationSwitchesTheCodecForTheLinesAfterIt)
               "a'\xC3\xA9'");
     EXPECT_EQ(Loaded("<?xml version=\"1.0\" encoding='utf-8' ?><a/>"),
               "!No codec found for encoding 'utf-8'./0");
+}
+
+namespace {
+
+// UTF-16 bytes of UTF-8 text, little- or big-endian, after the matching mark.
+std::string Utf16Bytes(const std::string& utf8, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : U16(YFromSystemText(utf8))) {
+        char low = char(unit & 0xFF), high = char(unit >> 8);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A byte-order mark names the encoding: a document saved in UTF-16 loads back, and so do
+// documents from elsewhere in either byte order, with or without a declaration.
+TEST(YXMLDocument, ByteOrderMarksNameTheEncoding)
+{
+    YXMLItem item;
+    item.name = "root";
+    item.SetAttribute("t", YString(u"\u00E9\u4E00 \U0001F600"));
+    item.AddSubItem("child")->text = YString(u"line\none");
+    for (bool compact : {true, false}) {
+        YXMLItem back;
+        auto stream = Memory(Written(item, compact, "utf-16"));
+        ASSERT_TRUE(back.Load(*stream)) << compact;
+        EXPECT_EQ(Describe(back), Describe(item)) << compact;
+    }
+    const std::string text = "<a t=\"\xC3\xA9\">x\xE4\xB8\x80\xF0\x9F\x98\x80\n<b/></a>";
+    const std::string tree = "a{t=\xC3\xA9}'x\xE4\xB8\x80\xF0\x9F\x98\x80'(b)";
+    for (bool bigEndian : {false, true}) {
+        EXPECT_EQ(Loaded(Utf16Bytes(text, bigEndian)), tree) << bigEndian;
+        EXPECT_EQ(Loaded(Utf16Bytes("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + text,
+                                    bigEndian)),
+                  tree)
+            << bigEndian;
+    }
+    EXPECT_EQ(Loaded("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + text), tree);
+    // Too short for a mark: read as UTF-8, as before.
+    EXPECT_EQ(Loaded("\xFF"), "false:");
 }
 
 TEST(YXMLDocument, LoadOfEmptyOrElementlessData)

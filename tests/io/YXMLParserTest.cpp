@@ -198,6 +198,12 @@ TEST(YXMLParser, TextIsCollapsedTrimmedAndJoinedAcrossChildren)
         {"<!DOCTYPE a [ <!ENTITY e \"x>y\"> <!ELEMENT a (#PCDATA)> ]><a/>", "a"},
         {"<!DOCTYPE a SYSTEM \"a>.dtd\" [\n <!ENTITY e 'q]>' >\n <!ATTLIST a b CDATA \"]\">\n]>\n<a><b/></a>",
          "a(b)"},
+        // comments and processing instructions in the subset are skipped whole: an apostrophe,
+        // a quote or a bracket in them opens or closes nothing
+        {"<!DOCTYPE a [\n <!-- doesn't matter -->\n <!ENTITY e \"x\">\n]>\n<a/>", "a"},
+        {"<!DOCTYPE a [ <!-- ] ends nothing --> <!ELEMENT a ANY> ]><a><b/></a>", "a(b)"},
+        {"<!DOCTYPE a [ <!--\"--> <?pi it's ] \"here\"?> <!----> <!ENTITY e '>'> ]><a/>", "a"},
+        {"<!DOCTYPE a [ <!ENTITY e \"<!-- not a comment\"> ]><a/>", "a"},
         // a processing instruction closed by "/>" is no element, at the top or inside
         {"<?x/><a/>", "a"},
         {"<r><?x/><b/></r>", "r(b)"},
@@ -250,6 +256,8 @@ TEST(YXMLParser, MalformedMarkupFailsWithItsMessage)
         {"<a><![CDATA[ open", p + "No ending delimiter found./256"},
         {"<!DOCTYPE open", p + "No ending delimiter found./256"},
         {"<!DOCTYPE a [ <!ENTITY e \"x\"> <a/>", p + "No ending delimiter found./256"},
+        {"<!DOCTYPE a [ <!-- open ]><a/>", p + "No ending delimiter found./256"},
+        {"<!DOCTYPE a [ <?pi open ]><a/>", p + "No ending delimiter found./256"},
         {"text", "!Text outside of any element./0"},
     });
 }

@@ -151,12 +151,36 @@ TEST(YXMLEntities, DecodeOneLevelOfTheSixReferences)
              Decoding{u"&amp;lt;", u"&lt;"},
              {u"&lt;&gt;&apos;&quot;&#10;", u"<>'\"\n"},
              {u"&AMP; &Lt;", u"& <"},
-             {u"&ampb &amp &#65; &unknown; & ;", u"&ampb &amp &#65; &unknown; & ;"},
+             {u"&ampb &amp &unknown; & ;", u"&ampb &amp &unknown; & ;"},
              {u"&&amp;&", u"&&&"},
              {u"no references", u"no references"},
          }) {
         EXPECT_EQ(U16(entities.Decode(YString(d.text))), d.decoded);
     }
+}
+
+// Every numeric reference is decoded, as writers give them for characters their encoding cannot
+// hold; what is no reference stays as it is.
+TEST(YXMLEntities, DecodeNumericReferences)
+{
+    const YXMLEntities entities(6, YXMLDefaultEntities);
+    struct Decoding { const char16_t* text; const char16_t* decoded; };
+    for (Decoding d : {
+             Decoding{u"&#9;&#10;&#13;&#65;&#x41;&#x4e00;&#X41;", u"\t\n\rAA\u4E00&#X41;"},
+             {u"&#373;&#x175;&#00000065;", u"\u0175\u0175A"},
+             {u"&#x1F600;&#128512;", u"\U0001F600\U0001F600"},
+             {u"&#38;amp; &#x26;#65;", u"&amp; &#65;"},  // one level only
+             {u"&#; &#x; &#65 &#6a; &#xg; &# 65;", u"&#; &#x; &#65 &#6a; &#xg; &# 65;"},
+             {u"&#0; &#x110000; &#99999999999999999999;",
+              u"&#0; &#x110000; &#99999999999999999999;"},
+             {u"&#", u"&#"},
+             {u"a&#66;", u"aB"},
+         }) {
+        EXPECT_EQ(U16(entities.Decode(YString(d.text))), d.decoded)
+            << testing::PrintToString(std::u16string(d.text));
+    }
+    // A lone surrogate written as a reference comes back as itself.
+    EXPECT_EQ(U16(entities.Decode(YString(u"&#xD800;."))), std::u16string(u"\xD800."));
 }
 
 TEST(YXMLEntities, EscapeWithOrWithoutTheTableAlike)

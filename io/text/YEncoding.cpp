@@ -9,6 +9,7 @@
 #include "io/text/YCodePages.h"
 #include "io/streams/YStream.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -184,6 +185,11 @@ void Codec::WriteLine(YBufferedWriter::Buffer& buffer, const YString& text) cons
     Write(buffer, copy);
 }
 
+int Codec::FindUnencodable(const YString&, int) const
+{
+    return -1;
+}
+
 Codec* FindCodec(const YString& name)
 {
     if (name.IsEmpty())
@@ -214,6 +220,14 @@ YString ASCIICodec::Decode(const YSharedByteBuffer& bytes) const
 YSharedByteBuffer ASCIICodec::Encode(const YString& text, bool terminate) const
 {
     return text.ToASCIIBuffer(terminate);
+}
+
+int ASCIICodec::FindUnencodable(const YString& text, int from) const
+{
+    for (int i = std::max(from, 0); i < text.GetLength(); ++i)
+        if (text[i] > 255)
+            return i;
+    return -1;
 }
 
 void ASCIICodec::ReadBOM(YStream*) const {}
@@ -484,6 +498,14 @@ YSharedByteBuffer TableCodec::Encode(const YString& text, bool terminate) const
         out[written++] = 0;
     result.GetBuffer().Resize(written);
     return result;
+}
+
+int TableCodec::FindUnencodable(const YString& text, int from) const
+{
+    for (int i = std::max(from, 0); i < text.GetLength(); ++i)
+        if (text[i] >= 0x80 && m_page->Encode(text[i]) < 0)
+            return i;
+    return -1;
 }
 
 void TableCodec::ReadBOM(YStream*) const {}

@@ -34,6 +34,9 @@ public:
     virtual void Write(YBufferedWriter::Buffer& buffer, const YString& text) const = 0;
     // Write of text followed by one line feed.
     virtual void WriteLine(YBufferedWriter::Buffer& buffer, const YString& text) const;
+    // The index of the first unit at or after from that the encoding cannot hold (Encode and
+    // Write would leave it out or change it), -1 when there is none.
+    virtual int FindUnencodable(const YString& text, int from) const;
 
 protected:
     constexpr Codec() noexcept = default;
@@ -51,6 +54,8 @@ public:
     void WriteBOM(YStream* target) const override;
     bool ReadLine(YBufferedReader::Buffer& buffer, YString& line) const override;
     void Write(YBufferedWriter::Buffer& buffer, const YString& text) const override;
+    // Codes above 255.
+    int FindUnencodable(const YString& text, int from) const override;
 };
 
 // "utf8": no byte-order mark written or read; a U+FEFF met in decoding is dropped, and a byte
@@ -111,6 +116,8 @@ public:
     void WriteBOM(YStream* target) const override;
     bool ReadLine(YBufferedReader::Buffer& buffer, YString& line) const override;
     void Write(YBufferedWriter::Buffer& buffer, const YString& text) const override;
+    // Characters outside ASCII that the page has no byte for.
+    int FindUnencodable(const YString& text, int from) const override;
 
 private:
     const YCodePage* m_page;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bzlib.h>
+#include <cstring>
 
 struct YBZIPStream::State {
     bz_stream bz{};  // zero-filled: the library's default allocator
@@ -125,7 +126,8 @@ bool YBZIPStream::StartNextStream()
     // The signature "BZh" and the block size digit: gather them, keeping what is left.
     constexpr unsigned kSignature = 4;
     if (bz.avail_in < kSignature) {
-        std::copy_n(reinterpret_cast<uint8_t*>(bz.next_in), bz.avail_in, m_input.data());
+        if (bz.avail_in > 0)  // what is left may already lie in the buffer: moved, not copied
+            std::memmove(m_input.data(), bz.next_in, bz.avail_in);
         unsigned have = bz.avail_in;
         while (have < kSignature) {
             int got = m_base->Read(m_input.data() + have, int(m_input.size() - have));

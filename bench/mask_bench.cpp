@@ -61,4 +61,43 @@ void BM_CreateRegion(benchmark::State& state)
 }
 BENCHMARK(BM_CreateRegion)->Arg(256)->Arg(1024);
 
+// A window shape whose transparency alternates pixel by pixel (a style's "glass"): every row is
+// side / 2 runs. Building its region should cost about as much as filling the mask once, the
+// baseline below.
+void MakeCheckerboard(YAlphaMask& mask, int side)
+{
+    mask.Create(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            mask.SetCoverage(x, y, (x + y) % 2 ? 255 : 0);
+}
+
+void BM_CheckerboardPlainFill(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    YAlphaMask mask;
+    for (auto _ : state) {
+        MakeCheckerboard(mask, side);
+        benchmark::DoNotOptimize(mask.GetSectors());
+    }
+    state.counters["Mpixel/s"] = benchmark::Counter(double(side) * side * 1e-6 *
+                                                        double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CheckerboardPlainFill)->Arg(64)->Arg(512);
+
+void BM_CreateRegionCheckerboard(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    YAlphaMask mask;
+    MakeCheckerboard(mask, side);
+    YWin32Region region;
+    for (auto _ : state)
+        mask.CreateRegion(region, 100);
+    state.counters["Mpixel/s"] = benchmark::Counter(double(side) * side * 1e-6 *
+                                                        double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CreateRegionCheckerboard)->Arg(64)->Arg(512);
+
 } // namespace

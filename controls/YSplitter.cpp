@@ -201,7 +201,11 @@ void YSplitter::LoadFromXml(YXMLItem& item)
                                                                   : YControlType::NoBackground);
     const int64_t columns = item.GetAttribute("columns", "1").ToInt64();
     const int64_t rows = item.GetAttribute("rows", "1").ToInt64();
-    SetGrid(int(std::clamp<int64_t>(columns, 0, 4096)), int(std::clamp<int64_t>(rows, 0, 4096)));
+    // The grid is bounded by its cells, not by each side: 4096 x 4096 would be millions.
+    const int64_t boundedColumns = std::clamp<int64_t>(columns, 0, kMaxCells);
+    const int64_t boundedRows =
+        std::clamp<int64_t>(rows, 0, kMaxCells / std::max<int64_t>(boundedColumns, 1));
+    SetGrid(int(boundedColumns), int(boundedRows));
     // The element's controls fill the cells row by row.
     const YList<YControl*> children = GetChildren();
     size_t next = 0;
@@ -232,32 +236,38 @@ void YSplitter::ComputeMinimums()
 
 void YSplitter::Distribute(int64_t available, std::vector<Line>& lines)
 {
+    // Every line counts as at least one pixel, in the sum and in its share alike, so that the
+    // shares add up to the space and a distributed set distributes to itself.
     double sum = 0;
-    for (const Line& line : lines)
-        sum += std::max(line.size, 1.0);
+    for (Line& line : lines) {
+        line.size = std::isfinite(line.size) ? std::max(line.size, 1.0) : 1.0;
+        sum += line.size;
+    }
     const double target = available < 1 ? 0.0 : double(available);
-    if (target != sum)
+    if (std::abs(target - sum) > 1e-9 * std::max(1.0, target))
         for (Line& line : lines) {
             const double scaled = target * line.size / sum;
             line.size = (scaled < 1 || target < 1 || !std::isfinite(scaled)) ? 1.0
                                                                            : std::min(scaled, target);
         }
-    int64_t deficit = 0, surplus = 0;
+    // Lines below their minimum get it from the earliest others, in exact amounts: what one
+    // gains another gives up.
+    double deficit = 0, surplus = 0;
     for (const Line& line : lines) {
-        const int64_t d = Truncated(line.size - line.minimum);
-        (d < 0 ? deficit : surplus) += d < 0 ? -d : d;
+        const double d = line.size - line.minimum;
+        (d < 0 ? deficit : surplus) += std::abs(d);
     }
     // Not enough to go round: the sizes stay proportional.
-    if (deficit < 1 || surplus < deficit)
+    if (deficit <= 0 || surplus < deficit)
         return;
-    int64_t remaining = deficit;
+    double remaining = deficit;
     for (Line& line : lines) {
-        const int64_t d = Truncated(line.size - line.minimum);
+        const double d = line.size - line.minimum;
         if (d < 0) {
             line.size = line.minimum;
         } else {
-            const int64_t give = std::min(d, remaining);
-            line.size -= double(give);
+            const double give = std::min(d, remaining);
+            line.size -= give;
             remaining -= give;
         }
     }

@@ -21,7 +21,11 @@ public:
     YSplitter(YControl* parent, const YString& name, bool background);
     ~YSplitter() override;
 
-    // "background", "columns", "rows"; the element's controls fill the cells row by row.
+    // The most cells a description may ask for.
+    static constexpr int64_t kMaxCells = 4096;
+
+    // "background", "columns", "rows" (at most kMaxCells cells: the rows are cut to fit the
+    // columns); the element's controls fill the cells row by row.
     void LoadFromXml(YXMLItem& item) override;
     void GetMinimalClientSize(int& width, int& height) override;
     void GetLayoutFlags(int& bits) override;

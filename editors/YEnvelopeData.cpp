@@ -153,31 +153,7 @@ void YEnvelopeData::Normalize()
             outOfOrder = true;
     }
 
-    // Free points keep 1e-10 from their neighbours; one that cannot is deleted.
-    int i = 0;
-    while (i < points.GetCount()) {
-        YEnvelopePoint& p = *points[i];
-        if (p.flags & (YEnvelopePoint::kFixedX | YEnvelopePoint::kLocked)) {
-            ++i;
-            continue;
-        }
-        if (i > 0 && points[i - 1]->x >= p.x) {
-            p.x = points[i - 1]->x + 1e-10;
-            if (p.x > maxx) {
-                points.Delete(i);
-                continue;
-            }
-        }
-        if (i < points.GetCount() - 1 && p.x >= points[i + 1]->x) {
-            p.x = points[i + 1]->x - 1e-10;
-            if (p.x < minx) {
-                points.Delete(i);
-                continue;
-            }
-        }
-        ++i;
-    }
-
+    SpaceFreePoints();
     if (outOfOrder) {
         points.BubbleSort([](const YEnvelopePoint* a, const YEnvelopePoint* b) {
             double d = a->x - b->x;
@@ -187,6 +163,57 @@ void YEnvelopeData::Normalize()
                 return 1;
             return BothFixed(*b) && !BothFixed(*a) ? 1 : 0;
         });
+        // The anchors have moved among the free points: space them again between their new
+        // neighbours, so that a second Normalize finds nothing to do.
+        SpaceFreePoints();
+    }
+}
+
+void YEnvelopeData::SpaceFreePoints()
+{
+    // Points fixed in x and locked points stay; the free points between two of them (or an end
+    // of the range) form a run that must lie strictly between them, strictly increasing. A free
+    // point at or past its right neighbour moves 1e-10 before it (right to left, so the first of
+    // equal points yields), then one at or before its left neighbour moves 1e-10 after it; the
+    // points of a run that then do not fit before its right end are deleted.
+    const double e = 1e-10;
+    auto anchored = [](const YEnvelopePoint* p) {
+        return (p->flags & (YEnvelopePoint::kFixedX | YEnvelopePoint::kLocked)) != 0;
+    };
+    int start = 0;
+    while (start < points.GetCount()) {
+        if (anchored(points[start])) {
+            ++start;
+            continue;
+        }
+        int end = start;
+        while (end < points.GetCount() && !anchored(points[end]))
+            ++end;
+        const bool leftAnchor = start > 0, rightAnchor = end < points.GetCount();
+        const double left = leftAnchor ? points[start - 1]->x : minx;
+        const double right = rightAnchor ? points[end]->x : maxx;
+        // Right to left: before the right neighbour (the range's end itself may be taken).
+        for (int i = end - 1; i >= start; --i) {
+            double& x = points[i]->x;
+            if (i + 1 < end ? x >= points[i + 1]->x : (rightAnchor && x >= right))
+                x = (i + 1 < end ? points[i + 1]->x : right) - e;
+        }
+        // Left to right: after the left neighbour (the range's start itself may be taken).
+        for (int i = start; i < end; ++i) {
+            double& x = points[i]->x;
+            if (i > start)
+                x = x <= points[i - 1]->x ? points[i - 1]->x + e : x;
+            else if (leftAnchor ? x <= left : x < left)
+                x = leftAnchor ? left + e : left;
+        }
+        // The increasing run's tail that meets or passes the right end goes.
+        int keep = end;
+        while (keep > start && (rightAnchor ? points[keep - 1]->x >= right
+                                            : points[keep - 1]->x > right))
+            --keep;
+        for (int i = end - 1; i >= keep; --i)
+            points.Delete(i);
+        start = keep;
     }
 }
 

@@ -56,8 +56,10 @@ public:
     void DeselectAll();
     // Deletes the selected points that are fixed in neither axis.
     void DeleteSelected();
-    // Clamps every point into the ranges, keeps free points 1e-10 apart (deleting those that
-    // cannot be placed) and sorts by x, a point fixed in both axes first at equal x.
+    // Clamps every point into the ranges, places free points strictly between their neighbours
+    // (moving one that is not 1e-10 off the neighbour it met, deleting those that cannot be
+    // placed) and sorts by x, a point fixed in both axes first at equal x. A second Normalize
+    // changes nothing.
     void Normalize();
     // The envelope's value at x, through a temporary computer.
     double ValueAt(double x) const;
@@ -73,6 +75,10 @@ public:
     bool DrawingMode = false;
     bool SnapToGridX = false;
     bool SnapToGridY = false;
+
+private:
+    // Normalize's placing of the free points between the points fixed in x or locked.
+    void SpaceFreePoints();
 };
 
 // The smoothing lengths point i is smoothed with: SmoothX1 and SmoothX2 (SmoothX1 when the sides

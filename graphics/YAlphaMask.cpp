@@ -50,18 +50,6 @@ void SkipBytes(YStream& stream, int count)
     throw YException(YTranslate("GDI operation error."), Y_ERROR_GDI);
 }
 
-// Removes columns left..right - 1 of rows top..bottom - 1 from the region, which holds them.
-void CutOut(YWin32Region& region, int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    YGdiHandle piece = YGdi::CreateRectRgn(left, top, right, bottom);
-    if (piece == YGdiHandle::None)
-        ThrowGDIError();
-    int result = YGdi::CombineRgn(region.GetHandle(), region.GetHandle(), piece, YGdi::kRgnXor);
-    YGdi::DeleteObject(piece);
-    if (result == YGdi::kRegionError)
-        ThrowGDIError();
-}
-
 } // namespace
 
 YAlphaMask::~YAlphaMask() { Free(); }
@@ -142,36 +130,41 @@ void YAlphaMask::ToBitmap(YBitmap& bitmap, YColor color) const
 
 void YAlphaMask::CreateRegion(YWin32Region& region, uint8_t threshold) const
 {
-    region = YWin32Region(0, 0, m_width - 1, m_height - 1, true);
-    // The runs below the threshold are cut out of the whole rectangle; rows with the same runs
-    // are cut as one rectangle, so a shape costs a call per run, never one per pixel.
+    // One pass over the rows gathers the runs at or above the threshold; rows with the same runs
+    // share one band. The region is then made from those rectangles at once: cutting them one by
+    // one rebuilds the whole region per run, which a shape of many small runs cannot afford.
     using Runs = std::vector<std::pair<int32_t, int32_t>>;
+    std::vector<YGdiRect> rects;
     Runs pending;
     int32_t pendingTop = 0;
-    auto cutPending = [&](int32_t bottom) {
+    auto flushPending = [&](int32_t bottom) {
         for (const auto& [left, right] : pending)
-            CutOut(region, left, pendingTop, right, bottom);
+            rects.push_back({left, pendingTop, right, bottom});
     };
     Runs row;
     for (int32_t y = 0; y < m_height; ++y) {
         row.clear();
         for (int32_t x = 0; x < m_width;) {
-            if (GetCoverage(x, y) >= threshold) {
+            if (GetCoverage(x, y) < threshold) {
                 ++x;
                 continue;
             }
             int32_t left = x;
-            while (x < m_width && GetCoverage(x, y) < threshold)
+            while (x < m_width && GetCoverage(x, y) >= threshold)
                 ++x;
             row.emplace_back(left, x);
         }
         if (row != pending) {
-            cutPending(y);
+            flushPending(y);
             std::swap(pending, row);
             pendingTop = y;
         }
     }
-    cutPending(m_height);
+    flushPending(m_height);
+    YGdiHandle handle = YGdi::ExtCreateRegion(rects);
+    if (handle == YGdiHandle::None)
+        ThrowGDIError();
+    region = YWin32Region(handle);
 }
 
 void YAlphaMask::Load(YStream& stream)

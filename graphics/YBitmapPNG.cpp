@@ -188,8 +188,15 @@ ReadResult ReadImage(png_structp png, png_infop info, PNGJob* job, YBitmap& bitm
         return ReadResult::LibraryError;
     png_set_read_fn(png, job, YPNGReadCallback);
     // Sides are checked below, after the header, to fail as invalid contents; libpng's own
-    // limit on the memory of ancillary chunks bounds the rest.
+    // limit on the memory of ancillary chunks bounds the rest. Text, suggested-palette and
+    // calibration chunks escape that limit (libpng makes a buffer of the claimed length before
+    // reading any of it), and a bitmap has no use for them: they are skipped through a small
+    // buffer instead, so a length field the file cannot back only fails the read.
     png_set_chunk_malloc_max(png, 8 << 20);
+    static const png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0,
+                                              'i', 'T', 'X', 't', 0, 's', 'P', 'L', 'T', 0,
+                                              'p', 'C', 'A', 'L', 0, 's', 'C', 'A', 'L', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, 6);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;

@@ -129,11 +129,13 @@ void YBitmap::LoadTGA(YStream& stream, bool direct)
     int64_t count = int64_t(width) * height;
     if (!YIsLoadableImageSize(width, height))
         ThrowInvalidTGA("Invalid TGA header.");
-    // Raw pixels must all be there before room is made for them.
+    // The pixels must be able to be there before room is made for them: raw values all, run-length
+    // data at least one run packet (a count byte and a value) per 128 pixels.
     const int64_t remaining = YRemainingStreamBytes(stream);
-    if (!rle && remaining >= 0 &&
-        count * (colourMapped ? 1 : depth / 8) + (colourMapped ? mapLength * (entryBits / 8) : 0) >
-            remaining)
+    const int valueSize = colourMapped ? 1 : depth / 8;
+    const int64_t leastPixelBytes = rle ? (count + 127) / 128 * (1 + valueSize) : count * valueSize;
+    if (remaining >= 0 &&
+        leastPixelBytes + (colourMapped ? mapLength * (entryBits / 8) : 0) > remaining)
         YThrowReadError();
     if (colourMapped) {
         YColor palette[256];

@@ -89,6 +89,8 @@ YWin32Brush::YWin32Brush(YColor color) : YGDIObject(YGdiHandle::None, true)
 
 YWin32Region::YWin32Region() : YGDIObject(YGdiHandle::None, false) {}
 
+YWin32Region::YWin32Region(YGdiHandle region) : YGDIObject(region, true) {}
+
 YWin32Region::YWin32Region(int32_t left, int32_t top, int32_t right, int32_t bottom,
                            bool rectangular)
     : YGDIObject(YGdiHandle::None, true)

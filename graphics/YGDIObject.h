@@ -88,4 +88,6 @@ public:
     // The inclusive rectangle, or the ellipse inside it when not rectangular; the region is empty
     // when right < left or bottom < top. "Could not create rectangular region." (both shapes).
     YWin32Region(int32_t left, int32_t top, int32_t right, int32_t bottom, bool rectangular);
+    // Owns a region the device layer has made.
+    explicit YWin32Region(YGdiHandle region);
 };

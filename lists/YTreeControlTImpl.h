@@ -1217,9 +1217,10 @@ template <class Item> Item* YTreeControlT<Item>::FindPath(YXMLItem& element, con
     auto guard = WriteLock();
     if (!m_root)
         return nullptr;
+    // A state without the path names no item; the state being read is never written to.
     YXMLItem* path = element.FindSubItem(name);
     if (!path)
-        path = element.AddSubItem(name);
+        return nullptr;
     Item* result = m_root;
     for (int i = 0; i < path->GetChildCount(); ++i) {
         YXMLItem* step = path->GetChild(i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -216,6 +217,80 @@ int YPlatformWriteFile(const std::string& path, const std::string& bytes)
     int error = written == bytes.size() ? 0 : (errno ? errno : EIO);
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
+    return error;
+}
+
+namespace {
+
+// The folder part of a path ("." for a bare name).
+std::string YPlatformFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The canonical path, empty when it cannot be resolved.
+std::string YPlatformRealPath(const std::string& path)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+} // namespace
+
+int YPlatformReadUserFile(const std::string& path, int64_t limit, std::string& bytes)
+{
+    bytes.clear();
+    const std::string native = YPlatformNativePath(path);
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(native.c_str(), flags);
+    if (fd < 0 && errno == ELOOP) {
+        // A link: followed only to a file of the same folder.
+        const std::string target = YPlatformRealPath(native);
+        const std::string folder = YPlatformRealPath(YPlatformFolderOf(native));
+        if (target.empty() || folder.empty() || YPlatformFolderOf(target) != folder)
+            return ELOOP;
+        fd = open(target.c_str(), flags);
+    }
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    int error = 0;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if (info.st_size > limit)
+        error = EFBIG;
+    char buffer[8192];
+    while (error == 0) {
+        // Never more than one byte past the limit: enough to tell that the file is too large.
+        const int64_t room = limit + 1 - int64_t(bytes.size());
+        const ssize_t n = read(fd, buffer, size_t(std::min<int64_t>(room, sizeof buffer)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        // The file may grow while it is read: the limit holds for what is read.
+        if (int64_t(bytes.size()) + n > limit) {
+            error = EFBIG;
+            break;
+        }
+        bytes.append(buffer, size_t(n));
+    }
+    close(fd);
+    if (error != 0)
+        bytes.clear();
     return error;
 }
 

@@ -56,6 +56,13 @@ int YPlatformCopyLink(const std::string& source, const std::string& target);
 // Writes a whole small file (created or emptied first).
 int YPlatformWriteFile(const std::string& path, const std::string& bytes);
 
+// Reads a small file a user keeps (saved states, presets, settings) into bytes: only a regular
+// file, reached through a link only when the link leads to a file in the same folder, opened
+// without blocking (a pipe or device is refused before anything waits on it), and never more than
+// limit bytes (limit + 1 are read at most). 0, or ENOENT, ELOOP (a link leading out), EINVAL (not
+// a regular file), EFBIG (above limit) or the system's error.
+int YPlatformReadUserFile(const std::string& path, int64_t limit, std::string& bytes);
+
 // Reads one directory's entries, "." and ".." included, in the system's order.
 class YPlatformDirectoryReader {
 public:

@@ -273,6 +273,41 @@ YGdiHandle CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t b
     return s.Add(std::move(region));
 }
 
+YGdiHandle ExtCreateRegion(const std::vector<YGdiRect>& rects)
+{
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    if (s.Begin("ExtCreateRegion", {int64_t(rects.size())}))
+        return Fail(YGdiHandle::None, kErrorInjected);
+    auto region = std::make_unique<Region>();
+    int64_t lastBottom = INT64_MIN;
+    size_t i = 0;
+    while (i < rects.size()) {
+        const int32_t top = rects[i].top, bottom = rects[i].bottom;
+        if (bottom <= top) {
+            ++i;
+            continue;
+        }
+        if (top < lastBottom)
+            return Fail(YGdiHandle::None, kErrorInvalidParameter);
+        std::vector<YGdiBands::Span> spans;
+        for (; i < rects.size() && rects[i].top == top && rects[i].bottom == bottom; ++i) {
+            const YGdiRect& r = rects[i];
+            if (r.right <= r.left)
+                continue;
+            if (!spans.empty() && r.left < spans.back().right)
+                return Fail(YGdiHandle::None, kErrorInvalidParameter);
+            if (!spans.empty() && r.left == spans.back().right)
+                spans.back().right = r.right;  // touching spans are one
+            else
+                spans.push_back({r.left, r.right});
+        }
+        region->bands.AppendRows(top, bottom, std::move(spans));
+        lastBottom = bottom;
+    }
+    return s.Add(std::move(region));
+}
+
 int CombineRgn(YGdiHandle destination, YGdiHandle source1, YGdiHandle source2, int mode)
 {
     State& s = GetState();

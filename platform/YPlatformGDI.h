@@ -173,6 +173,11 @@ YGdiHandle CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t botto
 // The pixels (x, y) of the box with ((x - cx) / rx)^2 + ((y - cy) / ry)^2 <= 1, where cx, cy
 // is the centre of the box's pixels and rx, ry half its width and height.
 YGdiHandle CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// A region of the rectangles at once, in the order GetRegionRects gives them: bands top to
+// bottom that do not overlap, the rectangles of a band sharing its top and bottom and lying left
+// to right without overlapping. Empty rectangles are skipped; any other order fails (invalid
+// parameter). The cost is linear in the rectangles, where combining them one by one is not.
+YGdiHandle ExtCreateRegion(const std::vector<YGdiRect>& rects);
 // destination = source1 <mode> source2 (source2 is not read for kRgnCopy).
 int CombineRgn(YGdiHandle destination, YGdiHandle source1, YGdiHandle source2, int mode);
 bool PtInRegion(YGdiHandle region, int32_t x, int32_t y);

@@ -202,7 +202,7 @@ int YPresetManagerBase::ExchangePresets(const YString& url, YControl* parent)
     YXMLItem local;
     // Only a missing file starts afresh: one that does not load is the user's and stays as it is.
     if (YFileExists(path))
-        local.LoadFromFile(path);
+        YReadPresetsFile(local, path);
     if (local.name.IsEmpty())
         local.name = "presets";
     local.SetAttribute("LastOnlineExchange", YDateTime::NowLocal().ToText());

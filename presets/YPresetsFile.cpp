@@ -134,10 +134,18 @@ void YLoadPackedDocument(YMemoryStream& bytes, YXMLItem& destination)
         ThrowInvalidContents();
 }
 
+void YReadPresetsFile(YXMLItem& document, const YString& path)
+{
+    YMemoryStream bytes;
+    YReadUserFile(path, kYPresetsFileLimit, bytes);
+    bytes.Seek(0, Y_SEEK_BEGIN);
+    document.Load(bytes);
+}
+
 bool YLoadPresetsDocument(YXMLItem& document, const YString& path)
 {
     try {
-        document.LoadFromFile(path);
+        YReadPresetsFile(document, path);
         return true;
     } catch (const YException&) {
         document.DeleteChildren();

@@ -30,6 +30,14 @@ void YDecompressPreset(const YXMLItem& preset, YXMLItem& destination);
 // bytes that are neither, or that inflate beyond the limit.
 void YLoadPackedDocument(YMemoryStream& bytes, YXMLItem& destination);
 
+// The largest presets file a user's folder may hold.
+constexpr int64_t kYPresetsFileLimit = int64_t(64) << 20;
+
+// Loads the presets file at path into document as YXMLItem::Load does, reading it only when it is
+// a regular file of its folder (YReadUserFile) of at most kYPresetsFileLimit bytes; throws as
+// those do.
+void YReadPresetsFile(YXMLItem& document, const YString& path);
+
 // Reads the file at path into document, whose name (id + "presets") stays when the file has no
 // markup. False, with the document emptied, when the file is missing, unreadable or not XML.
 bool YLoadPresetsDocument(YXMLItem& document, const YString& path);

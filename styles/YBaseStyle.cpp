@@ -1,12 +1,15 @@
 #include "styles/YBaseStyle.h"
 
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YSystemText.h"
 #include "core/YTextConversion.h"
+#include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YStdFileStream.h"
+#include "io/streams/YZLibStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformProcess.h"
 #include "styles/YStyleConfigurationHook.h"
@@ -66,6 +69,31 @@ YString MainColorName(int index)
 template <class E> YString Name(int index)
 {
     return YString(YEnumNames<E>::kNames[index]);
+}
+
+// The sides a TGA resource's header gives (0 x 0 when it has no full header); the resource is
+// read again from its start by whoever decodes it.
+void YStyleImageSide(YResourceLibrary::Resource& resource, int32_t& width, int32_t& height)
+{
+    uint8_t header[18] = {};
+    int got = 0;
+    if (resource.compressed) {
+        resource.memoryStream.Seek(0, Y_SEEK_BEGIN);
+        YZLibStream zlib(&resource.memoryStream, 0, 100);
+        while (got < int(sizeof header)) {
+            const int n = zlib.Read(header + got, int(sizeof header) - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    } else {
+        got = resource.GetMemoryStream()->Read(header, int(sizeof header));
+    }
+    width = got == int(sizeof header) ? int32_t(header[12] | header[13] << 8) : 0;
+    height = got == int(sizeof header) ? int32_t(header[14] | header[15] << 8) : 0;
+    // Negative sides load as an empty bitmap.
+    width = int16_t(width) < 0 ? 0 : width;
+    height = int16_t(height) < 0 ? 0 : height;
 }
 
 }  // namespace
@@ -182,6 +210,7 @@ void YBaseStyle::LoadStartupDefinition()
 void YBaseStyle::Initialize(YWindows* windows)
 {
     YStyle::Initialize(windows);
+    m_decodedPixels = 0;
     if (!m_library)
         LoadStartupDefinition();
     YXMLItem& definition = GetResources();
@@ -245,16 +274,31 @@ void YBaseStyle::ReadMetrics(YXMLItem& definition)
 
 void YBaseStyle::LoadStyleBitmap(YBitmap& bitmap, const YString& id, bool scale)
 {
+    // A style is outside input: its images are bounded before they cost anything, one by one and
+    // together (one large image named by many entries decodes once per entry).
+    auto take = [this, &id](int64_t width, int64_t height) {
+        if (width > kMaxImageSide || height > kMaxImageSide ||
+            m_decodedPixels + width * height > kMaxStylePixels)
+            throw YException(YFormatter(YTranslate("The style image {0} is too large.")).Arg(id).GetText());
+        m_decodedPixels += width * height;
+    };
     YResourceLibrary& library = GetResources();
     if (library.HasEntry(id)) {
-        bitmap.LoadTGAFromResource(*library.FindResource(id), false);
+        YResourceLibrary::Resource& resource = *library.FindResource(id);
+        int32_t width = 0, height = 0;
+        YStyleImageSide(resource, width, height);
+        take(width, height);
+        bitmap.LoadTGAFromResource(resource, false);
     } else {
         bitmap.Create({1, 1}, false);
         bitmap.Fill(YColor{0, 0, 0, 0});
     }
-    if (scale && (std::min(m_resizeX, m_resizeY) < 1 || std::max(m_resizeX, m_resizeY) + 1e-50 >= 1.5))
-        bitmap.Resize({ClampToInt32(bitmap.GetWidth() * m_resizeX),
-                       ClampToInt32(bitmap.GetHeight() * m_resizeY)});
+    if (scale && (std::min(m_resizeX, m_resizeY) < 1 || std::max(m_resizeX, m_resizeY) + 1e-50 >= 1.5)) {
+        const YSize scaled{ClampToInt32(bitmap.GetWidth() * m_resizeX),
+                           ClampToInt32(bitmap.GetHeight() * m_resizeY)};
+        take(scaled.width, scaled.height);
+        bitmap.Resize(scaled);
+    }
 }
 
 void YBaseStyle::ReadImages(YXMLItem& definition)

@@ -34,6 +34,10 @@ public:
     static constexpr double kMinResize = 0.25;
     static constexpr double kMaxResize = 8.0;
     static constexpr double kMaxFontSize = 1000.0;
+    // The largest side of a style's image, as stored and as scaled, and the most pixels the
+    // images of one style may decode to together (their stored and scaled copies).
+    static constexpr int32_t kMaxImageSide = 4096;
+    static constexpr int64_t kMaxStylePixels = int64_t(32) << 20;
     static constexpr int kFontSizeAttempts = 64;
 
     struct Size {
@@ -139,6 +143,9 @@ protected:
                        const YString& defaultName);
     // The style's bitmap loader: the resource of that id as a TGA image, or 1 x 1 transparent when
     // the library has none; with scale, resized by the style's scale unless it is in [1, 1.5).
+    // An image with a side above kMaxImageSide, stored or scaled, or one that takes the pixels
+    // decoded since Initialize began beyond kMaxStylePixels, is refused before it is decoded or
+    // resized: "The style image {0} is too large." (code 0).
     void LoadStyleBitmap(YBitmap& bitmap, const YString& id, bool scale);
 
 private:
@@ -168,6 +175,7 @@ private:
     YColor m_iconColor{};
     double m_resizeX = 1.0;
     double m_resizeY = 1.0;
+    int64_t m_decodedPixels = 0;  // by LoadStyleBitmap since Initialize began
     std::array<Size, kControlTypes> m_defaultSizes{};
     std::array<Size, kControlTypes> m_minimalSizes{};
     std::array<ContentRendering, kControlTypes> m_contentRendering{};

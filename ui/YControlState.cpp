@@ -6,7 +6,7 @@
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
-#include "io/streams/YStdFileStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
 #include "ui/YApplicationInfo.h"
@@ -97,12 +97,12 @@ bool YControl::LoadStateFromFile()
             return true;
         YXMLItem root;
         {
-            YStdFileStream file(path, Y_FILE_READ);
-            if (file.GetSize() > kMaxStateFileSize)
-                throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
-            const bool markup = root.Load(file);
-            file.Close();
-            if (!markup)
+            // Only a regular file of the data directory: a pipe, a device or a link out of it
+            // would block or feed the GUI thread without end.
+            YMemoryStream bytes;
+            YReadUserFile(path, kMaxStateFileSize, bytes);
+            bytes.Seek(0, Y_SEEK_BEGIN);
+            if (!root.Load(bytes))
                 return true;
         }
         LoadState(root);

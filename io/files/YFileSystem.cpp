@@ -92,6 +92,22 @@ YString YGetSystemPath(int kind)
     return YMakeAbsolutePath(YFromSystemText(folder));
 }
 
+void YReadUserFile(const YString& path, int64_t limit, YStream& target)
+{
+    std::string bytes;
+    const int error = YPlatformReadUserFile(YToSystemText(path), limit, bytes);
+    if (error == EINVAL || error == EFBIG)
+        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    if (error != 0)
+        throw YException(YFormatter(YTranslate("File \"{0}\" could not be open. Make sure it "
+                                               "exists."))
+                             .Arg(path)
+                             .GetText(),
+                         Y_ERROR_OPEN);
+    if (!bytes.empty())
+        target.Write(bytes.data(), int(bytes.size()));
+}
+
 bool YFileExists(const YString& path)
 {
     YPlatformFileStatus status;

@@ -35,6 +35,8 @@ enum YSystemPathKind : int {
 
 // The failure of a file-system operation: format translated and filled with texts, then a blank
 // and the system's description of error when error is not 0.
+class YStream;
+
 YException YFileSystemError(const char* format, int error,
                             std::initializer_list<YString> texts = {});
 
@@ -42,6 +44,13 @@ YException YFileSystemError(const char* format, int error,
 // the user's documents, the temporary folder to "temp" in the system folder; any other folder the
 // system cannot give throws "Could not retrieve system path.".
 YString YGetSystemPath(int kind);
+
+// The bytes of a small file a user keeps (saved states, presets, settings) into target (written
+// at its position): only a regular file, through a link only to a file of the same folder, never
+// waiting on a pipe or device, and at most limit bytes. Throws "File \"{0}\" could not be open.
+// Make sure it exists." (code 257) when it cannot be read, "Invalid file contents." (code 256)
+// when it is no regular file or larger than limit.
+void YReadUserFile(const YString& path, int64_t limit, YStream& target);
 
 // True when the name exists (a link counts, even one whose target is gone); true for "".
 bool YFileExists(const YString& path);

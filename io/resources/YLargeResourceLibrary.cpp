@@ -47,8 +47,12 @@ uint64_t LittleEndian(const uint8_t* bytes, int count)
 
 std::unique_ptr<YStream> MakeDecoder(YStream* source, bool bzip2)
 {
-    if (bzip2)
-        return std::make_unique<YBZIPStream>(source, 0, kQuality);
+    if (bzip2) {
+        // Entries lie back to back in the library: each decoder stops at its own stream's end.
+        auto decoder = std::make_unique<YBZIPStream>(source, 0, kQuality);
+        decoder->SetSingleStream(true);
+        return decoder;
+    }
     return std::make_unique<YZLibStream>(source, 0, kQuality);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bzlib.h>
+#include <cstring>
 
 struct YBZIPStream::State {
     bz_stream bz{};  // zero-filled: the library's default allocator
@@ -95,6 +96,12 @@ int YBZIPStream::Read(void* buffer, int count)
         unsigned roomBefore = bz.avail_out;
         int result = BZ2_bzDecompress(&bz);
         if (result == BZ_STREAM_END) {
+            if (!m_singleStream && StartNextStream()) {
+                if (bz.avail_out > 0)
+                    continue;
+                m_total += count;
+                return count;
+            }
             m_endReached = true;
             int produced = count - int(bz.avail_out);
             m_total += produced;
@@ -111,6 +118,48 @@ int YBZIPStream::Read(void* buffer, int count)
         if (starved && bz.avail_out == roomBefore)
             ThrowInvalidBZIPContent(Y_ERROR_GENERAL);
     }
+}
+
+bool YBZIPStream::StartNextStream()
+{
+    bz_stream& bz = m_state->bz;
+    // The signature "BZh" and the block size digit: gather them, keeping what is left.
+    constexpr unsigned kSignature = 4;
+    if (bz.avail_in < kSignature) {
+        if (bz.avail_in > 0)  // what is left may already lie in the buffer: moved, not copied
+            std::memmove(m_input.data(), bz.next_in, bz.avail_in);
+        unsigned have = bz.avail_in;
+        while (have < kSignature) {
+            int got = m_base->Read(m_input.data() + have, int(m_input.size() - have));
+            if (got <= 0)
+                break;
+            have += unsigned(got);
+        }
+        bz.next_in = reinterpret_cast<char*>(m_input.data());
+        bz.avail_in = have;
+        if (have == 0)
+            return false;  // the base ended with the stream
+        if (have < kSignature)
+            ThrowInvalidContent(Y_ERROR_GENERAL);  // cut short, as inside a stream
+    }
+    const char* next = bz.next_in;
+    if (next[0] != 'B' || next[1] != 'Z' || next[2] != 'h' || next[3] < '1' || next[3] > '9')
+        ThrowInvalidContent(Y_ERROR_STREAM);
+    char* input = bz.next_in;
+    unsigned available = bz.avail_in;
+    char* output = bz.next_out;
+    unsigned room = bz.avail_out;
+    BZ2_bzDecompressEnd(&bz);
+    bz = bz_stream{};
+    if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) {
+        m_state.reset();
+        throw YException(YTranslate("Could not initialize inflating."), Y_ERROR_OPEN);
+    }
+    bz.next_in = input;
+    bz.avail_in = available;
+    bz.next_out = output;
+    bz.avail_out = room;
+    return true;
 }
 
 void YBZIPStream::Write(const void* bytes, int count)

@@ -9,6 +9,7 @@
 #include "io/text/YCodePages.h"
 #include "io/streams/YStream.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace {
 constinit ASCIICodec g_ascii;
 constinit UTF8Codec g_utf8;
 constinit UTF16Codec g_utf16;
+constinit UTF16BECodec g_utf16be;
 
 template <size_t... I>
 constexpr std::array<TableCodec, sizeof...(I)> MakeTableCodecs(std::index_sequence<I...>)
@@ -183,6 +185,11 @@ void Codec::WriteLine(YBufferedWriter::Buffer& buffer, const YString& text) cons
     Write(buffer, copy);
 }
 
+int Codec::FindUnencodable(const YString&, int) const
+{
+    return -1;
+}
+
 Codec* FindCodec(const YString& name)
 {
     if (name.IsEmpty())
@@ -213,6 +220,14 @@ YString ASCIICodec::Decode(const YSharedByteBuffer& bytes) const
 YSharedByteBuffer ASCIICodec::Encode(const YString& text, bool terminate) const
 {
     return text.ToASCIIBuffer(terminate);
+}
+
+int ASCIICodec::FindUnencodable(const YString& text, int from) const
+{
+    for (int i = std::max(from, 0); i < text.GetLength(); ++i)
+        if (text[i] > 255)
+            return i;
+    return -1;
 }
 
 void ASCIICodec::ReadBOM(YStream*) const {}
@@ -364,6 +379,93 @@ void UTF16Codec::Write(YBufferedWriter::Buffer& buffer, const YString& text) con
     });
 }
 
+// ---------------------------------------------------------------- UTF-16, big-endian
+
+YString UTF16BECodec::GetName() const { return "utf-16be"; }
+
+YString UTF16BECodec::Decode(const YSharedByteBuffer& bytes) const
+{
+    YSharedByteBuffer swapped = NewOwned(bytes.GetSize());
+    uint8_t* out = swapped.GetBuffer().GetData();
+    const uint8_t* in = bytes.GetData();
+    for (int i = 0; i + 1 < bytes.GetSize(); i += 2) {
+        out[i] = in[i + 1];
+        out[i + 1] = in[i];
+    }
+    if (bytes.GetSize() % 2)
+        out[bytes.GetSize() - 1] = in[bytes.GetSize() - 1];
+    return YString::FromWideBuffer(swapped);
+}
+
+YSharedByteBuffer UTF16BECodec::Encode(const YString& text, bool terminate) const
+{
+    YSharedByteBuffer result = text.ToUTF16Buffer(terminate);
+    uint8_t* bytes = result.GetBuffer().GetData();
+    for (int i = 0; i + 1 < result.GetSize(); i += 2)
+        std::swap(bytes[i], bytes[i + 1]);
+    return result;
+}
+
+void UTF16BECodec::ReadBOM(YStream* source) const
+{
+    uint8_t mark[2];
+    for (uint8_t& byte : mark)
+        if (source->Read(&byte, 1) < 1)
+            YThrowReadError();
+    if (mark[0] != 0xFE || mark[1] != 0xFF)
+        throw YException("Invalid UTF8 header.");
+}
+
+void UTF16BECodec::WriteBOM(YStream* target) const
+{
+    const uint8_t mark[2] = {0xFE, 0xFF};
+    target->Write(mark, 2);
+}
+
+bool UTF16BECodec::ReadLine(YBufferedReader::Buffer& buffer, YString& line) const
+{
+    return ReadLineFrame(line, [&](YChar* units) {
+        if (buffer.end - buffer.pos < 2 && !buffer.Ensure(2))
+            return -1;
+        const uint8_t* bytes = buffer.bytes.GetData() + buffer.pos;
+        units[0] = YChar((bytes[0] << 8) | bytes[1]);
+        buffer.pos += 2;
+        return 1;
+    });
+}
+
+void UTF16BECodec::Write(YBufferedWriter::Buffer& buffer, const YString& text) const
+{
+    WithChars(text, [&](const auto* chars, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (buffer.fill >= buffer.bytes.GetSize() - 1 && buffer.fill > 0)
+                buffer.Flush();
+            uint8_t* out = buffer.bytes.GetData() + buffer.fill;
+            out[0] = uint8_t(chars[i] >> 8);
+            out[1] = uint8_t(chars[i] & 0xFF);
+            buffer.fill += 2;
+        }
+    });
+}
+
+Codec* FindCodecOfMark(const uint8_t* bytes, int count, int& markLength)
+{
+    if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        markLength = 3;
+        return &g_utf8;
+    }
+    if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        markLength = 2;
+        return &g_utf16;
+    }
+    if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        markLength = 2;
+        return &g_utf16be;
+    }
+    markLength = 0;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- code pages
 
 YString TableCodec::GetName() const { return m_page->GetName(); }
@@ -396,6 +498,14 @@ YSharedByteBuffer TableCodec::Encode(const YString& text, bool terminate) const
         out[written++] = 0;
     result.GetBuffer().Resize(written);
     return result;
+}
+
+int TableCodec::FindUnencodable(const YString& text, int from) const
+{
+    for (int i = std::max(from, 0); i < text.GetLength(); ++i)
+        if (text[i] >= 0x80 && m_page->Encode(text[i]) < 0)
+            return i;
+    return -1;
 }
 
 void TableCodec::ReadBOM(YStream*) const {}

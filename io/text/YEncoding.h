@@ -34,6 +34,9 @@ public:
     virtual void Write(YBufferedWriter::Buffer& buffer, const YString& text) const = 0;
     // Write of text followed by one line feed.
     virtual void WriteLine(YBufferedWriter::Buffer& buffer, const YString& text) const;
+    // The index of the first unit at or after from that the encoding cannot hold (Encode and
+    // Write would leave it out or change it), -1 when there is none.
+    virtual int FindUnencodable(const YString& text, int from) const;
 
 protected:
     constexpr Codec() noexcept = default;
@@ -51,6 +54,8 @@ public:
     void WriteBOM(YStream* target) const override;
     bool ReadLine(YBufferedReader::Buffer& buffer, YString& line) const override;
     void Write(YBufferedWriter::Buffer& buffer, const YString& text) const override;
+    // Codes above 255.
+    int FindUnencodable(const YString& text, int from) const override;
 };
 
 // "utf8": no byte-order mark written or read; a U+FEFF met in decoding is dropped, and a byte
@@ -80,6 +85,24 @@ public:
     void Write(YBufferedWriter::Buffer& buffer, const YString& text) const override;
 };
 
+// Big-endian UTF-16 units after the mark FE FF. Not found by name: readers choose it from a mark
+// they met at the start of their data (which they then consumed themselves).
+class UTF16BECodec final : public Codec {
+public:
+    constexpr UTF16BECodec() noexcept = default;
+    YString GetName() const override;
+    YString Decode(const YSharedByteBuffer& bytes) const override;
+    YSharedByteBuffer Encode(const YString& text, bool terminate) const override;
+    void ReadBOM(YStream* source) const override;
+    void WriteBOM(YStream* target) const override;
+    bool ReadLine(YBufferedReader::Buffer& buffer, YString& line) const override;
+    void Write(YBufferedWriter::Buffer& buffer, const YString& text) const override;
+};
+
+// The codec that reads after a byte-order mark at the start of bytes (EF BB BF, FF FE or FE FF),
+// with the mark's length; null when bytes do not start with one.
+Codec* FindCodecOfMark(const uint8_t* bytes, int count, int& markLength);
+
 // A single-byte code page: bytes below 0x80 are ASCII, the others come from the page's record.
 class TableCodec final : public Codec {
 public:
@@ -93,6 +116,8 @@ public:
     void WriteBOM(YStream* target) const override;
     bool ReadLine(YBufferedReader::Buffer& buffer, YString& line) const override;
     void Write(YBufferedWriter::Buffer& buffer, const YString& text) const override;
+    // Characters outside ASCII that the page has no byte for.
+    int FindUnencodable(const YString& text, int from) const override;
 
 private:
     const YCodePage* m_page;

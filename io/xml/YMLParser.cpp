@@ -71,10 +71,14 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                 }
             } else {
                 // A document type declaration: its bracketed internal subset and quoted
-                // strings may hold '>'.
+                // strings may hold '>'. Comments and processing instructions in the subset are
+                // skipped whole: quotes and brackets in their text mean nothing.
                 YChar quote = 0;
                 int depth = 0;
-                for (YChar ch = kind;; ch = tokenizer.NextNonBlank()) {
+                YChar pending = kind;
+                for (;;) {
+                    YChar ch = pending != 0 ? pending : tokenizer.NextNonBlank();
+                    pending = 0;
                     if (ch == 0)
                         YThrowInvalidFileContents("No ending delimiter found.");
                     if (quote != 0) {
@@ -82,6 +86,19 @@ bool YMLParser<Attribute, AttributeList>::Parse(YTokenizer& tokenizer)
                             quote = 0;
                     } else if (ch == u'"' || ch == u'\'') {
                         quote = ch;
+                    } else if (ch == u'<' && depth > 0) {
+                        YChar next = tokenizer.NextNonBlank();
+                        if (next == u'?') {
+                            tokenizer.ReadSection("?>");
+                        } else if (next == u'!') {
+                            YChar dash = tokenizer.NextNonBlank();
+                            if (dash == u'-' && (dash = tokenizer.NextNonBlank()) == u'-')
+                                tokenizer.ReadSection("-->");
+                            else
+                                pending = dash;
+                        } else {
+                            pending = next;
+                        }
                     } else if (ch == u'[') {
                         ++depth;
                     } else if (ch == u']' && depth > 0) {

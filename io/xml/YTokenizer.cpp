@@ -56,7 +56,7 @@ bool YTokenizer::NextLine()
 
 void YTokenizer::SwitchEncoding(const YString& encoding)
 {
-    if (m_source)
+    if (m_source && !m_encodingKept)
         m_source->SetCodec(YEncoding::FindCodec(encoding));
 }
 

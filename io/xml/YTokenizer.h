@@ -49,6 +49,8 @@ public:
     // The source's codec becomes the one of that encoding name, for the lines after the current
     // one; nothing happens without a source.
     void SwitchEncoding(const YString& encoding);
+    // Later SwitchEncoding calls change nothing: a byte-order mark has named the encoding.
+    void KeepEncoding() noexcept { m_encodingKept = true; }
 
 private:
     bool NextLine();
@@ -67,6 +69,7 @@ private:
     YString m_line;
     int32_t m_position = 0;
     bool m_atEnd = false;
+    bool m_encodingKept = false;
     bool m_lineRead = false;  // a line was set: standing past its end means a line end was met
     // The line's units and length, cached for the character loops.
     const YChar* m_chars = nullptr;

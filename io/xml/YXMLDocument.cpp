@@ -11,6 +11,7 @@
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLParser.h"
 #include "io/streams/YZLibStream.h"
+#include "io/text/YEncoding.h"
 
 #include <algorithm>
 
@@ -42,6 +43,22 @@ bool YXMLItem::Load(YStream& stream)
     DeleteContents();
     YBufferedReader reader(&stream, "utf-8", 1024);
     YTokenizer tokenizer(&reader);
+    // A byte-order mark names the encoding (documents saved in UTF-16 start with one) and
+    // outranks the declaration's; without one the bytes are read on as UTF-8.
+    YBufferedReader::Buffer& buffer = reader.GetBuffer();
+    while (buffer.end < 3) {
+        int got = stream.Read(buffer.bytes.GetData() + buffer.end, 3 - buffer.end);
+        if (got < 1)
+            break;
+        buffer.end += got;
+    }
+    int markLength = 0;
+    if (YEncoding::Codec* codec =
+            YEncoding::FindCodecOfMark(buffer.bytes.GetData(), buffer.end, markLength)) {
+        reader.SetCodec(codec);
+        buffer.pos = markLength;
+        tokenizer.KeepEncoding();
+    }
     YLibraryInternals::YXMLParser parser(this);
     if (!parser.Parse(tokenizer))
         return false;

@@ -6,19 +6,69 @@ const YXMLEntity YXMLDefaultEntities[6] = {
     {u'&', "amp"}, {u'<', "lt"}, {u'>', "gt"}, {u'\'', "apos"}, {u'"', "quot"}, {u'\n', "#10"},
 };
 
+namespace {
+
+// The character of a numeric reference "&#N;" or "&#xN;" standing at at, and its length with
+// the '&' and ';'; 0 when there is none there (no digits, no ';', 0 or beyond U+10FFFF).
+uint32_t YXMLNumericReference(const YString& text, int at, int& length)
+{
+    const int size = text.GetLength();
+    int i = at + 2;
+    if (i > size || text[at + 1] != u'#')
+        return 0;
+    const bool hex = i < size && text[i] == u'x';
+    if (hex)
+        ++i;
+    const int first = i;
+    uint32_t value = 0;
+    for (; i < size; ++i) {
+        const YChar c = text[i];
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            break;
+        if (value <= 0x10FFFF)  // past the range it stays past it
+            value = value * (hex ? 16 : 10) + uint32_t(digit);
+    }
+    if (i == first || i >= size || text[i] != u';' || value == 0 || value > 0x10FFFF)
+        return 0;
+    length = i + 1 - at;
+    return value;
+}
+
+} // namespace
+
 YString YXMLEntities::Decode(const YString& text, bool anyTerminator) const
 {
     YString result = text;
     for (int at = result.Find(u'&'); at >= 0; at = result.Find(u'&', at + 1)) {
         int length = result.GetLength();
-        for (int e = 0; e < m_count; ++e) {
+        bool named = false;
+        for (int e = 0; e < m_count && !named; ++e) {
             YString name(m_entities[e].name);
             int end = at + 1 + name.GetLength();  // where the ';' must stand
             if (end < length && (anyTerminator || result[end] == u';') &&
                 YString::CompareNoCase(result, at + 1, name, 0, name.GetLength()) == 0) {
                 result.Delete(at, name.GetLength() + 2);
                 result.InsertChar(at, m_entities[e].character);
-                break;
+                named = true;
+            }
+        }
+        // Any other character reference, as writers put them for what an encoding cannot hold.
+        int referenceLength = 0;
+        if (uint32_t value = named ? 0 : YXMLNumericReference(result, at, referenceLength)) {
+            result.Delete(at, referenceLength);
+            if (value > 0xFFFF) {
+                result.InsertChar(at, YChar(0xD800 + ((value - 0x10000) >> 10)));
+                result.InsertChar(at + 1, YChar(0xDC00 + ((value - 0x10000) & 0x3FF)));
+                ++at;
+            } else {
+                result.InsertChar(at, YChar(value));
             }
         }
     }

@@ -30,9 +30,10 @@ class YXMLEntities {
 public:
     YXMLEntities(int count, const YXMLEntity* entities) : m_count(count), m_entities(entities) {}
 
-    // Each "&name;" of an entity (name compared without case) replaced by its character, one
-    // level only; anything else stays as it is. With anyTerminator whatever single character
-    // follows the name is taken (and dropped) as the ';'.
+    // Each "&name;" of an entity (name compared without case) replaced by its character, then
+    // each other numeric reference "&#N;" or "&#xN;" (U+0001 to U+10FFFF), one level only;
+    // anything else stays as it is. With anyTerminator whatever single character follows an
+    // entity's name is taken (and dropped) as the ';'.
     YString Decode(const YString& text, bool anyTerminator = false) const;
     // Each entity's character replaced by its reference.
     YString Escape(const YString& text) const;

@@ -1,6 +1,7 @@
 // Writing a YXMLItem tree as XML text: the declaration line, then the elements compact or
 // indented, through a codec found by the encoding name.
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
 #include "io/streams/YBufferedWriter.h"
 #include "io/text/YEncoding.h"
@@ -31,8 +32,56 @@ YString Tabs(int count)
     return tabs;
 }
 
+// Text or an attribute value with its entities escaped, and each character the codec cannot
+// hold written as a numeric reference, so that nothing is lost on the way.
+YString YXMLEscapedFor(const YEncoding::Codec& codec, const YXMLEntities& entities,
+                       const YString& text)
+{
+    YString escaped = entities.Escape(text);
+    int at = codec.FindUnencodable(escaped, 0);
+    if (at < 0)
+        return escaped;
+    YString result = escaped.Substring(0, at);
+    const int length = escaped.GetLength();
+    while (at >= 0) {
+        uint32_t value = escaped[at];
+        int units = 1;
+        if (value >= 0xD800 && value < 0xDC00 && at + 1 < length && escaped[at + 1] >= 0xDC00 &&
+            escaped[at + 1] < 0xE000) {
+            value = 0x10000 + ((value - 0xD800) << 10) + (escaped[at + 1] - 0xDC00u);
+            units = 2;
+        }
+        result.Append("&#").Append(YString::FromInt(int(value))).Append(";");
+        int next = codec.FindUnencodable(escaped, at + units);
+        int end = next < 0 ? length : next;
+        result.Append(escaped.Substring(at + units, end - (at + units)));
+        at = next;
+    }
+    return result;
+}
+
+// Names cannot be escaped: a name the codec cannot hold fails the document before anything of it
+// is written.
+void YXMLCheckNames(const YXMLItem& item, const YEncoding::Codec& codec, int nesting)
+{
+    auto check = [&codec](const YString& name) {
+        if (codec.FindUnencodable(name, 0) >= 0)
+            throw YException(YFormatter("XML name {0} cannot be written in encoding {1}.")
+                                 .Arg(name)
+                                 .Arg(codec.GetName())
+                                 .GetText());
+    };
+    if (nesting >= kYXMLMaxDepth)
+        return;  // the writer reports the depth
+    check(item.name);
+    for (const YAttribute* attribute : item.GetAttributes())
+        check(attribute->name);
+    for (int i = 0; i < item.GetChildCount(); ++i)
+        YXMLCheckNames(*item.GetChild(i), codec, nesting + 1);
+}
+
 // "<" and the name, then each attribute as a blank, its name, "=" and the quoted escaped value.
-YString StartTag(const YXMLItem& item, const YXMLEntities& entities)
+YString StartTag(const YXMLItem& item, const YEncoding::Codec& codec, const YXMLEntities& entities)
 {
     if (item.name.IsEmpty())
         throw YException(YTranslate("XML entity cannot have empty name."));
@@ -40,7 +89,7 @@ YString StartTag(const YXMLItem& item, const YXMLEntities& entities)
     tag.Append(item.name);
     for (const YAttribute* attribute : item.GetAttributes()) {
         tag.Append(" ").Append(attribute->name).Append("=\"");
-        tag.Append(entities.Escape(attribute->value)).Append("\"");
+        tag.Append(YXMLEscapedFor(codec, entities, attribute->value)).Append("\"");
     }
     return tag;
 }
@@ -49,6 +98,7 @@ YString StartTag(const YXMLItem& item, const YXMLEntities& entities)
 
 void YXMLItem::WriteDocument(YStream& stream, bool compact, const YString& encoding)
 {
+    YXMLCheckNames(*this, *YEncoding::FindCodec(encoding), 0);
     YBufferedWriter writer(&stream, encoding);
     WriteLine(writer, YString("<?xml version=\"1.0\" encoding=\"").Append(encoding).Append("\"?>"));
     YXMLEntities entities(6, YXMLDefaultEntities);
@@ -75,7 +125,7 @@ void YXMLItem::WriteIndented(YBufferedWriter& writer, YXMLEntities& entities, in
 {
     if (nesting >= kYXMLMaxDepth)
         YThrowXMLTooDeep();
-    YString tag = StartTag(*this, entities);
+    YString tag = StartTag(*this, *writer.GetCodec(), entities);
     YString indent = Tabs(level);
     if (m_children.IsEmpty() && text.IsEmpty()) {
         WriteLine(writer, indent + tag + YString("/>"));
@@ -85,7 +135,7 @@ void YXMLItem::WriteIndented(YBufferedWriter& writer, YXMLEntities& entities, in
 
     if (!text.IsEmpty()) {
         YString inner = Tabs(level + 1);
-        YString escaped = entities.Escape(text);
+        YString escaped = YXMLEscapedFor(*writer.GetCodec(), entities, text);
         int length = escaped.GetLength();
         for (int t = 0; t < length;) {
             int space = escaped.Find(u' ', t + kWrapColumn);
@@ -109,7 +159,7 @@ void YXMLItem::WriteCompact(YBufferedWriter& writer, YXMLEntities& entities, int
     if (nesting >= kYXMLMaxDepth)
         YThrowXMLTooDeep();
     bool ownLine = level == 0 || level == 1;
-    YString tag = StartTag(*this, entities);
+    YString tag = StartTag(*this, *writer.GetCodec(), entities);
     if (m_children.IsEmpty() && text.IsEmpty()) {
         tag.Append("/>");
         if (ownLine)
@@ -120,7 +170,7 @@ void YXMLItem::WriteCompact(YBufferedWriter& writer, YXMLEntities& entities, int
     }
     tag.Append(">");
     if (!text.IsEmpty())
-        tag.Append(entities.Escape(text));
+        tag.Append(YXMLEscapedFor(*writer.GetCodec(), entities, text));
     Write(writer, tag);
     for (YXMLItem* child : m_children)
         child->WriteCompact(writer, entities, level + 1, nesting + 1);

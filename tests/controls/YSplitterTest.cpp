@@ -3,6 +3,7 @@
 #include "controls/YSplitter.h"
 #include "core/YException.h"
 #include "core/YSystemEvent.h"
+#include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
 #include "tests/controls/YControlsFixture.h"
 #include "ui/YXmlLoader.h"
@@ -34,7 +35,12 @@ TEST(YSplitterDistribute, ScalesThenGivesMinimumsFromTheEarliest)
         {"two halves of 305 less a 5-pixel separator", 300, {{100, 1}, {100, 1}}, {150, 150}},
         {"then 405", 400, {{150, 1}, {150, 1}}, {200, 200}},
         {"a column of ratio 0 takes its minimum from the earliest others", 300,
-         {{0, 50}, {100, 1}, {100, 1}}, {50, 300.0 * 100 / 201 - 49, 300.0 * 100 / 201}},
+         {{0, 50}, {100, 1}, {100, 1}},
+         {50, 300.0 * 100 / 201 - (50 - 300.0 / 201), 300.0 * 100 / 201}},
+        {"lines below one pixel count as one in their share too", 90, {{0.3, 1}, {67, 1}},
+         {90.0 / 68, 90.0 * 67 / 68}},
+        {"fractional minimum shortfalls are given in exact amounts", 100,
+         {{10.5, 20}, {89.5, 1}}, {20, 80}},
         {"a deficit covered by the first line alone", 300, {{100, 1}, {100, 1}, {100, 150}},
          {50, 100, 150}},
         {"a deficit spread over two givers", 300, {{100, 90}, {100, 1}, {100, 200}},
@@ -51,6 +57,16 @@ TEST(YSplitterDistribute, ScalesThenGivesMinimumsFromTheEarliest)
         ASSERT_EQ(sizes.size(), c.expected.size());
         for (size_t i = 0; i < sizes.size(); ++i)
             EXPECT_NEAR(sizes[i], c.expected[i], 1e-9) << "line " << i;
+        // Distributed lines fill the space whenever it holds a pixel per line, and distribute
+        // to themselves.
+        double total = 0;
+        for (double size : sizes)
+            total += size;
+        if (c.available >= int64_t(sizes.size())) {
+            EXPECT_NEAR(total, double(c.available), 1e-9);
+        }
+        YSplitter::Distribute(c.available, c.lines);
+        EXPECT_EQ(Sizes(c.lines), sizes) << "a second distribution changes nothing";
     }
 }
 
@@ -222,6 +238,63 @@ TEST_F(YSplitterTest, StateHoldsEveryRowAndColumn)
     EXPECT_DOUBLE_EQ(loaded->GetColumn(1).size, 123.456789);
     EXPECT_DOUBLE_EQ(loaded->GetRow(0).size, 100);
     EXPECT_DOUBLE_EQ(loaded->GetRow(1).size, 0) << "zero is a proportion like any other";
+}
+
+// A partial state is laid out once with the clamped sizes; what is then saved is what is shown,
+// and loads back to itself.
+TEST_F(YSplitterTest, APartialStateSavesWhatIsShownAndReloadsToItself)
+{
+    YSplitter* first = AddSplitter(2, 2, {200, 90});
+    g.Show(window.get());
+    YXMLItem partial;
+    partial.SetAttribute("row0", "0.3");
+    first->LoadState(partial);
+    first->UpdateLayout();
+    g.Pump();
+    const int rows = first->GetFreeClientRect().bottom - first->GetFreeClientRect().top + 1 -
+                     g.style->GetMetric(int(YStdMetric::HSplitterSize));
+    EXPECT_NEAR(first->GetRow(0).size + first->GetRow(1).size, rows, 1e-9);
+    YXMLItem saved;
+    first->SaveState(saved);
+
+    YSplitter* second = AddSplitter(2, 2, {200, 90});
+    second->LoadState(saved);
+    second->UpdateLayout();
+    g.Pump();
+    YXMLItem again;
+    second->SaveState(again);
+    for (const char* key : {"row0", "row1", "columns0", "columns1"})
+        EXPECT_EQ(YToSystemText(again.GetAttribute(key, "")), YToSystemText(saved.GetAttribute(key, "")))
+            << key;
+}
+
+// A description asking for a huge grid gets at most kMaxCells cells, whatever its sides.
+TEST_F(YSplitterTest, DescriptionGridsAreBoundedByTheirCells)
+{
+    struct Case {
+        const char* columns;
+        const char* rows;
+        int expectedColumns, expectedRows;
+    } cases[] = {
+        {"4096", "4096", 4096, 1},
+        {"64", "4096", 64, 64},
+        {"3", "100000", 3, 1365},
+        {"0", "5000", 0, 4096},
+        {"10", "7", 10, 7},
+    };
+    for (const Case& c : cases) {
+        YXMLItem root;
+        YXMLItem* element = root.AddSubItem("splitter");
+        element->SetAttribute("id", "grid");
+        element->SetAttribute("columns", c.columns);
+        element->SetAttribute("rows", c.rows);
+        YControl::YXmlLoader::Get().CreateChildren(window.get(), root, false);
+        auto* splitter = dynamic_cast<YSplitter*>(YHeadlessFixture::Find(window.get(), "grid"));
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_EQ(splitter->GetColumnCount(), c.expectedColumns) << c.columns << " x " << c.rows;
+        EXPECT_EQ(splitter->GetRowCount(), c.expectedRows) << c.columns << " x " << c.rows;
+        delete splitter;
+    }
 }
 
 TEST_F(YSplitterTest, GridAndCells)

@@ -123,6 +123,61 @@ TEST(YEnvelopeData, NormalizeKeepsFreePointsApart)
     }
 }
 
+// Free points end strictly increasing and strictly between the fixed points around them, never
+// before a fixed point on their left; a second Normalize (as every store and load makes) changes
+// nothing.
+TEST(YEnvelopeData, NormalizeLeavesFreePointsInOrderAndIsStable)
+{
+    const double e = 1e-10;
+    struct Case {
+        const char* name;
+        double minx;
+        std::initializer_list<P> points;
+        std::vector<double> xs;
+    };
+    const Case cases[] = {
+        {"three free points at one x", -1, {{0, 0}, {0, 0}, {0, 0}}, {-e - e, -e, 0}},
+        {"three free points at one x between fixed ones",
+         0,
+         {{0, 0, kX}, {0.5, 0}, {0.5, 0}, {0.5, 0}, {1, 0, kX}},
+         {0, 0.5 - e - e, 0.5 - e, 0.5, 1}},
+        {"free points on a fixed one at their left",
+         0,
+         {{0.5, 0, kX}, {0.5, 0}, {0.5, 0}},
+         {0.5, 0.5 + e, 0.5 + e + e}},
+        {"free points piled at the start of the range", 0, {{0, 0}, {0, 0}, {1, 0, kX}}, {0, e, 1}},
+        {"free points at the end of the range", 0, {{0, 0, kX}, {1, 0}, {1, 0}}, {0, 1 - e, 1}},
+        {"free points after a fixed point at the end", 0, {{0, 0, kX}, {1, 0, kX}, {1, 0}, {1, 0}},
+         {0, 1}},
+        {"an amplitude curve from -1 to 1",
+         -1,
+         {{-1, 0, kX}, {0, 0}, {0, 0}, {0, 0}, {1, 0, kX}},
+         {-1, -e - e, -e, 0, 1}},
+        {"fixed points out of order around a free one that sorts onto one of them",
+         0,
+         {{0, 0, kX}, {0.3, 0}, {0.5, 0, kX}, {0.3, 0, kX}, {1, 0, kX}},
+         {0, 0.3 - e, 0.3, 0.5, 1}},
+    };
+    for (const Case& t : cases) {
+        YEnvelopeData data;
+        data.minx = t.minx;
+        SetPoints(data, t.points);
+        data.Normalize();
+        EXPECT_EQ(Xs(data), t.xs) << t.name;
+        for (int i = 1; i < data.points.GetCount(); ++i) {
+            const YEnvelopePoint& p = *data.points[i - 1];
+            const YEnvelopePoint& q = *data.points[i];
+            if (!(p.flags & kX) || !(q.flags & kX)) {
+                EXPECT_LT(p.x, q.x) << t.name << ", point " << i;
+            }
+        }
+        const std::vector<double> once = Xs(data);
+        for (int round = 0; round < 3; ++round)
+            data.Normalize();
+        EXPECT_EQ(Xs(data), once) << t.name << ": normalising again moves points";
+    }
+}
+
 TEST(YEnvelopeData, NormalizeClampsValuesAndReplacesNonFiniteFields)
 {
     YEnvelopeData data;

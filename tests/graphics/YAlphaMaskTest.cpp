@@ -239,28 +239,55 @@ TEST(YAlphaMask, CreateRegionHoldsThePixelsAtOrAboveTheThreshold)
             EXPECT_EQ(YGdi::PtInRegion(region.GetHandle(), x, y), mask.GetCoverage(x, y) >= 100)
                 << x << ", " << y;
     EXPECT_FALSE(YGdi::PtInRegion(region.GetHandle(), 6, 0));
-    // The whole rectangle, then one cut per run: rows 2 and 3 share theirs.
+    // One call makes the region from its runs: rows 2 and 3 share theirs.
     std::vector<YGdiCall> calls = log.Take();
-    EXPECT_EQ(CallsNamed(calls, "CreateRectRgn").size(), 1u + 2u + 2u);
-    EXPECT_EQ(CallsNamed(calls, "CombineRgn").size(), 4u);
-    EXPECT_EQ(YGdi::CountObjects(), before);  // the old region and the pieces are gone
+    ASSERT_EQ(CallsNamed(calls, "ExtCreateRegion").size(), 1u);
+    EXPECT_EQ(CallsNamed(calls, "ExtCreateRegion")[0].args, (std::vector<int64_t>{1 + 1 + 3}));
+    EXPECT_EQ(CallsNamed(calls, "CombineRgn").size(), 0u);
+    EXPECT_EQ(YGdi::CountObjects(), before);  // the old region is gone
+    std::vector<YGdiRect> rects;
+    YGdi::GetRegionRects(region.GetHandle(), rects);
+    EXPECT_EQ(rects, (std::vector<YGdiRect>{{2, 0, 5, 1}, {0, 1, 6, 2}, {0, 2, 1, 4}, {2, 2, 3, 4},
+                                            {4, 2, 6, 4}}));
 
-    // A uniform mask costs no cut at all; an empty one gives an empty region.
+    // A uniform mask is one rectangle; an empty one gives an empty region.
     YAlphaMask solid;
     solid.Create(300, 200);
-    mask.CreateRegion(region, 0);
     solid.CreateRegion(region, 0);
-    calls = log.Take();
-    EXPECT_EQ(CallsNamed(calls, "CombineRgn").size(), 0u);
-    EXPECT_TRUE(YGdi::PtInRegion(region.GetHandle(), 299, 199));
+    YGdi::GetRegionRects(region.GetHandle(), rects);
+    EXPECT_EQ(rects, (std::vector<YGdiRect>{{0, 0, 300, 200}}));
     YAlphaMask().CreateRegion(region, 100);
-    std::vector<YGdiRect> rects;
     YGdi::GetRegionRects(region.GetHandle(), rects);
     EXPECT_TRUE(rects.empty());
 
-    YGdi::FailCall("CombineRgn");
+    YGdi::FailCall("ExtCreateRegion");
     EXPECT_YEXCEPTION(mask.CreateRegion(region, 100), u"GDI operation error.", 768)
-        << "a failing combination is reported";
+        << "a failing device call is reported";
+}
+
+// A shape whose transparency alternates pixel by pixel (a style's "glass") is built in one pass:
+// a 512 x 512 checkerboard gives its 131072 squares, each pixel where it belongs.
+TEST(YAlphaMask, CreateRegionOfACheckerboardHoldsEverySquare)
+{
+    const int side = 512;
+    YAlphaMask mask;
+    mask.Create(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            mask.SetCoverage(x, y, (x + y) % 2 ? 255 : 0);
+    YWin32Region region(0, 0, 0, 0, true);
+    mask.CreateRegion(region, 128);
+    std::vector<YGdiRect> rects;
+    ASSERT_TRUE(YGdi::GetRegionRects(region.GetHandle(), rects));
+    ASSERT_EQ(rects.size(), size_t(side) * side / 2);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const int y = int(i / (side / 2)), k = int(i % (side / 2));
+        const int x = 2 * k + (y % 2 ? 0 : 1);
+        ASSERT_EQ(rects[i], (YGdiRect{x, y, x + 1, y + 1})) << i;
+    }
+    EXPECT_TRUE(YGdi::PtInRegion(region.GetHandle(), 1, 0));
+    EXPECT_FALSE(YGdi::PtInRegion(region.GetHandle(), 0, 0));
+    EXPECT_FALSE(YGdi::PtInRegion(region.GetHandle(), side, 1));
 }
 
 TEST(YAlphaMask, LoadReadsSectorsRowByRow)

@@ -364,6 +364,55 @@ TEST(YPNG, HugeSizesClaimedByATinyFileAreInvalidContents)
                       "Error loading a PNG file.", 0);
 }
 
+namespace {
+
+// A memory stream that remembers the largest read asked of it: libpng asks for a chunk's data in
+// one read into a buffer it made for the whole chunk.
+class LargestReadStream : public YMemoryStream {
+public:
+    int Read(void* buffer, int count) override
+    {
+        m_largest = std::max(m_largest, count);
+        return YMemoryStream::Read(buffer, count);
+    }
+    int Largest() const { return m_largest; }
+
+private:
+    int m_largest = 0;
+};
+
+} // namespace
+
+// An ancillary chunk whose length field claims far more than the file holds must not make a
+// buffer of that size: the file fails as cut short, after small reads only.
+TEST(YPNG, AnOverlongAncillaryChunkFailsWithoutItsClaimedBuffer)
+{
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::string good = EncodePNG({PNG_COLOR_TYPE_RGB, 8});
+    const std::string signatureAndHeader = good.substr(0, 33);
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "iCCP", "eXIf", "prVt"}) {
+        for (uint32_t claimed : {0x7FFFFFFEu, 0x30000038u}) {
+            LargestReadStream stream;
+            const std::string bytes = signatureAndHeader + be32(claimed) + type + "Comment\0ab";
+            stream.Write(bytes.data(), int(bytes.size()));
+            stream.Seek(0, Y_SEEK_BEGIN);
+            YBitmap bitmap;
+            EXPECT_YEXCEPTION(bitmap.LoadPNG(stream), "Error loading a PNG file.", 0)
+                << type << " " << claimed;
+            EXPECT_LE(stream.Largest(), 1 << 16) << type << " " << claimed;
+        }
+    }
+    // A well-formed text chunk is skipped and the image loads.
+    YMemoryStream stream;
+    const std::string withText = signatureAndHeader + Chunk("tEXt", std::string("Comment\0ok", 10)) +
+                                 good.substr(33);
+    YBitmap bitmap;
+    bitmap.LoadPNG(Fill(stream, withText));
+    EXPECT_EQ(bitmap.GetWidth(), 9);
+}
+
 TEST(YPNG, StreamFailuresPassThrough)
 {
     FailingStream failing;

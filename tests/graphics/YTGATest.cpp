@@ -313,6 +313,47 @@ TEST(YTGA, HugeSizesAreRefusedBeforeAnythingIsAllocated)
         EXPECT_EQ(Outcome(c.bytes), c.outcome) << c.what;
 }
 
+// Run-length data is checked against the least it can take (a run packet per 128 pixels) before
+// the bitmap is made: 20 bytes must not allocate the pixels of 8192 x 8192.
+TEST(YTGA, RunLengthDataTheStreamCannotHoldFailsBeforeTheBitmapIsMade)
+{
+    auto header = [](int width, int height, int type, int depth) {
+        TGAHeader h;
+        h.width = width;
+        h.height = height;
+        h.imageType = type;
+        h.depth = depth;
+        return h.Bytes();
+    };
+    TGAHeader mapped = ColourMapped(2, 24);
+    mapped.imageType = 9;
+    mapped.width = mapped.height = 8192;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"8192 x 8192 true colour, one packet", header(8192, 8192, 10, 32) + Bytes({0xFF, 1})},
+        {"8192 x 8192 grey, no packet", header(8192, 8192, 11, 8)},
+        {"8192 x 8192 indices after the map", mapped.Bytes() + Bytes({1, 2, 3, 4, 5, 6, 0xFF, 0})},
+        {"one byte short of one run per 128 pixels",
+         header(256, 1, 10, 24) + Bytes({0xFF, 1, 2, 3, 0xFF, 1, 2})},
+    };
+    for (const Case& c : cases) {
+        YBitmap bitmap;
+        try {
+            Load(bitmap, c.bytes);
+            ADD_FAILURE() << c.what << " loaded";
+        } catch (const YException& e) {
+            EXPECT_EQ(YToSystemText(e.message) + "/" + std::to_string(e.code), kReadError) << c.what;
+        }
+        EXPECT_TRUE(bitmap.IsEmpty()) << c.what;
+    }
+    // Exactly one run per 128 pixels is enough.
+    YBitmap bitmap;
+    Load(bitmap, header(256, 1, 10, 24) + Bytes({0xFF, 1, 2, 3, 0xFF, 4, 5, 6}));
+    EXPECT_EQ(bitmap.GetWidth(), 256);
+}
+
 TEST(YTGA, LoadsFromStoredAndCompressedResources)
 {
     TGAHeader h;

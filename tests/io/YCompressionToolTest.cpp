@@ -123,6 +123,47 @@ TEST(CompressionTools, Bzip2ToolOutputDecodes)
     }
 }
 
+// Streams placed back to back, as parallel compressors and "cat a.bz2 b.bz2" make them, decode
+// to the whole text as "bzip2 -d" gives it, whatever the pieces the base delivers.
+TEST(CompressionTools, ConcatenatedBzip2StreamsDecodeToTheEnd)
+{
+    const std::string first = SampleData();
+    const std::string second = "the second stream\n";
+    ToolRun one = RunTool("bzip2 -c -9", first);
+    ToolRun two = RunTool("bzip2 -c -1", second);
+    ToolRun empty = RunTool("bzip2 -c", "");
+    ASSERT_EQ(one.exitCode, 0) << "the bzip2 tool is needed (exit code 127: missing)";
+    const std::string joined = one.output + two.output + empty.output + two.output;
+    ToolRun tool = RunTool("bzip2 -d -c", joined);
+    ASSERT_EQ(tool.exitCode, 0);
+    ASSERT_EQ(tool.output, first + second + second);
+    for (int piece : {1, 3, 4096, 1 << 30}) {
+        ByteVectorStream source(joined, piece);
+        ByteVectorStream target;
+        YBZIPStream stream(&source, 0, 100);
+        stream.CopyTo(target);
+        EXPECT_TRUE(stream.AtEnd()) << piece;
+        EXPECT_EQ(target.data.size(), tool.output.size()) << piece;
+        EXPECT_TRUE(target.data == tool.output) << piece;
+        EXPECT_EQ(stream.GetPosition(), int64_t(tool.output.size())) << piece;
+    }
+    // What follows a stream is another stream or nothing: a cut or foreign second part fails
+    // rather than giving the first stream alone as the whole.
+    for (const std::string& cut : {two.output.substr(0, two.output.size() / 2), std::string("BZ")})
+        EXPECT_YEXCEPTION(Decode<YBZIPStream>(one.output + cut),
+                          "Source compressed stream has invalid content.", Y_ERROR_GENERAL)
+            << cut.size() << " bytes of a second stream";
+    ExpectRejected<YBZIPStream>(one.output + "trailing text", "foreign bytes after a stream");
+    // A container whose entries lie back to back asks for the first stream alone.
+    ByteVectorStream source(one.output + "other entries");
+    ByteVectorStream target;
+    YBZIPStream single(&source, 0, 100);
+    single.SetSingleStream(true);
+    single.CopyTo(target);
+    EXPECT_TRUE(single.AtEnd());
+    EXPECT_TRUE(target.data == first);
+}
+
 TEST(CompressionTools, Bzip2ToolDecodesOursAtEveryQuality)
 {
     for (const std::string& data : {std::string(), SampleData()}) {

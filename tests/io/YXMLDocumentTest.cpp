@@ -1,4 +1,5 @@
 #include "core/YException.h"
+#include "core/YSystemText.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YStdFileStream.h"
 #include "io/xml/YXMLItem.h"
@@ -177,6 +178,60 @@ TEST(YXMLWriter, OtherEncodings)
     EXPECT_EQ(utf16.substr(utf16.size() - 4), std::string(">\0\n\0", 4));
 }
 
+// A code page that cannot hold a character of a text or a value gets a numeric reference for it,
+// which reads back; a name it cannot hold fails the document before any byte is written.
+TEST(YXMLWriter, CodePagesWriteReferencesForWhatTheyCannotHold)
+{
+    YXMLItem item;
+    item.name = "a";
+    item.SetAttribute("v", YString(u"\u0175\u20AC\U0001F600&"));
+    item.text = YString(u"t \u0175 \U0001F600 \u00E1");
+    EXPECT_EQ(Written(item, true, "windows-1250"),
+              "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n"
+              "<a v=\"&#373;\x80&#128512;&amp;\">t &#373; &#128512; \xE1</a>\n");
+
+    YXMLItem tree;
+    tree.name = "root";
+    tree.SetAttribute("t", YString(u"\u00E9\u0175\u4E00 \U0001F600 \u0151"));
+    YXMLItem* child = tree.AddSubItem("child");
+    child->text = YString(u"x y \u0175\u0176 long enough to be wrapped by the indented form, \u4E00");
+    child->SetAttribute("lone", YString(u"\xD800."));
+    for (const char* encoding : {"windows-1250", "windows-1252", "iso-8859-2", "utf-8", "utf-16"}) {
+        for (bool compact : {true, false}) {
+            YXMLItem back;
+            auto stream = Memory(Written(tree, compact, encoding));
+            ASSERT_TRUE(back.Load(*stream)) << encoding;
+            EXPECT_EQ(Describe(back), Describe(tree)) << encoding << (compact ? " compact" : "");
+        }
+    }
+
+    // Names: the element's, a child's, an attribute's.
+    struct Case {
+        const char16_t* element;
+        const char16_t* child;
+        const char16_t* attribute;
+        const char* failing;
+    } cases[] = {
+        {u"\u00CC", u"b", u"a", "\xC3\x8C"},
+        {u"r", u"\u0175", u"a", "\xC5\xB5"},
+        {u"r", u"b", u"\u4E00", "\xE4\xB8\x80"},
+    };
+    for (const Case& c : cases) {
+        YXMLItem named;
+        named.name = YString(c.element);
+        named.AddSubItem(YString(c.child))->SetAttribute(YString(c.attribute), "1");
+        YMemoryStream stream;
+        EXPECT_YEXCEPTION(named.WriteDocument(stream, true, "windows-1250"),
+                          std::string("XML name ") + c.failing +
+                              " cannot be written in encoding windows-1250.",
+                          0);
+        EXPECT_EQ(stream.GetSize(), 0) << "nothing is written";
+        YMemoryStream utf8;
+        named.WriteDocument(utf8, true, "utf-8");
+        EXPECT_GT(utf8.GetSize(), 0);
+    }
+}
+
 TEST(YXMLWriter, BothFormsReadBackToAnEqualTree)
 {
     YXMLItem root;
@@ -194,12 +249,8 @@ TEST(YXMLWriter, BothFormsReadBackToAnEqualTree)
     const std::string expected = Describe(root);
     for (bool compact : {true, false}) {
         EXPECT_EQ(Loaded(Written(root, compact)), expected) << (compact ? "compact" : "indented");
-        EXPECT_EQ(Loaded(Written(root, compact, "windows-1252")),
-                  "setup{count=-3,empty=,name=Demo \"Pro\" & Co }(dir{path={programfiles}/Demo}"
-                  "'Some text that is long enough to be wrapped by the indented form, with "
-                  "<markup> & entities and a line\nfeed in it.'(file{lines=one\ntwo\tthree} "
-                  "file'second') empty)")
-            << "characters a code page lacks are left out";
+        EXPECT_EQ(Loaded(Written(root, compact, "windows-1252")), expected)
+            << "characters a code page lacks are written as references";
     }
 }
 
@@ -312,6 +363,49 @@ TEST(YXMLDocument, DeclarationSwitchesTheCodecForTheLinesAfterIt)
               "a'\xC3\xA9'");
     EXPECT_EQ(Loaded("<?xml version=\"1.0\" encoding='utf-8' ?><a/>"),
               "!No codec found for encoding 'utf-8'./0");
+}
+
+namespace {
+
+// UTF-16 bytes of UTF-8 text, little- or big-endian, after the matching mark.
+std::string Utf16Bytes(const std::string& utf8, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : U16(YFromSystemText(utf8))) {
+        char low = char(unit & 0xFF), high = char(unit >> 8);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A byte-order mark names the encoding: a document saved in UTF-16 loads back, and so do
+// documents from elsewhere in either byte order, with or without a declaration.
+TEST(YXMLDocument, ByteOrderMarksNameTheEncoding)
+{
+    YXMLItem item;
+    item.name = "root";
+    item.SetAttribute("t", YString(u"\u00E9\u4E00 \U0001F600"));
+    item.AddSubItem("child")->text = YString(u"line\none");
+    for (bool compact : {true, false}) {
+        YXMLItem back;
+        auto stream = Memory(Written(item, compact, "utf-16"));
+        ASSERT_TRUE(back.Load(*stream)) << compact;
+        EXPECT_EQ(Describe(back), Describe(item)) << compact;
+    }
+    const std::string text = "<a t=\"\xC3\xA9\">x\xE4\xB8\x80\xF0\x9F\x98\x80\n<b/></a>";
+    const std::string tree = "a{t=\xC3\xA9}'x\xE4\xB8\x80\xF0\x9F\x98\x80'(b)";
+    for (bool bigEndian : {false, true}) {
+        EXPECT_EQ(Loaded(Utf16Bytes(text, bigEndian)), tree) << bigEndian;
+        EXPECT_EQ(Loaded(Utf16Bytes("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + text,
+                                    bigEndian)),
+                  tree)
+            << bigEndian;
+    }
+    EXPECT_EQ(Loaded("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + text), tree);
+    // Too short for a mark: read as UTF-8, as before.
+    EXPECT_EQ(Loaded("\xFF"), "false:");
 }
 
 TEST(YXMLDocument, LoadOfEmptyOrElementlessData)

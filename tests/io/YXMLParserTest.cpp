@@ -158,12 +158,36 @@ TEST(YXMLEntities, DecodeOneLevelOfTheSixReferences)
              Decoding{u"&amp;lt;", u"&lt;"},
              {u"&lt;&gt;&apos;&quot;&#10;", u"<>'\"\n"},
              {u"&AMP; &Lt;", u"& <"},
-             {u"&ampb &amp &#65; &unknown; & ;", u"&ampb &amp &#65; &unknown; & ;"},
+             {u"&ampb &amp &unknown; & ;", u"&ampb &amp &unknown; & ;"},
              {u"&&amp;&", u"&&&"},
              {u"no references", u"no references"},
          }) {
         EXPECT_EQ(U16(entities.Decode(YString(d.text))), d.decoded);
     }
+}
+
+// Every numeric reference is decoded, as writers give them for characters their encoding cannot
+// hold; what is no reference stays as it is.
+TEST(YXMLEntities, DecodeNumericReferences)
+{
+    const YXMLEntities entities(6, YXMLDefaultEntities);
+    struct Decoding { const char16_t* text; const char16_t* decoded; };
+    for (Decoding d : {
+             Decoding{u"&#9;&#10;&#13;&#65;&#x41;&#x4e00;&#X41;", u"\t\n\rAA\u4E00&#X41;"},
+             {u"&#373;&#x175;&#00000065;", u"\u0175\u0175A"},
+             {u"&#x1F600;&#128512;", u"\U0001F600\U0001F600"},
+             {u"&#38;amp; &#x26;#65;", u"&amp; &#65;"},  // one level only
+             {u"&#; &#x; &#65 &#6a; &#xg; &# 65;", u"&#; &#x; &#65 &#6a; &#xg; &# 65;"},
+             {u"&#0; &#x110000; &#99999999999999999999;",
+              u"&#0; &#x110000; &#99999999999999999999;"},
+             {u"&#", u"&#"},
+             {u"a&#66;", u"aB"},
+         }) {
+        EXPECT_EQ(U16(entities.Decode(YString(d.text))), d.decoded)
+            << testing::PrintToString(std::u16string(d.text));
+    }
+    // A lone surrogate written as a reference comes back as itself.
+    EXPECT_EQ(U16(entities.Decode(YString(u"&#xD800;."))), std::u16string(u"\xD800."));
 }
 
 TEST(YXMLEntities, EscapeWithOrWithoutTheTableAlike)
@@ -205,6 +229,12 @@ TEST(YXMLParser, TextIsCollapsedTrimmedAndJoinedAcrossChildren)
         {"<!DOCTYPE a [ <!ENTITY e \"x>y\"> <!ELEMENT a (#PCDATA)> ]><a/>", "a"},
         {"<!DOCTYPE a SYSTEM \"a>.dtd\" [\n <!ENTITY e 'q]>' >\n <!ATTLIST a b CDATA \"]\">\n]>\n<a><b/></a>",
          "a(b)"},
+        // comments and processing instructions in the subset are skipped whole: an apostrophe,
+        // a quote or a bracket in them opens or closes nothing
+        {"<!DOCTYPE a [\n <!-- doesn't matter -->\n <!ENTITY e \"x\">\n]>\n<a/>", "a"},
+        {"<!DOCTYPE a [ <!-- ] ends nothing --> <!ELEMENT a ANY> ]><a><b/></a>", "a(b)"},
+        {"<!DOCTYPE a [ <!--\"--> <?pi it's ] \"here\"?> <!----> <!ENTITY e '>'> ]><a/>", "a"},
+        {"<!DOCTYPE a [ <!ENTITY e \"<!-- not a comment\"> ]><a/>", "a"},
         // a processing instruction closed by "/>" is no element, at the top or inside
         {"<?x/><a/>", "a"},
         {"<r><?x/><b/></r>", "r(b)"},
@@ -257,6 +287,8 @@ TEST(YXMLParser, MalformedMarkupFailsWithItsMessage)
         {"<a><![CDATA[ open", p + "No ending delimiter found./256"},
         {"<!DOCTYPE open", p + "No ending delimiter found./256"},
         {"<!DOCTYPE a [ <!ENTITY e \"x\"> <a/>", p + "No ending delimiter found./256"},
+        {"<!DOCTYPE a [ <!-- open ]><a/>", p + "No ending delimiter found./256"},
+        {"<!DOCTYPE a [ <?pi open ]><a/>", p + "No ending delimiter found./256"},
         {"text", "!Text outside of any element./0"},
     });
 }

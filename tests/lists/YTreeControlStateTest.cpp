@@ -113,29 +113,29 @@ TEST_F(YTreeStateTest, LoadingReadsWhatTheTextsSay)
         uint8_t flags;
         const char* state;
         const char* result;  // open flags and checks after loading
-        const char* selected;
+        const char* selected;  // empty: none
         const char* top;
     } cases[] = {
         {"unmentioned items end closed and unchecked", "root(a(a1),b)", kChecks,
-         R"(<tree open="1"/>)", " +root", "root", "root"},
+         R"(<tree open="1"/>)", " +root", "", "root"},
         {"open 256 and text read closed; check masked to 3", "root(a(a1),b(b1),c(c1))", kChecks,
          R"(<tree open="1"><item id="a" open="256"/><item id="b" open="x" check="6"/>)"
          R"(<item id="c" open="257"/></tree>)",
-         " +root b=2 +c", "root", "root"},
+         " +root b=2 +c", "", "root"},
         {"without item checks no check is read", "root(a,b)", kPlain,
-         R"(<tree open="1"><item id="a" check="1"/></tree>)", " +root", "root", "root"},
+         R"(<tree open="1"><item id="a" check="1"/></tree>)", " +root", "", "root"},
         {"identical text first", "root(Data,data)", kChecks,
-         R"(<tree open="1"><item id="data" check="1"/></tree>)", " +root data=1", "root", "root"},
+         R"(<tree open="1"><item id="data" check="1"/></tree>)", " +root data=1", "", "root"},
         {"folded text when none is identical", "root(Data,data)", kChecks,
-         R"(<tree open="1"><item id="DÁTA" check="1"/></tree>)", " +root Data=1", "root", "root"},
+         R"(<tree open="1"><item id="DÁTA" check="1"/></tree>)", " +root Data=1", "", "root"},
         {"same text twice: the first gets the state", "root(x(-p),x(-q))", kChecks,
-         R"(<tree open="1"><item id="x" open="1"/></tree>)", " +root +x", "root", "root"},
+         R"(<tree open="1"><item id="x" open="1"/></tree>)", " +root +x", "", "root"},
         {"paths by text, folded, stopping at the first unknown", "root(a(a1(deep)),b)", kChecks,
          R"(<tree open="1"><selected><item id="A"/><item id="a1"/><item id="none"/>)"
          R"(<item id="deep"/></selected><firstvisible><item id="b"/></firstvisible></tree>)",
          " +root", "a1", "root"},
         {"a top row path yielding the hidden root keeps the first row", "root(a,b)", kHiddenChecks,
-         R"(<tree open="1"><firstvisible/></tree>)", " +root", "root", "a"},
+         R"(<tree open="1"><firstvisible/></tree>)", " +root", "", "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,27 +143,41 @@ TEST_F(YTreeStateTest, LoadingReadsWhatTheTextsSay)
         w.Show();
         Load(tree, c.state);
         EXPECT_EQ(Flags(tree->GetRoot()), c.result);
-        EXPECT_EQ(YTreeAscii(tree->GetSelected()->GetText()), c.selected);
+        YLazyTestItem* selected = tree->GetSelected();
+        EXPECT_EQ(selected ? YTreeAscii(selected->GetText()) : "", c.selected);
         tree->Refresh();
         EXPECT_EQ(YTreeAscii(tree->GetFirstVisibleItem()->GetText()), c.top);
         delete tree;
     }
 }
 
-TEST_F(YTreeStateTest, StateWithoutSelectionSelectsTheRootWithEvent)
+// A state without a selection leaves the tree without one, raises no event and is not written
+// to; an empty selection path (the root was selected when it was saved) selects the root.
+TEST_F(YTreeStateTest, StateWithoutSelectionSelectsNothingAndStaysAsItWas)
 {
     YLazyTree* tree = Make("root(a,b)", kPlain);
     w.Show();
     tree->SetSelected(Find(tree, "b"), false);
     w.g.Pump();
     events.log.clear();
-    auto state = YTreeXml(R"(<tree open="1"/>)");
+    const std::string text = R"(<tree open="1"><item id="a" open="1"/></tree>)";
+    auto state = YTreeXml(text);
     tree->LoadState(*state);
+    w.g.Pump();
+    EXPECT_EQ(tree->GetSelected(), nullptr);
+    EXPECT_EQ(events.log, "");
+    EXPECT_EQ(YTreeXmlText(*state), text) << "the state read is not changed";
+
+    tree->SetSelected(tree->GetRoot(), false);
+    EXPECT_EQ(Saved(tree),
+              R"(<tree open="1"><selected/><firstvisible/><item id="a" open="1"/></tree>)");
+    tree->SetSelected(Find(tree, "a"), false);
+    w.g.Pump();
+    events.log.clear();
+    Load(tree, R"(<tree open="1"><selected/></tree>)");
     w.g.Pump();
     EXPECT_EQ(tree->GetSelected(), tree->GetRoot());
     EXPECT_EQ(events.log, "S");
-    // The paths it looked for are there now, empty.
-    EXPECT_EQ(YTreeXmlText(*state), R"(<tree open="1"><selected/><firstvisible/></tree>)");
 }
 
 TEST_F(YTreeStateTest, LoadingIntoATreeWithoutRoot)

@@ -223,6 +223,42 @@ TEST(PlatformGDI, RegionsCombineByMode)
         EXPECT_TRUE(YGdi::DeleteObject(h));
 }
 
+// A region made from banded rectangles at once holds them as GetRegionRects gives them back:
+// touching spans join, equal touching bands merge, empty rectangles are skipped, and rectangles
+// out of band order are refused.
+TEST(PlatformGDI, RegionsFromRectanglesAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<YGdiRect> given;
+        std::vector<YGdiRect> held;  // empty with valid: an empty region
+        bool valid;
+    } cases[] = {
+        {"bands and spans", {{0, 0, 2, 1}, {3, 0, 5, 1}, {1, 1, 4, 3}},
+         {{0, 0, 2, 1}, {3, 0, 5, 1}, {1, 1, 4, 3}}, true},
+        {"touching spans join", {{0, 0, 2, 1}, {2, 0, 5, 1}}, {{0, 0, 5, 1}}, true},
+        {"equal touching bands merge", {{1, 0, 3, 1}, {1, 1, 3, 2}}, {{1, 0, 3, 2}}, true},
+        {"empty rectangles are skipped", {{0, 0, 0, 1}, {4, 4, 5, 4}, {1, 2, 3, 3}},
+         {{1, 2, 3, 3}}, true},
+        {"nothing", {}, {}, true},
+        {"overlapping spans", {{0, 0, 3, 1}, {2, 0, 5, 1}}, {}, false},
+        {"spans out of order", {{3, 0, 5, 1}, {0, 0, 2, 1}}, {}, false},
+        {"bands out of order", {{0, 2, 1, 3}, {0, 0, 1, 1}}, {}, false},
+        {"overlapping bands", {{0, 0, 1, 2}, {0, 1, 1, 3}}, {}, false},
+    };
+    for (const Case& c : cases) {
+        YGdiHandle region = YGdi::ExtCreateRegion(c.given);
+        if (!c.valid) {
+            EXPECT_EQ(region, YGdiHandle::None) << c.what;
+            EXPECT_EQ(YGdi::GetLastError(), YGdi::kErrorInvalidParameter) << c.what;
+            continue;
+        }
+        ASSERT_NE(region, YGdiHandle::None) << c.what;
+        EXPECT_EQ(Rects(region), c.held) << c.what;
+        EXPECT_TRUE(YGdi::DeleteObject(region));
+    }
+}
+
 TEST(PlatformGDI, EllipticRegionHoldsThePixelsAnEllipseFills)
 {
     for (YGdiRect box : {YGdiRect{0, 0, 7, 7}, YGdiRect{0, 0, 5, 3}, YGdiRect{1, 2, 9, 4},

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -226,4 +227,35 @@ TEST(YPresetsFile, AFailedSaveLeavesThePreviousFileAndNoTemporary)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"blocked.xml", "ycolorpresets.xml"}));
+}
+
+// A presets file is read only as a regular file of its folder (through the reader the saved
+// window states use, whose tests cover pipes and devices): a link leading out of the folder or a
+// folder in its place reads as no file.
+TEST(YPresetsFile, OnlyRegularFilesOfTheFolderAreRead)
+{
+    YTestSandbox box;
+    const std::string folder = "home/.local/share";
+    const std::string presets = "<ycolorpresetspresets><preset value=\"FF0000FF\"/></ycolorpresetspresets>";
+    box.WriteFile(folder + "/kept.xml", presets);
+    box.WriteFile("elsewhere/ycolorpresets.xml", presets);
+    const YString path = Y(box.Path(folder + "/ycolorpresets.xml"));
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool loads;
+    } cases[] = {
+        {"a link to a file of the folder", [&] { box.MakeLink("kept.xml", folder + "/ycolorpresets.xml"); }, true},
+        {"a link leading out of the folder",
+         [&] { box.MakeLink(box.Path("elsewhere/ycolorpresets.xml"), folder + "/ycolorpresets.xml"); },
+         false},
+        {"a folder", [&] { box.MakeDirectory(folder + "/ycolorpresets.xml"); }, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(box.Path(folder + "/ycolorpresets.xml"));
+        c.make();
+        YXMLItem document;
+        EXPECT_EQ(YLoadPresetsDocument(document, path), c.loads) << c.what;
+        EXPECT_EQ(document.GetChildCount(), c.loads ? 1 : 0) << c.what;
+    }
 }

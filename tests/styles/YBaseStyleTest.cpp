@@ -1,5 +1,6 @@
 // The base style's queries over a loaded definition: colours by state and inversion, content
 // rendering along the parent chain, scaling and default sizes.
+#include "core/YSystemText.h"
 #include "core/YTextConversion.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YStyleDefinitionFixture.h"
@@ -164,3 +165,62 @@ TEST_F(YBaseStyleTest, WithoutALibraryTheDefinitionCannotBeRead)
 }
 
 }  // namespace
+
+namespace {
+
+// What Initialize makes of the definition: "loaded", or the failure's message.
+std::string Outcome(YStyleDefinitionFixture& definition, YTestBaseStyle& style)
+{
+    try {
+        definition.LoadInto(style);
+        style.Initialize(nullptr);
+    } catch (const YException& e) {
+        return YToSystemText(e.message);
+    }
+    return "loaded";
+}
+
+} // namespace
+
+// A style's images are bounded before they are decoded or scaled: each side, stored and scaled,
+// and the pixels of all of them together (many entries naming one large image).
+TEST_F(YBaseStyleTest, ImagesAreBoundedBeforeTheyCostAnything)
+{
+    const std::string tooLarge = "The style image iconleft is too large.";
+    struct Case {
+        const char* what;
+        int width, height;
+        const char* resize;
+        std::string outcome;
+    } cases[] = {
+        {"a side above the bound", YBaseStyle::kMaxImageSide + 1, 1, "1", tooLarge},
+        {"at the bound", YBaseStyle::kMaxImageSide, 2, "1", "loaded"},
+        {"scaled above the bound", 4000, 1, "8", tooLarge},
+        {"scaled within the bound", 500, 1, "8", "loaded"},
+    };
+    for (const Case& c : cases) {
+        definition.AddResource("iconleft", YTestTGA(c.width, c.height, 1, 2, 3, 255), true);
+        definition.definition.SetAttribute("ResizeX", c.resize);
+        EXPECT_EQ(Outcome(definition, style), c.outcome) << c.what;
+    }
+
+    // One image of 4M pixels named by many entries: as many as fit the style's budget beside its
+    // small images load; one more fails the style.
+    definition.definition.SetAttribute("ResizeX", "1");
+    const std::string large = YTestZlib(YTestTGA(YBaseStyle::kMaxImageSide, 1024, 9, 9, 9, 255));
+    const int fitting =
+        int(YBaseStyle::kMaxStylePixels / (int64_t(YBaseStyle::kMaxImageSide) * 1024)) - 1;
+    ASSERT_LE(fitting + 1, YBaseStyle::kIcons);
+    auto name = [](int i) { return std::string("icon") + YEnumNames<YStdIcon>::kNames[i]; };
+    for (int i = 0; i < fitting; ++i)
+        definition.resources[name(i)] = {large, true, {}};
+    EXPECT_EQ(Outcome(definition, style), "loaded");
+    definition.resources[name(fitting)] = {large, true, {}};
+    const std::string refused = Outcome(definition, style);
+    EXPECT_EQ(refused.rfind("The style image ", 0), 0u) << refused;
+    EXPECT_NE(refused.find(" is too large."), std::string::npos) << refused;
+    // The budget is the style's, counted afresh by each Initialize.
+    definition.resources.erase(name(fitting));
+    EXPECT_EQ(Outcome(definition, style), "loaded");
+    EXPECT_EQ(Outcome(definition, style), "loaded");
+}

@@ -4,7 +4,16 @@
 #include "tests/support/YReadFile.h"
 #include "ui/YCaptionButton.h"
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -259,6 +268,79 @@ TEST_F(ControlStateTest, FilesThatCannotBeReadLeaveTheBuiltState)
     std::ofstream(file) << "<Anything windowposx=\"10\" windowposy=\"20\"/>";
     EXPECT_FALSE(window->LoadStateFromFile()) << "the root's name is not examined";
     EXPECT_EQ(Rect(), (YRect{10, 20, 309, 219}));
+}
+
+namespace {
+
+// Ends the test program with a report when the loads it watches do not come back in time: a
+// state file that blocks or never ends would otherwise hang the run instead of failing it.
+class HangWatch {
+public:
+    explicit HangWatch(const char* what)
+        : m_thread([this, what] {
+              std::unique_lock lock(m_lock);
+              if (!m_done.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "hung: %s\n", what);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A state file is read only when it is a regular file of the data directory: a device, a pipe or
+// a link leading out is refused at once, without waiting on it or reading it without end.
+TEST_F(ControlStateTest, StateFilesThatAreNoRegularFilesAreRefusedAtOnce)
+{
+    const fs::path file = DataFile("Main.winstate");
+    const std::string state = "<ControlState windowposx=\"10\" windowposy=\"20\"/>";
+    const fs::path outside = fs::path(testing::TempDir()) / ("winstate-outside-" +
+                                                              std::to_string(getpid()));
+    std::ofstream(outside) << state;
+    std::ofstream(DataFile("Kept.winstate")) << state;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool loads;
+    } cases[] = {
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", file); }, false},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false},
+        {"a link to a state outside the folder", [&] { fs::create_symlink(outside, file); },
+         false},
+        {"a link to a state in the folder", [&] { fs::create_symlink("Kept.winstate", file); },
+         true},
+        {"a folder", [&] { fs::create_directory(file); }, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(file);
+        c.make();
+        gui.system->SetNativeRect(window.get(), {100, 50, 399, 249});
+        {
+            HangWatch watch(c.what);
+            EXPECT_EQ(window->LoadStateFromFile(), !c.loads) << c.what;
+        }
+        const YRect expected = c.loads ? YRect{10, 20, 309, 219} : YRect{100, 50, 399, 249};
+        EXPECT_EQ(Rect(), expected) << c.what;
+    }
+    fs::remove_all(file);
+    fs::remove(outside);
 }
 
 TEST_F(ControlStateTest, AFailedWriteLeavesTheOldFileWhole)

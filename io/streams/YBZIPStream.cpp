@@ -140,11 +140,11 @@ bool YBZIPStream::StartNextStream()
         if (have == 0)
             return false;  // the base ended with the stream
         if (have < kSignature)
-            ThrowInvalidContent(Y_ERROR_GENERAL);  // cut short, as inside a stream
+            ThrowInvalidBZIPContent(Y_ERROR_GENERAL);  // cut short, as inside a stream
     }
     const char* next = bz.next_in;
     if (next[0] != 'B' || next[1] != 'Z' || next[2] != 'h' || next[3] < '1' || next[3] > '9')
-        ThrowInvalidContent(Y_ERROR_STREAM);
+        ThrowInvalidBZIPContent(Y_ERROR_STREAM);
     char* input = bz.next_in;
     unsigned available = bz.avail_in;
     char* output = bz.next_out;

@@ -436,7 +436,7 @@ bool UTF16BECodec::ReadLine(YBufferedReader::Buffer& buffer, YString& line) cons
 
 void UTF16BECodec::Write(YBufferedWriter::Buffer& buffer, const YString& text) const
 {
-    WithChars(text, [&](const auto* chars, int count) {
+    WithEncodedUnits(text, [&](const auto* chars, int count) {
         for (int i = 0; i < count; ++i) {
             if (buffer.fill >= buffer.bytes.GetSize() - 1 && buffer.fill > 0)
                 buffer.Flush();

@@ -161,7 +161,7 @@ TEST(YEnvelopeData, NormalizeLeavesFreePointsInOrderAndIsStable)
     for (const Case& t : cases) {
         YEnvelopeData data;
         data.minx = t.minx;
-        SetPoints(data, t.points);
+        SetFlaggedPoints(data, t.points);
         data.Normalize();
         EXPECT_EQ(Xs(data), t.xs) << t.name;
         for (int i = 1; i < data.points.GetCount(); ++i) {

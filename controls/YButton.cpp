@@ -12,7 +12,6 @@
 
 namespace {
 
-
 int32_t Number(const YString& text)
 {
     return int32_t(text.ToInt64());

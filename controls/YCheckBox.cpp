@@ -12,7 +12,6 @@
 
 namespace {
 
-
 int32_t CheckNumber(const YString& text)
 {
     return int32_t(text.ToInt64());

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 YColor HSV(uint8_t hue, uint8_t saturation, uint8_t value)
 {
     YColor color{0, 0, 0, 255};

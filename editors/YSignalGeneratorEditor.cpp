@@ -31,7 +31,6 @@
 
 namespace {
 
-
 enum ValueIndex { kShapeValue, kEnvelopeValue, kStepValue, kSmoothnessValue };
 
 void LoadIcon(YAlphaMask& mask, const uint8_t* bytes)

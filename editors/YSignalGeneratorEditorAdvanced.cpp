@@ -25,7 +25,6 @@
 
 namespace {
 
-
 // A slider over a generator field: moving it writes the field at once.
 template <class Value>
 YTracker* AddSlider(YControl* parent, const YString& name, double& field, double minimum,

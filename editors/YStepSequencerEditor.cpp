@@ -15,11 +15,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-
-} // namespace
-
 YStepSequencerEditor::YStepSequencerEditor(const YString& name, const YString& caption,
                                            int32_t* count, float* values)
     : YWindow(nullptr, name, caption, false)

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 YContentDataRef Message(const char* text)
 {
     return YContentDataRef(YTranslate(text), kSingleLineText);

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 bool IsDirectoryItemNamed(const YXMLItem& item, const char* name)
 {
     return YString::CompareNoCase(item.GetName(), YString(name)) == 0;

@@ -8,11 +8,6 @@
 #include "ui/YLayoutSide.h"
 #include "drawer/YTextFlags.h"
 
-namespace {
-
-
-} // namespace
-
 YLicenceSetupPage::YLicenceSetupPage(YSetupWindow* window, const YString& name, YXMLItem& element)
     : YSetupPage(window, name)
 {

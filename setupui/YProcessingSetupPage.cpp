@@ -15,11 +15,6 @@
 #include "ui/YWindowsServices.h"
 #include "drawer/YTextFlags.h"
 
-namespace {
-
-
-} // namespace
-
 YProcessingSetupPage::YProcessingSetupPage(YSetupWindow* window, const YString& name)
     : YSetupPage(window, name)
 {

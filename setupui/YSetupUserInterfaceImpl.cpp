@@ -21,7 +21,6 @@
 
 namespace {
 
-
 class YModuleApplicationInfo : public YApplicationInfo {
 public:
     explicit YModuleApplicationInfo(YModule& module) noexcept : m_module(module) {}

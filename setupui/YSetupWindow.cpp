@@ -23,11 +23,6 @@
 #include "ui/YLayoutSide.h"
 #include "drawer/YTextFlags.h"
 
-namespace {
-
-
-} // namespace
-
 // --- YStaticHeader ---------------------------------------------------------------------------
 
 YStaticHeader::YStaticHeader(YControl* page, const YString& name, const YString& title)

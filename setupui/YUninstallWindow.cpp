@@ -21,7 +21,6 @@
 
 namespace {
 
-
 constexpr const char* kReasons[YUninstallWindow::kReasonCount] = {
     "I like it, I will install it again.",
     "It is too complicated for me.",

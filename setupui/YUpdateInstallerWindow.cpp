@@ -21,7 +21,6 @@
 
 namespace {
 
-
 constexpr const char* kRowTemplate =
     "<tr><td valign=center width=140><center>{0}<center><i>{1}</i></td><td><justify><b>{2}</b>"
     "</justify>{3}</td></tr>";

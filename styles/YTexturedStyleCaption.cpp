@@ -12,7 +12,6 @@
 
 namespace {
 
-
 YRect Moved(const YRect& r, int64_t dx, int64_t dy) noexcept
 {
     return {YClampInt32(r.left + dx), YClampInt32(r.top + dy), YClampInt32(r.right + dx), YClampInt32(r.bottom + dy)};

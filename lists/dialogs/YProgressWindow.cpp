@@ -20,7 +20,6 @@
 
 namespace {
 
-
 int64_t NowSeconds()
 {
     return YDateTime::NowLocal().ToSeconds();

@@ -10,11 +10,11 @@
 #include "io/values/YValue.h"
 #include "io/xml/YXMLItem.h"
 #include "ui/YDrawerUsingStyle.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YStyle.h"
 #include "ui/YWindowSystem.h"
 #include "ui/YXmlLoader.h"
-#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 

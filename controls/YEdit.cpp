@@ -14,11 +14,11 @@
 #include "io/streams/YClipboard.h"
 #include "io/xml/YXMLItem.h"
 #include "ui/YControlContent.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YXmlLoader.h"
 #include "drawer/YTextFlags.h"
-#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 #include <mutex>

@@ -9,11 +9,11 @@
 #include "drawer/YDrawerClipGuard.h"
 #include "io/xml/YXMLItem.h"
 #include "ui/YDrawerUsingStyle.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YStyle.h"
 #include "ui/YWindows.h"
 #include "ui/YXmlLoader.h"
-#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 

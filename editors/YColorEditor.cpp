@@ -9,6 +9,7 @@
 #include "core/YTextConversion.h"
 #include "core/YTranslationTable.h"
 #include "drawer/YRenderer.h"
+#include "drawer/YTextFlags.h"
 #include "io/streams/YClipboard.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
@@ -17,7 +18,6 @@
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YStyle.h"
-#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <memory>

@@ -8,10 +8,10 @@
 #include "graphics/YFont.h"
 #include "io/values/YUnitTexts.h"
 #include "io/xml/YXMLItem.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YWindowSystem.h"
 #include "ui/YXmlLoader.h"
-#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 #include <cmath>

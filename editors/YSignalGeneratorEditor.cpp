@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "editors/YEnvelopeEditor.h"
 #include "editors/YGraphEditor.h"
 #include "editors/YSignalGeneratorEditorAdvanced.h"
@@ -24,7 +25,6 @@
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YXmlLoader.h"
-#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "controls/YScroller.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "editors/YEnvelopeEditor.h"
 #include "editors/YSignalGenerator.h"
 #include "editors/audio/YAudioSamples.h"
@@ -17,7 +18,6 @@
 #include "ui/YControlContent.h"
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
-#include "drawer/YTextFlags.h"
 
 #include <memory>
 #include <tuple>

@@ -3,6 +3,7 @@
 #include "controls/YButton.h"
 #include "controls/YControlValue.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "editors/YGraphEditor.h"
 #include "io/values/YValueNumber.h"
 #include "io/xml/YXMLArchive.h"
@@ -10,7 +11,6 @@
 #include "lists/dialogs/YDialogButtonBar.h"
 #include "presets/YPresetWindow.h"
 #include "ui/YControlContent.h"
-#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <memory>

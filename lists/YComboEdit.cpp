@@ -4,9 +4,9 @@
 #include "core/YTranslationTable.h"
 #include "io/xml/YXMLItem.h"
 #include "lists/YMenuTImpl.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YXmlLoader.h"
-#include "ui/YKeyCodes.h"
 
 #include <memory>
 #include <mutex>

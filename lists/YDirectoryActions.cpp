@@ -4,6 +4,7 @@
 #include "core/YCharFilter.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "graphics/YBitmap.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
@@ -13,7 +14,6 @@
 #include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "ui/YLayoutSide.h"
-#include "drawer/YTextFlags.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "lists/YDirectoryTreeControl.h"
 
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/files/YPath.h"
 #include "io/xml/YXMLItem.h"
 #include "lists/YMenu.h"
 #include "lists/YTreeControlTImpl.h"
 #include "ui/YXmlLoader.h"
-#include "drawer/YTextFlags.h"
 
 #include <memory>
 #include <mutex>

@@ -2,6 +2,7 @@
 
 #include "core/YEnumNames.h"
 #include "core/YException.h"
+#include "drawer/YTextFlags.h"
 #include "io/files/YFileEnumerator.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
@@ -12,7 +13,6 @@
 #include "ui/YStyle.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
-#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 #include "core/YFormatter.h"
 #include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/files/YFileEnumerator.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
@@ -19,7 +20,6 @@
 #include "platform/YPlatformFiles.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YXmlLoader.h"
-#include "drawer/YTextFlags.h"
 
 #include <memory>
 #include <mutex>

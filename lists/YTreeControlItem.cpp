@@ -1,8 +1,8 @@
 #include "lists/YTreeControlItem.h"
 
+#include "drawer/YTextFlags.h"
 #include "io/xml/YXMLItem.h"
 #include "lists/YTreeControlTImpl.h"
-#include "drawer/YTextFlags.h"
 
 template class YTreeControlT<YTreeControlItem>;
 

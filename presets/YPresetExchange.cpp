@@ -6,6 +6,7 @@
 #include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/files/YFileSystem.h"
 #include "io/net/YHTTPStream.h"
 #include "io/streams/YMemoryStream.h"
@@ -14,7 +15,6 @@
 #include "lists/dialogs/YProgressWindow.h"
 #include "presets/YPresetsFile.h"
 #include "ui/YControlContent.h"
-#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <climits>

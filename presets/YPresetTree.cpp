@@ -1,10 +1,10 @@
 #include "presets/YPresetTree.h"
 
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/xml/YXMLItem.h"
 #include "lists/YTreeControlTImpl.h"
 #include "ui/YControlContent.h"
-#include "drawer/YTextFlags.h"
 
 template class YTreeControlT<YPresetTree>;
 

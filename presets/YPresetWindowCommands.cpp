@@ -5,6 +5,7 @@
 #include "core/YCharFilter.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/xml/YXMLItem.h"
 #include "lists/YListBox.h"
 #include "lists/dialogs/YEditTextDialog.h"
@@ -13,7 +14,6 @@
 #include "presets/YPresetTree.h"
 #include "presets/YPresetWindow.h"
 #include "ui/YControlContent.h"
-#include "drawer/YTextFlags.h"
 
 #include <optional>
 

@@ -4,9 +4,9 @@
 #include "controls/stml/YSTMLContent.h"
 #include "core/YException.h"
 #include "core/YThread.h"
+#include "drawer/YTextFlags.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
-#include "drawer/YTextFlags.h"
 
 namespace {
 

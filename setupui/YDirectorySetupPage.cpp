@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/xml/YXMLItem.h"
@@ -15,7 +16,6 @@
 #include "setupui/YControlDisplays.h"
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
-#include "drawer/YTextFlags.h"
 
 #include <memory>
 

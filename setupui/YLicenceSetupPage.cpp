@@ -3,10 +3,10 @@
 #include "controls/YCheckBox.h"
 #include "controls/YEdit.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/xml/YXMLItem.h"
 #include "ui/YLayoutSide.h"
-#include "drawer/YTextFlags.h"
 
 YLicenceSetupPage::YLicenceSetupPage(YSetupWindow* window, const YString& name, YXMLItem& element)
     : YSetupPage(window, name)

@@ -6,6 +6,7 @@
 #include "controls/YStatic.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/files/YFileSystem.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "setupui/YInfoSetupPage.h"
@@ -13,7 +14,6 @@
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
-#include "drawer/YTextFlags.h"
 
 YProcessingSetupPage::YProcessingSetupPage(YSetupWindow* window, const YString& name)
     : YSetupPage(window, name)

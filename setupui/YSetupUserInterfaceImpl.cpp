@@ -4,6 +4,7 @@
 #include "app/YSetupApplication.h"
 #include "core/YCharFilter.h"
 #include "core/YException.h"
+#include "drawer/YTextFlags.h"
 #include "io/streams/YClipboard.h"
 #include "lists/dialogs/YEditTextDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
@@ -17,7 +18,6 @@
 #include "ui/YWindowSystem.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
-#include "drawer/YTextFlags.h"
 
 namespace {
 

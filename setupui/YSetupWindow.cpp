@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/resources/YLargeResourceLibrary.h"
@@ -21,7 +22,6 @@
 #include "setupui/YUpdateInstallerWindow.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
-#include "drawer/YTextFlags.h"
 
 // --- YStaticHeader ---------------------------------------------------------------------------
 

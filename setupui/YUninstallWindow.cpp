@@ -9,6 +9,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/net/YSendFeedback.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "setupui/YFeedbackAddress.h"
@@ -17,7 +18,6 @@
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
-#include "drawer/YTextFlags.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
-#include "drawer/YTextFlags.h"
 
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
 // Choosing a state of an image set for a control's draw-state flags and drawing it.
-#include "core/YRect.h"
 #include "core/YMulDiv.h"
+#include "core/YRect.h"
 #include "drawer/YDrawer.h"
 #include "drawer/YDrawerClipGuard.h"
 #include "styles/YStyleImage.h"

@@ -2,11 +2,11 @@
 // a control.
 #include "drawer/YDrawer.h"
 #include "core/YMulDiv.h"
+#include "drawer/YTextFlags.h"
 #include "graphics/YFont.h"
 #include "styles/YTexturedStyle.h"
 #include "ui/YControl.h"
 #include "ui/YControlContent.h"
-#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The textured style's drawing of whole controls and of the pieces that lists, menus, tabs,
 // splitters and trees ask for, and its answers about scroll-bar and tracker positions.
-#include "core/YSystemEvent.h"
 #include "core/YMulDiv.h"
+#include "core/YSystemEvent.h"
 #include "drawer/YBitmapCircles.h"
 #include "drawer/YBitmapLines.h"
 #include "drawer/YCheckerPixelOp.h"

@@ -4,11 +4,11 @@
 // handler may delete the control that raised its event.
 #include "core/YSystemEvent.h"
 #include "ui/YControl.h"
+#include "ui/YKeyCodes.h"
 #include "ui/YLayout.h"
 #include "ui/YStyle.h"
 #include "ui/YWindowSystem.h"
 #include "ui/YWindows.h"
-#include "ui/YKeyCodes.h"
 
 #include <algorithm>
 

@@ -5,6 +5,7 @@
 #include "core/YSystemText.h"
 #include "core/YTextConversion.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "editors/YColorEditor.h"
 #include "graphics/YBitmap.h"
 #include "io/files/YFileFilter.h"
@@ -20,7 +21,6 @@
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
-#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <vector>

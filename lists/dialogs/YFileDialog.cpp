@@ -7,6 +7,7 @@
 #include "controls/YStatic.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/xml/YXMLItem.h"
@@ -17,7 +18,6 @@
 #include "lists/dialogs/YMessageDialog.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
-#include "drawer/YTextFlags.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "controls/YStatic.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "lists/dialogs/YGuiThreadCall.h"
 #include "ui/YControlContent.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
-#include "drawer/YTextFlags.h"
 
 #include <algorithm>
 #include <functional>

@@ -7,13 +7,13 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "drawer/YTextFlags.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "platform/YPlatformClock.h"
 #include "ui/YControlContent.h"
 #include "ui/YLayoutCorner.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindow.h"
-#include "drawer/YTextFlags.h"
 
 #include <cmath>
 #include <cstdlib>

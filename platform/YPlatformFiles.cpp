@@ -260,6 +260,14 @@ int YPlatformReadUserFile(const std::string& path, int64_t limit, std::string& b
     }
     if (fd < 0)
         return errno;
+    const int error = YPlatformReadOpenFile(fd, limit, bytes);
+    close(fd);
+    return error;
+}
+
+int YPlatformReadOpenFile(int fd, int64_t limit, std::string& bytes)
+{
+    bytes.clear();
     struct stat info {};
     int error = 0;
     if (fstat(fd, &info) != 0)
@@ -288,7 +296,6 @@ int YPlatformReadUserFile(const std::string& path, int64_t limit, std::string& b
         }
         bytes.append(buffer, size_t(n));
     }
-    close(fd);
     if (error != 0)
         bytes.clear();
     return error;

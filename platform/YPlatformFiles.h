@@ -62,6 +62,10 @@ int YPlatformWriteFile(const std::string& path, const std::string& bytes);
 // limit bytes (limit + 1 are read at most). 0, or ENOENT, ELOOP (a link leading out), EINVAL (not
 // a regular file), EFBIG (above limit) or the system's error.
 int YPlatformReadUserFile(const std::string& path, int64_t limit, std::string& bytes);
+// The whole of an open file, which must be a regular file of at most limit bytes (limit + 1 are
+// read at most, so a file growing meanwhile is caught); the descriptor stays open. 0, or EINVAL
+// (not a regular file), EFBIG (above limit) or the system's error; bytes is empty on failure.
+int YPlatformReadOpenFile(int fd, int64_t limit, std::string& bytes);
 
 // Reads one directory's entries, "." and ".." included, in the system's order.
 class YPlatformDirectoryReader {

@@ -1,5 +1,7 @@
 #include "platform/YPlatformRegistry.h"
 
+#include "platform/YPlatformFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -353,31 +355,10 @@ int LoadValues(const std::string& folder, std::vector<NamedValue>& values)
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
     std::string bytes;
-    struct stat info {};
-    int error = 0;
-    if (fstat(fd, &info) != 0)
-        error = errno;
-    else if (!S_ISREG(info.st_mode) || info.st_size > kMaxValuesFileSize)
+    // Too large, or not a regular file: not a values file this store wrote.
+    int error = YPlatformReadOpenFile(fd, kMaxValuesFileSize, bytes);
+    if (error == EFBIG)
         error = EINVAL;
-    else {
-        char buffer[4096];
-        for (;;) {
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = errno;
-                break;
-            }
-            if (n == 0)
-                break;
-            bytes.append(buffer, size_t(n));
-            if (bytes.size() > size_t(kMaxValuesFileSize)) {
-                error = EINVAL;
-                break;
-            }
-        }
-    }
     close(fd);
     if (error)
         return error;

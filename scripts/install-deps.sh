@@ -18,6 +18,12 @@ packages=(
   libxml2-dev libfftw3-dev
   # compared with in the parallel installation benchmark only
   lbzip2
+  # monitors (XRandR) and TLS for https
+  libxrandr-dev libssl-dev
+  # a real window manager, monitor layouts and window properties for the X11 tests
+  openbox x11-xserver-utils x11-utils
+  # a real web server for the download tests
+  lighttpd
 )
 
 # One query for all packages: those installed print their name; unknown ones print nothing.

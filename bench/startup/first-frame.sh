@@ -52,7 +52,7 @@ done
 mkdir -p "$work/root" "$work/home"
 installer=(env -u Y_WINDOW_BACKEND "Y_SYSTEM_ROOT=$work/root" "HOME=$work/home"
            "$work/quillmere-setup")
-reference=(xmessage -center "The installer is ready.")
+reference=(env LC_ALL=C xmessage -center "The installer is ready.")
 : > "$work/installer.ms"
 : > "$work/xmessage.ms"
 for _ in $(seq "$runs"); do

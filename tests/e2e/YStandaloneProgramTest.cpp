@@ -22,7 +22,8 @@ TEST(YStandaloneProgram, NeedsOnlyTheCLibraryX11AndOpenSSL)
         "libssl.so.3", "libcrypto.so.3",
 #ifdef Y_TEST_SHARED_CXX_RUNTIME
         // Sanitized builds keep the shared C++ runtime their own runtimes expect.
-        "libstdc++.so.6", "libgcc_s.so.1", "libtsan.so.2", "libasan.so.8", "libubsan.so.1",
+        "libstdc++.so.6", "libgcc_s.so.1", "librt.so.1", "libtsan.so.2", "libasan.so.8",
+        "libubsan.so.1",
 #endif
     };
     YTestSandbox box;

@@ -47,6 +47,10 @@ YMessageDialogWindow::YMessageDialogWindow(YControl* owner, const YString& capti
     data.alignment = uint8_t(YAlignment::CenterCenter);
     if (data.textFlags == kSingleLineText)
         data.textFlags = kWrappingText;
+    // A word longer than the work area is wide (a deep path) is cut rather than widening the box
+    // past the screen.
+    if (!(data.textFlags & YTextLayout::kSingleLine))
+        data.textFlags = uint8_t(data.textFlags | YTextLayout::kBreakLongWords);
     m_info = new YStatic(this, "Info", shown, true);
     m_info->SetFlag(YControlFlag::PlasticAdaptSize, true);
     m_info->SetLayoutRatio(100, 100);

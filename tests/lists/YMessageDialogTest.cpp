@@ -264,8 +264,8 @@ TEST_F(YMessageDialogTest, AFourThousandCharacterPathStaysOnTheWorkArea)
         info = box.GetInfo()->GetSize();
         g.Press(&box, "Button0");
     });
-    YShowError(Message(""), nullptr, YString());
-    const int emptyHeight = info.height;
+    YShowError(Message("Short."), nullptr, YString());
+    const int oneLine = info.height;
     YShowError(YContentDataRef(YString::FromBytes(text.c_str()), 24), nullptr, YString());
     const YRect area = YGetWorkArea(nullptr);
     EXPECT_GE(rect.left, area.left);
@@ -273,7 +273,7 @@ TEST_F(YMessageDialogTest, AFourThousandCharacterPathStaysOnTheWorkArea)
     EXPECT_LE(rect.right, area.right);
     EXPECT_LE(rect.bottom, area.bottom);
     // The message runs over many lines rather than out of the box.
-    EXPECT_GT(info.height, 10 * emptyHeight);
+    EXPECT_GT(info.height, 5 * oneLine);
 }
 
 TEST_F(YMessageDialogTest, ADefaultIndexOutsideTheButtonsMakesNoneDefault)

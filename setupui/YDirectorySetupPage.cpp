@@ -82,10 +82,11 @@ void YDirectoryPageProbeFolder(const YString& path)
         --made;
     for (size_t i = missing.size() - made; i < missing.size(); ++i)
         YPlatformRemoveDirectory(YToSystemText(missing[i]));
-    if (error != 0)
-        throw YFileSystemError(exists && YDirectoryExists(path) ? "Could not write into the folder \"{0}\"."
-                                                                : "Could not create path \"{0}\".",
-                               error, {path});
+    if (error == 0)
+        return;
+    const char* format = exists && YDirectoryExists(path) ? "Could not write into the folder \"{0}\"."
+                                                          : "Could not create path \"{0}\".";
+    throw YFileSystemError(format, error, {path});
 }
 
 } // namespace
@@ -225,8 +226,8 @@ int YDirectorySetupPage::CommitForward()
     for (size_t i = 0; i < m_rows.size(); ++i) {
         // Macros other rows define are expanded when the installation starts.
         const YString& path = paths[i];
-        m_rows[i].element->SetAttribute("path",
-                                        YDirectoryPageIsAbsolute(path) ? YMakeAbsolutePath(path) : path);
+        const YString stored = YDirectoryPageIsAbsolute(path) ? YMakeAbsolutePath(path) : path;
+        m_rows[i].element->SetAttribute("path", stored);
     }
     return 1;
 }

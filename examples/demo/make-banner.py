@@ -52,7 +52,8 @@ def draw():
     for i in range(steps + 1):
         t = i / steps
         x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
-        half = 0.6 if t < 0.3 else 0.6 + 4.5 * min(1.0, (t - 0.3) / 0.5) * (1.0 - max(0.0, t - 0.85) / 0.15)
+        grow = min(1.0, (t - 0.3) / 0.5) * (1.0 - max(0.0, t - 0.85) / 0.15)
+        half = 0.6 if t < 0.3 else 0.6 + 4.5 * grow
         for dy in range(-int(half) - 1, int(half) + 2):
             yy = round(y + dy)
             if abs(dy) <= half and 0 <= yy < HEIGHT:
@@ -88,7 +89,9 @@ def encode(pixels):
                 x += run
                 continue
             raw = 1
-            while x + raw < WIDTH and raw < 128 and (x + raw + 1 >= WIDTH or row[x + raw] != row[x + raw + 1]):
+            # A raw packet runs until two equal pixels would start a run.
+            while x + raw < WIDTH and raw < 128 and (
+                    x + raw + 1 >= WIDTH or row[x + raw] != row[x + raw + 1]):
                 raw += 1
             out.append(raw - 1)
             for pixel in row[x:x + raw]:

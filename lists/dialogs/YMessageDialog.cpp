@@ -48,7 +48,8 @@ private:
         if (YStyle* style = box->GetStyle())
             width = style->RemoveBorder(box, false, YClampInt32(width));
         // The picture stands beside the message.
-        width -= int64_t(m_image->GetMinimalSizeField().width) + 2 * int64_t(m_image->GetLayoutBorder().x);
+        width -= int64_t(m_image->GetMinimalSizeField().width) +
+                 2 * int64_t(m_image->GetLayoutBorder().x);
         width -= 2 * int64_t(GetLayoutBorder().x);
         if (YStyle* style = GetStyle())
             width = style->RemoveBorder(this, false, YClampInt32(width));

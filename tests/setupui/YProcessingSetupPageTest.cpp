@@ -141,7 +141,8 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
                 << boxes.back().text;
         EXPECT_EQ(boxes.back().owner, "YSetupWindow");
         EXPECT_FALSE(fs::exists(Root("opt/Sample/setup.state")));
-        EXPECT_EQ(window.GetNextButton()->GetFlag(YControlFlag::Visible), c.refusedOnTheDirectoryPage);
+        EXPECT_EQ(window.GetNextButton()->GetFlag(YControlFlag::Visible),
+                  c.refusedOnTheDirectoryPage);
         EXPECT_TRUE(window.GetExitButton()->GetFlag(YControlFlag::Visible));
         EXPECT_EQ(YGetReportedExitStatus(),
                   c.refusedOnTheDirectoryPage ? YExitStatus::kSuccess : YExitStatus::kFailed);
@@ -182,7 +183,8 @@ TEST_F(YProcessingPageTest, AChosenFolderThatCannotBeMadeOnEntrySendsTheUserBack
     EXPECT_TRUE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
     EXPECT_TRUE(window.GetNextButton()->IsEnabled());
     EXPECT_EQ(Utf8(row.edit->GetText()), typed);
-    EXPECT_TRUE(window.GetProcessingPage()->GetInstallThread().WaitForEnd(0)) << "no thread started";
+    EXPECT_TRUE(window.GetProcessingPage()->GetInstallThread().WaitForEnd(0))
+        << "no thread started";
     EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kSuccess);
 
     // Another folder, and the installation finishes.

@@ -43,7 +43,7 @@ objcopy --strip-debug "$build/app/main/ysetup" "$demo/ysetup"
 "$ypack" sfx --stub "$demo/ysetup" --payload "$demo/setup.dat" --out "$installer"
 
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/ysetup-demo.XXXXXX")
-mkdir -p "$sandbox/root" "$sandbox/home" "$sandbox/pictures"
+mkdir -p "$sandbox/root" "$sandbox/home"
 xvfb_pid=""
 installer_pid=""
 walk_pid=""
@@ -96,14 +96,14 @@ if [ "$walk" = 1 ]; then
   "${run_env[@]}" "$installer" &
   installer_pid=$!
   # In the background: a signal to this script is handled at once, not after the walkthrough.
-  "$root/scripts/demo-walkthrough.sh" "Quillmere Notes installer" "$sandbox/pictures" \
+  # The pictures go beside the installer, outside the sandbox that is removed at the end.
+  "$root/scripts/demo-walkthrough.sh" "Quillmere Notes installer" "$demo/pictures" \
     "$installer_pid" &
   walk_pid=$!
   wait "$walk_pid" || status=$?
   walk_pid=""
   wait "$installer_pid" || status=$?
   installer_pid=""
-  cp "$sandbox"/pictures/*.png "$demo/pictures/" 2>/dev/null || true
 else
   echo "Click through the wizard in the window that opens."
   "${run_env[@]}" "$installer" || status=$?

@@ -7,7 +7,7 @@ library so that anyone can change and redraw it:
 """
 import os
 
-WIDTH, HEIGHT = 760, 56
+WIDTH, HEIGHT = 750, 56
 
 # A 5 x 7 capital for each letter of the name, one row a string.
 GLYPHS = {

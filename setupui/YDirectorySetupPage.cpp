@@ -241,7 +241,7 @@ void YDirectorySetupPage::OnBrowseClick(YEventTarget* target, const YOnClickPara
             edit = row.edit;
     if (!edit)
         return;
-    const YString oldPath = YMakeAbsolutePath(edit->GetText());
+    const YString oldPath = YMakeAbsolutePath(YDirectoryPageExpandHome(edit->GetText()));
 
     auto dialog = std::make_unique<YDirectoryDialog>(YString(), YTranslate("Select directory"), YString(), true);
     dialog->GetTree()->SelectSubdirectory(oldPath, false);

@@ -650,6 +650,7 @@ TEST_F(YDirectoryPageTest, BrowseKeepsTheProductFolder)
 {
     m_box.MakeDirectory("apps/Sample");
     m_box.MakeDirectory("other/SAMPLE");
+    m_box.MakeDirectory("home/Sample");
     Build("<install name='Sample'>" + std::string(kNoChoice) +
           "<directory id='main' name='Program' default='{data}/Sample'/>"
           "<files name='P' destination='{main}'/>" +
@@ -657,21 +658,27 @@ TEST_F(YDirectoryPageTest, BrowseKeepsTheProductFolder)
     Show();
     ASSERT_EQ(Current(), "directories");
     struct Case {
+        std::string typed;
         std::string chosen;
         std::string result;
     };
+    const std::string apps = m_box.Path("apps/Sample");
     const std::vector<Case> cases = {
         // A parent folder: the product's folder name follows it.
-        {m_box.Path("apps"), m_box.Path("apps/Sample")},
+        {apps, m_box.Path("apps"), m_box.Path("apps/Sample")},
         // The folder already ends in the name, in another letter case: taken as it is.
-        {m_box.Path("other/SAMPLE"), m_box.Path("other/SAMPLE")},
+        {apps, m_box.Path("other/SAMPLE"), m_box.Path("other/SAMPLE")},
+        // A typed home folder is where the dialog opens.
+        {"~/Sample", m_box.Path("apps"), m_box.Path("apps/Sample")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
-        Directories()->GetRows()[0].edit->SetText(Y("apps/Sample"));
+        Directories()->GetRows()[0].edit->SetText(YFromSystemText(c.typed));
         BrowseTo(c.chosen);
         Click("mainbrowse");
-        EXPECT_EQ(m_dialogStart, m_box.Path("apps/Sample")) << "the dialog opens at the edit's path";
+        const std::string start =
+            c.typed[0] == '~' ? m_box.Path("home") + c.typed.substr(1) : c.typed;
+        EXPECT_EQ(m_dialogStart, start) << "the dialog opens at the edit's path";
         EXPECT_EQ(EditText(0), c.result);
     }
     EXPECT_EQ(Current(), "directories");

@@ -84,8 +84,9 @@ void YDirectoryPageProbeFolder(const YString& path)
         YPlatformRemoveDirectory(YToSystemText(missing[i]));
     if (error == 0)
         return;
-    const char* format = exists && YDirectoryExists(path) ? "Could not write into the folder \"{0}\"."
-                                                          : "Could not create path \"{0}\".";
+    const char* format = exists && YDirectoryExists(path)
+                             ? "Could not write into the folder \"{0}\"."
+                             : "Could not create path \"{0}\".";
     throw YFileSystemError(format, error, {path});
 }
 

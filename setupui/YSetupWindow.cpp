@@ -1,5 +1,6 @@
 #include "setupui/YSetupWindow.h"
 
+#include "app/YExitStatus.h"
 #include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YColorBox.h"
@@ -136,6 +137,7 @@ void YSetupPage::Exit()
             : YTranslate("Are you sure you want to exit the installation.");
     if (!YAskQuestion(YContentDataRef(question, kMultiLineText), this, true, YString()))
         return;
+    YReportExitStatus(YExitStatus::kAborted);
     OnLeave();
     SetVisible(false);
     if (YInfoSetupPage* abort = m_window->GetAbortPage())

@@ -208,13 +208,17 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
              return false;
          },
          false},
+        // Or, missed, just after it.
         {"in the middle of the large file",
          [main] {
              std::error_code ignored;
-             for (const auto& entry : fs::directory_iterator(main, ignored))
-                 if (entry.path().filename().string().rfind("big.bin.ysetup-partial-", 0) == 0
-                     && fs::file_size(entry.path(), ignored) > 0)
+             for (const auto& entry : fs::directory_iterator(main, ignored)) {
+                 const std::string name = entry.path().filename().string();
+                 if (name == "big.bin"
+                     || (name.rfind("big.bin.ysetup-partial-", 0) == 0
+                         && fs::file_size(entry.path(), ignored) > 0))
                      return true;
+             }
              return false;
          },
          false},
@@ -341,7 +345,7 @@ TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
         EXPECT_TRUE(fs::exists(Main(FailureSource(i).first)) && fs::exists(Shared(FailureSource(i).first)));
     for (const std::string& file : Files())
         EXPECT_EQ(file.find(".ysetup-partial-"), std::string::npos) << file;
-    EXPECT_EQ(Tree(Main()).count("setup.state"), 1u);
+    EXPECT_TRUE(fs::exists(Main("setup.state")));
     ExpectUninstalledTo({});
 }
 

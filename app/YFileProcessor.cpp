@@ -263,7 +263,13 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
         options.memoryBound = m_memoryBound;
         options.splitThreshold = m_splitThreshold;
         options.chunkSize = kChunkSize;
-        m_ahead = std::make_unique<YDecodeAhead>(*library, plan, options);
+        try {
+            m_ahead = std::make_unique<YDecodeAhead>(*library, plan, options);
+        } catch (const YException& e) {
+            // The index names entries the payload does not hold.
+            m_payloadDamaged = true;
+            ThrowDamagedPayload(e);
+        }
     }
     ForEachDestination(*root, uninstall,
                        [this, uninstall](YXMLItem* component, const YString& path,

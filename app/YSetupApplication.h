@@ -46,7 +46,7 @@ private:
     class RunScope;
 
     // Mode "md5": the digest of the named file (default "setup.dat", in the current directory)
-    // into "<file>.md5". Failures are shown; the result is always 0.
+    // into "<file>.md5". Failures are shown and reported as a failed run; the result is 0.
     int GenerateMD5();
     // Mode "updatesetup": this executable over "setup.exe" in its folder; 0, or -1 after giving
     // up (a line on standard error).

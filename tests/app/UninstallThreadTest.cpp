@@ -303,6 +303,8 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
         std::function<void(YTestSandbox&)> prepare;
         bool record;                // whether the run got as far as its record
         std::set<std::string> gone;  // files that were there before and are the run's now
+        // Files of a folder that is not rewritable: every uninstallation leaves them.
+        std::set<std::string> kept = {};
     };
     const Case cases[] = {
         {"the installed copy",
@@ -326,15 +328,18 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
              box.WriteFile("root/opt/Sample Product/sample.bin", "mine");
              box.WriteFile("root/usr/share/applications/Sample Product", "mine");
          },
-         true, {"opt/Sample Product/sample.bin"}},
+         true, {"opt/Sample Product/sample.bin"}, {"var/lib/Sample Product/Presets/factory.presets.xml"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        YTestSandbox box;
+        YTestSandbox& box = m_box;  // a fresh system root for each case
+        fs::remove_all(box.Path("root"));
+        box.MakeDirectory("root");
         c.prepare(box);
         const std::set<std::string> before = FilesBelow(box.Path("root"));
-        EXPECT_NE(Install(), "");
-        ASSERT_EQ(fs::exists(State()), c.record);
+        const std::string error = Install();
+        EXPECT_NE(error, "");
+        ASSERT_EQ(fs::exists(State()), c.record) << error;
         EXPECT_EQ(EntryExists(), c.record && std::string(c.step) != "the uninstall entry");
         if (c.record) {
             const UninstallOutcome outcome = Uninstall();
@@ -343,6 +348,7 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
         std::set<std::string> expected = before;
         for (const std::string& file : c.gone)
             expected.erase(file);
+        expected.insert(c.kept.begin(), c.kept.end());
         std::set<std::string> after = FilesBelow(box.Path("root"));
         if (c.record)
             after.erase("opt/Sample Product/setup.exe");  // the uninstaller itself

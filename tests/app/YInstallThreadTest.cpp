@@ -160,7 +160,8 @@ TEST_F(YInstallThreadTest, AFailedRunEndsWithItsErrorTextAndARecordOfWhatItDid)
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
         EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kFailed);
         EXPECT_EQ(box.Exists("root/opt/Sample Product/setup.state"), c.record);
-        EXPECT_EQ(box.Exists("root/opt/Sample Product"), c.record) << "a refused run makes nothing";
+        // The wizard made the chosen folders before the run; a refused run adds nothing to them.
+        EXPECT_EQ(box.Exists("root/opt/Sample Product/setup.exe"), c.record);
         EXPECT_EQ(Tree(box.Path("root/usr/share/desktop")), c.desktop);
         YRegistryKey key;
         key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);

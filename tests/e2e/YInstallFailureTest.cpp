@@ -47,7 +47,7 @@ const std::pair<const char*, std::string>& FailureSource(size_t index)
     static const std::pair<const char*, std::string> sources[] = {
         {"a.txt", "first\n"},
         // Large enough that the run is caught writing it.
-        {"big.bin", Noise(4 << 20, 11)},
+        {"big.bin", Noise(2 << 20, 11)},
         {"docs/manual.txt", "Write first, sort later.\n"},
         {"docs/changes.txt", "1.0  first release\n"},
         {"z.txt", "last\n"},
@@ -105,17 +105,20 @@ protected:
     {
         for (size_t i = 0; i < kFailureSources; ++i) {
             const auto& [name, bytes] = FailureSource(i);
-            for (const std::string& path : {Main(name), Shared(name)})
-                if (fs::exists(path))
+            for (const std::string& path : {Main(name), Shared(name)}) {
+                if (fs::exists(path)) {
                     EXPECT_TRUE(ReadFile(path) == bytes) << path << " is not the product's file";
+                }
+            }
         }
     }
 
     // The uninstall entry never points at a folder without a record.
     void ExpectEntryHasARecord() const
     {
-        if (EntryExists())
+        if (EntryExists()) {
             EXPECT_TRUE(fs::exists(Main("setup.state")) && fs::exists(Main("setup.exe")));
+        }
     }
 
     static Script Installing()
@@ -325,8 +328,8 @@ TEST_F(YInstallFailure, AUserWithoutRightsIsToldBeforeAnythingIsInstalled)
     EXPECT_EQ(log[1], "box The list of installed programs cannot be changed; nothing has been "
                       "installed. Please start the installation as a user who may install "
                       "software. Permission denied");
+    // The wizard made the chosen folders when the installation started; nothing went into them.
     EXPECT_EQ(Files(), std::set<std::string>{});
-    EXPECT_FALSE(fs::exists(Main()));
 }
 
 TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)

@@ -64,6 +64,7 @@ protected:
             m_box.WriteFile(std::string("product/program/") + FailureSource(i).first,
                             FailureSource(i).second);
         m_box.WriteFile("product/install.xml", kFailureDefinition);
+        m_box.MakeDirectory("build");
         YPackBuild(Y(Path("product/install.xml")), Y(Path("product")), Y(Path("build/setup.dat")));
         YPackWriteSfx(Y(Executable()), Y(Path("build/setup.dat")), Y(Path("build/quillmere-setup")));
         fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));

@@ -279,10 +279,9 @@ TEST(YPackMD5, WritesThirtyTwoUpperCaseDigitsAndALineFeed)
 // A payload of one small file, built as ypack build builds it.
 std::string BuildSmallPayload(YTestSandbox& dir, const std::string& name)
 {
-    WriteFile(dir.Path("small/install.xml"),
-              "<install name=\"Small\"><files name=\"Main\" path=\"p\">"
-              "<file name=\"a.bin\" op=\"create\"/></files></install>");
-    WriteFile(dir.Path("small/files/p/a.bin"), Generated(100000, true, 7));
+    dir.WriteFile("small/install.xml", "<install name=\"Small\"><files name=\"Main\" path=\"p\">"
+                                       "<file name=\"a.bin\" op=\"create\"/></files></install>");
+    dir.WriteFile("small/files/p/a.bin", Generated(100000, true, 7));
     YPackBuild(Path(dir.Path("small/install.xml")), Path(dir.Path("small/files")),
                Path(dir.Path(name)));
     return YReadFile(dir.Path(name));

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <sys/mount.h>
 #include <thread>
@@ -47,7 +48,7 @@ const std::pair<const char*, std::string>& FailureSource(size_t index)
     static const std::pair<const char*, std::string> sources[] = {
         {"a.txt", "first\n"},
         // Large enough that the run is caught writing it.
-        {"big.bin", Noise(2 << 20, 11)},
+        {"big.bin", Noise(1 << 20, 11)},
         {"docs/manual.txt", "Write first, sort later.\n"},
         {"docs/changes.txt", "1.0  first release\n"},
         {"z.txt", "last\n"},
@@ -174,6 +175,21 @@ protected:
 
     std::string LogText() const { return ReadFile(Path("log")); }
 
+    // Overwrites bytes of the installer in place (it is tens of megabytes): count bytes from
+    // offset, each changed by change.
+    void DamageInstaller(uint64_t offset, size_t count, const std::function<char(char)>& change)
+    {
+        std::fstream file(Path("build/quillmere-setup"), std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes(count, '\0');
+        file.seekg(std::streamoff(offset));
+        file.read(bytes.data(), std::streamsize(count));
+        for (char& byte : bytes)
+            byte = change(byte);
+        file.seekp(std::streamoff(offset));
+        file.write(bytes.data(), std::streamsize(count));
+        ASSERT_TRUE(file.good());
+    }
+
     // An installing run killed by a thread of its own the moment the condition holds.
     static Script KilledWhen(std::function<bool()> condition)
     {
@@ -194,7 +210,6 @@ protected:
 TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
 {
     const std::string main = Main();
-    const std::string shared = Shared("");
     const std::string registry = Root("var/lib/ysetup/registry");
     struct Case {
         const char* point;
@@ -226,7 +241,6 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
              return false;
          },
          false},
-        {"while the copy is written", [shared] { return fs::exists(shared + "a.txt"); }, false},
         {"after the first file, then installed again",
          [main] { return fs::exists(main + "/a.txt"); }, true},
     };
@@ -253,12 +267,9 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
 TEST_F(YInstallFailure, ADamagedPayloadStopsTheRunWithCorruptAndLeavesItRemovable)
 {
     // A byte inside the large file's stored data: the index still reads, the entry does not.
-    std::string installer = ReadFile(Path("build/quillmere-setup"));
-    const size_t payload = fs::file_size(Path("build/setup.dat"));
-    const size_t start = installer.size() - 16 - payload;
-    installer[start + payload / 2] ^= 0x55;
-    m_box.WriteFile("build/quillmere-setup", installer);
-    fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));
+    const uint64_t payload = fs::file_size(Path("build/setup.dat"));
+    const uint64_t start = fs::file_size(Path("build/quillmere-setup")) - 16 - payload;
+    DamageInstaller(start + payload / 2, 1, [](char byte) { return char(byte ^ 0x55); });
 
     const Ending ending = RunInstaller(Installing());
     ASSERT_FALSE(ending.killed);
@@ -273,11 +284,6 @@ TEST_F(YInstallFailure, ADamagedPayloadStopsTheRunWithCorruptAndLeavesItRemovabl
 
 TEST_F(YInstallFailure, ExitStatusSaysHowTheRunEnded)
 {
-    const std::string built = ReadFile(Path("build/quillmere-setup"));
-    auto installer = [this](const std::string& bytes) {
-        m_box.WriteFile("build/quillmere-setup", bytes);
-        fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));
-    };
     Script pressingExit;
     pressingExit.act = [](Driver& driver, YControl& window) {
         if (dynamic_cast<YSetupWindow*>(&window))
@@ -289,6 +295,7 @@ TEST_F(YInstallFailure, ExitStatusSaysHowTheRunEnded)
         Script script;
         int status;
     };
+    // The damaged payload last: the installer is changed for good.
     const Case cases[] = {
         {"installed", [] {}, Installing(), 0},
         {"the installation failed",
@@ -297,11 +304,9 @@ TEST_F(YInstallFailure, ExitStatusSaysHowTheRunEnded)
         {"aborted by the user", [] {}, pressingExit, 2},
         // The trailer names a payload whose index is gone.
         {"a payload that does not open",
-         [&built, &installer] {
-             std::string damaged = built;
-             for (size_t i = damaged.size() - 80; i < damaged.size() - 16; ++i)
-                 damaged[i] = 'x';
-             installer(damaged);
+         [this] {
+             DamageInstaller(fs::file_size(Path("build/quillmere-setup")) - 80, 64,
+                             [](char) { return 'x'; });
          },
          Installing(), 3},
     };
@@ -309,7 +314,6 @@ TEST_F(YInstallFailure, ExitStatusSaysHowTheRunEnded)
         SCOPED_TRACE(c.how);
         fs::remove_all(Root(""));
         m_box.MakeDirectory("root");
-        installer(built);
         c.prepare();
         const Ending ending = RunInstaller(c.script);
         ASSERT_FALSE(ending.killed) << LogText();

@@ -5,7 +5,8 @@
 // the run ends the record is the definition without the "file" entries that are not the run's yet:
 // a file that replaces an existing one is recorded once all its places have been written. A file
 // that goes where nothing was is recorded from the start; the uninstaller removes it only where
-// it is, and it appears there only complete (YFileProcessor).
+// it is, and it appears there only complete (YFileProcessor). Over an earlier installation of the
+// product the run records everything from the start (RecordAll), as the earlier state did.
 #include "core/YString.h"
 #include "io/xml/YXMLFwd.h"
 

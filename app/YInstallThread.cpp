@@ -180,6 +180,10 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     std::vector<YPlannedTarget> targets;
     YFileProcessor::PlanTargets(&root, targets);
     record.Plan(targets);
+    // Over an installation of the product, the files at its places are the product's: the record
+    // of the new run keeps them removable as the old one did.
+    if (YFileExists(statePath))
+        record.RecordAll();
     try {
         YCreatePath(mainPath);
         wizard.SetInstalledCopyPath(installedCopy);

@@ -323,6 +323,21 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
              box.WriteFile("root/var/lib/Sample Product/Plugins/docs", "mine");
          },
          true, {"opt/Sample Product/sample.bin"}},
+        // Over an earlier installation: its files are the product's, also those not reached.
+        {"the files, over an earlier installation",
+         [this](YTestSandbox& box) {
+             ASSERT_EQ(Install(), "");
+             fs::remove_all(Main("docs"));
+             box.WriteFile("root/opt/Sample Product/docs", "mine");
+         },
+         true,
+         {"opt/Sample Product/sample.bin", "opt/Sample Product/setup.state",
+          "var/lib/Sample Product/Plugins/sample.plugin",
+          "var/lib/Sample Product/Plugins/docs/readme.txt", "usr/share/desktop/Readme.desktop",
+          "usr/share/applications/Sample Product/Sample.desktop",
+          "usr/share/applications/Sample Product/Web site.url",
+          "usr/share/applications/Sample Product/Uninstall.desktop"},
+         {}},
         {"the shortcuts",
          [](YTestSandbox& box) {
              box.WriteFile("root/opt/Sample Product/sample.bin", "mine");
@@ -350,8 +365,10 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
             expected.erase(file);
         expected.insert(c.kept.begin(), c.kept.end());
         std::set<std::string> after = FilesBelow(box.Path("root"));
-        if (c.record)
+        if (c.record) {
             after.erase("opt/Sample Product/setup.exe");  // the uninstaller itself
+            expected.erase("opt/Sample Product/setup.exe");
+        }
         EXPECT_EQ(after, expected);
         EXPECT_FALSE(EntryExists());
     }

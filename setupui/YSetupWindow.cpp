@@ -148,6 +148,7 @@ void YSetupPage::Exit()
             : YTranslate("Are you sure you want to exit the installation.");
     if (!YAskQuestion(YContentDataRef(question, kMultiLineText), this, true, YString()))
         return;
+    YReportExitStatus(YExitStatus::kAborted);
     OnLeave();
     SetVisible(false);
     YReportExitStatus(YExitStatus::kAborted);

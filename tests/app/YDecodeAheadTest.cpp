@@ -276,8 +276,10 @@ TEST_F(YDecodeAheadTest, ADamagedEntryFailsAsInOrderAndStopsTheInstallationThere
         Damage damage;
         std::string failure;
     };
-    const std::string kInvalid =
-        "Source compressed stream has invalid content./" + std::to_string(Y_ERROR_STREAM);
+    // A damaged entry is a corrupt installer, with the decoder's reason.
+    const std::string kInvalid = "The installer is corrupt, please download it again.\n"
+                                 "Source compressed stream has invalid content./"
+                                 + std::to_string(Y_ERROR_STREAM);
     const Case cases[] = {
         {"flipped byte in its data", [](std::string& s) { s[s.size() / 2] ^= 0x04; }, kInvalid},
         {"truncated last block", [](std::string& s) { s.resize(s.size() - 300); }, kInvalid},

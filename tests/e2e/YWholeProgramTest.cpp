@@ -413,10 +413,10 @@ TEST_F(YWholeProgram, UninstallRemovesEverythingButTheInstalledCopy)
     EXPECT_FALSE(EntryExists());
 
     // Once more: without "setup.state" the copy is no installed product any more, and without a
-    // payload or "setup.dat" beside it nothing is there to install.
+    // payload or "setup.dat" beside it nothing is there to install: a missing payload (3).
     ending = Entry(Main("setup.exe"), {}, script);
     ASSERT_FALSE(ending.killed);
-    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(ending.status, 3);
     EXPECT_EQ(Log(), std::vector<std::string>{std::string("box ") + kCorrupt});
 }
 

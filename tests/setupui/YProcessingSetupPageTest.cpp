@@ -140,7 +140,8 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
             EXPECT_EQ(boxes.back().text.rfind("Could not create path \"" + Root("opt/Sample") + "\".", 0), 0u)
                 << boxes.back().text;
         EXPECT_EQ(boxes.back().owner, "YSetupWindow");
-        EXPECT_FALSE(fs::exists(Root("opt/Sample/setup.state")));
+        // A run that got under way keeps its record for the uninstaller.
+        EXPECT_EQ(fs::exists(Root("opt/Sample/setup.state")), c.threadRan);
         EXPECT_EQ(window.GetNextButton()->GetFlag(YControlFlag::Visible),
                   c.refusedOnTheDirectoryPage);
         EXPECT_TRUE(window.GetExitButton()->GetFlag(YControlFlag::Visible));

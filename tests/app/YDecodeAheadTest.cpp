@@ -1,6 +1,7 @@
 // Installing with entries decoded ahead on several threads writes the same tree and reports the
 // same texts and positions, in the same order, as decoding each entry when it is written; damaged
 // entries fail the same way, and a stopped installation leaves no thread behind.
+#include "app/YDecodeAhead.h"
 #include "app/YFileProcessor.h"
 #include "core/YException.h"
 #include "io/resources/YLargeResourceLibrary.h"
@@ -335,4 +336,45 @@ TEST_F(YDecodeAheadTest, AStoppedInstallationStopsEveryWorker)
         EXPECT_EQ(run.tree.size(), 4u);
         EXPECT_FALSE(run.tree.count("f4.dat"));
     }
+}
+
+TEST_F(YDecodeAheadTest, AnEntryThatUnpacksFarBeyondItsStoredSizeIsDecodedInPieces)
+{
+    // A thousand bytes repeated: stored in a few kilobytes, below the split threshold, yet
+    // several blocks and above the memory bound once unpacked. Judged by its stored size alone,
+    // it would be left to the walk to decode on one thread.
+    std::string repeated;
+    const std::string unit = Mixed(1000, 4);
+    while (repeated.size() < 3000000)
+        repeated += unit;
+    Build("<install name=\"P\"><files enabled=\"1\" currentpath=\"@/app\">"
+          "<file name=\"z.txt\" op=\"create\"/></files></install>",
+          {{"z.txt", repeated}});
+    ASSERT_LT(fs::file_size(m_box.Path("setup.dat")), 256u << 10);
+    YLargeResourceLibrary library;
+    library.GetFileStream().Open(YFromSystemText(m_box.Path("setup.dat")), Y_FILE_READ);
+    library.Open(&library.GetFileStream());
+    YXMLItem* file = library.FindSubItem("files")->FindSubItem("file");
+    ASSERT_NE(file, nullptr);
+    YDecodeAhead::Options options;
+    options.threads = 4;
+    options.memoryBound = 1 << 20;
+    options.splitThreshold = 256 << 10;
+    options.chunkSize = 1 << 16;
+    YDecodeAhead ahead(library, {file}, options);
+    std::unique_ptr<YEntrySource> source = ahead.Take(file);
+    ASSERT_NE(source, nullptr);
+    std::string read(size_t(source->GetSize()), '\0');
+    size_t at = 0;
+    while (at < read.size()) {
+        const int got = source->Read(reinterpret_cast<uint8_t*>(read.data() + at),
+                                     int(std::min<size_t>(read.size() - at, 1 << 16)));
+        ASSERT_GT(got, 0);
+        at += size_t(got);
+    }
+    source->Finish();
+    EXPECT_TRUE(read == repeated);
+    // Held in pieces, never whole.
+    EXPECT_GT(ahead.GetPeakHeld(), 0);
+    EXPECT_LE(ahead.GetPeakHeld(), options.memoryBound + 1000000);
 }

@@ -211,8 +211,10 @@ void YDecodeAhead::State::Work(int index)
             continue;
         }
         if (entry.dispatched < KnownPieces(entry)) {
-            // A block unpacks to about its level's size; the true size is held once known.
-            const int64_t estimate = int64_t(entry.level) * 100000;
+            // A block unpacks to about its level's size, more where it holds runs; room for twice
+            // that is held while it decodes, the true size once known. A piece that unpacks to
+            // more is left to the walk, so that runs cannot carry the held bytes past the bound.
+            const int64_t estimate = int64_t(entry.level) * 200000;
             if (!Fits(estimate)) {
                 Y_TIMELINE_SCOPE(WaitRoom, next, entry.dispatched);
                 changed.wait(lock);
@@ -226,7 +228,7 @@ void YDecodeAhead::State::Work(int index)
             WaitBounds(lock, entry, index, 1, startBit, endBit);
             const int level = entry.level;
             const int64_t origin = entry.start;
-            const size_t limit = size_t(entry.size);
+            const size_t limit = size_t(std::min(entry.size, estimate));
             lock.unlock();
             std::vector<uint8_t> data;
             uint32_t crc = 0;
@@ -487,11 +489,12 @@ private:
         return true;
     }
 
-    // A piece that does not decode alone was cut at a false match: decoded again together with
-    // the pieces after it until it does; those are then skipped.
+    // A piece a worker gave up on unpacks to more than it may hold, or was cut at a false match:
+    // decoded here alone, then together with the pieces after it until it decodes; those are
+    // then skipped.
     bool Merge(std::unique_lock<std::mutex>& lock, size_t first, uint32_t& crc)
     {
-        for (size_t count = 2;; ++count) {
+        for (size_t count = 1;; ++count) {
             int64_t startBit = 0, endBit = 0;
             if (!m_state.WaitBounds(lock, m_entry, first, count, startBit, endBit))
                 return false;

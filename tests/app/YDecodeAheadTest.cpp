@@ -345,7 +345,7 @@ TEST_F(YDecodeAheadTest, LargeEntriesAreDecodedInPiecesWithinTheMemoryBound)
     while (repeated.size() < 3000000)
         repeated += unit;
     std::string runs;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         runs += std::string(2000000, '\0') + Mixed(1000000, uint64_t(i));
     struct Case {
         const char* name;

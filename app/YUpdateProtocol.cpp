@@ -62,7 +62,7 @@ void SplitHostAndPort(const YString& server, bool secure, YString& host, uint16_
 // Drops a leading "scheme://" from address; true when the scheme is https (any case).
 bool TakeUpdateScheme(YString& address)
 {
-    const int scheme = address.Find("://");
+    const int scheme = address.FindNoCase("://");
     if (scheme < 0 || address.Substring(0, scheme).Find(u'/') >= 0)
         return false;
     const bool secure = YString::CompareNoCase(address.Substring(0, scheme), "https") == 0;

@@ -1,7 +1,6 @@
 // The HTTP client over TLS against Python's ssl module on a loopback port, with certificates of a
 // test authority that the client trusts through SSL_CERT_FILE.
 #include "core/YException.h"
-#include "io/hash/YMD5Stream.h"
 #include "io/net/YHTTPStream.h"
 #include "tests/io/YTestHTTPServer.h"
 #include "tests/support/YTestCertificates.h"
@@ -12,34 +11,11 @@
 
 #include <openssl/x509_vfy.h>
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Points SSL_CERT_FILE at a file for the object's lifetime.
-class HTTPSTrustScope {
-public:
-    explicit HTTPSTrustScope(const std::string& file)
-    {
-        if (const char* old = std::getenv("SSL_CERT_FILE"))
-            m_old = old;
-        setenv("SSL_CERT_FILE", file.c_str(), 1);
-    }
-    ~HTTPSTrustScope()
-    {
-        if (m_old)
-            setenv("SSL_CERT_FILE", m_old->c_str(), 1);
-        else
-            unsetenv("SSL_CERT_FILE");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
 
 YString HTTPSURL(const std::string& scheme, const std::string& host, uint16_t port,
                  const std::string& path)
@@ -110,7 +86,7 @@ TEST(YHTTPSTest, CertificatesAreVerified)
                                     certificates.key);
         ASSERT_EQ(server.Error(), "");
         server.SetFolder(folder.Path("files"));
-        HTTPSTrustScope trust(c.trusted);
+        YTestTrustScope trust(c.trusted);
         YHTTPStream http;
         http.SetTimeout(10000);
         if (c.failure.empty()) {
@@ -136,7 +112,7 @@ TEST(YHTTPSTest, RedirectsKeepTLS)
     ASSERT_EQ(certificates.error, "");
     YTestSandbox folder;
     YWriteTestFile(folder.Path("files/a.txt"), "over tls");
-    HTTPSTrustScope trust(certificates.authority);
+    YTestTrustScope trust(certificates.authority);
     YUpdateFixtureServer secure(folder.Path("secure"), certificates.good, certificates.key);
     YUpdateFixtureServer plain(folder.Path("plain"));
     ASSERT_EQ(secure.Error(), "");

@@ -1,8 +1,8 @@
 #pragma once
 // Test helper: a test authority and the server certificates the TLS tests need, made with
 // OpenSSL's library once per process and written as PEM files into a folder of their own (removed
-// at exit). The authority's file is what a test hands the client as SSL_CERT_FILE. Link
-// OpenSSL::Crypto.
+// at exit). The authority's file is what a test hands the client as SSL_CERT_FILE, through
+// YTestTrustScope. Link OpenSSL::Crypto.
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -152,3 +153,26 @@ inline const YTestCertificates& YTestCertificateSet()
     static const y_test_certificates::Store store;
     return store.Set();
 }
+
+// Points SSL_CERT_FILE at a file (the client's whole trust store) for the object's lifetime.
+class YTestTrustScope {
+public:
+    explicit YTestTrustScope(const std::string& file)
+    {
+        if (const char* old = std::getenv("SSL_CERT_FILE"))
+            m_old = old;
+        setenv("SSL_CERT_FILE", file.c_str(), 1);
+    }
+    ~YTestTrustScope()
+    {
+        if (m_old)
+            setenv("SSL_CERT_FILE", m_old->c_str(), 1);
+        else
+            unsetenv("SSL_CERT_FILE");
+    }
+    YTestTrustScope(const YTestTrustScope&) = delete;
+    YTestTrustScope& operator=(const YTestTrustScope&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};

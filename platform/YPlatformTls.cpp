@@ -261,7 +261,7 @@ std::unique_ptr<YPlatformTlsClient> YPlatformTlsClient::Connect(int socket, cons
 long YPlatformTlsClient::Receive(void* buffer, size_t size, int timeoutMs, YPlatformTlsError& error)
 {
     error = YPlatformTlsError();
-    if (size == 0)
+    if (size == 0 || m_ended)
         return 0;
     if (m_failed) {
         error.kind = YPlatformTlsError::kProtocol;
@@ -276,15 +276,17 @@ long YPlatformTlsClient::Receive(void* buffer, size_t size, int timeoutMs, YPlat
         if (result == 1)
             return long(got);
         const int reason = SSL_get_error(m_ssl, result);
-        if (reason == SSL_ERROR_ZERO_RETURN)
+        if (reason == SSL_ERROR_ZERO_RETURN) {
+            m_ended = true;
             return 0;
+        }
         // Many servers just close: the end without the closing alert ends the data as it does
         // on a plain connection (a reply's length, where it has one, still catches a cut).
         const bool cut = (reason == SSL_ERROR_SYSCALL && m_transport->lastError == 0)
                          || (reason == SSL_ERROR_SSL
                              && ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING);
         if (cut) {
-            m_failed = true;
+            m_failed = m_ended = true;
             ERR_clear_error();
             return 0;
         }

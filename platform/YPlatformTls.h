@@ -48,4 +48,5 @@ private:
     ssl_st* m_ssl;
     std::unique_ptr<YPlatformTlsTransport> m_transport;
     bool m_failed = false;  // after a fatal error the session must not send anything more
+    bool m_ended = false;   // the peer ended the connection: every receive gives 0
 };

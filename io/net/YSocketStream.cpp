@@ -3,11 +3,11 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "platform/YPlatformError.h"
 #include "platform/YPlatformSocket.h"
 #include "platform/YPlatformTls.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -65,7 +65,7 @@ void YSocketStream::StartTLS(const YString& host)
     if (error.kind == YPlatformTlsError::kTimedOut)
         ThrowTimeout();
     if (error.kind == YPlatformTlsError::kSocket)
-        ThrowTLSFailure(YPlatformTlsError::kProtocol, std::strerror(error.socketError));
+        ThrowTLSFailure(YPlatformTlsError::kProtocol, YPlatformErrorText(error.socketError));
     ThrowTLSFailure(error.kind, error.reason);
 }
 

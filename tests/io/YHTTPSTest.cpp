@@ -12,6 +12,8 @@
 #include <openssl/x509_vfy.h>
 
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,12 +82,20 @@ TEST(YHTTPSTest, CertificatesAreVerified)
         {"unknown authority", certificates.good, certificates.good, "localhost",
          HTTPSVerifyFailure("localhost", X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY)},
     };
+    // One server per certificate: starting Python is what takes the time here.
+    std::map<std::string, std::unique_ptr<YUpdateFixtureServer>> servers;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        YUpdateFixtureServer server(folder.Path(std::string("server-") + c.name), c.certificate,
-                                    certificates.key);
-        ASSERT_EQ(server.Error(), "");
-        server.SetFolder(folder.Path("files"));
+        std::unique_ptr<YUpdateFixtureServer>& started = servers[c.certificate];
+        if (!started) {
+            started = std::make_unique<YUpdateFixtureServer>(
+                folder.Path("server" + std::to_string(servers.size())), c.certificate,
+                certificates.key);
+            ASSERT_EQ(started->Error(), "");
+            started->SetFolder(folder.Path("files"));
+        }
+        YUpdateFixtureServer& server = *started;
+        server.ClearRequests();
         YTestTrustScope trust(c.trusted);
         YHTTPStream http;
         http.SetTimeout(10000);
@@ -154,6 +164,42 @@ TEST(YHTTPSTest, RedirectsKeepTLS)
     }
     // The refused redirect never reached the plain server.
     EXPECT_EQ(plain.Requests(), std::vector<std::string>{"GET /to-secure HTTP/1.0"});
+}
+
+// The server closes without TLS's closing alert (as many do): a body without a length ends there,
+// one with a length still reports the cut.
+TEST(YHTTPSTest, BodiesEndWithTheConnectionAsOnPlainHTTP)
+{
+    const YTestCertificates& certificates = YTestCertificateSet();
+    ASSERT_EQ(certificates.error, "");
+    YTestSandbox folder;
+    YWriteTestFile(folder.Path("files/a.txt"), "whole body");
+    YTestTrustScope trust(certificates.authority);
+    YUpdateFixtureServer server(folder.Path("server"), certificates.good, certificates.key);
+    ASSERT_EQ(server.Error(), "");
+    server.SetFolder(folder.Path("files"));
+    struct Case {
+        const char* fault;
+        std::string result;
+    } cases[] = {
+        {R"({"no_length": true})", "whole body"},
+        {R"({"extra_length": 5})", "The connection ended before the whole HTTP reply body arrived."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        server.SetFault("/a.txt", c.fault);
+        YHTTPStream http;
+        http.SetTimeout(10000);
+        http.SetURL(HTTPSURL("https", "localhost", server.Port(), "/a.txt"));
+        std::string result;
+        try {
+            result = HTTPSFetchBody(http, 0);
+        } catch (const YException& e) {
+            result = YTestUtf8(e.message);
+            EXPECT_EQ(e.code, Y_ERROR_SOCKET);
+        }
+        EXPECT_EQ(result, c.result);
+    }
 }
 
 // A server that accepts and never answers the handshake: the time-out ends it as it ends a

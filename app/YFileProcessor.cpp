@@ -497,6 +497,7 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
             KeepPermissions(target, written);
             ReplaceFile(written, target);
         }
+        YPlatformMarkProgramExecutable(SystemPath(target));
     } catch (...) {
         DiscardPartial(&out, written);
         throw;

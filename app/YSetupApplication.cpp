@@ -1,5 +1,7 @@
 #include "app/YSetupApplication.h"
 
+#include "app/YExitStatus.h"
+
 #include "app/YPathMacros.h"
 #include "app/YSetupUserInterface.h"
 #include "app/YSfx.h"
@@ -193,6 +195,7 @@ void YSetupApplication::SetReplaceAttempts(int attempts, int waitMilliseconds) n
 
 int YSetupApplication::Run()
 {
+    YResetExitStatus();
     CreateWindows();
     // Declared before the scope: the library the scope releases reads from it.
     std::unique_ptr<YSfx> sfx;
@@ -214,7 +217,7 @@ int YSetupApplication::Run()
             if (IsArgument(arguments, 0, "update")) {
                 YGetSetupRunners().RunUpdateInstaller();
                 scope.KeepWindows();
-                return 0;
+                return int(YGetReportedExitStatus());
             }
             if (IsArgument(arguments, 0, "updatesetup")
                 || YString::CompareNoCase(YGetFileTitle(GetModuleFileName()), "updatesetup") == 0) {
@@ -222,7 +225,7 @@ int YSetupApplication::Run()
                 return ReplaceInstalledCopy();
             }
             YGetSetupRunners().RunUninstallWindow();
-            return 0;
+            return int(YGetReportedExitStatus());
         }
 
         if (sfx->IsOpen()) {
@@ -239,7 +242,7 @@ int YSetupApplication::Run()
     } catch (const YException&) {
         ShowError(YTranslate(kCorrupt));
     }
-    return 0;
+    return int(YGetReportedExitStatus());
 }
 
 void YSetupApplication::RunDefinition(YSfx& sfx)

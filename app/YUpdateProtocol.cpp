@@ -32,6 +32,26 @@ YException ConnectionFailure()
         Y_ERROR_GENERAL);
 }
 
+// What went wrong with the server, as the user is told: a connection that could not be made, a
+// server that stopped answering, a stop asked for, or a reply that is not HTTP as expected.
+YException UpdateServerFailure(const YSocketStream& stream)
+{
+    switch (stream.GetFailure()) {
+    case YNetFailure::kConnect:
+        return ConnectionFailure();
+    case YNetFailure::kTimeout:
+        return YException(YTranslate("The update server is not answering. Please try again later."),
+                          Y_ERROR_GENERAL);
+    case YNetFailure::kStopped:
+        return YException(YTranslate("The transfer was stopped."), Y_ERROR_GENERAL);
+    case YNetFailure::kNone:
+        break;
+    }
+    return YException(YTranslate("The update server sent a reply that could not be understood. "
+                                 "Please try again later."),
+                      Y_ERROR_GENERAL);
+}
+
 // A decimal number made of digits only, or -1.
 int64_t DecimalOrMinusOne(const YString& text, int64_t maximum)
 {
@@ -108,19 +128,27 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
         progress->SetRange(0, 100, 0);
     YHTTPStream http;
     http.SetTimeout(m_timeoutMs);
+    http.SetStop(&m_netStop);
     bool success = false;
+    if (m_serverPort == 0)
+        throw ConnectionFailure();
     try {
-        if (m_serverPort == 0)
-            throw ConnectionFailure();
         http.Get(m_serverHost, m_requestPrefix + query, nullptr, m_serverPort);
-        // A server that accepts and then stalls or closes must end like one that cannot be
-        // reached, not freeze the window until the user gives up.
         success = http.Execute(kMaxRedirects);
     } catch (const YException&) {
-        throw ConnectionFailure();
+        throw UpdateServerFailure(http);
     }
-    if (!success)
-        throw YException(YTranslate(kDownloadFailed), Y_ERROR_GENERAL);
+    if (!success && http.GetStatus() / 100 == 3)
+        throw YException(YTranslate("The update server redirected the request too many times."),
+                         Y_ERROR_GENERAL);
+    if (!success) {
+        throw YException(YFormatter(YTranslate("Could not download a file from the update server "
+                                               "(HTTP status {0} {1})."))
+                             .Arg(http.GetStatus())
+                             .Arg(http.GetReason())
+                             .GetText(),
+                         Y_ERROR_GENERAL);
+    }
 
     // Held in memory: a reply announcing more than the caller takes is refused before reading,
     // one without a length as soon as it passes the bound.
@@ -130,37 +158,38 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
     char piece[kReadPieceBytes];
     int64_t received = 0;
     for (;;) {
-        const int count = http.Read(piece, kReadPieceBytes);
+        int count = 0;
+        try {
+            count = http.Read(piece, kReadPieceBytes);
+        } catch (const YException&) {
+            throw UpdateServerFailure(http);
+        }
         if (count <= 0)
             break;
         received += count;
         if (received > maxBytes)
             throw YException(YTranslate(tooLong), Y_ERROR_GENERAL);
         output.Write(piece, count);
-        if (progress)
+        // Without a length the bar cannot tell how far the body is: it stays at its start.
+        if (progress && length > 0)
             progress->SetRange(0, double(length), double(received));
     }
     return received;
 }
 
-void YUpdateContext::FetchUpdateIndex()
+YIndexOutcome YUpdateContext::DownloadIndex()
 {
     m_updates.DeleteAll();
     m_packages.DeleteAll();
-    YUpdateWindowContext& window = m_window;
     try {
         FindServer();
     } catch (const YException&) {
-        YGetSetupDialogs().ShowError(
-            YTranslate("Sorry. This software does not support automatic updates."),
-            window.GetDialogOwner(), YString());
-        window.Close(1);
-        return;
+        return YIndexOutcome::kNoServer;
     }
 
     YMemoryStream reply;
     DownloadFromUpdateServer("op=getindex", "update index", reply, nullptr, kMaxIndexBytes,
-                             kDownloadFailed);
+                             "The update server's reply is larger than expected.");
     reply.Seek(0, Y_SEEK_BEGIN);
     bool loaded = false;
     try {
@@ -193,15 +222,34 @@ void YUpdateContext::FetchUpdateIndex()
             m_updates.Add(offer);
         }
     }
+    return m_updates.IsEmpty() && m_packages.IsEmpty() ? YIndexOutcome::kNothing
+                                                        : YIndexOutcome::kOffers;
+}
 
-    if (!m_updates.IsEmpty() || !m_packages.IsEmpty()) {
+void YUpdateContext::PresentIndex(YIndexOutcome outcome)
+{
+    YUpdateWindowContext& window = m_window;
+    switch (outcome) {
+    case YIndexOutcome::kOffers:
         window.RefreshLists();
         return;
+    case YIndexOutcome::kNoServer:
+        YGetSetupDialogs().ShowError(
+            YTranslate("Sorry. This software does not support automatic updates."),
+            window.GetDialogOwner(), YString());
+        break;
+    case YIndexOutcome::kNothing:
+        YGetSetupDialogs().ShowInformation(
+            YTranslate("No updates or packages are available at the moment."),
+            window.GetDialogOwner(), false, YString());
+        break;
     }
-    YGetSetupDialogs().ShowInformation(
-        YTranslate("No updates or packages are available at the moment."),
-        window.GetDialogOwner(), false, YString());
     window.Close(1);
+}
+
+void YUpdateContext::FetchUpdateIndex()
+{
+    PresentIndex(DownloadIndex());
 }
 
 bool YUpdateContext::DownloadAndInstall(YXMLItem& offer)
@@ -260,7 +308,9 @@ int YUpdateContext::ProcessSelected()
                 return 1;
         }
     } catch (const YException& e) {
-        m_errorText = e.message;
+        // A transfer the user stopped is no failure: the window tells how far the work got.
+        if (!m_netStop.IsStopped())
+            m_errorText = e.message;
     }
     return 0;
 }

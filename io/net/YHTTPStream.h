@@ -26,6 +26,8 @@ class YHTTPStream : public YTCPClient {
 public:
     // The longest reply header read (status line and header lines); a longer one is refused.
     static constexpr int kMaxReplyHeaderBytes = 64 * 1024;
+    // The slowest body taken: this many bytes within every time-out span.
+    static constexpr int kMinimumBodyBytes = 1024;
 
     YHTTPStream();
     ~YHTTPStream() override;
@@ -40,7 +42,8 @@ public:
               uint16_t port);
 
     // Sends the prepared request and reads the reply header, following up to redirects 3xx
-    // replies. True for a 2xx status. A path, query, host or header holding a line break is
+    // replies. True for a 2xx status. Connecting, the request and the reply header of each hop
+    // must be done within the time-out; the body must then keep up kMinimumBodyBytes a time-out. A path, query, host or header holding a line break is
     // refused (code 513) before anything is sent.
     bool Execute(int redirects);
 
@@ -71,6 +74,7 @@ private:
     enum Method { kGet = 0, kPost = 1 };
 
     void Prepare(int method, const YString& host, uint16_t port);
+    void StartRequestDeadline();
     void SendRequest();
     void ReadReplyHeader();
     // The next reply header line; false when the reply ended. Failures of the connection that

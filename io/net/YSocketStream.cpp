@@ -4,7 +4,10 @@
 #include "core/YTranslationTable.h"
 #include "platform/YPlatformSocket.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 
 namespace {
 
@@ -13,7 +16,37 @@ namespace {
     throw YException(YTranslate(message), Y_ERROR_SOCKET);
 }
 
+// The real time: the UI's clock may be a test's virtual one, and a peer's silence is not.
+int64_t SocketStreamNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+void YNetStop::Stop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+    YPlatformShutdownSocket(m_socket);
+}
+
+void YNetStop::Attach(int socket)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_socket = socket;
+    if (m_stopped)
+        YPlatformShutdownSocket(socket);
+}
+
+void YNetStop::Detach(int socket)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_socket == socket)
+        m_socket = -1;
+}
 
 YSocketStream::~YSocketStream()
 {
@@ -22,7 +55,64 @@ YSocketStream::~YSocketStream()
 
 void YSocketStream::ThrowTimeout()
 {
+    m_failure = YNetFailure::kTimeout;
     ThrowSocketError("The network connection timed out.");
+}
+
+void YSocketStream::CheckStop()
+{
+    if (m_stop && m_stop->IsStopped()) {
+        m_failure = YNetFailure::kStopped;
+        ThrowSocketError("The transfer was stopped.");
+    }
+}
+
+void YSocketStream::SetDeadline(int milliseconds)
+{
+    m_deadline = milliseconds < 0 ? -1 : SocketStreamNowMs() + milliseconds;
+}
+
+void YSocketStream::SetMinimumRate(int bytes, int milliseconds)
+{
+    m_rateBytes = std::max(bytes, 0);
+    m_rateSpanMs = std::max(milliseconds, 0);
+    m_rateCount = 0;
+    m_rateDeadline = m_rateBytes > 0 ? SocketStreamNowMs() + m_rateSpanMs : -1;
+}
+
+void YSocketStream::SetStop(YNetStop* stop)
+{
+    if (m_stop)
+        m_stop->Detach(m_socket);
+    m_stop = stop;
+    if (m_stop && m_socket >= 0)
+        m_stop->Attach(m_socket);
+}
+
+int YSocketStream::WaitBudget()
+{
+    CheckStop();
+    int64_t budget = m_timeoutMs < 0 ? INT_MAX : m_timeoutMs;
+    const int64_t now = SocketStreamNowMs();
+    for (int64_t end : {m_deadline, m_rateDeadline})
+        if (end >= 0)
+            budget = std::min(budget, end - now);
+    if (budget <= 0)
+        ThrowTimeout();
+    if (m_timeoutMs < 0 && budget == INT_MAX)
+        return -1;
+    return int(budget);
+}
+
+void YSocketStream::CountReceived(int bytes)
+{
+    if (m_rateBytes <= 0)
+        return;
+    m_rateCount += bytes;
+    if (m_rateCount >= m_rateBytes) {
+        m_rateCount = 0;
+        m_rateDeadline = SocketStreamNowMs() + m_rateSpanMs;
+    }
 }
 
 void YSocketStream::CheckOpen() const
@@ -33,6 +123,8 @@ void YSocketStream::CheckOpen() const
 
 void YSocketStream::Close()
 {
+    if (m_stop)
+        m_stop->Detach(m_socket);
     YPlatformCloseSocket(m_socket);
     m_socket = -1;
 }
@@ -42,6 +134,9 @@ void YSocketStream::SetSocket(int socket)
     if (socket != m_socket)
         Close();
     m_socket = socket;
+    m_failure = YNetFailure::kNone;
+    if (m_stop && socket >= 0)
+        m_stop->Attach(socket);
 }
 
 void YSocketStream::SetBlocking(bool blocking)
@@ -60,11 +155,14 @@ int YSocketStream::Read(void* buffer, int count)
     while (received < count) {
         int error = 0;
         long got = YPlatformReceiveSocket(m_socket, bytes + received, size_t(count - received),
-                                          m_timeoutMs, error);
+                                          WaitBudget(), error);
         if (got > 0) {
             received += int(got);
+            CountReceived(int(got));
             continue;
         }
+        // A stop shuts the socket down: its end looks like the peer's.
+        CheckStop();
         if (got < 0 && error == ETIMEDOUT)
             ThrowTimeout();
         if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK))
@@ -89,12 +187,13 @@ void YSocketStream::Write(const void* bytes, int count)
     int sent = 0;
     while (sent < count) {
         int error = 0;
-        long took = YPlatformSendSocket(m_socket, data + sent, size_t(count - sent), m_timeoutMs,
+        long took = YPlatformSendSocket(m_socket, data + sent, size_t(count - sent), WaitBudget(),
                                         error);
         if (took > 0) {
             sent += int(took);
             continue;
         }
+        CheckStop();
         if (took < 0 && error == ETIMEDOUT)
             ThrowTimeout();
         if (took < 0 && (error == EAGAIN || error == EWOULDBLOCK))

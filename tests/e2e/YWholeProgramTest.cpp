@@ -39,7 +39,6 @@ void YWholeProgramTest::AcceptDefaults(Driver& driver, YControl& window)
 
 namespace {
 
-constexpr const char* kCorrupt = "The installer is corrupt, please download it again.";
 constexpr const char* kDamaged =
     "We are very sorry, but the installer is corrupt. It is strongly recommended to download it "
     "again.\\n\\nDo you want to try to install the software anyway?";
@@ -394,7 +393,7 @@ TEST_F(YWholeProgram, UpdateFromTheServer)
         << ReadFile(Path("server/requests.log"));
 }
 
-TEST_F(YWholeProgram, UninstallRemovesEverythingButTheInstalledCopy)
+TEST_F(YWholeProgram, UninstallRemovesEverythingWithTheInstalledCopy)
 {
     ASSERT_EQ(Install().status, 0);
     Script script;
@@ -407,17 +406,13 @@ TEST_F(YWholeProgram, UninstallRemovesEverythingButTheInstalledCopy)
     EXPECT_EQ(ending.status, 0);
     EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
                                                "box Uninstallation has been completed."}));
-    EXPECT_EQ(Tree(Main()), std::set<std::string>{"setup.exe"});
-    EXPECT_EQ(Tree(Root("var/lib/Quillmere Notes")), std::set<std::string>{});
+    // The running copy removed itself, and the folders it leaves empty went with it: nothing is
+    // left that would only say the installer is corrupt.
+    EXPECT_FALSE(fs::exists(Main()));
+    EXPECT_FALSE(fs::exists(Root("var/lib/Quillmere Notes")));
     EXPECT_EQ(Tree(Root("usr/share/applications")), std::set<std::string>{});
     EXPECT_FALSE(EntryExists());
-
-    // Once more: without "setup.state" the copy is no installed product any more, and without a
-    // payload or "setup.dat" beside it nothing is there to install.
-    ending = Entry(Main("setup.exe"), {}, script);
-    ASSERT_FALSE(ending.killed);
-    EXPECT_EQ(ending.status, 0);
-    EXPECT_EQ(Log(), std::vector<std::string>{std::string("box ") + kCorrupt});
+    EXPECT_FALSE(fs::exists(Root("var/lib/ysetup")));
 }
 
 TEST_F(YWholeProgram, WithoutADisplayTheProgramEndsAtOnceWithTheWindowSystemsMessage)

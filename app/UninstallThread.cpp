@@ -44,10 +44,10 @@ void DeleteUninstallEntry(const YString& name)
 
 // Every folder "setup.state" names (the directories chosen, the destinations of the files and
 // copies, the main path) and the folders between a destination and the directory holding it.
-void CollectUninstallFolders(const YXMLItem& element, std::vector<std::string>& roots,
+void CollectUninstallFolders(YXMLItem& element, std::vector<std::string>& roots,
                              std::vector<std::string>& destinations)
 {
-    for (const YXMLItem* child : element.GetChildren()) {
+    for (YXMLItem* child : element.GetChildren()) {
         if (YString::CompareNoCase(child->name, "directory") == 0 && child->HasAttribute("path"))
             roots.push_back(YToSystemText(child->GetAttribute("path", "")));
         if (child->HasAttribute("currentpath"))
@@ -72,7 +72,7 @@ bool UninstallPathIsSameOrInside(const std::string& path, const std::string& roo
 // The folders of the installation that are empty now, deepest first. A folder holding anything
 // (a file the user put there) stays, and so do the folders above it; nothing outside the
 // directories of the installation is touched.
-void RemoveEmptyInstallationFolders(const YXMLItem& state, const YString& mainPath)
+void RemoveEmptyInstallationFolders(YXMLItem& state, const YString& mainPath)
 {
     std::vector<std::string> roots{UninstallPathWithoutSlash(YToSystemText(mainPath))};
     std::vector<std::string> destinations;

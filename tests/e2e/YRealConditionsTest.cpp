@@ -1,6 +1,7 @@
 // The whole program under real conditions: an update server that lets the user down, the web
 // downloader against a real web server, the feedback form's bytes on the wire, the uninstallation
 // leaving nothing behind, and the menu entries a desktop reads.
+#include "app/YRegistryKey.h"
 #include "io/hash/YMD5Stream.h"
 #include "setupui/YFeedbackAddress.h"
 #include "tests/e2e/YWholeProgramFixture.h"

@@ -3,6 +3,7 @@
 // requests.
 #include "app/YExitStatus.h"
 #include "app/YFormatByteSize.h"
+#include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YProgressBar.h"
 #include "controls/YStatic.h"

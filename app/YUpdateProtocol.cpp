@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kMaxRedirects = 5;
 constexpr int kReadPieceBytes = 1024;
-constexpr const char* kDownloadFailed = "Could not download a file from the update server.";
 constexpr const char* kBadDownload = "The update has not been downloaded correctly. Please try again.";
 
 YException ConnectionFailure()

@@ -444,7 +444,7 @@ TEST_F(NetworkTest, Redirects)
          {"GET /dir/page.php HTTP/1.0", "GET /other/x HTTP/1.0"}},
         {"absolute URL", "/dir/page.php",
          {found + "http://other.test:{PORT}/abs?q=1\n\n", kOK}, 1, true,
-         {"GET /dir/page.php HTTP/1.0", "GET /abs?q=1 HTTP/1.0\nHost: other.test:{P}"}},
+         {"GET /dir/page.php HTTP/1.0", "GET /abs?q=1 HTTP/1.0\r\nHost: other.test:{P}"}},
         {"two hops", "/one",
          {found + "two\n\n", "HTTP/1.0 301 Moved\nLocation: three\n\n", kOK}, 2, true,
          {"GET /one HTTP/1.0", "GET /two HTTP/1.0", "GET /three HTTP/1.0"}},
@@ -494,9 +494,9 @@ TEST_F(NetworkTest, RedirectedPostSendsItsBodyAgain)
     YHTTPStream stream;
     stream.Post("server.test", "/a", &form, server.Port());
     EXPECT_TRUE(stream.Execute(1));
-    const std::string rest = " HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\n"
-                             "Content-Length: 7\nHost: server.test:" +
-                             std::to_string(server.Port()) + "\nConnection: Close\n\nk=v%20w";
+    const std::string rest = " HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: 7\r\nHost: server.test:" +
+                             std::to_string(server.Port()) + "\r\nConnection: Close\r\n\r\nk=v%20w";
     EXPECT_EQ(server.Request(0), "POST /a" + rest);
     EXPECT_EQ(server.Request(1), "POST /b" + rest);
 }
@@ -668,7 +668,7 @@ TEST_F(NetworkTest, FeedbackFormFields)
                       y(c.email), y(c.attachmentName), "A B", c.hex);
         std::string request = server.Request(0);
         EXPECT_EQ(request.substr(0, 21), "POST /form.php HTTP/1") << c.name;
-        EXPECT_EQ(request.substr(request.find("\n\n") + 2), c.body) << c.name;
+        EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), c.body) << c.name;
     }
 }
 

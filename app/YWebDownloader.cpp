@@ -8,7 +8,6 @@
 #include "core/YFormatter.h"
 #include "core/YRandom.h"
 #include "core/YSystemText.h"
-#include "core/YThread.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
@@ -22,12 +21,8 @@
 #include "platform/YPlatformFiles.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -49,8 +44,6 @@ constexpr int kFileAttempts = 3;
 constexpr int kSpeedParts = 4;
 constexpr int kDownloadPieceBytes = 64 * 1024;
 constexpr uint32_t kInstallerPermissions = 0755;
-// How often the GUI thread hands the worker's progress to the window and reads its Cancel.
-constexpr int kDownloaderPollMilliseconds = 30;
 
 // The millisecond timer of the start mirror and the speed: 32 bits that wrap.
 uint32_t TimeGetTime() { return uint32_t(YPlatformMilliseconds()); }
@@ -117,10 +110,9 @@ bool LoadDocument(YStream& source, int64_t limit, YXMLItem& document)
 // One GET of url into body (from its position): false for a status other than 2xx and for a body
 // longer than limit, refused before it is read when the reply announces its length. A reply that
 // ends before its announced length, and every failure of the connection, throw.
-bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body, YNetStop& stop)
+bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body)
 {
     YHTTPStream http;
-    http.SetStop(&stop);
     http.SetURL(url);
     if (!http.Execute(redirects) || http.GetSize() > limit)
         return false;
@@ -151,104 +143,17 @@ bool SameDigest(const YString& a, const YString& b) { return YString::CompareNoC
 // Counters from a state file may be anything up to the largest number: sums stop there.
 int64_t Plus(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
-// The progress the download thread reports, handed to the window by the GUI thread in order;
-// the window's Cancel reaches the thread as a flag.
-class DownloaderProgress : public YProgressWindowContext {
-public:
-    void ShowAndUpdate() override {}
-    void Hide() override {}
-    void SetInfo(const YString& text, int level) override
-    {
-        Queue([this, text, level](YProgressWindowContext& w) {
-            if (level == 0)
-                m_shownInfo = text;
-            w.SetInfo(text, level);
-        });
-    }
-    void SetRange(double minimum, double maximum, int level) override
-    {
-        Queue([=](YProgressWindowContext& w) { w.SetRange(minimum, maximum, level); });
-    }
-    void SetPosition(double position, int level) override
-    {
-        Queue([=](YProgressWindowContext& w) { w.SetPosition(position, level); });
-    }
-    void UpdateAndSetBase() override
-    {
-        Queue([](YProgressWindowContext& w) { w.UpdateAndSetBase(); });
-    }
-    void ShowCancelButton(bool) override {}
-    void SetCustomStatistics(const YString& text) override
-    {
-        Queue([text](YProgressWindowContext& w) { w.SetCustomStatistics(text); });
-    }
-    bool IsCancelled() override { return m_cancelled.load(); }
-    void SetCancelCheck(bool) override {}
-
-    void Cancel() { m_cancelled = true; }
-    // On the GUI thread: what was reported since the last call, or at least a repaint of the
-    // info line, which also lets the window take its input.
-    void ApplyTo(YProgressWindowContext& window)
-    {
-        std::vector<std::function<void(YProgressWindowContext&)>> pending;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            pending.swap(m_pending);
-        }
-        for (auto& call : pending)
-            call(window);
-        if (pending.empty())
-            window.SetInfo(m_shownInfo, 0);
-    }
-
-private:
-    void Queue(std::function<void(YProgressWindowContext&)> call)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending.push_back(std::move(call));
-    }
-
-    std::mutex m_mutex;
-    std::vector<std::function<void(YProgressWindowContext&)>> m_pending;
-    std::atomic<bool> m_cancelled{false};
-
-public:
-    YString m_shownInfo;  // the level-0 line, kept by the GUI thread
-};
-
 class Downloader {
 public:
     explicit Downloader(YModule& module) : m_module(module) {}
 
-    // The whole run after the definition was read, on the GUI thread: the window, then the
-    // network and file work on a thread of its own while the window stays responsive.
+    // The whole run after the definition was read.
     void Run(YXMLItem& definition);
     // Closes the progress window (a failure ends the run).
-    void CloseProgress() { m_window.reset(); }
+    void CloseProgress() { m_progress.reset(); }
 
 private:
     enum class Outcome { Done, Cancelled };
-
-    class Worker : public YThread {
-    public:
-        explicit Worker(Downloader& downloader) : m_downloader(downloader) {}
-        ~Worker() override { WaitForEnd(-1); }
-        int Run() override
-        {
-            try {
-                m_downloader.m_outcome = m_downloader.Download();
-            } catch (const YException& e) {
-                m_downloader.m_failure = e;
-            }
-            return 0;
-        }
-
-    private:
-        Downloader& m_downloader;
-    };
-
-    // The thread's part: the index, the files and the state, up to the last file.
-    Outcome Download();
 
     void ReadMirrors(YXMLItem& definition, const YString& id);
     bool LoadState();
@@ -288,13 +193,7 @@ private:
     YModule& m_module;
     std::vector<YString> m_mirrors;
     int m_mirror = 0;
-    std::unique_ptr<YProgressWindowContext> m_window;  // the GUI thread's
-    DownloaderProgress m_report;
-    YProgressWindowContext* m_progress = &m_report;     // what the thread reports to
-    YNetStop m_stop;
-    YString m_id;
-    Outcome m_outcome = Outcome::Done;
-    std::optional<YException> m_failure;
+    std::unique_ptr<YProgressWindowContext> m_progress;
     YString m_folder;
     YString m_statePath;
     YXMLItem m_state;
@@ -319,49 +218,20 @@ void Downloader::ReadMirrors(YXMLItem& definition, const YString& id)
 
 void Downloader::Run(YXMLItem& definition)
 {
-    m_id = definition.GetRequiredAttribute("ID");
-    ReadMirrors(definition, m_id);
+    const YString id = definition.GetRequiredAttribute("ID");
+    ReadMirrors(definition, id);
     if (m_mirrors.empty())
         throw YException(YTranslate(kNoMirrors), Y_ERROR_GENERAL);
 
-    // Shown and painted before the first byte goes out. The cancel is polled by the thread between
-    // parts and attempts, where the progress is saved; a transfer under way is stopped at once.
-    const YString connecting = YTranslate("Connecting the download server...");
-    m_window = YGetSetupDialogs().CreateProgressWindow(connecting, nullptr, 0.0, 0.0, 0.0, true,
-                                                       m_id + YTranslate(" downloader"));
-    m_window->SetCancelCheck(false);
-    m_window->ShowAndUpdate();
-    m_window->ShowCancelButton(true);
-    m_report.m_shownInfo = connecting;
+    // The cancel is polled between parts and attempts, where the progress is saved; it must not
+    // unwind the run from inside a progress call.
+    m_progress = YGetSetupDialogs().CreateProgressWindow(
+        YTranslate("Connecting the download server..."), nullptr, 0.0, 0.0, 0.0, true,
+        id + YTranslate(" downloader"));
+    m_progress->SetCancelCheck(false);
+    m_progress->ShowAndUpdate();
+    m_progress->ShowCancelButton(true);
 
-    {
-        Worker worker(*this);
-        worker.Start();
-        while (!worker.WaitForEnd(kDownloaderPollMilliseconds)) {
-            m_report.ApplyTo(*m_window);
-            if (m_window->IsCancelled() && !m_report.IsCancelled()) {
-                m_report.Cancel();
-                m_stop.Stop();
-            }
-        }
-    }
-    m_report.ApplyTo(*m_window);
-    if (m_report.IsCancelled()) {
-        m_window.reset();
-        return;
-    }
-    if (m_failure)
-        throw *m_failure;
-    if (m_outcome == Outcome::Cancelled) {
-        m_window.reset();
-        return;
-    }
-    m_window->Hide();
-    OfferInstaller();
-}
-
-Downloader::Outcome Downloader::Download()
-{
     m_folder = YGetDownloadFolder(m_module.GetModuleFileName());
     YCreatePath(m_folder);
     m_statePath = YPathJoin(m_folder, kStateFileName);
@@ -391,11 +261,14 @@ Downloader::Outcome Downloader::Download()
 
     YXMLItemIterator files(&m_state, "File");
     while (YXMLItem* file = files.Next()) {
-        if (DownloadFile(*file) == Outcome::Cancelled)
-            return Outcome::Cancelled;
+        if (DownloadFile(*file) == Outcome::Cancelled) {
+            m_progress.reset();
+            return;
+        }
     }
     SaveState();
-    return Outcome::Done;
+    m_progress->Hide();
+    OfferInstaller();
 }
 
 bool Downloader::LoadState()
@@ -422,7 +295,7 @@ void Downloader::FetchIndex()
     for (const YString& mirror : m_mirrors) {
         try {
             YMemoryStream reply;
-            if (!Fetch(mirror + kIndexName, kIndexRedirects, kYMaxDownloaderIndexBytes, reply, m_stop))
+            if (!Fetch(mirror + kIndexName, kIndexRedirects, kYMaxDownloaderIndexBytes, reply))
                 continue;
             reply.Seek(0, Y_SEEK_BEGIN);
             if (LoadDocument(reply, kYMaxDownloaderIndexBytes, m_state))
@@ -556,7 +429,7 @@ bool Downloader::FetchPart(const YString& name, const YString& md5, YMemoryStrea
     for (int attempt = 0; attempt < kPartAttempts; ++attempt) {
         try {
             body.Reset();
-            if (Fetch(m_mirrors[size_t(m_mirror)] + name, 0, kYMaxDownloaderPartBytes, body, m_stop)) {
+            if (Fetch(m_mirrors[size_t(m_mirror)] + name, 0, kYMaxDownloaderPartBytes, body)) {
                 const YSharedByteBuffer data = body.GetSharedBuffer();
                 if (SameDigest(YGetMD5Hex(data.GetData(), int(body.GetSize())), md5))
                     return true;

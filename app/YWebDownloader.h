@@ -27,9 +27,7 @@ constexpr int64_t kYMaxDownloaderPartBytes = int64_t(64) << 20;
 // Runs the downloader over the definition read from payload's position (zlib-compressed or plain
 // XML). A definition that cannot be read (or is larger than its bound: "Invalid file contents.",
 // code 256) throws to the caller; every later failure is shown with the setup dialogs (no owner)
-// and ends the run. Called on the GUI thread, which shows a progress window from the setup dialogs
-// and keeps it responsive while the network and file work runs on a thread of its own; Cancel
-// stops a transfer under way at once. Every transfer has the HTTP client's overall bounds.
+// and ends the run. Runs on the GUI thread, with a progress window from the setup dialogs.
 void YRunWebDownloader(YModule& module, YStream& payload);
 
 // The folder the downloader keeps its files in for an executable: its path without the extension,

@@ -569,7 +569,7 @@ TEST_F(YUpdateProcessingTest, DamagedDownloadsAreRefusedBeforeInstalling)
         {"md5=\"00000000000000000000000000000000\"", "{}", kBadDownload},
         {"size=\"" + size + "\" md5=\"" + md5.substr(1) + "\"", "{}", kBadDownload},
         {"", R"({"extra_length": 10})",
-         "The connection ended before the whole HTTP reply body arrived."},
+         kNotUnderstood},
         {"size=\"" + size + "\"", R"({"extra_length": 10})", kBadDownload},
     };
     const std::string state = YReadFile(m_main + "/setup.state");

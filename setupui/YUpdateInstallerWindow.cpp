@@ -183,7 +183,10 @@ void YUpdateInstallerWindow::BuildProcessing()
 
 YUpdateInstallerWindow::~YUpdateInstallerWindow()
 {
-    m_context.GetNetStop().Stop();
+    // An index fetch still waiting is of no use any more; an update being installed goes on to
+    // its end, as a stop between offers does.
+    if (!m_processingStarted)
+        m_context.GetNetStop().Stop();
     m_indexThread.SignalStop();
     YWaitForThreadEnd(m_indexThread);
     // The thread writes into the controls and reads the context: it ends before either goes.

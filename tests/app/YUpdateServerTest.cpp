@@ -487,6 +487,19 @@ TEST_F(YUpdateProcessingTest, UpdatesThenTickedPackagesInOrder)
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{});
 }
 
+// A reply without a length cannot say how far it is: the bar stays at its start, never full.
+TEST_F(YUpdateProcessingTest, WithoutALengthTheOperationBarStaysAtItsStart)
+{
+    Offer("u1", "u1.txt", "1");
+    m_server.SetFault("getupdate:u1", R"({"no_length": true})");
+    Fetch(R"(<offers><update name="1" time="2999-01-01 00:00:01" filename="u1.dat"/></offers>)");
+    EXPECT_EQ(m_context.ProcessSelected(), 0);
+    EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
+    EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "1");
+    EXPECT_EQ(m_window.Lines("opbar 0..0 "), std::vector<std::string>{});
+    EXPECT_EQ(m_window.Lines("opbar 0..100 = 0").size(), 1u);
+}
+
 TEST_F(YUpdateProcessingTest, StopIsHonouredBetweenItems)
 {
     for (const char* title : {"u1", "u2", "u3"})

@@ -18,6 +18,7 @@
 #include "io/xml/YXMLItem.h"
 
 #include <cstdint>
+#include <memory>
 
 class YObject;
 class YProgressDisplay;
@@ -133,7 +134,7 @@ public:
     const YString& GetRequestPrefix() const noexcept { return m_requestPrefix; }
 
     // The index document; the lists point into it, in index order.
-    YXMLItem& GetIndex() noexcept { return m_index; }
+    YXMLItem& GetIndex() noexcept { return *m_index; }
     // The updates newer than the installed copy (all of them are installed).
     const YList<YXMLItem*>& GetUpdates() const noexcept { return m_updates; }
     // The packages not installed yet; the user ticks the rows of those wanted.
@@ -142,12 +143,14 @@ public:
     void SetSelectedCount(int32_t count) noexcept { m_selectedCount = count; }
     int32_t GetSelectedCount() const noexcept { return m_selectedCount; }
 
-    // Finds the server, requests the index and fills the two lists. Touches no window, so it may
-    // run on a thread of its own. Throws the download's failures (see DownloadFromUpdateServer),
+    // Finds the server, requests the index and keeps what it offers for PresentIndex, which fills
+    // the two lists. Touches neither the window nor the lists, so it may run on a thread of its
+    // own. Throws the download's failures (see DownloadFromUpdateServer),
     // "Could not connect the server. Please try again later." for an index that is not XML, and
     // "Could not find required attribute (time)." for an offer without a time.
     YIndexOutcome DownloadIndex();
-    // On the GUI thread, what the outcome means to the window: its lists refreshed for offers;
+    // On the GUI thread: the offers DownloadIndex found become the lists, and what the outcome
+    // means to the window: its lists refreshed for offers;
     // without a server "Sorry. This software does not support automatic updates.", with nothing
     // to offer "No updates or packages are available at the moment.", both closing the window
     // with 1.
@@ -204,9 +207,14 @@ private:
     YString m_serverHost;
     uint16_t m_serverPort = 0;
     YString m_requestPrefix;
-    YXMLItem m_index;
+    std::unique_ptr<YXMLItem> m_index = std::make_unique<YXMLItem>();
     YList<YXMLItem*> m_updates;
     YList<YXMLItem*> m_packages;
+    // What DownloadIndex found, taken over by PresentIndex on the GUI thread: the window's lists
+    // read the offers while the fetch runs.
+    std::unique_ptr<YXMLItem> m_fetchedIndex;
+    YList<YXMLItem*> m_fetchedUpdates;
+    YList<YXMLItem*> m_fetchedPackages;
     int32_t m_selectedCount = 0;
     YNetStop m_netStop;
     // Last: destroyed first, it waits for a run that still uses the rest.

@@ -178,8 +178,9 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
 
 YIndexOutcome YUpdateContext::DownloadIndex()
 {
-    m_updates.DeleteAll();
-    m_packages.DeleteAll();
+    m_fetchedIndex = std::make_unique<YXMLItem>();
+    m_fetchedUpdates.DeleteAll();
+    m_fetchedPackages.DeleteAll();
     try {
         FindServer();
     } catch (const YException&) {
@@ -190,19 +191,20 @@ YIndexOutcome YUpdateContext::DownloadIndex()
     DownloadFromUpdateServer("op=getindex", "update index", reply, nullptr, kMaxIndexBytes,
                              "The update server's reply is larger than expected.");
     reply.Seek(0, Y_SEEK_BEGIN);
+    YXMLItem& index = *m_fetchedIndex;
     bool loaded = false;
     try {
-        loaded = m_index.Load(reply);
+        loaded = index.Load(reply);
     } catch (const YException&) {
     }
     if (!loaded) {
-        m_index.Assign(YXMLItem());
+        index.Assign(YXMLItem());
         throw YException(YTranslate("Could not connect the server. Please try again later."),
                          Y_ERROR_GENERAL);
     }
 
     const int64_t installed = m_installedTime.ToMicroseconds();
-    YXMLItemIterator offers(&m_index, "update");
+    YXMLItemIterator offers(&index, "update");
     while (YXMLItem* offer = offers.Next()) {
         const YString timeText = offer->GetRequiredAttribute("time");
         const YDateTime time = YDateTime::Parse(timeText);
@@ -216,17 +218,22 @@ YIndexOutcome YUpdateContext::DownloadIndex()
                 }
             }
             if (!present)
-                m_packages.Add(offer);
+                m_fetchedPackages.Add(offer);
         } else if (installed < time.ToMicroseconds()) {
-            m_updates.Add(offer);
+            m_fetchedUpdates.Add(offer);
         }
     }
-    return m_updates.IsEmpty() && m_packages.IsEmpty() ? YIndexOutcome::kNothing
-                                                        : YIndexOutcome::kOffers;
+    return m_fetchedUpdates.IsEmpty() && m_fetchedPackages.IsEmpty() ? YIndexOutcome::kNothing
+                                                                      : YIndexOutcome::kOffers;
 }
 
 void YUpdateContext::PresentIndex(YIndexOutcome outcome)
 {
+    if (m_fetchedIndex) {
+        m_index = std::move(m_fetchedIndex);
+        m_updates = std::move(m_fetchedUpdates);
+        m_packages = std::move(m_fetchedPackages);
+    }
     YUpdateWindowContext& window = m_window;
     switch (outcome) {
     case YIndexOutcome::kOffers:

@@ -17,6 +17,7 @@
 
 #include "platform/YPlatformFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <string>
@@ -65,6 +66,74 @@ void RemoveUninstallTemporaries(const YString& mainPath)
                 stale.push_back(name);
     for (const std::string& file : stale)
         YPlatformDeleteFile(YToSystemText(mainPath) + "/" + file);
+}
+
+// Every folder "setup.state" names (the directories chosen, the destinations of the files and
+// copies, the main path) and the folders between a destination and the directory holding it.
+void CollectUninstallFolders(YXMLItem& element, std::vector<std::string>& roots,
+                             std::vector<std::string>& destinations)
+{
+    for (YXMLItem* child : element.GetChildren()) {
+        if (YString::CompareNoCase(child->name, "directory") == 0 && child->HasAttribute("path"))
+            roots.push_back(YToSystemText(child->GetAttribute("path", "")));
+        if (child->HasAttribute("currentpath"))
+            destinations.push_back(YToSystemText(child->GetAttribute("currentpath", "")));
+        CollectUninstallFolders(*child, roots, destinations);
+    }
+}
+
+std::string UninstallPathWithoutSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool UninstallPathIsSameOrInside(const std::string& path, const std::string& root)
+{
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0
+                            && (root.back() == '/' || path[root.size()] == '/'));
+}
+
+// The folders of the installation that are empty now, deepest first. A folder holding anything
+// (a file the user put there) stays, and so do the folders above it; nothing outside the
+// directories of the installation is touched.
+void RemoveEmptyInstallationFolders(YXMLItem& state, const YString& mainPath)
+{
+    std::vector<std::string> roots{UninstallPathWithoutSlash(YToSystemText(mainPath))};
+    std::vector<std::string> destinations;
+    CollectUninstallFolders(state, roots, destinations);
+    for (std::string& root : roots)
+        root = UninstallPathWithoutSlash(root);
+    std::vector<std::string> folders;
+    for (std::string folder : destinations) {
+        for (folder = UninstallPathWithoutSlash(folder); !folder.empty();) {
+            const bool inside = std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+                return !root.empty() && UninstallPathIsSameOrInside(folder, root);
+            });
+            if (!inside)
+                break;
+            folders.push_back(folder);
+            const size_t slash = folder.rfind('/');
+            if (slash == std::string::npos || slash == 0)
+                break;
+            folder.resize(slash);
+        }
+    }
+    for (const std::string& root : roots)
+        if (!root.empty())
+            folders.push_back(root);
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders) {
+        try {
+            YRemoveDirectory(YFromSystemText(folder));
+        } catch (const YException&) {
+            // Not empty, or not there: it stays as it is.
+        }
+    }
 }
 
 } // namespace
@@ -127,6 +196,15 @@ void UninstallThread::Uninstall()
     RemoveUninstallTemporaries(mainPath);
 
     YDeleteFile(YPathJoin(mainPath, kYSetupStateFileName));
+
+    // Without its state the installed copy can do nothing more: it goes too (a running program may
+    // be unlinked here), and then every folder of the installation that is empty now.
+    try {
+        YDeleteFile(YPathJoin(mainPath, YString("setup") + kYExecutableExtension));
+    } catch (const YException&) {
+        m_processor.AddFailure();
+    }
+    RemoveEmptyInstallationFolders(state, mainPath);
     m_window->GetStatus().SetText(YTranslate("Done."));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // UninstallThread: the worker thread of the uninstaller window. It removes what an installation
 // left behind, as recorded in "setup.state": the product's files and folders, its shortcuts, its
-// uninstall entry and the state file itself; the installed copy of the installer stays. Also the
+// uninstall entry and the state file itself, then the installed copy of the installer and the
+// installation's folders left empty. Also the
 // feedback number the window sends with its feedback form.
 #include "app/YFileProcessor.h"
 #include "core/YString.h"
@@ -38,10 +39,13 @@ public:
     YUninstallWindowContext* GetWindow() const noexcept { return m_window; }
 
     // Removes the files and folders, the shortcuts, the uninstall entry and "setup.state", in that
-    // order, with the temporaries an interrupted installation left beside them. Deletions that
-    // fail are counted and the run goes on; any other exception ends the run with an error text
-    // (a YException's message), leaving the later steps undone, and reports a failure as the exit
-    // status. Returns 0.
+    // order, with the temporaries an interrupted installation left beside them, then the installed
+    // copy ("setup" plus the executable extension in the main path) and every folder of the
+    // installation that is empty now (the main path, the chosen directories, the destinations and
+    // the folders between them); a folder holding anything stays. Deletions that fail are counted
+    // and the run goes on; any other exception ends the run with an error text (a YException's
+    // message), leaving the later steps undone, and reports a failure as the exit status.
+    // Returns 0.
     int Run() override;
 
     // Removals that failed. Read once the finished event has arrived.

@@ -608,6 +608,8 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
         out.Close();
         if (replacing)
             KeepPermissions(target, written);
+        // Marked before the rename: a program never shows under its name without its bit.
+        YPlatformMarkProgramExecutable(SystemPath(written));
         ReplaceFile(written, target);
     } catch (...) {
         DiscardPartial(&out, written);

@@ -14,15 +14,20 @@
 #include "core/YList.h"
 #include "core/YString.h"
 #include "core/YThread.h"
+#include "io/net/YSocketStream.h"
 #include "io/xml/YXMLItem.h"
 
 #include <cstdint>
+#include <memory>
 
 class YObject;
 class YProgressDisplay;
 class YStatusDisplay;
 class YStream;
 class YUpdateContext;
+
+// What the index offered: something to choose from, nothing new, or no server to ask at all.
+enum class YIndexOutcome { kOffers, kNothing, kNoServer };
 
 // The maker's default update server (the build setting Y_UPDATE_SERVER): a host, optionally
 // followed by ':' and a port.
@@ -51,7 +56,7 @@ public:
 };
 
 // The update window's worker: runs the context's ProcessSelected once. Its stop flag is honoured
-// between offers only.
+// between offers; the context's net stop ends a download in the middle.
 class YUpdateProcessingThread : public YThread {
 public:
     explicit YUpdateProcessingThread(YUpdateContext& context) noexcept : m_context(context) {}
@@ -131,7 +136,7 @@ public:
     const YString& GetRequestPrefix() const noexcept { return m_requestPrefix; }
 
     // The index document; the lists point into it, in index order.
-    YXMLItem& GetIndex() noexcept { return m_index; }
+    YXMLItem& GetIndex() noexcept { return *m_index; }
     // The updates newer than the installed copy (all of them are installed).
     const YList<YXMLItem*>& GetUpdates() const noexcept { return m_updates; }
     // The packages not installed yet; the user ticks the rows of those wanted.
@@ -140,21 +145,32 @@ public:
     void SetSelectedCount(int32_t count) noexcept { m_selectedCount = count; }
     int32_t GetSelectedCount() const noexcept { return m_selectedCount; }
 
-    // Finds the server, requests the index and fills the two lists, then has the window refresh
-    // them. Without a server (no "updateaddress" and no "id") it shows "Sorry. This software does
-    // not support automatic updates."; with nothing to offer "No updates or packages are
-    // available at the moment."; both close the window with 1. Runs on the GUI thread, blocking
-    // it for at most the time-out per wait. Throws the download's failures, "Could not connect
-    // the server. Please try again later." for an index that is not XML, and "Could not find
-    // required attribute (time)." for an offer without a time.
+    // Finds the server, requests the index and keeps what it offers for PresentIndex, which fills
+    // the two lists. Touches neither the window nor the lists, so it may run on a thread of its
+    // own. Throws the download's failures (see DownloadFromUpdateServer),
+    // "Could not connect the server. Please try again later." for an index that is not XML, and
+    // "Could not find required attribute (time)." for an offer without a time.
+    YIndexOutcome DownloadIndex();
+    // On the GUI thread: the offers DownloadIndex found become the lists, and what the outcome
+    // means to the window: its lists refreshed for offers;
+    // without a server "Sorry. This software does not support automatic updates.", with nothing
+    // to offer "No updates or packages are available at the moment.", both closing the window
+    // with 1.
+    void PresentIndex(YIndexOutcome outcome);
+    // DownloadIndex then PresentIndex on the calling thread.
     void FetchUpdateIndex();
 
     // One GET of the request prefix followed by query (already encoded) into output, from its
-    // position, moving progress (may be null) after each piece. A server that cannot be reached
-    // (or stalls before its reply) throws the connection message naming the maker's web address,
-    // a status other than 2xx after at most 5 redirects "Could not download a file from the update
-    // server.", a body longer than maxBytes tooLong (code 0) as soon as that shows. Returns the
-    // body's length. The description says what is downloaded; nothing shows it.
+    // position, moving progress (may be null; it stays at its start when the reply has no
+    // length) after each piece. Each failure names its reason: a server that cannot be reached
+    // throws the connection message naming the maker's web address; one that does not answer in
+    // time (a stalled or trickling one) "The update server is not answering. Please try again
+    // later."; a stop "The transfer was stopped."; a reply that is no usable HTTP "The update
+    // server sent a reply that could not be understood. Please try again later."; more than 5
+    // redirects "The update server redirected the request too many times."; another status than
+    // 2xx "Could not download a file from the update server (HTTP status {0} {1})."; a body
+    // longer than maxBytes tooLong (all code 0) as soon as that shows. Returns the body's length.
+    // The description says what is downloaded; nothing shows it.
     int64_t DownloadFromUpdateServer(const YString& query, const YString& description,
                                      YStream& output, YProgressDisplay* progress,
                                      int64_t maxBytes, const char* tooLong);
@@ -167,11 +183,13 @@ public:
 
     // The processing thread's work: the local package in the update-package mode; otherwise every
     // update, then every ticked package, checking the thread's stop flag before each. Clears the
-    // error text; a YException ends the work and becomes it. 1 when an offer asked the program to
-    // exit (the rest is left), else 0.
+    // error text; a YException ends the work and becomes it, unless the net stop ended it. 1 when
+    // an offer asked the program to exit (the rest is left), else 0.
     int ProcessSelected();
 
     YUpdateProcessingThread& GetProcessingThread() noexcept { return m_processingThread; }
+    // Ends every transfer of the context, now and later, from any thread.
+    YNetStop& GetNetStop() noexcept { return m_netStop; }
 
 private:
     // Host, port and request prefix from the installed state; throws when there is no server.
@@ -192,10 +210,16 @@ private:
     uint16_t m_serverPort = 0;
     bool m_serverSecure = false;
     YString m_requestPrefix;
-    YXMLItem m_index;
+    std::unique_ptr<YXMLItem> m_index = std::make_unique<YXMLItem>();
     YList<YXMLItem*> m_updates;
     YList<YXMLItem*> m_packages;
+    // What DownloadIndex found, taken over by PresentIndex on the GUI thread: the window's lists
+    // read the offers while the fetch runs.
+    std::unique_ptr<YXMLItem> m_fetchedIndex;
+    YList<YXMLItem*> m_fetchedUpdates;
+    YList<YXMLItem*> m_fetchedPackages;
     int32_t m_selectedCount = 0;
+    YNetStop m_netStop;
     // Last: destroyed first, it waits for a run that still uses the rest.
     YUpdateProcessingThread m_processingThread{*this};
 };

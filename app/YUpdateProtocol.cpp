@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kMaxRedirects = 5;
 constexpr int kReadPieceBytes = 1024;
-constexpr const char* kDownloadFailed = "Could not download a file from the update server.";
 constexpr const char* kBadDownload = "The update has not been downloaded correctly. Please try again.";
 
 YException ConnectionFailure()
@@ -30,6 +29,26 @@ YException ConnectionFailure()
                    "internet access. Please check ")
             + YString::FromBytes(kYMakerWebAddress) + YTranslate(" for potential updates."),
         Y_ERROR_GENERAL);
+}
+
+// What went wrong with the server, as the user is told: a connection that could not be made, a
+// server that stopped answering, a stop asked for, or a reply that is not HTTP as expected.
+YException UpdateServerFailure(const YSocketStream& stream)
+{
+    switch (stream.GetFailure()) {
+    case YNetFailure::kConnect:
+        return ConnectionFailure();
+    case YNetFailure::kTimeout:
+        return YException(YTranslate("The update server is not answering. Please try again later."),
+                          Y_ERROR_GENERAL);
+    case YNetFailure::kStopped:
+        return YException(YTranslate("The transfer was stopped."), Y_ERROR_GENERAL);
+    case YNetFailure::kNone:
+        break;
+    }
+    return YException(YTranslate("The update server sent a reply that could not be understood. "
+                                 "Please try again later."),
+                      Y_ERROR_GENERAL);
 }
 
 // A decimal number made of digits only, or -1.
@@ -122,19 +141,27 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
         progress->SetRange(0, 100, 0);
     YHTTPStream http;
     http.SetTimeout(m_timeoutMs);
+    http.SetStop(&m_netStop);
     bool success = false;
+    if (m_serverPort == 0)
+        throw ConnectionFailure();
     try {
-        if (m_serverPort == 0)
-            throw ConnectionFailure();
         http.Get(m_serverHost, m_requestPrefix + query, nullptr, m_serverPort, m_serverSecure);
-        // A server that accepts and then stalls or closes must end like one that cannot be
-        // reached, not freeze the window until the user gives up.
         success = http.Execute(kMaxRedirects);
     } catch (const YException&) {
-        throw ConnectionFailure();
+        throw UpdateServerFailure(http);
     }
-    if (!success)
-        throw YException(YTranslate(kDownloadFailed), Y_ERROR_GENERAL);
+    if (!success && http.GetStatus() / 100 == 3)
+        throw YException(YTranslate("The update server redirected the request too many times."),
+                         Y_ERROR_GENERAL);
+    if (!success) {
+        throw YException(YFormatter(YTranslate("Could not download a file from the update server "
+                                               "(HTTP status {0} {1})."))
+                             .Arg(http.GetStatus())
+                             .Arg(http.GetReason())
+                             .GetText(),
+                         Y_ERROR_GENERAL);
+    }
 
     // Held in memory: a reply announcing more than the caller takes is refused before reading,
     // one without a length as soon as it passes the bound.
@@ -144,51 +171,54 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
     char piece[kReadPieceBytes];
     int64_t received = 0;
     for (;;) {
-        const int count = http.Read(piece, kReadPieceBytes);
+        int count = 0;
+        try {
+            count = http.Read(piece, kReadPieceBytes);
+        } catch (const YException&) {
+            throw UpdateServerFailure(http);
+        }
         if (count <= 0)
             break;
         received += count;
         if (received > maxBytes)
             throw YException(YTranslate(tooLong), Y_ERROR_GENERAL);
         output.Write(piece, count);
-        if (progress)
+        // Without a length the bar cannot tell how far the body is: it stays at its start.
+        if (progress && length > 0)
             progress->SetRange(0, double(length), double(received));
     }
     return received;
 }
 
-void YUpdateContext::FetchUpdateIndex()
+YIndexOutcome YUpdateContext::DownloadIndex()
 {
-    m_updates.DeleteAll();
-    m_packages.DeleteAll();
-    YUpdateWindowContext& window = m_window;
+    m_fetchedIndex = std::make_unique<YXMLItem>();
+    m_fetchedUpdates.DeleteAll();
+    m_fetchedPackages.DeleteAll();
     try {
         FindServer();
     } catch (const YException&) {
-        YGetSetupDialogs().ShowError(
-            YTranslate("Sorry. This software does not support automatic updates."),
-            window.GetDialogOwner(), YString());
-        window.Close(1);
-        return;
+        return YIndexOutcome::kNoServer;
     }
 
     YMemoryStream reply;
     DownloadFromUpdateServer("op=getindex", "update index", reply, nullptr, kMaxIndexBytes,
-                             kDownloadFailed);
+                             "The update server's reply is larger than expected.");
     reply.Seek(0, Y_SEEK_BEGIN);
+    YXMLItem& index = *m_fetchedIndex;
     bool loaded = false;
     try {
-        loaded = m_index.Load(reply);
+        loaded = index.Load(reply);
     } catch (const YException&) {
     }
     if (!loaded) {
-        m_index.Assign(YXMLItem());
+        index.Assign(YXMLItem());
         throw YException(YTranslate("Could not connect the server. Please try again later."),
                          Y_ERROR_GENERAL);
     }
 
     const int64_t installed = m_installedTime.ToMicroseconds();
-    YXMLItemIterator offers(&m_index, "update");
+    YXMLItemIterator offers(&index, "update");
     while (YXMLItem* offer = offers.Next()) {
         const YString timeText = offer->GetRequiredAttribute("time");
         const YDateTime time = YDateTime::Parse(timeText);
@@ -202,20 +232,44 @@ void YUpdateContext::FetchUpdateIndex()
                 }
             }
             if (!present)
-                m_packages.Add(offer);
+                m_fetchedPackages.Add(offer);
         } else if (installed < time.ToMicroseconds()) {
-            m_updates.Add(offer);
+            m_fetchedUpdates.Add(offer);
         }
     }
+    return m_fetchedUpdates.IsEmpty() && m_fetchedPackages.IsEmpty() ? YIndexOutcome::kNothing
+                                                                      : YIndexOutcome::kOffers;
+}
 
-    if (!m_updates.IsEmpty() || !m_packages.IsEmpty()) {
+void YUpdateContext::PresentIndex(YIndexOutcome outcome)
+{
+    if (m_fetchedIndex) {
+        m_index = std::move(m_fetchedIndex);
+        m_updates = std::move(m_fetchedUpdates);
+        m_packages = std::move(m_fetchedPackages);
+    }
+    YUpdateWindowContext& window = m_window;
+    switch (outcome) {
+    case YIndexOutcome::kOffers:
         window.RefreshLists();
         return;
+    case YIndexOutcome::kNoServer:
+        YGetSetupDialogs().ShowError(
+            YTranslate("Sorry. This software does not support automatic updates."),
+            window.GetDialogOwner(), YString());
+        break;
+    case YIndexOutcome::kNothing:
+        YGetSetupDialogs().ShowInformation(
+            YTranslate("No updates or packages are available at the moment."),
+            window.GetDialogOwner(), false, YString());
+        break;
     }
-    YGetSetupDialogs().ShowInformation(
-        YTranslate("No updates or packages are available at the moment."),
-        window.GetDialogOwner(), false, YString());
     window.Close(1);
+}
+
+void YUpdateContext::FetchUpdateIndex()
+{
+    PresentIndex(DownloadIndex());
 }
 
 bool YUpdateContext::DownloadAndInstall(YXMLItem& offer)
@@ -274,7 +328,9 @@ int YUpdateContext::ProcessSelected()
                 return 1;
         }
     } catch (const YException& e) {
-        m_errorText = e.message;
+        // A transfer the user stopped is no failure: the window tells how far the work got.
+        if (!m_netStop.IsStopped())
+            m_errorText = e.message;
     }
     return 0;
 }

@@ -36,6 +36,9 @@ struct YPlatformFileStatus {
 // stat (followLinks) or lstat of the path; a link is reported as Link only without following.
 int YPlatformGetStatus(const std::string& path, bool followLinks, YPlatformFileStatus& status);
 int YPlatformSetPermissions(const std::string& path, uint32_t permissions);
+// A regular file that is a program (an ELF header or a "#!" line at its start) may be executed by
+// whoever may read it; any other file is left as it is. Links are not followed.
+int YPlatformMarkProgramExecutable(const std::string& path);
 
 // The process's current directory ('/'-separated, as the system gives it); empty on failure.
 std::string YPlatformGetCurrentDirectory();

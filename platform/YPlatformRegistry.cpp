@@ -434,6 +434,44 @@ void RemoveFolder(const std::string& folder)
     rmdir(folder.c_str());
 }
 
+// Whether folder holds anything at all, its values file included.
+bool RegistryFolderIsEmpty(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool empty = true;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return empty;
+}
+
+// After a key went: the folders of the system keys above it that hold neither values nor keys
+// now, then the store's own folders when nothing is left in them. A system key exists whether its
+// folder does or not, so a reader sees no change; a key of anyone else stays, empty or not.
+void RemoveEmptyKeyFolders(const YPlatformRegistryKey& deleted)
+{
+    for (size_t count = deleted.folders.size() - 1; count > 0; --count) {
+        const std::string folder = Join(deleted.hive, deleted.folders, count);
+        if (!IsSystemKey(deleted.names, count) || !RegistryFolderIsEmpty(folder)
+            || rmdir(folder.c_str()) != 0)
+            return;
+    }
+    // The hive, "registry" and "ysetup": made by the store, gone with its last key.
+    std::string folder = deleted.hive;
+    for (int level = 0; level < 3; ++level) {
+        if (!RegistryFolderIsEmpty(folder) || rmdir(folder.c_str()) != 0)
+            return;
+        folder = folder.substr(0, folder.rfind('/'));
+    }
+}
+
 bool HasSubkeys(const std::string& folder)
 {
     DIR* dir = opendir(folder.c_str());
@@ -534,6 +572,7 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
         return error;
     }
     RemoveFolder(aside);
+    RemoveEmptyKeyFolders(*held);
     return 0;
 }
 

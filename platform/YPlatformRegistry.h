@@ -47,7 +47,8 @@ int YPlatformRegistryOpenKey(YPlatformRegistryHandle parent, const std::string& 
                              YPlatformRegistryHandle& key);
 void YPlatformRegistryCloseKey(YPlatformRegistryHandle key) noexcept;
 // Deletes the key at path below key, with its values; a key that holds keys is refused (ENOTEMPTY),
-// and so is the empty path (EINVAL), which would name key itself.
+// and so is the empty path (EINVAL), which would name key itself. The folders of the system keys
+// above it that are left empty go with it, and the store's folders when it holds nothing more.
 int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& path);
 
 // ENOENT when the key has no value of that name; EINVAL for a values file that does not read.

@@ -83,6 +83,12 @@ void YPlatformCloseSocket(int socket)
         close(socket);
 }
 
+void YPlatformShutdownSocket(int socket)
+{
+    if (socket >= 0)
+        shutdown(socket, SHUT_RDWR);
+}
+
 bool YPlatformSetSocketBlocking(int socket, bool blocking)
 {
     int flags = fcntl(socket, F_GETFL);

@@ -12,6 +12,8 @@ int YPlatformTCPProtocolNumber();
 // A new IPv4 stream socket of that protocol, or -1 with error set.
 int YPlatformCreateTCPSocket(int protocol, int& error);
 void YPlatformCloseSocket(int socket);
+// Ends both directions of a socket another thread may be waiting on: its waits return at once.
+void YPlatformShutdownSocket(int socket);
 // False when the system refuses the change.
 bool YPlatformSetSocketBlocking(int socket, bool blocking);
 

@@ -1,5 +1,6 @@
 #include "setupui/YUninstallWindow.h"
 
+#include "app/YExitStatus.h"
 #include "app/YSetupDefinition.h"
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
@@ -131,6 +132,7 @@ void YUninstallWindow::Build()
 
 YUninstallWindow::~YUninstallWindow()
 {
+    YWaitForThreadEnd(m_feedback);
     // The thread reads the state and writes into the controls: it ends before they go.
     m_thread.SignalStop();
     YWaitForThreadEnd(m_thread);
@@ -171,12 +173,20 @@ void YUninstallWindow::SendFeedback()
     comments.Trim();
     if (reasons.IsEmpty() && comments.IsEmpty())
         return;
-    // Whatever the endpoint answers, the removal goes on.
-    YCatchAll("YUninstallWindow::OnUninstall", [&] {
-        YSendFeedback(YGetFeedbackAddress(), YString("UNINSTALLATION - ") + m_productName,
-                      YMakeFeedbackNumber(), reasons + "\n\n" + comments, YString(), YString(),
-                      YString(), false, m_feedbackTimeoutMs);
+    // Off the GUI thread: the window stays responsive while the endpoint takes its time.
+    m_feedback.subject = YString("UNINSTALLATION - ") + m_productName;
+    m_feedback.text = reasons + "\n\n" + comments;
+    m_feedback.timeoutMs = m_feedbackTimeoutMs;
+    m_feedback.Start();
+}
+
+int YUninstallWindow::FeedbackThread::Run()
+{
+    YCatchAll("YUninstallWindow::OnUninstall", [this] {
+        YSendFeedback(YGetFeedbackAddress(), subject, YMakeFeedbackNumber(), text, YString(),
+                      YString(), YString(), false, timeoutMs);
     });
+    return 0;
 }
 
 void YUninstallWindow::OnUninstall()
@@ -198,13 +208,21 @@ void YUninstallWindow::OnUpdate()
 {
     Close(1);
     Hide();
-    YCatchAll("YUninstallWindow::OnUpdate", [] { YRunUpdateInstaller(); });
+    // The update manager reports what happens with the server itself; what is left is the
+    // installed state it could not read.
+    try {
+        YRunUpdateInstaller();
+    } catch (const YException& e) {
+        YReportExitStatus(YExitStatus::kFailed);
+        YShowError(Line(e.message), nullptr, YString());
+    }
 }
 
 void YUninstallWindow::OnFinished()
 {
     YCatchAll("YUninstallWindow::OnFinished", [this] {
         YWaitForThreadEnd(m_thread);
+        YWaitForThreadEnd(m_feedback);
         m_running = false;
         m_progress->SetRange(0, 1, 1);
         const YString text = YUninstallCompletionText(m_thread);

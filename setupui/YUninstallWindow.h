@@ -4,6 +4,7 @@
 // endpoint and runs the uninstallation thread, showing its progress. Its Update button opens the
 // update manager instead.
 #include "app/UninstallThread.h"
+#include "core/YThread.h"
 #include "io/xml/YXMLItem.h"
 #include "setupui/YControlDisplays.h"
 #include "ui/YWindow.h"
@@ -19,7 +20,8 @@ class YStatic;
 class YUninstallWindow : public YWindow, public YUninstallWindowContext {
 public:
     static constexpr int kReasonCount = 7;
-    // The longest wait for the feedback endpoint: the post runs on the GUI thread.
+    // The longest wait for the feedback endpoint; the post runs on a thread of its own, beside
+    // the removal, and the completion box waits for it.
     static constexpr int kFeedbackTimeoutMs = 10000;
 
     // Loads "setup.state" from the current directory. When that fails it shows "Sorry. The
@@ -27,7 +29,7 @@ public:
     // (IsBuilt is false). A state without "name" or "mainpath" throws the required-attribute
     // YException.
     explicit YUninstallWindow(YControl* parent);
-    // Waits for the uninstallation thread before anything it uses goes.
+    // Waits for the feedback post and the uninstallation thread before anything they use goes.
     ~YUninstallWindow() override;
 
     bool IsBuilt() const noexcept { return m_built; }
@@ -61,6 +63,17 @@ private:
     void Build();
     void SendFeedback();
 
+    // Posts one feedback form; whatever the endpoint answers, the removal goes on.
+    class FeedbackThread : public YThread {
+    public:
+        ~FeedbackThread() override { WaitForEnd(-1); }
+        int Run() override;
+
+        YString subject;
+        YString text;
+        int timeoutMs = kFeedbackTimeoutMs;
+    };
+
     YStatic* m_info = nullptr;
     YProgressBar* m_progress = nullptr;
     YMultiLineEdit* m_comments = nullptr;
@@ -78,6 +91,7 @@ private:
     YControlStatusDisplay m_statusDisplay{m_infoContent, false};
     YControlProgressDisplay m_progressDisplay{m_progress};
     UninstallThread m_thread;
+    FeedbackThread m_feedback;
 };
 
 // The reasons offered, untranslated, as the feedback carries them (STML); null outside 0 to 6.

@@ -1,5 +1,6 @@
 #include "setupui/YUpdateInstallerWindow.h"
 
+#include "app/YExitStatus.h"
 #include "app/YFormatByteSize.h"
 #include "controls/YButton.h"
 #include "controls/YProgressBar.h"
@@ -182,6 +183,12 @@ void YUpdateInstallerWindow::BuildProcessing()
 
 YUpdateInstallerWindow::~YUpdateInstallerWindow()
 {
+    // An index fetch still waiting is of no use any more; an update being installed goes on to
+    // its end, as a stop between offers does.
+    if (!m_processingStarted)
+        m_context.GetNetStop().Stop();
+    m_indexThread.SignalStop();
+    YWaitForThreadEnd(m_indexThread);
     // The thread writes into the controls and reads the context: it ends before either goes.
     YUpdateProcessingThread& thread = m_context.GetProcessingThread();
     thread.SignalStop();
@@ -285,6 +292,10 @@ void YUpdateInstallerWindow::OnProcess()
 
 void YUpdateInstallerWindow::OnExit()
 {
+    if (m_fetching) {
+        CancelIndexFetch();
+        return;
+    }
     if (IsProcessing()) {
         if (m_stopRequested)
             return;
@@ -294,6 +305,8 @@ void YUpdateInstallerWindow::OnExit()
         if (terminate && IsProcessing()) {
             m_stopRequested = true;
             m_context.GetProcessingThread().SignalStop();
+            // A download in progress ends now; an installation started goes on to its end.
+            m_context.GetNetStop().Stop();
             YShowInformation(OfferLine(YTranslate("Program will terminate as soon as current update is installed.")),
                              this, YString());
         }
@@ -310,6 +323,10 @@ void YUpdateInstallerWindow::OnExit()
 
 bool YUpdateInstallerWindow::QueryClose()
 {
+    if (m_fetching) {
+        CancelIndexFetch();
+        return false;
+    }
     if (!IsProcessing())
         return YWindow::QueryClose();
     if (m_exitButton->IsEnabled())
@@ -326,8 +343,10 @@ void YUpdateInstallerWindow::OnProcessingFinished()
     const int work = m_context.GetSelectedCount();
     const int done = m_totalProgress ? int(std::lround(m_totalProgress->GetValue())) : 0;
     if (!error.IsEmpty()) {
+        YReportExitStatus(YExitStatus::kFailed);
         YShowError(OfferLine(error), this, YString());
     } else if (m_stopRequested && !m_package && done < work) {
+        YReportExitStatus(YExitStatus::kAborted);
         YShowInformation(
             OfferLine(YFormatter(YTranslate("The installation has been stopped: {0} of {1} items have been installed."))
                      .Arg(done)
@@ -340,15 +359,71 @@ void YUpdateInstallerWindow::OnProcessingFinished()
     Close(1);
 }
 
+// ---- the index fetch ----
+
+int YUpdateInstallerWindow::IndexThread::Run()
+{
+    try {
+        outcome = m_context.DownloadIndex();
+    } catch (const YException& e) {
+        error = e.message;
+    }
+    return 0;
+}
+
+void YUpdateInstallerWindow::OnIndexThreadFinished(YEventTarget* target, const YOnThreadNotifyParams*)
+{
+    static_cast<YUpdateInstallerWindow*>(target)->OnIndexFetched();
+}
+
+void YUpdateInstallerWindow::StartIndexFetch()
+{
+    if (m_fetching || m_package)
+        return;
+    m_fetching = true;
+    m_processButton->SetEnabled(false);
+    m_indexThread.SetProcessor(YGetWindows());
+    m_indexThread.GetFinishedEvent().Connect(this, &YUpdateInstallerWindow::OnIndexThreadFinished);
+    m_indexThread.Start();
+}
+
+void YUpdateInstallerWindow::CancelIndexFetch()
+{
+    // Closing the socket ends the wait at once; the destructor collects the thread.
+    m_fetching = false;
+    m_context.GetNetStop().Stop();
+    YReportExitStatus(YExitStatus::kAborted);
+    Close(1);
+}
+
+void YUpdateInstallerWindow::OnIndexFetched()
+{
+    YWaitForThreadEnd(m_indexThread);
+    if (!m_fetching)
+        return;  // cancelled: the window is closing
+    m_fetching = false;
+    if (!m_indexThread.error.IsEmpty()) {
+        YReportExitStatus(YExitStatus::kUnreachable);
+        YShowError(OfferLine(m_indexThread.error), this, YString());
+        Close(1);
+        return;
+    }
+    if (m_indexThread.outcome == YIndexOutcome::kNoServer)
+        YReportExitStatus(YExitStatus::kFailed);
+    m_context.PresentIndex(m_indexThread.outcome);
+}
+
 // ---- runners ----
 
-void YRunUpdateInstaller()
+void YRunUpdateInstaller(int timeoutMs)
 {
     auto window = std::make_unique<YUpdateInstallerWindow>(nullptr);
+    window->GetContext().SetTimeout(timeoutMs);
+    // Painted before the first byte goes out: the user sees what is waiting.
     window->Show();
-    window->GetContext().FetchUpdateIndex();
-    if (!window->GetContext().GetUpdates().IsEmpty() || !window->GetContext().GetPackages().IsEmpty())
-        window->ShowModal(YControl::KeepOwner());
+    window->UpdateWindow();
+    window->StartIndexFetch();
+    window->ShowModal(YControl::KeepOwner());
 }
 
 bool YRunPackageInstaller(YXMLItem& package, YStream& source)

@@ -35,8 +35,14 @@ public:
     // "Software definition file has not been found. Please reinstall the application." when it
     // is missing or has no "mainpath", the required-attribute YException without "name".
     explicit YUpdateInstallerWindow(YXMLItem* package, YStream* packageSource = nullptr);
-    // Stops the processing thread and waits for it before anything it uses goes.
+    // Stops the index and processing threads and waits for them before anything they use goes.
     ~YUpdateInstallerWindow() override;
+
+    // The update mode: fetches the index on a thread of its own; when it is done, the lists show
+    // the offers, or a box tells why there are none (the reason of a failure with it) and the
+    // window closes. Exit or a close request meanwhile stops the transfer and closes at once.
+    void StartIndexFetch();
+    bool IsFetchingIndex() const noexcept { return m_fetching; }
 
     YUpdateContext& GetContext() noexcept { return m_context; }
 
@@ -70,12 +76,31 @@ public:
     void OnProcess();
     void OnExit();
     void OnProcessingFinished();
+    void OnIndexFetched();
 
 private:
     static void OnProcessClick(YEventTarget* target, const YOnClickParams* params);
     static void OnExitClick(YEventTarget* target, const YOnClickParams* params);
     static void OnPackageChecked(YEventTarget* target, const YOnItemParams<YListBoxItem*>* params);
     static void OnThreadFinished(YEventTarget* target, const YOnThreadNotifyParams* params);
+    static void OnIndexThreadFinished(YEventTarget* target, const YOnThreadNotifyParams* params);
+
+    // Fetches the index off the GUI thread; the window presents the outcome.
+    class IndexThread : public YThread {
+    public:
+        explicit IndexThread(YUpdateContext& context) noexcept : m_context(context) {}
+        ~IndexThread() override { WaitForEnd(-1); }
+        int Run() override;
+
+        YIndexOutcome outcome = YIndexOutcome::kNothing;
+        YString error;  // empty unless the fetch failed
+
+    private:
+        YUpdateContext& m_context;
+    };
+
+    // Ends the index fetch and closes the window; the user gave up waiting.
+    void CancelIndexFetch();
 
     void BuildSettings();
     void BuildProcessing();
@@ -99,17 +124,22 @@ private:
     bool m_processingEnded = false;
     bool m_stopRequested = false;
     bool m_installed = false;
+    bool m_fetching = false;
     YControlStatusDisplay m_mainStatus{m_processingHeader, true};
     YControlStatusDisplay m_operationStatus{m_fileInfo, false};
     YControlProgressDisplay m_totalDisplay{m_totalProgress};
     YControlProgressDisplay m_operationDisplay{m_fileProgress};
     // Holds the processing thread; the destructor ends it before the controls go.
     YUpdateContext m_context{*this};
+    // After the context: destroyed first, it waits for a fetch that still uses the context.
+    IndexThread m_indexThread{m_context};
 };
 
-// The update manager over the installed copy in the current directory: shown while the index is
-// fetched, then run modally when there is anything to offer. A YException passes to the caller,
-// after the window (and its thread) are gone.
-void YRunUpdateInstaller();
+// The update manager over the installed copy in the current directory: shown and painted, then the
+// index fetched while it runs modally (each wait for the server at most timeoutMs). The outcome is
+// reported as the exit status: unreachable after a failed fetch, aborted after Exit during it,
+// failed or aborted after processing. A YException of the window's construction passes to the
+// caller.
+void YRunUpdateInstaller(int timeoutMs = YSocketStream::kDefaultTimeoutMs);
 // The update window over a local package whose files source holds; true when it was installed.
 bool YRunPackageInstaller(YXMLItem& package, YStream& source);

@@ -97,11 +97,11 @@ std::string DesktopEntry(const YString& target, const YString& name, const YStri
     YString title = YGetFileNamePart(name);
     if (title.IsEmpty())
         title = YGetFileNamePart(target);
-    const YString& comment = description.IsEmpty() ? target : description;
-
     std::string entry = "[Desktop Entry]\nType=Application\n";
     entry += "Name=" + EscapeValue(YToSystemText(title)) + "\n";
-    entry += "Comment=" + EscapeValue(YToSystemText(comment)) + "\n";
+    // A comment is a tooltip for people: without a description there is none (a path is none).
+    if (!description.IsEmpty())
+        entry += "Comment=" + EscapeValue(YToSystemText(description)) + "\n";
     entry += "Exec=" + EscapeValue(exec) + "\n";
     if (runnable) {
         std::string folder = YPlatformNativePath(YToSystemText(YGetDirectoryPart(target)));

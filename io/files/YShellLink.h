@@ -6,7 +6,7 @@
 // A target holding "://" gives name + ".url" ("[InternetShortcut]" and "URL=" lines). Any other
 // target must exist and gives name + ".desktop": a program runs with the arguments (a text split
 // at blanks, double quotes grouping) in the program's folder; a document or folder is opened with
-// xdg-open. The comment is the description, or the target when it is empty. Failures:
+// xdg-open. The comment is the description; without one the entry has none. Failures:
 // "Could not resolve path {0}." (nothing written), "Could not create file link at \"{0}\" to
 // \"{1}\".", or the file stream's own for a ".url".
 void YCreateFileLink(const YString& target, const YString& name, const YString& arguments,

@@ -101,6 +101,7 @@ void YHTTPStream::Prepare(int method, const YString& host, uint16_t port, bool s
 {
     m_status = -1;
     m_method = method;
+    StartRequestDeadline();
     Connect(port, host, secure);
     SetBlocking(true);
     m_body.Reset();
@@ -168,6 +169,7 @@ void YHTTPStream::SendRequest()
     if (unsafe)
         ThrowHTTP("Line breaks are not allowed in an HTTP request.");
 
+    // Lines end in CR LF on the wire, as HTTP has them; strict servers and proxies refuse LF alone.
     // A path may carry its query after its first '?' (the update requests are built so, and
     // redirects keep the location's): only the part in front of it is encoded as a path.
     YString target;
@@ -182,17 +184,17 @@ void YHTTPStream::SendRequest()
         target.Append("?").Append(m_query);
     YString head;
     if (m_method == kPost) {
-        head = YFormatter("POST {0} HTTP/1.0\n").Arg(target).GetText();
-        head.Append("Content-Type: application/x-www-form-urlencoded\n");
-        head.Append(YFormatter("Content-Length: {0}\n").Arg(m_body.GetSize()).GetText());
+        head = YFormatter("POST {0} HTTP/1.0\r\n").Arg(target).GetText();
+        head.Append("Content-Type: application/x-www-form-urlencoded\r\n");
+        head.Append(YFormatter("Content-Length: {0}\r\n").Arg(m_body.GetSize()).GetText());
     } else {
-        head = YFormatter("GET {0} HTTP/1.0\n").Arg(target).GetText();
+        head = YFormatter("GET {0} HTTP/1.0\r\n").Arg(target).GetText();
     }
-    head.Append(YFormatter("Host: {0}:{1}\n").Arg(m_host).Arg(unsigned(m_port)).GetText());
-    head.Append("Connection: Close\n");
+    head.Append(YFormatter("Host: {0}:{1}\r\n").Arg(m_host).Arg(unsigned(m_port)).GetText());
+    head.Append("Connection: Close\r\n");
     for (const YHTTPField* field : m_requestHeaders)
-        head.Append(YFormatter("{0}: {1}\n").Arg(field->name).Arg(field->value).GetText());
-    head.Append("\n");
+        head.Append(YFormatter("{0}: {1}\r\n").Arg(field->name).Arg(field->value).GetText());
+    head.Append("\r\n");
 
     try {
         m_writer = std::make_unique<YBufferedWriter>(this, "utf-8");
@@ -275,6 +277,17 @@ void YHTTPStream::ReadReplyHeader()
     }
     if (m_replyHeaders.GetCount() > 1)
         m_replyHeaders.Sort(0, m_replyHeaders.GetCount() - 1, FieldNameOrder());
+    // The body may be long: no overall bound, but one that trickles in is given up.
+    SetDeadline(-1);
+    SetMinimumRate(kMinimumBodyBytes, GetTimeout());
+}
+
+void YHTTPStream::StartRequestDeadline()
+{
+    // Connecting, sending and the whole reply header within one time-out: a server that
+    // trickles its header a byte at a time counts as not answering.
+    SetMinimumRate(0, 0);
+    SetDeadline(GetTimeout());
 }
 
 bool YHTTPStream::Execute(int redirects)
@@ -301,6 +314,7 @@ bool YHTTPStream::Execute(int redirects)
             m_path = JoinRedirectPath(m_path, location);
         }
         m_query.Clear();
+        StartRequestDeadline();
         Connect(m_port, m_host, m_secure);
         SetBlocking(true);
         --redirects;  // the same method again; a POST sends its body again

@@ -26,6 +26,8 @@ class YHTTPStream : public YTCPClient {
 public:
     // The longest reply header read (status line and header lines); a longer one is refused.
     static constexpr int kMaxReplyHeaderBytes = 64 * 1024;
+    // The slowest body taken: this many bytes within every time-out span.
+    static constexpr int kMinimumBodyBytes = 1024;
 
     YHTTPStream();
     ~YHTTPStream() override;
@@ -41,8 +43,10 @@ public:
               uint16_t port, bool secure = false);
 
     // Sends the prepared request and reads the reply header, following up to redirects 3xx
-    // replies; a redirect from https to plain http is refused (code 513). True for a 2xx status. A path, query, host or header holding a line break is
-    // refused (code 513) before anything is sent.
+    // replies; a redirect from https to plain http is refused (code 513). True for a 2xx status.
+    // Connecting (with the TLS handshake), the request and the reply header of each hop must be
+    // done within the time-out; the body must then keep up kMinimumBodyBytes a time-out. A path,
+    // query, host or header holding a line break is refused (code 513) before anything is sent.
     bool Execute(int redirects);
 
     // The value of a header of the last reply (names compared without case or accents); none
@@ -72,6 +76,7 @@ private:
     enum Method { kGet = 0, kPost = 1 };
 
     void Prepare(int method, const YString& host, uint16_t port, bool secure);
+    void StartRequestDeadline();
     void SendRequest();
     void ReadReplyHeader();
     // The next reply header line; false when the reply ended. Failures of the connection that

@@ -7,7 +7,10 @@
 #include "platform/YPlatformSocket.h"
 #include "platform/YPlatformTls.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 
 namespace {
 
@@ -16,7 +19,37 @@ namespace {
     throw YException(YTranslate(message), Y_ERROR_SOCKET);
 }
 
+// The real time: the UI's clock may be a test's virtual one, and a peer's silence is not.
+int64_t SocketStreamNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+void YNetStop::Stop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+    YPlatformShutdownSocket(m_socket);
+}
+
+void YNetStop::Attach(int socket)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_socket = socket;
+    if (m_stopped)
+        YPlatformShutdownSocket(socket);
+}
+
+void YNetStop::Detach(int socket)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_socket == socket)
+        m_socket = -1;
+}
 
 YSocketStream::YSocketStream() = default;
 
@@ -27,7 +60,64 @@ YSocketStream::~YSocketStream()
 
 void YSocketStream::ThrowTimeout()
 {
+    m_failure = YNetFailure::kTimeout;
     ThrowSocketError("The network connection timed out.");
+}
+
+void YSocketStream::CheckStop()
+{
+    if (m_stop && m_stop->IsStopped()) {
+        m_failure = YNetFailure::kStopped;
+        ThrowSocketError("The transfer was stopped.");
+    }
+}
+
+void YSocketStream::SetDeadline(int milliseconds)
+{
+    m_deadline = milliseconds < 0 ? -1 : SocketStreamNowMs() + milliseconds;
+}
+
+void YSocketStream::SetMinimumRate(int bytes, int milliseconds)
+{
+    m_rateBytes = std::max(bytes, 0);
+    m_rateSpanMs = std::max(milliseconds, 0);
+    m_rateCount = 0;
+    m_rateDeadline = m_rateBytes > 0 ? SocketStreamNowMs() + m_rateSpanMs : -1;
+}
+
+void YSocketStream::SetStop(YNetStop* stop)
+{
+    if (m_stop)
+        m_stop->Detach(m_socket);
+    m_stop = stop;
+    if (m_stop && m_socket >= 0)
+        m_stop->Attach(m_socket);
+}
+
+int YSocketStream::WaitBudget()
+{
+    CheckStop();
+    int64_t budget = m_timeoutMs < 0 ? INT_MAX : m_timeoutMs;
+    const int64_t now = SocketStreamNowMs();
+    for (int64_t end : {m_deadline, m_rateDeadline})
+        if (end >= 0)
+            budget = std::min(budget, end - now);
+    if (budget <= 0)
+        ThrowTimeout();
+    if (m_timeoutMs < 0 && budget == INT_MAX)
+        return -1;
+    return int(budget);
+}
+
+void YSocketStream::CountReceived(int bytes)
+{
+    if (m_rateBytes <= 0)
+        return;
+    m_rateCount += bytes;
+    if (m_rateCount >= m_rateBytes) {
+        m_rateCount = 0;
+        m_rateDeadline = SocketStreamNowMs() + m_rateSpanMs;
+    }
 }
 
 void YSocketStream::CheckOpen() const
@@ -39,6 +129,8 @@ void YSocketStream::CheckOpen() const
 void YSocketStream::Close()
 {
     m_tls.reset();
+    if (m_stop)
+        m_stop->Detach(m_socket);
     YPlatformCloseSocket(m_socket);
     m_socket = -1;
 }
@@ -48,6 +140,9 @@ void YSocketStream::SetSocket(int socket)
     if (socket != m_socket)
         Close();
     m_socket = socket;
+    m_failure = YNetFailure::kNone;
+    if (m_stop && socket >= 0)
+        m_stop->Attach(socket);
 }
 
 void YSocketStream::StartTLS(const YString& host)
@@ -59,11 +154,15 @@ void YSocketStream::StartTLS(const YString& host)
     YSharedByteBuffer name = host.ToUTF8Buffer(false);
     m_tls = YPlatformTlsClient::Connect(
         m_socket, std::string(reinterpret_cast<const char*>(name.GetData()), size_t(name.GetSize())),
-        m_timeoutMs, error);
+        WaitBudget(), error);
     if (m_tls)
         return;
+    // A stop shuts the socket down under the handshake: that is no fault of the peer's.
+    CheckStop();
     if (error.kind == YPlatformTlsError::kTimedOut)
         ThrowTimeout();
+    // No secure connection is no connection at all.
+    m_failure = YNetFailure::kConnect;
     if (error.kind == YPlatformTlsError::kSocket)
         ThrowTLSFailure(YPlatformTlsError::kProtocol, YPlatformErrorText(error.socketError));
     ThrowTLSFailure(error.kind, error.reason);
@@ -99,19 +198,24 @@ int YSocketStream::Read(void* buffer, int count)
         long got;
         if (m_tls) {
             YPlatformTlsError failure;
-            got = m_tls->Receive(bytes + received, size_t(count - received), m_timeoutMs, failure);
+            got = m_tls->Receive(bytes + received, size_t(count - received), WaitBudget(), failure);
             if (failure.kind == YPlatformTlsError::kProtocol
-                || failure.kind == YPlatformTlsError::kCertificate)
+                || failure.kind == YPlatformTlsError::kCertificate) {
+                CheckStop();
                 ThrowTLSFailure(failure.kind, failure.reason);
+            }
             error = failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;
         } else {
             got = YPlatformReceiveSocket(m_socket, bytes + received, size_t(count - received),
-                                         m_timeoutMs, error);
+                                         WaitBudget(), error);
         }
         if (got > 0) {
             received += int(got);
+            CountReceived(int(got));
             continue;
         }
+        // A stop shuts the socket down: its end looks like the peer's.
+        CheckStop();
         if (got < 0 && error == ETIMEDOUT)
             ThrowTimeout();
         if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK))
@@ -139,19 +243,22 @@ void YSocketStream::Write(const void* bytes, int count)
         long took;
         if (m_tls) {
             YPlatformTlsError failure;
-            took = m_tls->Send(data + sent, size_t(count - sent), m_timeoutMs, failure);
+            took = m_tls->Send(data + sent, size_t(count - sent), WaitBudget(), failure);
             if (failure.kind == YPlatformTlsError::kProtocol
-                || failure.kind == YPlatformTlsError::kCertificate)
+                || failure.kind == YPlatformTlsError::kCertificate) {
+                CheckStop();
                 ThrowTLSFailure(failure.kind, failure.reason);
+            }
             error = failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;
         } else {
-            took = YPlatformSendSocket(m_socket, data + sent, size_t(count - sent), m_timeoutMs,
+            took = YPlatformSendSocket(m_socket, data + sent, size_t(count - sent), WaitBudget(),
                                        error);
         }
         if (took > 0) {
             sent += int(took);
             continue;
         }
+        CheckStop();
         if (took < 0 && error == ETIMEDOUT)
             ThrowTimeout();
         if (took < 0 && (error == EAGAIN || error == EWOULDBLOCK))

@@ -6,11 +6,35 @@
 #include "io/net/YNetEntity.h"
 #include "io/streams/YStream.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class YPlatformTlsClient;
+
+// Ends the waits of a transfer from another thread: Stop shuts the socket of the stream it is
+// attached to down, so a wait for the peer returns at once and the stream throws "The transfer
+// was stopped." (code 512). A stop holds until Reset.
+class YNetStop {
+public:
+    void Stop();
+    bool IsStopped() const noexcept { return m_stopped.load(); }
+    void Reset() noexcept { m_stopped = false; }
+
+private:
+    friend class YSocketStream;
+    void Attach(int socket);
+    void Detach(int socket);
+
+    std::mutex m_mutex;
+    std::atomic<bool> m_stopped{false};
+    int m_socket = -1;
+};
+
+// Why the last wait of a socket stream failed.
+enum class YNetFailure { kNone, kConnect, kTimeout, kStopped };
 
 class YSocketStream : public YStream, public YNetEntity {
 public:
@@ -42,6 +66,17 @@ public:
     // The longest wait for the peer in milliseconds (negative: for ever).
     void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     int GetTimeout() const { return m_timeoutMs; }
+    // An overall bound besides the time-out of each wait: every wait from now on ends at most
+    // milliseconds from now (negative: no bound), and one that would start later throws the
+    // time-out. A peer trickling a byte at a time cannot hold the stream past it.
+    void SetDeadline(int milliseconds);
+    // The slowest transfer taken: at least bytes must arrive within every span of milliseconds,
+    // else the wait throws the time-out (bytes 0: no bound).
+    void SetMinimumRate(int bytes, int milliseconds);
+    // The stop that can end this stream's waits from another thread; null for none. Not owned.
+    void SetStop(YNetStop* stop);
+    // What made the last failure of a wait, kNone after a success.
+    YNetFailure GetFailure() const { return m_failure; }
     int GetSocket() const { return m_socket; }
 
 protected:
@@ -53,7 +88,13 @@ protected:
     // Puts the socket into blocking or non-blocking mode; the time-out bounds the waits either way.
     void SetBlocking(bool blocking);
     // Throws "The network connection timed out." (code 512).
-    [[noreturn]] static void ThrowTimeout();
+    [[noreturn]] void ThrowTimeout();
+    // Throws "The transfer was stopped." (code 512) when the stop was requested.
+    void CheckStop();
+    // The longest the next wait may take under the time-out, the deadline and the rate;
+    // throws the time-out when nothing is left.
+    int WaitBudget();
+    YNetFailure m_failure = YNetFailure::kNone;
 
     int m_socket = -1;
     int m_protocol = -1;  // the protocol number the socket was made with
@@ -65,8 +106,15 @@ protected:
 private:
     // A failure of the TLS session thrown (code 512); a socket failure does not throw.
     void ThrowTLSFailure(int kind, const std::string& reason) const;
+    void CountReceived(int bytes);
 
     int m_timeoutMs = kDefaultTimeoutMs;
     std::unique_ptr<YPlatformTlsClient> m_tls;
     YString m_tlsHost;
+    YNetStop* m_stop = nullptr;
+    int64_t m_deadline = -1;       // YPlatformMilliseconds, -1: none
+    int m_rateBytes = 0;
+    int m_rateSpanMs = 0;
+    int64_t m_rateDeadline = -1;
+    int m_rateCount = 0;
 };

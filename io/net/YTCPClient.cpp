@@ -5,6 +5,8 @@
 #include "core/YTranslationTable.h"
 #include "platform/YPlatformSocket.h"
 
+#include <cerrno>
+
 void YTCPClient::CreateSocket()
 {
     int protocol = YPlatformTCPProtocolNumber();
@@ -24,10 +26,15 @@ void YTCPClient::Connect(uint16_t port, const YString& host, bool secure)
 {
     CreateSocket();
     uint32_t address = 0;
-    if (YParseIPv4(host, address))
-        m_remote.ResolveName(host);
-    else
-        m_remote.ResolveAddress(address);
+    try {
+        if (YParseIPv4(host, address))
+            m_remote.ResolveName(host);
+        else
+            m_remote.ResolveAddress(address);
+    } catch (const YException&) {
+        m_failure = YNetFailure::kConnect;
+        throw;
+    }
     ConnectToPort(port);
     if (secure)
         StartTLS(host);
@@ -37,7 +44,12 @@ void YTCPClient::ConnectToPort(uint16_t port)
 {
     if (port != 0)
         m_remote.port = port;
-    if (YPlatformConnectSocket(m_socket, m_remote.address, m_remote.port, GetTimeout()) != 0) {
+    const int error = YPlatformConnectSocket(m_socket, m_remote.address, m_remote.port, WaitBudget());
+    if (error != 0) {
+        CheckStop();
+        if (error == ETIMEDOUT)
+            ThrowTimeout();
+        m_failure = YNetFailure::kConnect;
         // The code is the failed call's result, as the message has always shown it.
         throw YException(
             YFormatter(YTranslate("Could not connect to a TCP server (host {0}, port {1}, code {2})."))

@@ -98,8 +98,8 @@ TEST_F(UninstallThreadTest, RemovesWhatTheInstallationLeftBehind)
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.completion, kFilesLeft);
 
-    // The installed copy alone stays, and its folder with it, not counted.
-    EXPECT_EQ(Tree(Main()), std::set<std::string>{"setup.exe"});
+    // The installed copy goes last, and its folder with it: nothing else was in there.
+    EXPECT_FALSE(fs::exists(Main()));
     // The components' folders go; the data folder above them was never a component's.
     EXPECT_EQ(Tree(Shared()), (std::set<std::string>{"Presets/", "Presets/factory.presets.xml"}));
     EXPECT_EQ(Tree(Root("usr/share/applications")), std::set<std::string>{});
@@ -176,8 +176,7 @@ TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
          },
          3, "",
          [](UninstallThreadTest& t) {
-             EXPECT_EQ(Tree(t.Main()), (std::set<std::string>{"setup.exe", "notes.txt", "docs/",
-                                                              "docs/more.txt"}));
+             EXPECT_EQ(Tree(t.Main()), (std::set<std::string>{"notes.txt", "docs/", "docs/more.txt"}));
          }},
         {"a folder replaced by a link out of the tree is not followed", 1,
          [](UninstallThreadTest& t) {
@@ -243,7 +242,7 @@ TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
         if (c.error.empty()) {
             EXPECT_FALSE(fs::exists(State()));
             EXPECT_FALSE(EntryExists());
-            EXPECT_TRUE(fs::exists(Main("setup.exe")));
+            EXPECT_FALSE(fs::exists(Main("setup.exe")));
             EXPECT_FALSE(fs::exists(Shared("Plugins")));
             EXPECT_FALSE(fs::exists(Main("sample.bin")));
             EXPECT_EQ(outcome.log.back(), "status: Done.");

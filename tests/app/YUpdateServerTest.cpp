@@ -30,8 +30,17 @@ namespace fs = std::filesystem;
 constexpr const char* kNoSupport = "Sorry. This software does not support automatic updates.";
 constexpr const char* kNothing = "No updates or packages are available at the moment.";
 constexpr const char* kNotXML = "Could not connect the server. Please try again later.";
-constexpr const char* kDownloadFailed = "Could not download a file from the update server.";
 constexpr const char* kBadDownload = "The update has not been downloaded correctly. Please try again.";
+constexpr const char* kNotAnswering = "The update server is not answering. Please try again later.";
+constexpr const char* kNotUnderstood =
+    "The update server sent a reply that could not be understood. Please try again later.";
+constexpr const char* kTooManyRedirects = "The update server redirected the request too many times.";
+constexpr const char* kTooLarge = "The update server's reply is larger than expected.";
+
+std::string StatusMessage(const std::string& status)
+{
+    return "Could not download a file from the update server (HTTP status " + status + ").";
+}
 
 std::string ConnectionMessage()
 {
@@ -299,13 +308,13 @@ TEST_F(YUpdateServerTest, IndexFailures)
         {"not XML", "Service temporarily unavailable", "{}", kNotXML, {}, {}},
         {"empty reply", "", "{}", kNotXML, {}, {}},
         {"broken XML", "<u><update name=\"a\" time=\"2030-01-01 00:00:00\"></u>", "{}", kNotXML, {}, {}},
-        {"404", kOneUpdate, R"({"status": 404})", kDownloadFailed, {}, {}},
-        {"500", kOneUpdate, R"({"status": 500})", kDownloadFailed, {}, {}},
+        {"404", kOneUpdate, R"({"status": 404})", StatusMessage("404 Not Found"), {}, {}},
+        {"500", kOneUpdate, R"({"status": 500})", StatusMessage("500 Internal Server Error"), {}, {}},
         {"5 redirects", kOneUpdate, R"({"redirects": 5})", "", {"refresh"}, {}},
-        {"6 redirects", kOneUpdate, R"({"redirects": 6})", kDownloadFailed, {}, {}},
-        {"closed without reply", kOneUpdate, R"({"close": true})", ConnectionMessage(), {}, {}},
-        {"5 MiB", tooLarge, "{}", kDownloadFailed, {}, {}},
-        {"5 MiB without a length", tooLarge, R"({"no_length": true})", kDownloadFailed, {}, {}},
+        {"6 redirects", kOneUpdate, R"({"redirects": 6})", kTooManyRedirects, {}, {}},
+        {"closed without reply", kOneUpdate, R"({"close": true})", kNotUnderstood, {}, {}},
+        {"5 MiB", tooLarge, "{}", kTooLarge, {}, {}},
+        {"5 MiB without a length", tooLarge, R"({"no_length": true})", kTooLarge, {}, {}},
         {"no length", kOneUpdate, R"({"no_length": true})", "", {"refresh"}, {}},
     };
     for (const Case& c : cases) {
@@ -334,7 +343,7 @@ TEST_F(YUpdateServerTest, UnreachableAndStalledServers)
     LoadState(AddressAttribute());
     m_context->SetTimeout(200);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_YEXCEPTION(m_context->FetchUpdateIndex(), ConnectionMessage(), 0);
+    EXPECT_YEXCEPTION(m_context->FetchUpdateIndex(), kNotAnswering, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
@@ -535,6 +544,19 @@ TEST_F(YUpdateProcessingTest, HTTPSServerIsVerified)
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{});
 }
 
+// A reply without a length cannot say how far it is: the bar stays at its start, never full.
+TEST_F(YUpdateProcessingTest, WithoutALengthTheOperationBarStaysAtItsStart)
+{
+    Offer("u1", "u1.txt", "1");
+    m_server.SetFault("getupdate:u1", R"({"no_length": true})");
+    Fetch(R"(<offers><update name="1" time="2999-01-01 00:00:01" filename="u1.dat"/></offers>)");
+    EXPECT_EQ(m_context.ProcessSelected(), 0);
+    EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
+    EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "1");
+    EXPECT_EQ(m_window.Lines("opbar 0..0 "), std::vector<std::string>{});
+    EXPECT_EQ(m_window.Lines("opbar 0..100 = 0").size(), 1u);
+}
+
 TEST_F(YUpdateProcessingTest, StopIsHonouredBetweenItems)
 {
     for (const char* title : {"u1", "u2", "u3"})
@@ -584,7 +606,7 @@ TEST_F(YUpdateProcessingTest, AFailureKeepsWhatWasInstalledAndBecomesTheErrorTex
     </offers>)");
     m_server.SetFault("getupdate:u2", R"({"status": 404})");
     EXPECT_EQ(RunThread(), 0);
-    EXPECT_EQ(Utf8(m_context.GetErrorText()), kDownloadFailed);
+    EXPECT_EQ(Utf8(m_context.GetErrorText()), StatusMessage("404 Not Found"));
     EXPECT_EQ(m_server.Downloads(), (std::vector<std::string>{"u1", "u2"}));
     EXPECT_EQ(StateTime(), "2999-01-01 00:00:01");
     EXPECT_FALSE(fs::exists(m_main + "/u3.txt"));
@@ -617,7 +639,7 @@ TEST_F(YUpdateProcessingTest, DamagedDownloadsAreRefusedBeforeInstalling)
         {"md5=\"00000000000000000000000000000000\"", "{}", kBadDownload},
         {"size=\"" + size + "\" md5=\"" + md5.substr(1) + "\"", "{}", kBadDownload},
         {"", R"({"extra_length": 10})",
-         "The connection ended before the whole HTTP reply body arrived."},
+         kNotUnderstood},
         {"size=\"" + size + "\"", R"({"extra_length": 10})", kBadDownload},
     };
     const std::string state = YReadFile(m_main + "/setup.state");
@@ -657,7 +679,7 @@ TEST_F(YUpdateProcessingTest, FileTitlesAreEncodedInTheQuery)
     Fetch(R"(<offers><update name="F" time="2999-01-01 00:00:02" filename="x.dat"/></offers>)");
     m_context.GetUpdates()[0]->SetAttribute("filename", YFromSystemText("\r\nX: y.dat"));
     EXPECT_EQ(m_context.ProcessSelected(), 0);
-    EXPECT_EQ(Utf8(m_context.GetErrorText()), kDownloadFailed);
+    EXPECT_EQ(Utf8(m_context.GetErrorText()), StatusMessage("404 Not Found"));
     EXPECT_EQ(m_server.Requests().back(), "GET /?op=getupdate&updatename=%0D%0AX%3A%20y HTTP/1.0");
 }
 

@@ -394,9 +394,12 @@ TEST_F(YWholeProgram, UpdateFromTheServer)
         << ReadFile(Path("server/requests.log"));
 }
 
-TEST_F(YWholeProgram, UninstallRemovesEverythingButTheInstalledCopy)
+TEST_F(YWholeProgram, UninstallRemovesEverythingWithTheInstalledCopy)
 {
     ASSERT_EQ(Install().status, 0);
+    // A copy of the installed program kept outside the sandbox, run again once the product is gone.
+    fs::create_directories(Path("kept"));
+    fs::copy_file(Main("setup.exe"), Path("kept/setup.exe"));
     Script script;
     script.act = [](Driver& driver, YControl& window) {
         if (Utf8(window.GetName()) == "uninstaller")
@@ -407,14 +410,17 @@ TEST_F(YWholeProgram, UninstallRemovesEverythingButTheInstalledCopy)
     EXPECT_EQ(ending.status, 0);
     EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
                                                "box Uninstallation has been completed."}));
-    EXPECT_EQ(Tree(Main()), std::set<std::string>{"setup.exe"});
-    EXPECT_EQ(Tree(Root("var/lib/Quillmere Notes")), std::set<std::string>{});
+    // The running copy removed itself, and the folders it leaves empty went with it: nothing is
+    // left that would only say the installer is corrupt.
+    EXPECT_FALSE(fs::exists(Main()));
+    EXPECT_FALSE(fs::exists(Root("var/lib/Quillmere Notes")));
     EXPECT_EQ(Tree(Root("usr/share/applications")), std::set<std::string>{});
     EXPECT_FALSE(EntryExists());
+    EXPECT_FALSE(fs::exists(Root("var/lib/ysetup")));
 
-    // Once more: without "setup.state" the copy is no installed product any more, and without a
-    // payload or "setup.dat" beside it nothing is there to install: a missing payload (3).
-    ending = Entry(Main("setup.exe"), {}, script);
+    // Without "setup.state" the copy is no installed product, and without a payload or
+    // "setup.dat" beside it nothing is there to install: a missing payload (3).
+    ending = Entry(Path("kept/setup.exe"), {}, script);
     ASSERT_FALSE(ending.killed);
     EXPECT_EQ(ending.status, 3);
     EXPECT_EQ(Log(), std::vector<std::string>{std::string("box ") + kCorrupt});

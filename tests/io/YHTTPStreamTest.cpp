@@ -6,10 +6,12 @@
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -260,55 +262,55 @@ TEST_F(NetworkTest, RequestBytes)
     struct Case {
         const char* name;
         std::function<void(YHTTPStream&, uint16_t)> prepare;
-        std::string expected;  // "{P}" stands for the port
+        std::string expected;  // "{P}" stands for the port; lines end in CR LF on the wire
     };
     YHTTPFieldList query = Fields({{"op", u"get index"}, {"name", u"a&b"}});
     YHTTPFieldList form = Fields({{"email", u"me@x.test"}, {"text", u"\u00E9t\u00E9 ok"}});
     const Case cases[] = {
         {"GET with query",
          [&](YHTTPStream& s, uint16_t port) { s.Get("server.test", "/path", &query, port); },
-         "GET /path?op=get%20index&name=a%26b HTTP/1.0\nHost: server.test:{P}\n"
-         "Connection: Close\n\n"},
+         "GET /path?op=get%20index&name=a%26b HTTP/1.0\r\nHost: server.test:{P}\r\n"
+         "Connection: Close\r\n\r\n"},
         {"GET of a path with a space",
          [&](YHTTPStream& s, uint16_t port) { s.Get("server.test", "/my dir/a", nullptr, port); },
-         "GET /my%20dir/a HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
+         "GET /my%20dir/a HTTP/1.0\r\nHost: server.test:{P}\r\nConnection: Close\r\n\r\n"},
         {"GET of a path that carries its query",
          [&](YHTTPStream& s, uint16_t port) {
              s.Get("server.test", "/u p/?name=a b&op=x?y#z", nullptr, port);
          },
-         "GET /u%20p/?name=a%20b&op=x?y#z HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
+         "GET /u%20p/?name=a%20b&op=x?y#z HTTP/1.0\r\nHost: server.test:{P}\r\nConnection: Close\r\n\r\n"},
         {"GET of a file name with '?' and '#'",
          [&](YHTTPStream& s, uint16_t port) {
              const std::string base = "http://server.test:" + std::to_string(port) + "/ID/";
              s.SetURL(YString::FromBytes(base.c_str()) + YURLEncodePath("what?#2.zip"));
          },
-         "GET /ID/what%3F%232.zip HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
+         "GET /ID/what%3F%232.zip HTTP/1.0\r\nHost: server.test:{P}\r\nConnection: Close\r\n\r\n"},
         {"GET of a path with '#'",
          [&](YHTTPStream& s, uint16_t port) { s.Get("server.test", "/a#b", nullptr, port); },
-         "GET /a%23b HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
+         "GET /a%23b HTTP/1.0\r\nHost: server.test:{P}\r\nConnection: Close\r\n\r\n"},
         {"GET with extra headers",
          [&](YHTTPStream& s, uint16_t port) {
              s.Get("server.test", "/", nullptr, port);
              s.GetRequestHeaders().Add(new YHTTPField{"X-One", "1"});
              s.GetRequestHeaders().Add(new YHTTPField{"X-Two", "two words"});
          },
-         "GET / HTTP/1.0\nHost: server.test:{P}\nConnection: Close\nX-One: 1\n"
-         "X-Two: two words\n\n"},
+         "GET / HTTP/1.0\r\nHost: server.test:{P}\r\nConnection: Close\r\nX-One: 1\r\n"
+         "X-Two: two words\r\n\r\n"},
         {"GET of a URL keeps its query",
          [&](YHTTPStream& s, uint16_t port) {
              s.SetURL(YString::FromBytes(
                  ("http://server.test:" + std::to_string(port) + "/a/b?c=1&d=%41").c_str()));
          },
-         "GET /a/b?c=1&d=%41 HTTP/1.0\nHost: server.test:{P}\nConnection: Close\n\n"},
+         "GET /a/b?c=1&d=%41 HTTP/1.0\r\nHost: server.test:{P}\r\nConnection: Close\r\n\r\n"},
         {"POST of a form",
          [&](YHTTPStream& s, uint16_t port) { s.Post("server.test", "/form.php", &form, port); },
-         "POST /form.php HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\n"
-         "Content-Length: 43\nHost: server.test:{P}\nConnection: Close\n\n"
+         "POST /form.php HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+         "Content-Length: 43\r\nHost: server.test:{P}\r\nConnection: Close\r\n\r\n"
          "email=me%40x%2Etest&text=%C3%A9t%C3%A9%20ok"},
         {"POST without parameters",
          [&](YHTTPStream& s, uint16_t port) { s.Post("server.test", "/p", nullptr, port); },
-         "POST /p HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\n"
-         "Content-Length: 0\nHost: server.test:{P}\nConnection: Close\n\n"},
+         "POST /p HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+         "Content-Length: 0\r\nHost: server.test:{P}\r\nConnection: Close\r\n\r\n"},
     };
     for (const Case& c : cases) {
         TestHTTPServer server({{kOK}});
@@ -450,7 +452,7 @@ TEST_F(NetworkTest, Redirects)
          {"GET /dir/page.php HTTP/1.0", "GET /other/x HTTP/1.0"}},
         {"absolute URL", "/dir/page.php",
          {found + "http://other.test:{PORT}/abs?q=1\n\n", kOK}, 1, true,
-         {"GET /dir/page.php HTTP/1.0", "GET /abs?q=1 HTTP/1.0\nHost: other.test:{P}"}},
+         {"GET /dir/page.php HTTP/1.0", "GET /abs?q=1 HTTP/1.0\r\nHost: other.test:{P}"}},
         {"two hops", "/one",
          {found + "two\n\n", "HTTP/1.0 301 Moved\nLocation: three\n\n", kOK}, 2, true,
          {"GET /one HTTP/1.0", "GET /two HTTP/1.0", "GET /three HTTP/1.0"}},
@@ -500,9 +502,9 @@ TEST_F(NetworkTest, RedirectedPostSendsItsBodyAgain)
     YHTTPStream stream;
     stream.Post("server.test", "/a", &form, server.Port());
     EXPECT_TRUE(stream.Execute(1));
-    const std::string rest = " HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\n"
-                             "Content-Length: 7\nHost: server.test:" +
-                             std::to_string(server.Port()) + "\nConnection: Close\n\nk=v%20w";
+    const std::string rest = " HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: 7\r\nHost: server.test:" +
+                             std::to_string(server.Port()) + "\r\nConnection: Close\r\n\r\nk=v%20w";
     EXPECT_EQ(server.Request(0), "POST /a" + rest);
     EXPECT_EQ(server.Request(1), "POST /b" + rest);
 }
@@ -576,6 +578,67 @@ TEST_F(NetworkTest, StalledServerTimesOut)
     }
 }
 
+// A peer that keeps sending a byte now and then never lets one wait time out: the overall bounds
+// end the transfer instead, and a stop from another thread ends any wait at once.
+TEST_F(NetworkTest, TricklingPeersAndStopsEndTheTransfer)
+{
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool stop;             // a stop from another thread after 100 ms instead of a time-out
+        YNetFailure failure;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"header a byte at a time", "HTTP/1.0 200 OK\r\nX-Slow: ", false, YNetFailure::kTimeout,
+         u"The network connection timed out."},
+        {"body a byte at a time", "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n", false,
+         YNetFailure::kTimeout, u"The network connection timed out."},
+        {"stop while the header trickles", "HTTP/1.0 200 OK\r\nX-Slow: ", true,
+         YNetFailure::kStopped, u"The transfer was stopped."},
+        {"stop while the body trickles", "HTTP/1.0 200 OK\r\n\r\n", true, YNetFailure::kStopped,
+         u"The transfer was stopped."},
+    };
+    for (const Case& c : cases) {
+        TestHTTPServer server({{c.reply, TestReply::Trickle}});
+        YNetStop stop;
+        YHTTPStream stream;
+        stream.SetStop(&stop);
+        // Each trickled byte would reset a wait of this length for ever.
+        stream.SetTimeout(c.stop ? 30000 : 300);
+        const auto start = std::chrono::steady_clock::now();
+        std::thread stopper;
+        if (c.stop)
+            stopper = std::thread([&stop] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                stop.Stop();
+            });
+        YException e = Thrown([&] {
+            stream.Get("server.test", "/", nullptr, server.Port());
+            stream.Execute(0);
+            char buffer[4096];
+            while (stream.Read(buffer, sizeof buffer) > 0) {
+            }
+        });
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        EXPECT_EQ(U16(e.message), c.message) << c.name;
+        EXPECT_EQ(e.code, 512) << c.name;
+        EXPECT_EQ(stream.GetFailure(), c.failure) << c.name;
+    }
+
+    // A stop holds: the next transfer ends before it connects.
+    TestHTTPServer server(std::vector<TestReply>{});
+    YNetStop stop;
+    stop.Stop();
+    YHTTPStream stream;
+    stream.SetStop(&stop);
+    YException e = Thrown([&] { stream.Get("server.test", "/", nullptr, server.Port()); });
+    EXPECT_EQ(U16(e.message), u"The transfer was stopped.");
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 // ---------------------------------------------------------------- form sender
 
 TEST_F(NetworkTest, FeedbackFormFields)
@@ -613,7 +676,7 @@ TEST_F(NetworkTest, FeedbackFormFields)
                       y(c.email), y(c.attachmentName), "A B", c.hex);
         std::string request = server.Request(0);
         EXPECT_EQ(request.substr(0, 21), "POST /form.php HTTP/1") << c.name;
-        EXPECT_EQ(request.substr(request.find("\n\n") + 2), c.body) << c.name;
+        EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), c.body) << c.name;
     }
 }
 

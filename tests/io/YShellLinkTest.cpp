@@ -63,7 +63,6 @@ TEST_F(ShellLink, ProgramsBecomeValidDesktopEntries)
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=My App\n"
-              "Comment=" + folder + "/run app\n"
               "Exec=\"" + folder + "/run app\" --mode \"two words\" 100%% \"\\\\$HOME\" "
               "\"\\\\\\\\x\"\n"
               "Path=" + folder + "\n");

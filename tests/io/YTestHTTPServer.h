@@ -23,9 +23,11 @@
 #include <vector>
 
 struct TestReply {
-    enum End { Close, Reset, Hold };
+    enum End { Close, Reset, Hold, Trickle };
     std::string bytes;  // sent as they stand
-    End end = Close;    // Hold keeps the connection open, silent, until the server is destroyed
+    // Hold keeps the connection open, silent, until the server is destroyed; Trickle keeps it open
+    // and sends an 'x' every 50 ms until then.
+    End end = Close;
 };
 
 class TestHTTPServer {
@@ -156,6 +158,10 @@ private:
             if (reply.end == TestReply::Hold) {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_stopping; });
+            } else if (reply.end == TestReply::Trickle) {
+                std::unique_lock lock(m_mutex);
+                while (!m_changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_stopping; }))
+                    send(connection, "x", 1, MSG_NOSIGNAL);
             } else if (reply.end == TestReply::Reset) {
                 linger hard{1, 0};  // close with a reset instead of an orderly end
                 setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 TEST(PlatformFiles, NativePathsUseSlashesAndMappedDrives)
 {
@@ -90,4 +92,44 @@ TEST(PlatformProcess, ExecutablePathCanBePointedAtAFixture)
     EXPECT_EQ(YPlatformExecutablePath(), "/fixtures/setup.exe");
     YPlatformSetExecutablePath("");
     EXPECT_EQ(YPlatformExecutablePath(), real);
+}
+
+// Programs become executable for whoever may read them; anything else keeps its mode.
+TEST(PlatformFiles, ProgramsAreMarkedExecutableByTheirFirstBytes)
+{
+    YTestSandbox box;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t before;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {"script", "#!/bin/sh\necho hi\n", 0644, 0755},
+        {"ELF program", std::string("\x7f" "ELF\x02\x01\x01", 7), 0640, 0750},
+        {"owner alone", "#!x", 0600, 0700},
+        {"text", "# not a program\n", 0644, 0644},
+        {"'#' alone", "#", 0644, 0644},
+        {"empty", "", 0644, 0644},
+        {"ELF cut short", "\x7f" "EL", 0644, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.WriteFile("file", c.bytes);
+        ASSERT_EQ(YPlatformSetPermissions(box.Path("file"), c.before), 0);
+        EXPECT_EQ(YPlatformMarkProgramExecutable(box.Path("file")), 0);
+        YPlatformFileStatus status;
+        ASSERT_EQ(YPlatformGetStatus(box.Path("file"), false, status), 0);
+        EXPECT_EQ(status.permissions, c.after);
+    }
+
+    // A link is not followed: its target keeps its mode.
+    box.WriteFile("target.sh", "#!/bin/sh\n");
+    ASSERT_EQ(YPlatformSetPermissions(box.Path("target.sh"), 0644), 0);
+    ASSERT_EQ(symlink(box.Path("target.sh").c_str(), box.Path("link").c_str()), 0);
+    EXPECT_EQ(YPlatformMarkProgramExecutable(box.Path("link")), ELOOP);
+    YPlatformFileStatus status;
+    ASSERT_EQ(YPlatformGetStatus(box.Path("target.sh"), false, status), 0);
+    EXPECT_EQ(status.permissions, 0644u);
+    EXPECT_EQ(YPlatformMarkProgramExecutable(box.Path("missing")), ENOENT);
 }

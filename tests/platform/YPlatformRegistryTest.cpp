@@ -202,6 +202,36 @@ TEST_F(PlatformRegistry, DeletingTakesTheKeyWithItsValuesButNotAKeyWithKeys)
         << "a deleted key is not made again through an old handle";
 }
 
+// The system keys exist with or without their folders: the ones an entry's deletion leaves empty go,
+// and the store's own folders with the last key. Anything holding a value or a key stays.
+TEST_F(PlatformRegistry, DeletingTheLastEntryLeavesNoEmptySystemFolders)
+{
+    Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    ASSERT_TRUE(list);
+    for (const char* name : {"First", "Second"}) {
+        Key entry = OpenKey(list.get(), name, true);
+        ASSERT_EQ(YPlatformRegistrySetValue(entry.get(), "DisplayName", Value(Y_REG_SZ, name)), 0);
+    }
+    ASSERT_EQ(YPlatformRegistryDeleteKey(list.get(), "First"), 0);
+    EXPECT_EQ(Entries(m_box, kStore + "/software/microsoft/windows/currentversion/uninstall"),
+              std::set<std::string>{"Second"});
+    ASSERT_EQ(YPlatformRegistryDeleteKey(list.get(), "Second"), 0);
+    EXPECT_EQ(Entries(m_box, "root/var/lib"), std::set<std::string>{}) << "the store's folders too";
+    // The list is still there, and takes a new entry.
+    EXPECT_TRUE(OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false));
+    EXPECT_TRUE(OpenKey(list.get(), "Third", true));
+    EXPECT_TRUE(OpenKey(Y_HKEY_LOCAL_MACHINE, kList + "\\third", false));
+
+    // A key of anyone else stays, empty or not; so do system keys holding values.
+    Key software = OpenKey(Y_HKEY_LOCAL_MACHINE, "software", false);
+    ASSERT_EQ(YPlatformRegistrySetValue(software.get(), "kept", Value(Y_REG_SZ, "x")), 0);
+    EXPECT_TRUE(OpenKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Tool", true));
+    ASSERT_EQ(YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Tool"), 0);
+    ASSERT_EQ(YPlatformRegistryDeleteKey(list.get(), "Third"), 0);
+    EXPECT_EQ(Entries(m_box, kStore), (std::set<std::string>{"Vendor", "software"}));
+    EXPECT_EQ(Entries(m_box, kStore + "/software"), std::set<std::string>{".values"});
+}
+
 TEST_F(PlatformRegistry, AValuesFileThatDoesNotReadIsRefused)
 {
     Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Broken", true);

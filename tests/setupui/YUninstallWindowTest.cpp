@@ -153,7 +153,7 @@ protected:
         EXPECT_FALSE(fs::exists(Main("setup.state")));
         EXPECT_FALSE(fs::exists(Main("sample.bin")));
         EXPECT_FALSE(EntryExists());
-        EXPECT_TRUE(fs::exists(Main("setup.exe")));
+        EXPECT_FALSE(fs::exists(Main("setup.exe")));
     }
     void ExpectUntouched()
     {

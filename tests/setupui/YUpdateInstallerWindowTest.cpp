@@ -1,15 +1,26 @@
 // The update manager window, headless, against the tests' update server: the rows and summary an
 // index gives, the package mode's wording, and the processing with its stop, failures and close
 // requests.
+#include "app/YExitStatus.h"
 #include "app/YFormatByteSize.h"
+#include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YProgressBar.h"
 #include "controls/YStatic.h"
 #include "core/YFormatter.h"
+#include "io/net/YNetEntity.h"
 #include "setupui/YUpdateInstallerWindow.h"
 #include "tests/setupui/YSetupUiFixture.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -37,6 +48,44 @@ std::string Summary(int updates, const char* updatesSize, int ticked, int packag
            + std::to_string(packages) + "<p>Size: " + packagesSize
            + "</td><td valign=center><p><b>To download: <cred>" + total + "</cred></b>";
 }
+
+// A port on 127.0.0.1 where nothing listens.
+uint16_t UpdateWindowClosedPort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Resolves "localhost" only, noting how often the update window had been presented by then: the
+// lookup is the last step before the connection is made.
+class YPresentCountingResolver : public YNameResolver {
+public:
+    bool GetLocalHostName(YString& name) override
+    {
+        name = "localhost";
+        return true;
+    }
+    bool ResolveName(const YString& name, YString& official, uint32_t& address) override
+    {
+        if (backend && window)
+            presentsAtLookup = int64_t(backend->GetPresentCount(window.load()));
+        official = name;
+        address = htonl(INADDR_LOOPBACK);
+        return name == YString("localhost");
+    }
+    bool ResolveAddress(uint32_t, YString&) override { return false; }
+
+    YHeadlessWindowBackend* backend = nullptr;
+    std::atomic<YBackendWindow> window{};
+    std::atomic<int64_t> presentsAtLookup{-1};
+};
 
 template <class List> std::vector<std::string> Rows(List* list)
 {
@@ -208,6 +257,101 @@ TEST_F(YUpdateWindowTest, NothingOfferedClosesWithoutAModalLoop)
     EXPECT_EQ(m_gui.Boxes()[0].owner, "updateinstaller");
     EXPECT_EQ(m_gui.Windows(), std::vector<std::string>{"updateinstaller"});
     EXPECT_EQ(m_gui.gui.windows->GetWindowList().GetCount(), 0);
+}
+
+// Every way the server can let the user down is told with its reason, and ends as unreachable.
+TEST_F(YUpdateWindowTest, ServerFailuresAreShownWithTheirReason)
+{
+    const std::string notAnswering = "The update server is not answering. Please try again later.";
+    struct Case {
+        const char* name;
+        std::string fault;  // of the index route; "" for a port where nothing listens
+        std::string index;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"refused", "", "<u/>",
+         std::string("Could not connect to the update server. The computer probably does not have "
+                     "internet access. Please check ")
+             + kYMakerWebAddress + " for potential updates."},
+        {"404", R"({"status": 404})", "<u/>",
+         "Could not download a file from the update server (HTTP status 404 Not Found)."},
+        {"never answers", R"({"stall": 30})", "<u/>", notAnswering},
+        {"a byte a second", R"({"trickle": 1})", "<u/>", notAnswering},
+        {"reply over its limit", "{}", "<u>" + std::string(5 << 20, ' ') + "</u>",
+         "The update server's reply is larger than expected."},
+        {"redirect loop", R"({"redirect_loop": true})", "<u/>",
+         "The update server redirected the request too many times."},
+        {"closed without a reply", R"({"close": true})", "<u/>",
+         "The update server sent a reply that could not be understood. Please try again later."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.SetIndex(c.index);
+        m_server.SetFault("getindex", c.fault.empty() ? "{}" : c.fault);
+        WriteState(c.fault.empty()
+                       ? "updateaddress=\"127.0.0.1:" + std::to_string(UpdateWindowClosedPort()) + "\""
+                       : Address());
+        m_gui.ThenAnswer("Button0");
+        const size_t boxes = m_gui.Boxes().size();
+        YResetExitStatus();
+        const auto start = std::chrono::steady_clock::now();
+        YRunUpdateInstaller(500);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        const std::vector<YSeenBox> seen = m_gui.Boxes();
+        ASSERT_EQ(seen.size(), boxes + 1);
+        EXPECT_EQ(seen.back().text, c.box);
+        EXPECT_EQ(seen.back().owner, "updateinstaller");
+        EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kUnreachable);
+        EXPECT_EQ(m_gui.gui.windows->GetWindowList().GetCount(), 0);
+    }
+    YResetExitStatus();
+}
+
+// The window is painted before the first byte goes out, and Exit or a close request while the
+// server keeps silent ends the run at once, leaving no thread behind.
+TEST_F(YUpdateWindowTest, ASilentServerCanBeLeftAtOnce)
+{
+    YPresentCountingResolver resolver;
+    resolver.backend = m_gui.gui.backend.get();
+    YSetNameResolver(&resolver);
+    m_server.SetFault("getindex", R"({"stall": 30})");
+    m_gui.OnWindow("updateinstaller", [&](YControl& window) { resolver.window = m_gui.gui.Native(&window); });
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "close request" : "Exit");
+        m_server.ClearRequests();
+        WriteState("updateaddress=\"localhost:" + std::to_string(m_server.Port()) + "\"");
+        resolver.presentsAtLookup = -1;
+        std::atomic<int64_t> pressed{0};
+        std::thread helper([&] {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (m_server.Requests().empty() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            m_gui.gui.windows->PostToGuiThread([&] {
+                pressed = std::chrono::steady_clock::now().time_since_epoch().count();
+                for (YControl* window : m_gui.gui.windows->GetWindowList())
+                    if (Utf8(window->GetName()) == "updateinstaller") {
+                        if (byClose)
+                            m_gui.gui.backend->InjectClose(m_gui.gui.Native(window));
+                        else
+                            m_gui.Press(window, "Exit");
+                    }
+            });
+        });
+        YResetExitStatus();
+        YRunUpdateInstaller();  // each wait up to 30 s
+        const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
+        helper.join();
+        ASSERT_NE(pressed.load(), 0);
+        EXPECT_LT(std::chrono::steady_clock::duration(ended - pressed.load()), std::chrono::seconds(1));
+        EXPECT_GT(resolver.presentsAtLookup.load(), 0);
+        EXPECT_EQ(m_server.Requests().size(), 1u);
+        EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kAborted);
+        EXPECT_EQ(m_gui.gui.windows->GetWindowList().GetCount(), 0);
+    }
+    EXPECT_EQ(m_gui.BoxTexts(), std::vector<std::string>{});
+    YSetNameResolver(nullptr);
+    YResetExitStatus();
 }
 
 } // namespace

@@ -139,9 +139,11 @@ TEST_F(YUpdateProcessingWindowTest, ExitDuringProcessingStopsBeforeTheNextItem)
     EXPECT_EQ(m_gui->BoxTexts(),
               (std::vector<std::string>{"Are you sure you want to terminate the installation?",
                                         "Program will terminate as soon as current update is installed.",
-                                        "The installation has been stopped: 2 of 3 items have been installed."}));
+                                        "The installation has been stopped: 1 of 3 items have been installed."}));
+    // The download under way ends with the stop: the server may hold it for ever.
     EXPECT_EQ(m_server->Downloads(), (std::vector<std::string>{"u1", "u2"}));
-    EXPECT_EQ(YReadFile(m_main + "/u2.txt"), "u2");
+    EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "u1");
+    EXPECT_FALSE(fs::exists(m_main + "/u2.txt"));
     EXPECT_FALSE(fs::exists(m_main + "/u3.txt"));
 }
 
@@ -176,7 +178,8 @@ TEST_F(YUpdateProcessingWindowTest, AFailedDownloadShowsItsMessageAsTheError)
     OpenAndFetch();
     EXPECT_EQ(ProcessModally(), 1);
     EXPECT_EQ(m_gui->BoxTexts(),
-              std::vector<std::string>{"Could not download a file from the update server."});
+              std::vector<std::string>{
+                  "Could not download a file from the update server (HTTP status 404 Not Found)."});
     EXPECT_EQ(m_gui->Boxes()[0].owner, "updateinstaller");
     EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "u1");
     EXPECT_FALSE(fs::exists(m_main + "/u2.txt"));

@@ -101,6 +101,16 @@ public:
         return lines;
     }
     void ClearRequests() const { std::filesystem::remove(m_folder + "requests.log"); }
+    // Every request's head (and a form's body) as it came over the wire, one line each, with CR
+    // and LF written as \r and \n.
+    std::vector<std::string> WireRequests() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_folder + "wire.log");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
     // The titles of the package downloads so far.
     std::vector<std::string> Downloads() const
     {
@@ -131,6 +141,7 @@ private:
     {
         std::ostringstream json;
         json << "{\"log\": " << YJsonText(m_folder + "requests.log")
+             << ", \"wire_log\": " << YJsonText(m_folder + "wire.log")
              << ", \"index\": " << YJsonText(m_folder + "index.xml");
         if (!m_files.empty())
             json << ", \"folder\": " << YJsonText(m_files);

@@ -6,9 +6,12 @@ Every raw request line is appended to the log before the reply. The JSON configu
 again for every request:
 
   "log":     file the request lines are appended to (one per line)
+  "wire_log": file each request's head is appended to as received, one line per request with
+             CR and LF written as \\r and \\n (a POST's body follows its head)
   "index":   file served for the query op=getindex
   "updates": {title: file} served for op=getupdate&updatename=title
-  "folder":  plain files below it, for any other path
+  "folder":  plain files below it, for any other path; a POST to any path is read and
+             answered with an empty "200" reply
   "tls":     {"certificate": file, "key": file}: speak TLS (read once, at the start)
   "faults":  {route: fault}; a route is "getindex", "getupdate:title" or a path
              (without its query); a route ending in "*" stands for every route that
@@ -23,6 +26,9 @@ again for every request:
                "stall": seconds    wait that long before replying
                "gate": path        wait until that file exists before replying
                                    (60 seconds at most)
+               "trickle": seconds  send the whole reply one byte at a time, that long
+                                   between bytes
+               "redirect_loop": true  answer every request with a "302" to itself
 """
 import http.server
 import json
@@ -42,6 +48,26 @@ def find_fault(faults, name):
     return faults[max(prefixes, key=len)] if prefixes else {}
 
 
+class RecordingReader:
+    """The request's input, keeping every line read (the head as it came over the wire)."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.lines = []
+
+    def readline(self, *args):
+        line = self.stream.readline(*args)
+        self.lines.append(line)
+        return line
+
+    def __getattr__(self, name):
+        return getattr(self.stream, name)
+
+
+def escape_wire(data):
+    return data.decode("latin-1").replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")
+
+
 def main():
     config_path = sys.argv[1]
     log_lock = threading.Lock()
@@ -57,6 +83,24 @@ def main():
             if isinstance(self.request, ssl.SSLSocket):
                 self.request.do_handshake()
             super().setup()
+            self.rfile = RecordingReader(self.rfile)
+
+        def record_wire(self, body=b""):
+            if "wire_log" not in self.config:
+                return
+            with log_lock, open(self.config["wire_log"], "a", encoding="utf-8") as log:
+                log.write(escape_wire(b"".join(self.rfile.lines) + body) + "\n")
+
+        def do_POST(self):
+            with open(config_path, encoding="utf-8") as f:
+                self.config = json.load(f)
+            self.record()
+            length = int(self.headers.get("Content-Length", "0") or "0")
+            body = self.rfile.read(length) if length > 0 else b""
+            self.record_wire(body)
+            self.send_response(self.config.get("faults", {}).get(self.path, {}).get("status", 200))
+            self.send_header("Content-length", "0")
+            self.end_headers()
 
         def record(self):
             if "log" not in self.config:
@@ -86,11 +130,12 @@ def main():
                 config = json.load(f)
             self.config = config
             self.record()
+            self.record_wire()
             name, source = self.route()
             fault = find_fault(config.get("faults", {}), name)
-            if "location" in fault:
+            if "location" in fault or fault.get("redirect_loop"):
                 self.send_response(302)
-                self.send_header("Location", fault["location"])
+                self.send_header("Location", fault.get("location", self.path))
                 self.send_header("Content-length", "0")
                 self.end_headers()
                 return
@@ -125,12 +170,21 @@ def main():
                         body = f.read()
             else:
                 body = b"fault\n"
-            self.send_response(status)
-            self.send_header("Content-type", "application/octet-stream")
+            head = "HTTP/1.0 %d %s\r\nContent-type: application/octet-stream\r\n" % (
+                status, self.responses.get(status, ("",))[0])
             if not fault.get("no_length"):
-                self.send_header("Content-length", str(len(body) + fault.get("extra_length", 0)))
-            self.end_headers()
-            self.wfile.write(body)
+                head += "Content-length: %d\r\n" % (len(body) + fault.get("extra_length", 0))
+            reply = head.encode("ascii") + b"\r\n" + body
+            if fault.get("trickle"):
+                try:
+                    for i in range(len(reply)):
+                        self.wfile.write(reply[i:i + 1])
+                        self.wfile.flush()
+                        time.sleep(fault["trickle"])
+                except OSError:
+                    pass  # the client gave up
+                return
+            self.wfile.write(reply)
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

@@ -384,6 +384,7 @@ TEST_F(UninstallThreadTest, StaleTemporariesOfAnInterruptedRunGoWithTheProduct)
     WriteFile(Main("sample.bin.backup"), "not a temporary");
     const UninstallOutcome outcome = Uninstall();
     EXPECT_EQ(outcome.error, "");
-    EXPECT_EQ(Tree(Main()), (std::set<std::string>{"setup.exe", "notes.ysetup-partial-abcdef",
+    // The installed copy went too; the folder stays for the files that are not the product's.
+    EXPECT_EQ(Tree(Main()), (std::set<std::string>{"notes.ysetup-partial-abcdef",
                                                    "sample.bin.backup"}));
 }

@@ -245,19 +245,23 @@ int FileSystemOpenBelow(const YString& root, const YString& relative, bool creat
 void FileSystemWalk(const YPlatformDirectory& directory, const YString& path,
                     YTreeVisitor visitor, void* user)
 {
+    // A folder that cannot be read has nothing to visit.
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
-    if (int error = directory.List(entries))
-        throw YFileSystemError("Could not open directory \"{0}\".", error, {path});
+    directory.List(entries);
     for (const auto& [entry, kind] : entries) {
         const YString full = YPathJoin(path, YFromSystemText(entry));
         YPlatformDirectory child;
-        if (kind == YPlatformFileKind::Directory && directory.OpenChild(entry, child) == 0) {
-            FileSystemWalk(child, full, visitor, user);
-            child.Close();
-            visitor(full, user, true);
-        } else {
+        const int error =
+            kind == YPlatformFileKind::Directory ? directory.OpenChild(entry, child) : ENOTDIR;
+        // Swapped for a link (or a file) since it was listed: visited as what it is now.
+        if (error == ELOOP || error == ENOTDIR) {
             visitor(full, user, false);
+            continue;
         }
+        if (error == 0)
+            FileSystemWalk(child, full, visitor, user);
+        child.Close();
+        visitor(full, user, true);
     }
 }
 

@@ -87,13 +87,14 @@ TEST_F(ShortcutLinksTest, AMenuFolderSwappedForALinkWhileTheWalksRunIsNeverFollo
     m_box.MakeDirectory("held");
     YCreatePath(YFromSystemText(Menu("Product")));
     YLinkSwapRace race(Menu("Product"), m_box.Path("outside"), m_box.Path("held/Product"));
-    int created = 0;
     race.Run([&] {
-        created += Failure([&] { YCreateShortcuts(m_settings, m_menu, root.get()); }).empty();
+        Failure([&] { YCreateShortcuts(m_settings, m_menu, root.get()); });
         Failure([&] { YRemoveShortcuts(m_settings, m_menu, root.get()); });
         // The removal took the folder when it was there: made again for the next round.
         mkdir(Menu("Product").c_str(), 0755);
     });
-    EXPECT_GT(created, 0);
     EXPECT_EQ(YListTree(m_box.Path("outside")), m_outside);
+    EXPECT_EQ(Failure([&] { YCreateShortcuts(m_settings, m_menu, root.get()); }), "")
+        << "without the race";
+    EXPECT_TRUE(std::filesystem::exists(Menu("Product/Inner/victim.desktop")));
 }

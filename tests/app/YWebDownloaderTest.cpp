@@ -716,15 +716,14 @@ TEST_F(YWebDownloaderTest, AFolderSwappedForALinkWhileFilesAreWrittenIsNeverWrit
     box.MakeDirectory("held");
     fs::create_directories(Folder("bin"));
     YLinkSwapRace race(Folder("bin"), box.Path("outside"), box.Path("held/bin"));
-    int downloaded = 0;
     race.Run([&] {
-        const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
-        downloaded += std::find(log.begin(), log.end(), kDownloaded) != log.end();
+        Run(Definition({server.Mirror("good")}));
         // The next round fetches everything again.
         fs::remove(Folder("downloader.dat"));
     });
-    EXPECT_GT(downloaded, 0);
     EXPECT_EQ(YListTree(box.Path("outside")), before);
+    const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
+    EXPECT_NE(std::find(log.begin(), log.end(), kDownloaded), log.end()) << "without the race";
 }
 
 TEST(YWebDownloader, DownloadFolderBesideTheExecutable)

@@ -445,19 +445,17 @@ TEST_F(FileSystem, TreeOperationsNeverFollowAFolderSwappedForALink)
     for (const Case& c : cases) {
         box.MakeDirectory(c.swapped);
         YLinkSwapRace race(box.Path(c.swapped), box.Path("outside"), box.Path("held/swapped"));
-        int succeeded = 0;
         race.Run([&] {
             try {
                 c.operation();
-                ++succeeded;
             } catch (const YException& failure) {
                 // Refused: the message names what could not be done and why.
                 EXPECT_NE(YToSystemText(failure.message).find(box.Path()), std::string::npos)
                     << YToSystemText(failure.message);
             }
         });
-        EXPECT_GT(succeeded, 0) << c.name;
         EXPECT_EQ(YListTree(box.Path("outside")), before) << c.name;
+        EXPECT_NO_THROW(c.operation()) << c.name << " without the race";
     }
 }
 

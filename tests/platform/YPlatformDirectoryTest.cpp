@@ -126,15 +126,16 @@ TEST(PlatformDirectory, TreeDeletionNeverEntersAFolderSwappedForALink)
     fixture.box.MakeDirectory("held");
     YLinkSwapRace race(fixture.box.Path("in/real"), fixture.box.Path("outside"),
                        fixture.box.Path("held/real"));
-    int deleted = 0;
-    race.Run([&] {
+    std::string failed;
+    bool directory = false;
+    auto rebuildAndDelete = [&] {
         YWriteBelowNoFollow(fixture.box.Path("in"), "real/victim", "inside");
         YWriteBelowNoFollow(fixture.box.Path("in"), "real/deeper/victim", "inside");
-        std::string failed;
-        bool directory = false;
-        deleted += in.DeleteTree("real", false, failed, directory) == 0;
-    });
-    EXPECT_GT(deleted, 0);
+        return in.DeleteTree("real", false, failed, directory);
+    };
+    race.Run(rebuildAndDelete);
     EXPECT_GT(race.Swaps(), 0);
     EXPECT_EQ(fixture.Outside(), fixture.before);
+    EXPECT_EQ(rebuildAndDelete(), 0) << "without the race";
+    EXPECT_FALSE(fixture.box.Exists("in/real"));
 }

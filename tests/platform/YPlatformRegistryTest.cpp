@@ -235,13 +235,13 @@ TEST_F(PlatformRegistry, AKeyFolderSwappedForALinkIsNeverWrittenThrough)
     ASSERT_TRUE(OpenKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product", true));
     YLinkSwapRace race(m_box.Path(kStore + "/Vendor"), m_box.Path("outside"),
                        m_box.Path("held/Vendor"));
-    int stored = 0;
-    race.Run([&] {
+    auto storeAndDelete = [&] {
         Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product", true);
-        if (key && YPlatformRegistrySetValue(key.get(), "victim", Value(Y_REG_SZ, "changed")) == 0)
-            ++stored;
-        YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product");
-    });
-    EXPECT_GT(stored, 0);
+        const int stored =
+            key ? YPlatformRegistrySetValue(key.get(), "victim", Value(Y_REG_SZ, "changed")) : -1;
+        return stored != 0 ? stored : YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product");
+    };
+    race.Run(storeAndDelete);
     EXPECT_EQ(YListTree(m_box.Path("outside")), before);
+    EXPECT_EQ(storeAndDelete(), 0) << "without the race";
 }

@@ -393,13 +393,17 @@ void YWalkTree(const YString& path, YTreeVisitor visitor, void* user, bool keepR
 {
     YPlatformDirectory parent, root;
     std::string name;
-    if (YPlatformOpenParent(SystemPath(path), parent, name) != 0 ||
-        parent.OpenChild(name, root) != 0) {
+    int error = YPlatformOpenParent(SystemPath(path), parent, name);
+    if (error == 0)
+        error = parent.OpenChild(name, root);
+    // Not a folder (a link to one included), or gone: visited alone.
+    if (error == ELOOP || error == ENOTDIR || error == ENOENT || !parent.IsOpen()) {
         visitor(path, user, false);
         return;
     }
     parent.Close();
-    FileSystemWalk(root, path, visitor, user);
+    if (error == 0)
+        FileSystemWalk(root, path, visitor, user);
     root.Close();
     if (!keepRoot)
         visitor(path, user, true);
@@ -426,7 +430,9 @@ void YDeleteTree(const YString& path, bool keepRoot)
     bool directory = false;
     // The tree's own link (or file) goes whatever keepRoot says, as a walk visits it alone.
     YPlatformFileStatus status;
-    if (parent.Status(name, status) == 0 && status.kind != YPlatformFileKind::Directory)
+    if ((error = parent.Status(name, status)) != 0)
+        throw YFileSystemError("Could not delete file \"{0}\".", error, {path});
+    if (status.kind != YPlatformFileKind::Directory)
         keepRoot = false;
     error = parent.DeleteTree(name, keepRoot, failed, directory);
     if (error == 0)

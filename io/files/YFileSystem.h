@@ -123,7 +123,8 @@ void YDeleteTreeEntry(const YString& path, void* user, bool directory);
 // source itself is left as it is. Execute permission goes along.
 void YCopyFile(const YString& source, const YString& destination);
 // Copies a directory tree (or one file); links are copied as links. Times and other attributes
-// are not copied.
+// are not copied. Below the destination nothing is followed: a link where a folder or file of
+// the copy is to go is refused.
 void YCopyDirectory(const YString& source, const YString& destination);
 
 // Runs a program (searched in $PATH when the name has no '/') with the arguments, in the working

@@ -174,7 +174,8 @@ void YCreateUserPath(const YString& path)
         const int length = home.GetLength();
         if (length > 1 && absolute.GetLength() > length + 1 &&
             absolute.Substring(0, length) == home && absolute[length] == u'/') {
-            YCreatePathBelow(home, absolute.Substring(length + 1, absolute.GetLength() - length - 1));
+            const int rest = absolute.GetLength() - length - 1;
+            YCreatePathBelow(home, absolute.Substring(length + 1, rest));
             return;
         }
     }
@@ -258,6 +259,8 @@ void FileSystemWalk(const YPlatformDirectory& directory, const YString& path,
             visitor(full, user, false);
             continue;
         }
+        if (error == ENOENT)
+            continue;  // gone meanwhile
         if (error == 0)
             FileSystemWalk(child, full, visitor, user);
         child.Close();

@@ -142,6 +142,24 @@ void YThread::SignalStop()
     m_wakeUp.Release();
 }
 
+void YThread::Wake()
+{
+    m_wakeUp.Release();
+}
+
+bool YThread::WaitUnlessStopped(int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!IsStopping()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        WaitForWakeUp(int(left.count()));
+    }
+    return true;
+}
+
 bool YThread::IsStopping() const
 {
     YSynchronizerGuard lock(m_stopLock);

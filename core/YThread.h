@@ -50,9 +50,14 @@ public:
 
     // Sets the stop flag and wakes the worker once.
     void SignalStop();
+    // Wakes the worker once without asking it to stop.
+    void Wake();
     bool IsStopping() const;
     // 0 when a wake-up arrived within the milliseconds (-1 for ever), non-zero on time-out.
     int WaitForWakeUp(int milliseconds);
+    // Sleeps the milliseconds unless asked to stop first; wake-ups meanwhile are used up, so a
+    // worker that keeps a cadence remembers its requests in a flag of its own. True when stopping.
+    bool WaitUnlessStopped(int milliseconds);
     // True when there is no thread or it ended within the milliseconds (-1 for ever); the ended
     // thread is then forgotten. False on time-out, the thread kept.
     bool WaitForEnd(int milliseconds);

@@ -24,12 +24,16 @@ void YControlInvalidator::AddDirtyRect(const YRect& rect)
 {
     if (rect.IsEmpty())
         return;
-    std::lock_guard lock(m_rectLock);
-    if (m_dirty.IsEmpty())
-        m_dirty = rect;
-    else
-        m_dirty = {std::min(m_dirty.left, rect.left), std::min(m_dirty.top, rect.top),
-                   std::max(m_dirty.right, rect.right), std::max(m_dirty.bottom, rect.bottom)};
+    {
+        std::lock_guard lock(m_rectLock);
+        if (m_dirty.IsEmpty())
+            m_dirty = rect;
+        else
+            m_dirty = {std::min(m_dirty.left, rect.left), std::min(m_dirty.top, rect.top),
+                       std::max(m_dirty.right, rect.right), std::max(m_dirty.bottom, rect.bottom)};
+    }
+    // After the write: a pass that clears the notice sees the area.
+    YControlInvalidatorThread::Global().NotifyDirty();
 }
 
 YRect YControlInvalidator::GetDirtyRect() const
@@ -38,15 +42,18 @@ YRect YControlInvalidator::GetDirtyRect() const
     return m_dirty;
 }
 
-void YControlInvalidator::Process(YWindows* windows)
+bool YControlInvalidator::Process(YWindows* windows)
 {
-    YCatchAll("YControlInvalidator::Process", [this, windows] {
-        if (GetDirtyRect().IsEmpty() || !windows)
+    bool dirty = false;
+    YCatchAll("YControlInvalidator::Process", [this, windows, &dirty] {
+        dirty = !GetDirtyRect().IsEmpty();
+        if (!dirty || !windows)
             return;
         // The event lock is taken only after the rectangle lock is let go.
         m_invalidateEvent.Raise(windows, YOnNotifyParams{nullptr, this});
         windows->RequestEventExecution();
     });
+    return dirty;
 }
 
 void YControlInvalidator::OnInvalidateHandler(YEventTarget* target, const YOnNotifyParams*)
@@ -114,21 +121,35 @@ int YControlInvalidatorThread::GetCount()
     return m_invalidators.GetCount();
 }
 
-void YControlInvalidatorThread::ProcessAll()
+void YControlInvalidatorThread::NotifyDirty() noexcept
+{
+    if (!m_dirtyNotified.exchange(true))
+        Wake();
+}
+
+bool YControlInvalidatorThread::ProcessAll()
 {
     std::lock_guard lock(m_registryLock);
     YWindows* windows = m_windows.load();
+    bool dirty = false;
     for (YControlInvalidator* invalidator : m_invalidators)
-        invalidator->Process(windows);
+        dirty = invalidator->Process(windows) || dirty;
+    return dirty;
 }
 
 int YControlInvalidatorThread::Run()
 {
     while (!IsStopping()) {
-        // One failing pass must not end every later repaint.
-        YCatchAll("YControlInvalidatorThread::Thread", [this] { ProcessAll(); },
+        // Cleared before the pass: an area written after it wakes the sleep below.
+        m_dirtyNotified.store(false);
+        // One failing pass must not end every later repaint; it counts as work left.
+        bool dirty = true;
+        YCatchAll("YControlInvalidatorThread::Thread", [this, &dirty] { dirty = ProcessAll(); },
                   [](const YException& e) { YDebugLog(e.message); });
-        WaitForWakeUp(kPassMilliseconds);
+        if (dirty)
+            WaitUnlessStopped(kPassMilliseconds);  // raised again each pass until taken
+        else
+            WaitForWakeUp(-1);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // YControlInvalidator: the repaint request of a control whose content changes on other threads.
 // Owners write a dirty rectangle from any thread; YControlInvalidatorThread, one for the process,
-// looks at every invalidator every 50 ms and hands a dirty one to the GUI thread, which empties
-// it and repaints that area of the owner.
+// looks at every invalidator every 50 ms while any is dirty and hands a dirty one to the GUI
+// thread, which empties it and repaints that area of the owner. While none is dirty the thread
+// sleeps until an owner writes one.
 #include "core/YEvent.h"
 #include "core/YList.h"
 #include "core/YRect.h"
@@ -21,14 +22,15 @@ public:
     // Leaves the registry; waits for a pass that is looking at it.
     ~YControlInvalidator() override;
 
-    // Merges rect (owner coordinates, inclusive) into the dirty rectangle; any thread. An empty
-    // rect adds nothing.
+    // Merges rect (owner coordinates, inclusive) into the dirty rectangle and wakes the
+    // invalidator thread; any thread. An empty rect adds nothing.
     void AddDirtyRect(const YRect& rect);
     YRect GetDirtyRect() const;
 
     // The invalidator thread's look: a dirty rectangle raises the invalidate event through
-    // windows and asks for a wake-up. The rectangle stays until the GUI thread takes it.
-    void Process(YWindows* windows);
+    // windows and asks for a wake-up. The rectangle stays until the GUI thread takes it. True
+    // when the rectangle was dirty (raised or not).
+    bool Process(YWindows* windows);
     // GUI thread: takes and empties the rectangle and repaints that area of the owner.
     static void OnInvalidateHandler(YEventTarget* target, const YOnNotifyParams* params);
 
@@ -55,8 +57,10 @@ public:
     // Nothing when the invalidator is not registered.
     void Unregister(YControlInvalidator* invalidator);
     int GetCount();
-    // One pass over every registered invalidator, in registration order.
-    void ProcessAll();
+    // An owner has written a dirty area: ends the thread's sleep; any thread.
+    void NotifyDirty() noexcept;
+    // One pass over every registered invalidator, in registration order. True when any was dirty.
+    bool ProcessAll();
 
 protected:
     int Run() override;
@@ -65,6 +69,8 @@ private:
     YControlInvalidatorThread() = default;
 
     std::atomic<YWindows*> m_windows{nullptr};
+    // Set by owners, cleared before each pass: one wake per pass however many areas are written.
+    std::atomic<bool> m_dirtyNotified{false};
     std::mutex m_registryLock;
     YList<YControlInvalidator*> m_invalidators;
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The force-execute thread looks at its flag this often.
+// While requests come, the force-execute thread looks at its flag this often.
 constexpr int kPollMilliseconds = 10;
 
 } // namespace
@@ -30,9 +30,15 @@ int YWindows::YForceExecuteEventsThread::Run()
         return 0;
     for (;;) {
         // Taking the flag by exchange keeps a request made during the wake-up for the next round.
-        if (m_requested.exchange(false))
+        if (m_requested.exchange(false)) {
             m_owner->WakeWindowSystem();
-        WaitForWakeUp(kPollMilliseconds);
+            // While requests come, one wake-up per round at most, however many there are.
+            if (WaitUnlessStopped(kPollMilliseconds))
+                break;
+        } else {
+            // Nothing asked for: sleep until a request or the stop, so an idle program rests.
+            WaitForWakeUp(-1);
+        }
         if (IsStopping())
             break;
     }

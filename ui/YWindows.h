@@ -2,7 +2,7 @@
 // YWindows: the GUI singleton. It holds the window system, the default style and the list of
 // top-level windows, and delivers on the GUI thread the events other threads raise through it.
 // Its force-execute thread turns a wake-up request from any thread into a wake-up of the GUI
-// thread's loop within about 10 ms.
+// thread's loop within about 10 ms, and sleeps while nobody asks.
 #include "core/YEvent.h"
 #include "core/YList.h"
 #include "core/YThread.h"
@@ -30,7 +30,12 @@ public:
         explicit YForceExecuteEventsThread(YWindows* owner) : m_owner(owner) {}
         ~YForceExecuteEventsThread() override;
 
-        void Request() noexcept { m_requested.store(true); }
+        // Sets the flag and, when it was clear, wakes the thread from its idle sleep.
+        void Request() noexcept
+        {
+            if (!m_requested.exchange(true))
+                Wake();
+        }
         bool IsRequested() const noexcept { return m_requested.load(); }
 
     protected:

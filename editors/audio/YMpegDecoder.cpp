@@ -8,10 +8,9 @@
 #include "editors/audio/YAudioInput.h"
 #include "editors/audio/YAudioSamples.h"
 #include "editors/audio/YMpegInputAdapter.h"
+#include "editors/audio/YMpegLibrary.h"
 #include "editors/audio/YMpegSystemStream.h"
 #include "io/streams/YSizeStream.h"
-
-#include <mpg123.h>
 
 #include <algorithm>
 #include <climits>
@@ -19,13 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 
 namespace {
 
 struct HandleDeleter {
-    void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
+    const YMpegLibrary* library;
+    void operator()(mpg123_handle* handle) const { library->destroy(handle); }
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
@@ -132,42 +131,41 @@ int64_t YMpegMaxPCMBytes() { return YAudioSamples::kMaxSampleBytes / 2; }
 
 YMpegPCM YDecodeMpeg(YMpegInputAdapter& input, int64_t sourceLength, int64_t maxBytes)
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { mpg123_init(); });
+    const YMpegLibrary& mpg = YMpegGetLibrary();
     auto cannotStart = [] { YThrowAudioContents("Error initializing MPEG decoder."); };
 
     int error = MPG123_OK;
-    Handle handle(mpg123_new(nullptr, &error));
+    Handle handle(mpg.create(nullptr, &error), HandleDeleter{&mpg});
     if (!handle)
         cannotStart();
     mpg123_handle* mh = handle.get();
     // A source read as it comes has no end to look at before decoding, and the decoder keeps
     // what it looks ahead at to find the frames.
-    mpg123_param(mh, MPG123_ADD_FLAGS,
+    mpg.param(mh, MPG123_ADD_FLAGS,
                  MPG123_QUIET | (input.CanSeek() ? 0 : MPG123_NO_PEEK_END | MPG123_SEEKBUFFER), 0);
     // 16-bit output at the stream's own rate and channel count.
-    mpg123_format_none(mh);
+    mpg.formatNone(mh);
     const long* rates = nullptr;
     size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
+    mpg.rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
-        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_replace_reader_handle(mh, ReadCallback, SeekCallback, nullptr) != MPG123_OK)
+        mpg.format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg.replaceReaderHandle(mh, ReadCallback, SeekCallback, nullptr) != MPG123_OK)
         cannotStart();
     if (input.CanSeek())
-        mpg123_set_filesize(mh, off_t(input.Length()));
-    if (mpg123_open_handle(mh, &input) != MPG123_OK)
+        mpg.setFilesize(mh, off_t(input.Length()));
+    if (mpg.openHandle(mh, &input) != MPG123_OK)
         cannotStart();
 
     YMpegPCM pcm;
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+    if (mpg.getFormat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
         channels < 1 || channels > 2 || encoding != MPG123_ENC_SIGNED_16)
         cannotStart();
     // Later frames of another layout are converted to this one.
-    mpg123_format_none(mh);
-    mpg123_format(mh, rate, channels, MPG123_ENC_SIGNED_16);
+    mpg.formatNone(mh);
+    mpg.format(mh, rate, channels, MPG123_ENC_SIGNED_16);
     pcm.sampleRate = int(rate);
     pcm.channels = channels;
     const int64_t frameBytes = 2 * channels;
@@ -176,7 +174,7 @@ YMpegPCM YDecodeMpeg(YMpegInputAdapter& input, int64_t sourceLength, int64_t max
         // First reservation: the source's play time at the first frame's bit rate, and a second.
         // A free-format stream has no bit rate in its header and starts small.
         mpg123_frameinfo2 info{};
-        if (sourceLength > 0 && mpg123_info2(mh, &info) == MPG123_OK && info.bitrate > 0) {
+        if (sourceLength > 0 && mpg.info2(mh, &info) == MPG123_OK && info.bitrate > 0) {
             const double seconds =
                 std::floor(double(sourceLength) * 1000 / (double(info.bitrate) * 1000 * 128)) + 1;
             pcm.bytes.reserve(size_t(std::min(seconds * double(rate * frameBytes), double(maxBytes))));
@@ -189,7 +187,7 @@ YMpegPCM YDecodeMpeg(YMpegInputAdapter& input, int64_t sourceLength, int64_t max
                 // Full: one more sample means the audio is longer than allowed.
                 uint8_t probe[4];
                 size_t more = 0;
-                const int result = mpg123_read(mh, probe, sizeof probe, &more);
+                const int result = mpg.read(mh, probe, sizeof probe, &more);
                 if (more > 0)
                     YThrowAudioContents("The audio file is too long.");
                 if (result != MPG123_DONE && result != MPG123_OK && result != MPG123_NEW_FORMAT)
@@ -206,7 +204,7 @@ YMpegPCM YDecodeMpeg(YMpegInputAdapter& input, int64_t sourceLength, int64_t max
                     maxBytes)));
             pcm.bytes.resize(size + piece);
             size_t done = 0;
-            const int result = mpg123_read(mh, pcm.bytes.data() + size, piece, &done);
+            const int result = mpg.read(mh, pcm.bytes.data() + size, piece, &done);
             pcm.bytes.resize(size + done);
             if (result == MPG123_DONE)
                 break;

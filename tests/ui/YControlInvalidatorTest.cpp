@@ -4,6 +4,7 @@
 #include "tests/support/YTestPainting.h"
 #include "ui/YControlInvalidator.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -87,6 +88,26 @@ TEST_F(InvalidatorTest, EmptyRectanglesNeverRaiseAndNoOwnerRepaintsNothing)
     gui.windows->ExecutePendingEvents();
     EXPECT_EQ(ownerless.GetDirtyRect(), (YRect{1, 1, 2, 2}));
     EXPECT_FALSE(graph->IsDirty());
+}
+
+TEST_F(InvalidatorTest, AnAreaNobodyTakesIsRaisedAgainEveryPass)
+{
+    // The thread wakes at once for a new area, then raises it once a pass, 50 ms apart, until
+    // the GUI thread takes it: neither once only nor without pause.
+    YControlInvalidator invalidator(graph);
+    auto waitForRaises = [&](int count) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (gui.windows->GetPendingCount() < count && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::chrono::steady_clock::now();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    invalidator.AddDirtyRect({1, 1, 2, 2});
+    const auto third = waitForRaises(3);
+    ASSERT_GE(gui.windows->GetPendingCount(), 3);
+    EXPECT_GE(third - start, std::chrono::milliseconds(2 * YControlInvalidatorThread::kPassMilliseconds));
+    gui.windows->ExecutePendingEvents();
+    EXPECT_TRUE(invalidator.GetDirtyRect().IsEmpty());
 }
 
 TEST_F(InvalidatorTest, RepeatedRaisesRepaintOnce)

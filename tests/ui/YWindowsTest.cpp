@@ -9,6 +9,7 @@
 #include "ui/YWindowSystem.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -94,6 +95,26 @@ TEST(YWindows, EveryRequestIsPassedOn)
         gui.windows->WakeUp();
         gui.windowSystem->WaitForWakeUp(seen);
     }
+    EXPECT_FALSE(gui.windows->GetForceExecuteThread().IsRequested());
+}
+
+TEST(YWindows, ABurstOfRequestsIsPassedOnAboutOncePerRound)
+{
+    YTestWindows gui;
+    const int before = gui.windowSystem->GetWakeUps();
+    // Requests without pause for 100 ms: ten rounds of the thread, not one wake-up each.
+    std::thread requester([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (std::chrono::steady_clock::now() < end)
+            gui.windows->RequestEventExecution();
+    });
+    requester.join();
+    gui.windowSystem->WaitForWakeUp(before);
+    // The last request is passed on within a round.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const int passed = gui.windowSystem->GetWakeUps() - before;
+    EXPECT_GE(passed, 1);
+    EXPECT_LE(passed, 15);
     EXPECT_FALSE(gui.windows->GetForceExecuteThread().IsRequested());
 }
 

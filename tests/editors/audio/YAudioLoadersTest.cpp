@@ -1,6 +1,7 @@
 // WAVE, AIFF and own-format loaders on hand-made files: layouts, every failure text, hostile
 // headers refused before allocation, and the choice of loader by extension.
 #include "editors/audio/YAudioSamples.h"
+#include "editors/audio/YMpegLibrary.h"
 #include "core/YSystemText.h"
 #include "tests/editors/audio/YAudioFixtures.h"
 #include "tests/support/YTestException.h"
@@ -431,6 +432,29 @@ TEST_F(YAudioFiles, UnknownAndEmptyFiles)
                           samples.LoadWaveFile(Y(sandbox.Path("missing.wav")));
                       }),
                       Thrown([&] { samples.LoadWaveFile(Y(sandbox.Path("missing.wav"))); }).code);
+}
+
+TEST_F(YAudioFiles, WithoutLibmpg123OnlyMpegLoadsFail)
+{
+    // The frame header with nothing behind it: the decoder's own failure once the library is there.
+    const std::string mp3 = Write("song.mp3", std::string("\xFF\xFB\x90\x00", 4) + std::string(400, '\0'));
+    const std::string wave = Write("song.wav", SimpleWave(1, 1, 11025, 16, Int16s({1, 2, 3})));
+    struct LibraryRestorer {
+        ~LibraryRestorer() { YMpegSetLibraryFile(""); }
+    } restorer;
+    // Missing, and present without the decoder's functions.
+    for (const char* library : {"libmpg123-absent.so.0", "libz.so.1"}) {
+        SCOPED_TRACE(library);
+        YMpegSetLibraryFile(library);
+        YAudioSamples samples;
+        for (int round = 0; round < 2; ++round)
+            EXPECT_YEXCEPTION(samples.LoadFile(Y(mp3)), "MPEG audio needs libmpg123.", 0);
+        samples.LoadFile(Y(wave));
+        EXPECT_EQ(samples.frames, 3);
+    }
+    YMpegSetLibraryFile("");
+    YAudioSamples samples;
+    EXPECT_YEXCEPTION(samples.LoadFile(Y(mp3)), Invalid("Error initializing MPEG decoder."), 256);
 }
 
 TEST_F(YAudioFiles, FileVariantsCloseTheirFileWhenTheyThrow)

@@ -1,5 +1,6 @@
 #include "app/UninstallThread.h"
 
+#include "app/YExitStatus.h"
 #include "app/YPathMacros.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
@@ -14,7 +15,12 @@
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
 
+#include "platform/YPlatformFiles.h"
+
 #include <cerrno>
+#include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +45,28 @@ void DeleteUninstallEntry(const YString& name)
     YRegistryKey::DeleteKey(list.GetHandle(), name);
 }
 
+// What an installation that was stopped left beside the installed copy and the state: their
+// temporaries.
+void RemoveUninstallTemporaries(const YString& mainPath)
+{
+    const std::string prefixes[] = {
+        YToSystemText(YString("setup") + kYExecutableExtension + kYSetupTemporaryMarker),
+        YToSystemText(YString(kYSetupStateFileName) + kYSetupStateTemporaryMarker)};
+    YPlatformDirectoryReader reader;
+    if (reader.Open(YToSystemText(mainPath)) != 0)
+        return;
+    std::string name;
+    YPlatformFileKind kind;
+    std::vector<std::string> stale;
+    while (reader.Next(name, kind))
+        for (const std::string& prefix : prefixes)
+            if (kind == YPlatformFileKind::File && name.size() > prefix.size()
+                && name.compare(0, prefix.size(), prefix) == 0)
+                stale.push_back(name);
+    for (const std::string& file : stale)
+        YPlatformDeleteFile(YToSystemText(mainPath) + "/" + file);
+}
+
 } // namespace
 
 UninstallThread::~UninstallThread() { WaitForEnd(-1); }
@@ -46,10 +74,20 @@ UninstallThread::~UninstallThread() { WaitForEnd(-1); }
 int UninstallThread::Run()
 {
     m_errorText.Clear();
+    bool failed = true;
     try {
         Uninstall();
+        failed = false;
     } catch (const YException& e) {
         m_errorText = e.message;
+    } catch (const std::exception& e) {
+        m_errorText = YTranslate("The uninstallation has failed: ") + YFromSystemText(e.what());
+    } catch (...) {
+    }
+    if (failed) {
+        if (m_errorText.IsEmpty())
+            m_errorText = YTranslate("The uninstallation has failed.");
+        YReportExitStatus(YExitStatus::kFailed);
     }
     return 0;
 }
@@ -86,6 +124,7 @@ void UninstallThread::Uninstall()
     }
 
     DeleteUninstallEntry(YSetupDefinition(state).GetInstallationName());
+    RemoveUninstallTemporaries(mainPath);
 
     YDeleteFile(YPathJoin(mainPath, kYSetupStateFileName));
     m_window->GetStatus().SetText(YTranslate("Done."));

@@ -38,8 +38,10 @@ public:
     YUninstallWindowContext* GetWindow() const noexcept { return m_window; }
 
     // Removes the files and folders, the shortcuts, the uninstall entry and "setup.state", in that
-    // order. Deletions that fail are counted and the run goes on; any other YException ends the
-    // run with its message as the error text, leaving the later steps undone. Returns 0.
+    // order, with the temporaries an interrupted installation left beside them. Deletions that
+    // fail are counted and the run goes on; any other exception ends the run with an error text
+    // (a YException's message), leaving the later steps undone, and reports a failure as the exit
+    // status. Returns 0.
     int Run() override;
 
     // Removals that failed. Read once the finished event has arrived.

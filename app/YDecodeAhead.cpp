@@ -1,5 +1,7 @@
 #include "app/YDecodeAhead.h"
 
+#include "app/YDecodeAheadTimeline.h"
+
 #include "core/YString.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/streams/YBZIPBlocks.h"
@@ -146,13 +148,28 @@ struct YDecodeAhead::State {
         return false;
     }
 
-    void Work();
+#ifdef Y_DECODE_TIMELINE
+    // An entry the walk reads itself lasts until it takes the next one.
+    int walkOwnEntry = -1;
+    int64_t walkOwnBegin = 0;
+    void EndWalkOwn()
+    {
+        if (walkOwnEntry >= 0)
+            YDecodeTimelineRecord(YTimelineKind::WalkOwn, walkOwnEntry, -1, walkOwnBegin);
+        walkOwnEntry = -1;
+    }
+#endif
+
+    void Work(int index);
+    int IndexOf(const Entry& entry) const { return int(&entry - entries.data()); }
     void DecodeWhole(Entry& entry);
     void Scan(Entry& entry);
 };
 
-void YDecodeAhead::State::Work()
+void YDecodeAhead::State::Work(int index)
 {
+    Y_TIMELINE_THREAD(index + 1);
+    (void)index;
     std::unique_lock<std::mutex> lock(mutex);
     while (!stop) {
         if (next >= entries.size())
@@ -164,6 +181,7 @@ void YDecodeAhead::State::Work()
         }
         if (entry.kind == Kind::Whole) {
             if (!Fits(entry.size)) {
+                Y_TIMELINE_SCOPE(WaitRoom, next, -1);
                 changed.wait(lock);
                 continue;
             }
@@ -171,7 +189,10 @@ void YDecodeAhead::State::Work()
             Reserve(entry.size);
             ++next;
             lock.unlock();
-            DecodeWhole(entry);
+            {
+                Y_TIMELINE_SCOPE(DecodeWhole, IndexOf(entry), -1);
+                DecodeWhole(entry);
+            }
             lock.lock();
             entry.done = true;
             if (entry.dropped)
@@ -182,14 +203,20 @@ void YDecodeAhead::State::Work()
         if (!entry.scanStarted) {
             entry.scanStarted = true;
             lock.unlock();
-            Scan(entry);
+            {
+                Y_TIMELINE_SCOPE(Scan, IndexOf(entry), -1);
+                Scan(entry);
+            }
             lock.lock();
             continue;
         }
         if (entry.dispatched < KnownPieces(entry)) {
-            // A block unpacks to about its level's size; the true size is held once known.
-            const int64_t estimate = int64_t(entry.level) * 100000;
+            // A block unpacks to about its level's size, more where it holds runs; room for twice
+            // that is held while it decodes, the true size once known. A piece that unpacks to
+            // more is left to the walk, so that runs cannot carry the held bytes past the bound.
+            const int64_t estimate = int64_t(entry.level) * 200000;
             if (!Fits(estimate)) {
+                Y_TIMELINE_SCOPE(WaitRoom, next, entry.dispatched);
                 changed.wait(lock);
                 continue;
             }
@@ -201,12 +228,13 @@ void YDecodeAhead::State::Work()
             WaitBounds(lock, entry, index, 1, startBit, endBit);
             const int level = entry.level;
             const int64_t origin = entry.start;
-            const size_t limit = size_t(entry.size);
+            const size_t limit = size_t(std::min(entry.size, estimate));
             lock.unlock();
             std::vector<uint8_t> data;
             uint32_t crc = 0;
             bool ok = false;
             try {
+                Y_TIMELINE_SCOPE(DecodePiece, IndexOf(entry), index);
                 YStdFileStream file(path, Y_FILE_READ);
                 ok = YBZIPBlocks::DecodeRange(file, origin, level, startBit, endBit, data, limit,
                                               crc);
@@ -231,6 +259,7 @@ void YDecodeAhead::State::Work()
             ++next;
             continue;
         }
+        Y_TIMELINE_SCOPE(WaitCuts, next, -1);
         changed.wait(lock);  // another worker is still finding the cuts
     }
 }
@@ -385,6 +414,7 @@ public:
         int filled = 0;
         while (filled < want) {
             if (m_fallback) {
+                Y_TIMELINE_SCOPE(WalkDecode, m_state.IndexOf(m_entry), -1);
                 filled += m_fallback->Read(buffer + filled, want - filled);
                 continue;
             }
@@ -436,10 +466,13 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_state.mutex);
         const size_t index = m_next;
-        m_state.changed.wait(lock, [&] {
-            return (index < m_entry.pieces.size() && m_entry.pieces[index].done)
-                   || (m_entry.scanDone && int(index) >= State::KnownPieces(m_entry));
-        });
+        {
+            Y_TIMELINE_SCOPE(WaitPiece, m_state.IndexOf(m_entry), index);
+            m_state.changed.wait(lock, [&] {
+                return (index < m_entry.pieces.size() && m_entry.pieces[index].done)
+                       || (m_entry.scanDone && int(index) >= State::KnownPieces(m_entry));
+            });
+        }
         if (index >= m_entry.pieces.size())
             return false;
         Piece& piece = m_entry.pieces[index];
@@ -456,11 +489,12 @@ private:
         return true;
     }
 
-    // A piece that does not decode alone was cut at a false match: decoded again together with
-    // the pieces after it until it does; those are then skipped.
+    // A piece a worker gave up on unpacks to more than it may hold, or was cut at a false match:
+    // decoded here alone, then together with the pieces after it until it decodes; those are
+    // then skipped.
     bool Merge(std::unique_lock<std::mutex>& lock, size_t first, uint32_t& crc)
     {
-        for (size_t count = 2;; ++count) {
+        for (size_t count = 1;; ++count) {
             int64_t startBit = 0, endBit = 0;
             if (!m_state.WaitBounds(lock, m_entry, first, count, startBit, endBit))
                 return false;
@@ -469,6 +503,7 @@ private:
             m_current.clear();
             bool ok = false;
             try {
+                Y_TIMELINE_SCOPE(WalkDecode, m_state.IndexOf(m_entry), first);
                 YStdFileStream file(m_state.path, Y_FILE_READ);
                 ok = YBZIPBlocks::DecodeRange(file, m_entry.start, level, startBit, endBit,
                                               m_current, size_t(m_entry.size), crc);
@@ -541,14 +576,16 @@ YDecodeAhead::YDecodeAhead(YLargeResourceLibrary& library, const std::vector<YXM
         }
         auto after = std::upper_bound(starts.begin(), starts.end(), entry.start);
         entry.storedEnd = after != starts.end() ? *after : library.GetEntriesEnd();
-        if (library.IsBZip2() && entry.storedEnd - entry.start > options.splitThreshold)
+        // Decoding time follows the unpacked size: a well-compressed entry is split as well.
+        const int64_t stored = entry.storedEnd - entry.start;
+        if (library.IsBZip2() && std::max(stored, entry.size) > options.splitThreshold)
             entry.kind = Kind::Split;
         else if (entry.size <= options.memoryBound)
             entry.kind = Kind::Whole;
     }
     try {
         for (int i = 0; i < std::max(1, options.threads); ++i)
-            m_state->workers.emplace_back([state = m_state.get()] { state->Work(); });
+            m_state->workers.emplace_back([state = m_state.get(), i] { state->Work(i); });
     } catch (const std::system_error&) {
         // Fewer threads than asked for still work; with none the walk decodes everything.
         if (m_state->workers.empty())
@@ -565,12 +602,18 @@ YDecodeAhead::~YDecodeAhead()
     }
     for (std::thread& worker : m_state->workers)
         worker.join();
+#ifdef Y_DECODE_TIMELINE
+    m_state->EndWalkOwn();
+#endif
 }
 
 std::unique_ptr<YEntrySource> YDecodeAhead::Take(YXMLItem* element)
 {
     State& state = *m_state;
     std::unique_lock<std::mutex> lock(state.mutex);
+#ifdef Y_DECODE_TIMELINE
+    state.EndWalkOwn();
+#endif
     size_t index = state.taken;
     while (index < state.entries.size() && state.entries[index].element != element)
         ++index;
@@ -582,9 +625,15 @@ std::unique_ptr<YEntrySource> YDecodeAhead::Take(YXMLItem* element)
     Entry& entry = state.entries[index];
     switch (entry.kind) {
     case Kind::Walk:
+#ifdef Y_DECODE_TIMELINE
+        state.walkOwnEntry = int(index);
+        state.walkOwnBegin = YDecodeTimelineNow();
+#endif
         return nullptr;
-    case Kind::Whole:
+    case Kind::Whole: {
+        Y_TIMELINE_SCOPE(WaitEntry, index, -1);
         state.changed.wait(lock, [&] { return entry.done; });
+    }
         if (entry.openError) {
             state.ReleaseWhole(entry);
             std::rethrow_exception(entry.openError);

@@ -29,7 +29,7 @@ public:
         int threads = 1;
         // Decoded bytes held for the walk; a larger entry is left to the walk (or split).
         int64_t memoryBound = int64_t(64) << 20;
-        // Stored bzip2 entries above this are cut at their blocks.
+        // bzip2 entries above this, stored or unpacked, are cut at their blocks.
         int64_t splitThreshold = int64_t(4) << 20;
         // The pieces the walk reads in: failures surface at the same piece as when it decodes.
         int chunkSize = 1 << 20;

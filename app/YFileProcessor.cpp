@@ -22,8 +22,9 @@
 
 namespace {
 
-// A file that replaces another is written under this name beside it, then renamed over it.
-constexpr const char* kTemporarySuffix = ".ysetup-partial";
+// A text that starts every message of a payload that cannot be read.
+constexpr const char* kProcessorDamagedPayload =
+    "The installer is corrupt, please download it again.";
 
 bool IsNamed(const YXMLItem& item, const char* name)
 {
@@ -82,6 +83,12 @@ void ReplaceFile(const YString& temporary, const YString& target)
     if (int error = YPlatformReplaceFile(SystemPath(temporary), SystemPath(target)))
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
                                {temporary, target});
+}
+
+// A failure to read the payload names it as damaged; the reader's own text follows.
+[[noreturn]] void ThrowDamagedPayload(const YException& e)
+{
+    throw YException(YTranslate(kProcessorDamagedPayload) + "\n" + e.message, Y_ERROR_STREAM);
 }
 
 // Drops a file written in part; the failure being reported is the one that counts.
@@ -168,6 +175,20 @@ template <class Visit> void ForEachDestination(YXMLItem& root, uint8_t uninstall
 
 } // namespace
 
+YString YCreateSetupTemporary(const YString& path)
+{
+    std::string created;
+    if (int error = YPlatformCreateUniqueFile(SystemPath(path + kYSetupTemporaryMarker), created)) {
+        YException failure = YFileSystemError(
+            "File \"{0}\" could not be created. Make sure there is no write-protected file "
+            "already existing.",
+            error, {path + kYSetupTemporaryMarker});
+        failure.code = Y_ERROR_OPEN;
+        throw failure;
+    }
+    return YFromSystemText(created);
+}
+
 YFileProcessor::YFileProcessor()
     : m_threads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)))
 {
@@ -188,6 +209,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
     m_totalProgress = totalProgress;
     m_totalBytes = m_doneBytes = m_currentFileSize = m_currentFileDone = 0;
     m_totalEntries = m_doneEntries = m_failures = 0;
+    m_payloadDamaged = false;
 
     // Every name is checked before the first folder is made.
     ForEachDestination(*root, uninstall,
@@ -241,7 +263,13 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
         options.memoryBound = m_memoryBound;
         options.splitThreshold = m_splitThreshold;
         options.chunkSize = kChunkSize;
-        m_ahead = std::make_unique<YDecodeAhead>(*library, plan, options);
+        try {
+            m_ahead = std::make_unique<YDecodeAhead>(*library, plan, options);
+        } catch (const YException& e) {
+            // The index names entries the payload does not hold.
+            m_payloadDamaged = true;
+            ThrowDamagedPayload(e);
+        }
     }
     ForEachDestination(*root, uninstall,
                        [this, uninstall](YXMLItem* component, const YString& path,
@@ -366,8 +394,76 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
             }
             WriteFile(target, child);
             ++m_doneEntries;
+            if (m_writtenHook)
+                m_writtenHook(child);
         }
         // "leave" and unknown ops do nothing.
+    }
+    if (options.uninstall)
+        RemoveStaleTemporaries(path, element, options);
+}
+
+void YFileProcessor::RemoveStaleTemporaries(const YString& path, YXMLItem* element,
+                                            const YStringListPair& options)
+{
+    std::vector<std::string> names;
+    for (YXMLItem* child : element->GetChildren())
+        if (IsNamed(*child, "file"))
+            names.push_back(SystemPath(EntryName(child, element, options) + kYSetupTemporaryMarker));
+    if (names.empty())
+        return;
+    YPlatformDirectoryReader reader;
+    if (reader.Open(SystemPath(path)) != 0)
+        return;
+    std::string name;
+    YPlatformFileKind kind;
+    std::vector<std::string> stale;
+    while (reader.Next(name, kind)) {
+        if (kind != YPlatformFileKind::File)
+            continue;
+        for (const std::string& prefix : names)
+            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+                stale.push_back(name);
+    }
+    for (const std::string& file : stale)
+        YPlatformDeleteFile(SystemPath(path) + "/" + file);
+}
+
+void YFileProcessor::PlanTargets(YXMLItem* root, std::vector<YPlannedTarget>& targets)
+{
+    ForEachDestination(*root, 0,
+                       [&targets](YXMLItem* component, const YString& path,
+                                  YStringListPair& options, bool) {
+                           CollectTargets(path, component, 1, options, targets);
+                       });
+}
+
+void YFileProcessor::CollectTargets(const YString& path, YXMLItem* element, uint8_t checkRewritable,
+                                    YStringListPair& options, std::vector<YPlannedTarget>& targets)
+{
+    // The walk of ExecuteFileOperations and ProcessDir, writing nothing.
+    const bool rewritable =
+        checkRewritable && element->GetAttribute("rewritable", "1").ToInt64(10) != 0;
+    for (YXMLItem* child : element->GetChildren()) {
+        const bool file = IsNamed(*child, "file");
+        if (!file && !IsNamed(*child, "dir"))
+            continue;
+        const YString name = EntryName(child, element, options);
+        if (file) {
+            const YString op = child->GetRequiredAttribute("op");
+            if (IsOp(op, "create") || IsOp(op, "update"))
+                targets.push_back({child, YPathJoin(path, name), rewritable});
+            continue;
+        }
+        IgnoreSubdirsScope scope(options);
+        if (options.ignoreSubdirs) {
+            if (name.Find(u'.') < 0) {
+                CollectTargets(path, child, rewritable, options, targets);
+                continue;
+            }
+            options.ignoreSubdirs = 0;
+        }
+        CollectTargets(YPathJoin(path, name), child, rewritable, options, targets);
     }
 }
 
@@ -463,16 +559,22 @@ void YFileProcessor::ShowUninstallProgress()
 
 void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
 {
-    // A file that exists is replaced only by a complete successor. A new one is written in place
-    // (no old file to keep, and one rename less per file) and removed again when the write fails.
+    // Every file is written complete under a temporary name of its own beside its place, then
+    // renamed there: a killed or failed run never leaves a short file under the final name, and
+    // two runs never write into one temporary.
     const bool replacing = YFileExists(target);
-    const YString written = replacing ? target + kTemporarySuffix : target;
-    if (replacing)
-        YPlatformDeleteFile(SystemPath(written));  // a leftover, or a link planted there
-    YStdFileStream out(written, Y_FILE_WRITE | Y_FILE_CREATE);
+    const YString written = YCreateSetupTemporary(target);
+    YStdFileStream out;
     try {
-        std::unique_ptr<YEntrySource> entry = OpenSource(file);
-        m_currentFileSize = entry->GetSize();
+        out.Open(written, Y_FILE_WRITE | Y_FILE_CREATE);
+        std::unique_ptr<YEntrySource> entry;
+        try {
+            entry = OpenSource(file);
+            m_currentFileSize = entry->GetSize();
+        } catch (const YException& e) {
+            m_payloadDamaged = true;
+            ThrowDamagedPayload(e);
+        }
         uint8_t* buffer = m_buffer.GetCurrentData();
         for (;;) {
             // Once per chunk, before it is read.
@@ -480,23 +582,33 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
                 m_totalProgress->SetRange(0, double(m_totalBytes), double(m_doneBytes));
             if (m_fileProgress)
                 m_fileProgress->SetRange(0, double(m_currentFileSize), double(m_currentFileDone));
-            int count = entry->Read(buffer, kChunkSize);
+            int count = 0;
+            try {
+                count = entry->Read(buffer, kChunkSize);
+            } catch (const YException& e) {
+                m_payloadDamaged = true;
+            ThrowDamagedPayload(e);
+            }
             if (count <= 0)
                 break;
             out.Write(buffer, count);
             m_doneBytes += count;
             m_currentFileDone += count;
         }
-        // An entry that ends early must not leave a short file behind as if it were complete.
-        if (m_currentFileDone != m_currentFileSize)
-            YThrowReadError();
-        entry->Finish();
+        try {
+            // An entry that ends early must not leave a short file behind as if it were complete.
+            if (m_currentFileDone != m_currentFileSize)
+                YThrowReadError();
+            entry->Finish();
+        } catch (const YException& e) {
+            m_payloadDamaged = true;
+            ThrowDamagedPayload(e);
+        }
         entry.reset();
         out.Close();
-        if (replacing) {
+        if (replacing)
             KeepPermissions(target, written);
-            ReplaceFile(written, target);
-        }
+        ReplaceFile(written, target);
     } catch (...) {
         DiscardPartial(&out, written);
         throw;
@@ -526,8 +638,7 @@ void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)
 
     // The merged file is complete before the old one becomes the backup.
     const YString backup = target + "backup";
-    const YString temporary = target + kTemporarySuffix;
-    YPlatformDeleteFile(SystemPath(temporary));
+    const YString temporary = YCreateSetupTemporary(target);
     try {
         existing.SaveToFile(temporary, true, "utf-8");
         KeepPermissions(target, temporary);

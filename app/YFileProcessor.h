@@ -7,8 +7,10 @@
 //
 // Names from the definition are untrusted: a file or folder name that is absolute, starts with a
 // drive or has a ".." part throws "Invalid file contents." (256) before anything is written. A file
-// that exists is replaced by a complete successor written beside it and renamed over it, and a new
-// file whose write fails is removed: a failure leaves no short file, and the old file as it was.
+// is written complete under a temporary name of its own beside its place (the name, the marker
+// below and six random characters) and renamed there: a failure or a kill leaves no short file
+// under a final name, and an existing file as it was. A payload entry that cannot be read throws a
+// message that starts with "The installer is corrupt, please download it again." (256).
 
 #include "core/YList.h"
 #include "core/YString.h"
@@ -16,6 +18,7 @@
 #include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +37,20 @@ struct YStringListPair {
     // Rename rules of a copy: a name with source extension i gets destination extension i.
     YStringList sourceExtensions;
     YStringList destinationExtensions;
+};
+
+// Temporaries of the installation are named after their file with this marker and six random
+// characters; the uninstaller removes those beside a product's files.
+inline constexpr const char* kYSetupTemporaryMarker = ".ysetup-partial-";
+// Creates an empty temporary beside path, named after it, and returns its name.
+YString YCreateSetupTemporary(const YString& path);
+
+// One file the installation will write: the "file" entry, where it goes, and whether its folder is
+// rewritable (an existing file is then replaced; else it is kept).
+struct YPlannedTarget {
+    YXMLItem* file = nullptr;
+    YString path;
+    bool rewritable = true;
 };
 
 class YFileProcessor {
@@ -71,6 +88,14 @@ public:
     // Stored bzip2 entries above this size are decoded block by block on all threads.
     void SetSplitThreshold(int64_t bytes) noexcept { m_splitThreshold = bytes; }
 
+    // The files an installation of root writes ("create" and "update" entries), in its order,
+    // for every enabled component and copy with its "currentpath" set. Nothing is written.
+    static void PlanTargets(YXMLItem* root, std::vector<YPlannedTarget>& targets);
+    // Called in install mode after each file has been written to its place.
+    void SetWrittenHook(std::function<void(YXMLItem* file)> hook) { m_writtenHook = std::move(hook); }
+
+    // Whether the last run stopped because a payload entry could not be read.
+    bool IsPayloadDamaged() const noexcept { return m_payloadDamaged; }
     // Deletions and folder removals that failed.
     int32_t GetFailures() const noexcept { return m_failures; }
     // Counts a removal that failed outside the processor's own run (the uninstallation's
@@ -92,6 +117,11 @@ private:
     void ProcessDir(const YString& path, const YString& name, YXMLItem* dir, bool rewritable,
                     YStringListPair& options);
     void RemoveFolder(const YString& path);
+    // Uninstall mode: the temporaries an interrupted run left beside element's files in path.
+    void RemoveStaleTemporaries(const YString& path, YXMLItem* element,
+                                const YStringListPair& options);
+    static void CollectTargets(const YString& path, YXMLItem* element, uint8_t checkRewritable,
+                               YStringListPair& options, std::vector<YPlannedTarget>& targets);
     bool HoldsOnlyKeptFiles(const YString& path) const;
     void ShowFileText(const char* format, const YString& target);
     void ShowUninstallProgress();
@@ -119,4 +149,6 @@ private:
     int64_t m_memoryBound = int64_t(64) << 20;
     int64_t m_splitThreshold = int64_t(4) << 20;
     std::unique_ptr<YDecodeAhead> m_ahead;
+    std::function<void(YXMLItem*)> m_writtenHook;
+    bool m_payloadDamaged = false;
 };

@@ -1,6 +1,8 @@
 #include "app/YInstallThread.h"
 
+#include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
+#include "app/YInstallRecord.h"
 #include "app/YPathMacros.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
@@ -9,26 +11,32 @@
 #include "app/YSfx.h"
 #include "app/YShortcuts.h"
 #include "core/YException.h"
+#include "core/YSynchronizer.h"
 #include "io/files/YFileSystem.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/files/YPath.h"
 #include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
 #include "platform/YPlatformFiles.h"
+#include "platform/YPlatformRegistry.h"
 
+#include <cerrno>
+#include <exception>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// The installed copy is written under this name beside its place, then renamed over it: a
-// re-installation started from the installed copy itself cannot write into the running file.
-constexpr const char* kCopyTemporarySuffix = ".ysetup-partial";
 constexpr uint32_t kExecutablePermissions = 0755;
+// How often a run that waits for another installation of its product looks again.
+constexpr int kInstallLockPollMilliseconds = 100;
 
-// The executable part of the running installer, as the installed copy at path.
+// The executable part of the running installer, as the installed copy at path. Written under a
+// temporary name and renamed: a re-installation started from the installed copy itself cannot
+// write into the running file.
 void WriteInstalledCopy(const YString& path)
 {
-    const YString temporary = path + kCopyTemporarySuffix;
+    const YString temporary = YCreateSetupTemporary(path);
     const std::string native = YToSystemText(temporary);
     try {
         YSfx sfx;
@@ -50,23 +58,94 @@ void WriteInstalledCopy(const YString& path)
     }
 }
 
+// A user without the rights to change the list of installed programs or the menu learns it before
+// anything is written.
+void CheckInstallRights(const YString& menuFolder)
+{
+    YPlatformRegistryHandle list = nullptr;
+    int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
+    if (error == 0) {
+        error = YPlatformRegistryCheckWritable(list);
+        YPlatformRegistryCloseKey(list);
+    }
+    if (error != 0)
+        throw YFileSystemError("The list of installed programs cannot be changed; nothing has "
+                               "been installed. Please start the installation as a user who may "
+                               "install software.",
+                               error);
+    if ((error = YPlatformCheckCreatable(YToSystemText(menuFolder))) != 0)
+        throw YFileSystemError("The menu folder \"{0}\" cannot be written; nothing has been "
+                               "installed.",
+                               error, {menuFolder});
+}
+
+// Holds the product's lock for the run: a second installation of the same product waits for the
+// first to end.
+class YInstallProductLock {
+public:
+    YInstallProductLock(const YInstallThread& thread, const YString& name, YStatusDisplay& info)
+    {
+        const std::string native = YToSystemText(name);
+        bool told = false;
+        for (;;) {
+            YPlatformRegistryHandle list = nullptr;
+            int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false,
+                                                 list);
+            if (error == 0) {
+                error = YPlatformRegistryTryLock(list, native, m_lock);
+                YPlatformRegistryCloseKey(list);
+            }
+            if (error == 0)
+                return;
+            if (error != EWOULDBLOCK)
+                throw YFileSystemError("Cannot create registry key {0}.", error, {name});
+            if (thread.IsStopping())
+                throw YException("Another installation of this software is running.", 0);
+            if (!told) {
+                info.SetText("Waiting for another installation of this software to end...");
+                told = true;
+            }
+            YSleep(kInstallLockPollMilliseconds);
+        }
+    }
+    ~YInstallProductLock() { YPlatformRegistryUnlock(m_lock); }
+    YInstallProductLock(const YInstallProductLock&) = delete;
+    YInstallProductLock& operator=(const YInstallProductLock&) = delete;
+
+private:
+    YPlatformRegistryLock m_lock;
+};
+
 } // namespace
 
 YInstallThread::~YInstallThread() { WaitForEnd(-1); }
 
 int YInstallThread::Run()
 {
+    m_errorText.Clear();
+    YExitStatus status = YExitStatus::kFailed;
     // Held until "setup.state" is saved; closed by the holder after a failure.
     YRegistryKey key;
+    // Whatever ends the run early is a failure, never a success without a state.
+    bool failed = true;
     try {
-        Install(key);
+        Install(key, status);
+        failed = false;
     } catch (const YException& e) {
         m_errorText = e.message;
+    } catch (const std::exception& e) {
+        m_errorText = YString("The installation has failed: ") + YFromSystemText(e.what());
+    } catch (...) {
+    }
+    if (failed) {
+        if (m_errorText.IsEmpty())
+            m_errorText = "The installation has failed.";
+        YReportExitStatus(status);
     }
     return 0;
 }
 
-void YInstallThread::Install(YRegistryKey& key)
+void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
 {
     YSetupWizardContext& wizard = m_page->GetWizard();
     m_adminRights = wizard.GetAdminRights();
@@ -83,21 +162,59 @@ void YInstallThread::Install(YRegistryKey& key)
                 copy.SetCurrentPath(macros.ExpandMacros(copy.GetDestination()));
         }
     }
-
-    YFileProcessor processor;
-    processor.CheckAndCopyFiles(&root, &wizard.GetLibrary(), &m_page->GetInfo(),
-                                &m_page->GetFileInfo(), &m_page->GetOpProgress(),
-                                &m_page->GetTotalProgress(), 0);
-
     const YString mainPath = m_page->GetMainPath();
     const YString installedCopy = YPathJoin(mainPath, YString("setup") + kYExecutableExtension);
-    wizard.SetInstalledCopyPath(installedCopy);
-    WriteInstalledCopy(installedCopy);
+    const YString statePath = YPathJoin(mainPath, kYSetupStateFileName);
+    definition.SetMainPath(mainPath);
+    definition.SetAdminRights(m_adminRights);
 
+    const YString startMenu = YGetStartMenuFolder(m_adminRights);
+    CheckInstallRights(startMenu);
+    YInstallProductLock lock(*this, definition.GetInstallationName(), m_page->GetInfo());
+
+    // The uninstaller and its record come first, so that whatever the run writes afterwards can
+    // be removed however the run ends; the uninstall entry only ever points at both.
+    const bool mainExisted = YDirectoryExists(mainPath);
+    const bool copyExisted = YFileExists(installedCopy);
+    YInstallRecord record(root, statePath);
+    std::vector<YPlannedTarget> targets;
+    YFileProcessor::PlanTargets(&root, targets);
+    record.Plan(targets);
+    // Over an installation of the product, the files at its places are the product's: the record
+    // of the new run keeps them removable as the old one did.
+    if (YFileExists(statePath))
+        record.RecordAll();
+    try {
+        YCreatePath(mainPath);
+        wizard.SetInstalledCopyPath(installedCopy);
+        WriteInstalledCopy(installedCopy);
+        record.Save();
+    } catch (...) {
+        // Nothing refers to them yet: what this run made goes again.
+        if (!copyExisted)
+            YPlatformDeleteFile(YToSystemText(installedCopy));
+        if (!mainExisted)
+            YPlatformRemoveDirectory(YToSystemText(mainPath));
+        throw;
+    }
     YWriteUninstallEntry(key, definition, installedCopy);
 
+    YFileProcessor processor;
+    processor.SetWrittenHook([&record](YXMLItem* file) { record.Written(file); });
+    try {
+        processor.CheckAndCopyFiles(&root, &wizard.GetLibrary(), &m_page->GetInfo(),
+                                    &m_page->GetFileInfo(), &m_page->GetOpProgress(),
+                                    &m_page->GetTotalProgress(), 0);
+    } catch (...) {
+        if (processor.IsPayloadDamaged())
+            failure = YExitStatus::kCorrupt;
+        YCatchAll("Saving the installation record", [&record] { record.Save(); });
+        throw;
+    }
+    record.RecordAll();
+    record.Save();
+
     m_page->GetInfo().SetText("Creating shortcuts...");
-    const YString startMenu = YGetStartMenuFolder(m_adminRights);
     // Every Windows system has its Start menu; here it may not be made yet.
     YCreatePath(startMenu);
     YShortcutSettings settings;
@@ -106,8 +223,6 @@ void YInstallThread::Install(YRegistryKey& key)
     settings.macros = &macros;
     YCreateShortcuts(settings, startMenu, &root);
 
-    definition.SetMainPath(mainPath);
-    definition.SetAdminRights(m_adminRights);
-    YSaveSetupState(root, YPathJoin(mainPath, kYSetupStateFileName));
+    YSaveSetupState(root, statePath);
     key.Close();
 }

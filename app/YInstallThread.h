@@ -2,13 +2,15 @@
 // YInstallThread: the worker thread of an installation, run once the user has made every choice
 // in the wizard. It fixes the destination of every chosen component and copy, writes the files,
 // puts the installer without its payload into the main directory, registers the uninstall entry,
-// creates the shortcuts and saves the definition as "setup.state". The wizard's processing page
-// holds it as its installation thread and reads its error text when it has finished.
+// creates the shortcuts and saves the definition as "setup.state", which records what has been
+// done all along (YInstallRecord). The wizard's processing page holds it as its installation
+// thread and reads its error text when it has finished.
 #include "core/YString.h"
 #include "core/YThread.h"
 
 #include <cstdint>
 
+enum class YExitStatus : int;
 class YProgressDisplay;
 class YRegistryKey;
 class YSetupWizardContext;
@@ -41,8 +43,13 @@ public:
     void SetPage(YProcessingPageContext* page) noexcept { m_page = page; }
     YProcessingPageContext* GetPage() const noexcept { return m_page; }
 
-    // Installs. A YException ends the run with its message as the error text; whatever was done
-    // until then stays done, but "setup.state" is written only by a run that succeeds. Returns 0.
+    // Installs: checks that the list of installed programs and the menu folder can be written,
+    // waits while another installation of the product runs, writes the installed copy and
+    // "setup.state" (the record of what the run has done so far), the uninstall entry, the files
+    // and the shortcuts, then "setup.state" whole. Any exception ends the run with an error text
+    // (its message, for a YException) and reports a failed installation (a damaged payload:
+    // corrupt) as the exit status; whatever was done until then stays done, and the record lets
+    // the uninstaller remove it. Returns 0.
     int Run() override;
 
     // Empty after a successful run. Read once the finished event has arrived.
@@ -52,7 +59,7 @@ public:
     int32_t GetAdminRights() const noexcept { return m_adminRights; }
 
 private:
-    void Install(YRegistryKey& key);
+    void Install(YRegistryKey& key, YExitStatus& failure);
 
     int32_t m_adminRights = 0;
     YProcessingPageContext* m_page = nullptr;

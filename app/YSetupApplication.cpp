@@ -1,5 +1,6 @@
 #include "app/YSetupApplication.h"
 
+#include "app/YExitStatus.h"
 #include "app/YPathMacros.h"
 #include "app/YSetupUserInterface.h"
 #include "app/YSfx.h"
@@ -38,6 +39,9 @@ constexpr const char* kCorrupt = "The installer is corrupt, please download it a
 constexpr const char* kCorruptQuestion =
     "We are very sorry, but the installer is corrupt. It is strongly recommended to download it "
     "again.\n\nDo you want to try to install the software anyway?";
+
+// What the run reported, as the process's exit status.
+int SetupApplicationExitStatus() { return int(YGetReportedExitStatus()); }
 
 bool IsArgument(const YStringList& arguments, int index, const char* keyword)
 {
@@ -193,6 +197,7 @@ void YSetupApplication::SetReplaceAttempts(int attempts, int waitMilliseconds) n
 
 int YSetupApplication::Run()
 {
+    YResetExitStatus();
     CreateWindows();
     // Declared before the scope: the library the scope releases reads from it.
     std::unique_ptr<YSfx> sfx;
@@ -201,7 +206,8 @@ int YSetupApplication::Run()
 
     if (IsArgument(arguments, 0, "md5")) {
         scope.KeepWindows();
-        return GenerateMD5();
+        GenerateMD5();
+        return SetupApplicationExitStatus();
     }
 
     try {
@@ -214,15 +220,17 @@ int YSetupApplication::Run()
             if (IsArgument(arguments, 0, "update")) {
                 YGetSetupRunners().RunUpdateInstaller();
                 scope.KeepWindows();
-                return 0;
+                return SetupApplicationExitStatus();
             }
             if (IsArgument(arguments, 0, "updatesetup")
                 || YString::CompareNoCase(YGetFileTitle(GetModuleFileName()), "updatesetup") == 0) {
                 scope.KeepWindows();
-                return ReplaceInstalledCopy();
+                if (ReplaceInstalledCopy() != 0)
+                    YReportExitStatus(YExitStatus::kDeclined);
+                return SetupApplicationExitStatus();
             }
             YGetSetupRunners().RunUninstallWindow();
-            return 0;
+            return SetupApplicationExitStatus();
         }
 
         if (sfx->IsOpen()) {
@@ -230,16 +238,18 @@ int YSetupApplication::Run()
         } else {
             if (!CheckSetupData(folder)) {
                 scope.KeepWindows();
-                return -1;
+                YReportExitStatus(YExitStatus::kDeclined);
+                return SetupApplicationExitStatus();
             }
             m_setupData.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ);
             m_definitionStream = &m_setupData;
         }
         RunDefinition(*sfx);
     } catch (const YException&) {
+        YReportExitStatus(YExitStatus::kCorrupt);
         ShowError(YTranslate(kCorrupt));
     }
-    return 0;
+    return SetupApplicationExitStatus();
 }
 
 void YSetupApplication::RunDefinition(YSfx& sfx)
@@ -262,6 +272,7 @@ void YSetupApplication::RunDefinition(YSfx& sfx)
         else
             YGetSetupRunners().RunSetupWizard(*this);
     } catch (const YException& e) {
+        YReportExitStatus(YExitStatus::kFailed);
         ShowError(e.message);
     }
 }
@@ -296,6 +307,7 @@ int YSetupApplication::GenerateMD5()
         YString shown = digits;
         dialogs.AskForText("Resulting MD5 hash is", shown, false, nullptr, YString());
     } catch (const YException& e) {
+        YReportExitStatus(YExitStatus::kFailed);
         ShowError(e.message);
     }
     return 0;

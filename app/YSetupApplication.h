@@ -22,8 +22,10 @@ public:
     // The definition library, then the setup-data stream, then the bases.
     ~YSetupApplication() override;
 
-    // The exit code: 0 after every mode; -1 when the user declines to install from a corrupt
-    // "setup.dat" or the installed copy could not be replaced. A YException from creating the
+    // The exit code: the status the run reported (YExitStatus: 0 when it did what it was started
+    // for; 1 failed, 2 aborted, 3 corrupt or missing payload, 4 server unreachable; 255 when the
+    // user declines to install from a corrupt "setup.dat" or the installed copy could not be
+    // replaced). A YException from creating the
     // GUI singleton passes on; every other YException is shown here. Whatever Run opened (the
     // payload, "setup.dat", progress windows) is closed on every way out, and the GUI singleton
     // this module created is deleted when Run leaves by an exception.
@@ -44,7 +46,7 @@ private:
     class RunScope;
 
     // Mode "md5": the digest of the named file (default "setup.dat", in the current directory)
-    // into "<file>.md5". Failures are shown; the result is always 0.
+    // into "<file>.md5". Failures are shown and reported as a failed run; the result is 0.
     int GenerateMD5();
     // Mode "updatesetup": this executable over "setup.exe" in its folder; 0, or -1 after giving
     // up (a line on standard error).

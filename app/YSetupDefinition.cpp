@@ -33,7 +33,12 @@ const YXMLItem& Holder(const YXMLItem* item) { return item->parent ? *item->pare
 
 void YSaveSetupState(YXMLItem& root, const YString& path)
 {
-    const YString temporary = path + ".tmp";
+    // A name of its own: two runs that save at once never write into one file.
+    std::string created;
+    if (int error = YPlatformCreateUniqueFile(YToSystemText(path + kYSetupStateTemporaryMarker),
+                                              created))
+        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
+    const YString temporary = YFromSystemText(created);
     try {
         root.SaveToFile(temporary, true, "utf-8");
     } catch (const YException&) {

@@ -22,7 +22,9 @@
 inline constexpr const char* kYSetupStateFileName = "setup.state";
 
 // Saves the definition as a state file, compact and in UTF-8. It is written into a temporary file
-// beside path and then renamed over path, so a failed write leaves the previous state whole.
+// beside path (path, the marker below and six random characters) and then renamed over path, so a
+// failed write leaves the previous state whole.
+inline constexpr const char* kYSetupStateTemporaryMarker = ".tmp-";
 void YSaveSetupState(YXMLItem& root, const YString& path);
 
 // One element of the definition and the reading rules.

@@ -125,6 +125,8 @@ public:
     // from 1 to 65535: every request then fails like an unreachable server.
     const YString& GetServerHost() const noexcept { return m_serverHost; }
     uint16_t GetServerPort() const noexcept { return m_serverPort; }
+    // Whether the address began with "https://": the requests then go over TLS.
+    bool IsServerSecure() const noexcept { return m_serverSecure; }
     // The path and query start every request's operation parameters are appended to.
     const YString& GetRequestPrefix() const noexcept { return m_requestPrefix; }
 
@@ -188,6 +190,7 @@ private:
     int m_timeoutMs;
     YString m_serverHost;
     uint16_t m_serverPort = 0;
+    bool m_serverSecure = false;
     YString m_requestPrefix;
     YXMLItem m_index;
     YList<YXMLItem*> m_updates;

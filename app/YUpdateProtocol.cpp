@@ -44,18 +44,30 @@ int64_t DecimalOrMinusOne(const YString& text, int64_t maximum)
     return value <= maximum ? value : -1;
 }
 
-// Splits "host" or "host:port"; a port that is not a number from 1 to 65535 gives 0.
-void SplitHostAndPort(const YString& server, YString& host, uint16_t& port)
+// Splits "host" or "host:port"; a port that is not a number from 1 to 65535 gives 0, none the
+// scheme's default.
+void SplitHostAndPort(const YString& server, bool secure, YString& host, uint16_t& port)
 {
     const int colon = server.Find(u':');
     if (colon < 0) {
         host = server;
-        port = 80;
+        port = secure ? 443 : 80;
         return;
     }
     host = server.Substring(0, colon);
     const int64_t number = DecimalOrMinusOne(server.Substring(colon + 1, INT_MAX), 65535);
     port = number >= 1 ? uint16_t(number) : 0;
+}
+
+// Drops a leading "scheme://" from address; true when the scheme is https (any case).
+bool TakeUpdateScheme(YString& address)
+{
+    const int scheme = address.FindNoCase("://");
+    if (scheme < 0 || address.Substring(0, scheme).Find(u'/') >= 0)
+        return false;
+    const bool secure = YString::CompareNoCase(address.Substring(0, scheme), "https") == 0;
+    address.Delete(0, scheme + 3);
+    return secure;
 }
 
 } // namespace
@@ -80,6 +92,7 @@ void YUpdateContext::FindServer()
     YString server, prefix;
     if (m_state.HasAttribute("updateaddress")) {
         server = m_state.GetAttribute("updateaddress", "");
+        m_serverSecure = TakeUpdateScheme(server);
         const int slash = server.Find(u'/');
         if (slash >= 0) {
             prefix = server.Substring(slash, INT_MAX);
@@ -90,12 +103,13 @@ void YUpdateContext::FindServer()
         prefix.Append("?");
     } else {
         server = m_defaultServer;
+        m_serverSecure = TakeUpdateScheme(server);
         // Encoded: a blank, '&' or '#' in the id would change the request.
         prefix = YFormatter("/updates/?name={0}&")
                      .Arg(YURLEncode(m_state.GetRequiredAttribute("id")))
                      .GetText();
     }
-    SplitHostAndPort(server, m_serverHost, m_serverPort);
+    SplitHostAndPort(server, m_serverSecure, m_serverHost, m_serverPort);
     m_requestPrefix = prefix;
 }
 
@@ -112,7 +126,7 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
     try {
         if (m_serverPort == 0)
             throw ConnectionFailure();
-        http.Get(m_serverHost, m_requestPrefix + query, nullptr, m_serverPort);
+        http.Get(m_serverHost, m_requestPrefix + query, nullptr, m_serverPort, m_serverSecure);
         // A server that accepts and then stalls or closes must end like one that cannot be
         // reached, not freeze the window until the user gives up.
         success = http.Execute(kMaxRedirects);

@@ -2,10 +2,13 @@
 // a few large ones, the largest 64 MiB) through the file processor with 1, 2, 4 and 8 decoding
 // threads, next to the system's tar extracting the same files with bzip2 and with lbzip2 in the
 // same run. Reported: seconds, the speed-up over one thread, the time as a ratio to lbzip2's, and
-// the peak memory the installation adds.
+// the peak memory the installation adds. Configured with -DY_DECODE_TIMELINE=ON, it also prints
+// each threaded installation's timeline (bench/YBenchTimeline.h); Y_TIMELINE_CSV=prefix writes
+// every span to prefix<threads>.csv.
 #include "app/YFileProcessor.h"
 #include "app/YProgressDisplay.h"
 #include "bench/YBenchPayload.h"
+#include "bench/YBenchTimeline.h"
 #include "io/resources/YLargeResourceLibrary.h"
 
 #include <benchmark/benchmark.h>
@@ -154,11 +157,22 @@ void Install(benchmark::State& state)
         processor.SetThreads(threads);
         ResetPeakResident();
         const int64_t before = PeakResident();
+#ifdef Y_DECODE_TIMELINE
+        YDecodeTimelineReset();
+#endif
         const auto start = Clock::now();
         const double processorStart = ProcessorSeconds();
         processor.CheckAndCopyFiles(&library, &library, &status, &fileText, &fileBar, &totalBar,
                                     0);
         seconds = Seconds(start, Clock::now());
+#ifdef Y_DECODE_TIMELINE
+        if (threads > 1) {
+            const char* prefix = std::getenv("Y_TIMELINE_CSV");
+            const std::string csv = prefix ? prefix + std::to_string(threads) + ".csv" : "";
+            std::printf("--- %d threads\n", threads);
+            PrintTimeline(YDecodeTimelineTake(), int64_t(seconds * 1e9), prefix ? csv.c_str() : nullptr);
+        }
+#endif
         cpuSeconds = ProcessorSeconds() - processorStart;
         growth = PeakResident() - before;
         state.SetIterationTime(seconds);

@@ -52,6 +52,9 @@ void YTextLayout::LayLine(int64_t limit)
     int32_t breakCount = 0;
     int64_t breakWidth = 0;
     int32_t breakAscent = 0, breakHeight = 0, breakHeightCheck = 0;
+    // The last '/' of the line: where a word too long for the box is cut first (paths).
+    int32_t slashCount = 0;
+    int64_t slashWidth = 0;
     bool ended = false;
     while (!text.AtEnd()) {
         YChar c = text.Read();
@@ -83,6 +86,10 @@ void YTextLayout::LayLine(int64_t limit)
         }
         width = next;
         ++count;
+        if (c == u'/') {
+            slashCount = count;
+            slashWidth = width;
+        }
     }
     if (!ended) {
         // The end of the text: the line is drawn in full, a trailing blank too.
@@ -98,8 +105,12 @@ void YTextLayout::LayLine(int64_t limit)
         lineAscent = breakAscent;
         lineHeight = breakHeight;
         lineHeightCheck = breakHeightCheck;
+    } else if (slashCount > 0 && slashCount < count) {
+        // A word wider than the box is cut after its last '/' that fits...
+        lineLength = drawCount = slashCount;
+        lineWidth = slashWidth;
     } else {
-        // A word wider than the box is cut where it stops fitting.
+        // ... or, without one, where it stops fitting.
         lineLength = drawCount = count;
         lineWidth = width;
     }
@@ -258,10 +269,23 @@ int32_t YTextMeasure::GetLongestWordWidth(YTextSource& source)
     return Clamped(std::max(best, run));
 }
 
+int32_t YTextMeasure::GetWidestCharacterWidth(YTextSource& source)
+{
+    source.position = 0;
+    int32_t best = 0;
+    while (!source.AtEnd()) {
+        YChar c = source.Read();
+        if (c > 32)
+            best = std::max(best, source.Advance(c));
+    }
+    return best;
+}
+
 int32_t YTextMeasure::GetMinimalWidth(YTextSource& source, int flags)
 {
     if (!(flags & YTextLayout::kSingleLine))
-        return GetLongestWordWidth(source);
+        return (flags & YTextLayout::kBreakLongWords) ? GetWidestCharacterWidth(source)
+                                                      : GetLongestWordWidth(source);
     return Clamped(Layout(source, kUnbounded, kUnbounded, flags).textWidth);
 }
 
@@ -269,7 +293,7 @@ int32_t YTextMeasure::GetWidthForHeight(YTextSource& source, int32_t height, int
 {
     if (flags & YTextLayout::kSingleLine)
         return Clamped(Layout(source, kUnbounded, kUnbounded, 0).textWidth);
-    int64_t low = GetLongestWordWidth(source);
+    int64_t low = GetMinimalWidth(source, flags);
     int64_t high = Layout(source, kUnbounded, kUnboundedHeight, 0).textWidth;
     // high only falls (to a width below mid) and low only rises (to mid): the gap closes.
     while (high - low > 1) {

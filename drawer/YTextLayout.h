@@ -22,7 +22,8 @@ struct YTextSource {
 // The layouter. Start lays out the whole text to learn the block's size, places the block and
 // leaves the first line in the line fields; NextLine moves on line by line. Characters up to 32
 // break lines: a line feed always, a blank (space or tab) where the next character does not fit;
-// other control characters are taken but take no width. Positions and pixel sums are 64-bit, so
+// other control characters are taken but take no width. A word wider than the box is cut after
+// its last '/' that fits, else where it stops fitting. Positions and pixel sums are 64-bit, so
 // a box anywhere in the 32-bit plane, and the lines below it, stay exact.
 // The fields are read by the text output and the measures; only Start and NextLine change them.
 class YTextLayout {
@@ -36,6 +37,9 @@ public:
     static constexpr int kBottom = 4;          // the block at the box's bottom
     static constexpr int kVerticalCenter = 8;  // the block centred vertically; wins over kBottom
     static constexpr int kSingleLine = 16;     // no wrapping; the text ends at its first line feed
+    // For the measures: a word may be cut (as the layout cuts one wider than its box), so the
+    // longest word sets no minimal width. Long paths in message boxes need it.
+    static constexpr int kBreakLongWords = 32;
 
     // Lays out the source's text in the inclusive box. lineLength 0 afterwards means there is no
     // line; otherwise the first line is placed and the source's position is at its start.
@@ -95,10 +99,13 @@ private:
 struct YTextMeasure {
     // The widest run of visible characters (above 32).
     static int32_t GetLongestWordWidth(YTextSource& source);
-    // Wrapping text: its longest word. With kSingleLine: the width of its first line.
+    // The widest visible character (above 32).
+    static int32_t GetWidestCharacterWidth(YTextSource& source);
+    // Wrapping text: its longest word, or with kBreakLongWords its widest character. With
+    // kSingleLine: the width of its first line.
     static int32_t GetMinimalWidth(YTextSource& source, int flags);
     // The narrowest width at which the text, wrapped, is no taller than height (a search between
-    // the longest word and the unwrapped width). With kSingleLine: the widest of its lines.
+    // the minimal width and the unwrapped width). With kSingleLine: the widest of its lines.
     static int32_t GetWidthForHeight(YTextSource& source, int32_t height, int flags);
 };
 

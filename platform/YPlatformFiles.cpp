@@ -1,5 +1,7 @@
 #include "platform/YPlatformFiles.h"
 
+#include "platform/YPlatformRandom.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -218,6 +220,52 @@ int YPlatformWriteFile(const std::string& path, const std::string& bytes)
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
     return error;
+}
+
+int YPlatformCreateUniqueFile(const std::string& prefix, std::string& path)
+{
+    static const char kUniqueFileLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (!YPlatformRandomBytes(random, sizeof random))
+            return EIO;
+        std::string name = prefix;
+        for (unsigned char byte : random)
+            name += kUniqueFileLetters[byte % 36];
+        const int fd = open(YPlatformNativePath(name).c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        close(fd);
+        path = name;
+        return 0;
+    }
+    return EEXIST;
+}
+
+int YPlatformCheckCreatable(const std::string& path)
+{
+    std::string folder = YPlatformNativePath(path);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    for (;;) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return ENOTDIR;
+            return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+        }
+        if (errno != ENOENT)
+            return errno;
+        const size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos)
+            folder = ".";
+        else
+            folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
 }
 
 namespace {

@@ -55,6 +55,14 @@ int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath)
 int YPlatformCopyLink(const std::string& source, const std::string& target);
 // Writes a whole small file (created or emptied first).
 int YPlatformWriteFile(const std::string& path, const std::string& bytes);
+// Creates a new empty file named prefix followed by six random letters and digits, never one
+// that exists (nor through a link); path receives its name. The permissions are those a file
+// created by the stream classes gets (0666 less the process's mask).
+int YPlatformCreateUniqueFile(const std::string& prefix, std::string& path);
+// 0 when a folder could be created at path, or path is a folder files can be created in: the
+// nearest existing folder on its way is writable. ENOTDIR when a file stands on the way,
+// EACCES or EROFS when writing is refused.
+int YPlatformCheckCreatable(const std::string& path);
 
 // Reads a small file a user keeps (saved states, presets, settings) into bytes: only a regular
 // file, reached through a link only when the link leads to a file in the same folder, opened

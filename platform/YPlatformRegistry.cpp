@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -578,6 +579,64 @@ int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& na
     if (!replaced)
         values.push_back({name, value});
     return SaveValues(folder, values);
+}
+
+int YPlatformRegistryCheckWritable(YPlatformRegistryHandle key)
+{
+    if (!key)
+        return EINVAL;
+    if (g_denyWrites)
+        return EACCES;
+    return YPlatformCheckCreatable(KeyFolder(Levels(key)));
+}
+
+int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& name,
+                             YPlatformRegistryLock& lock)
+{
+    if (!key || name.empty())
+        return EINVAL;
+    if (g_denyWrites)
+        return EACCES;
+    const YPlatformRegistryKey levels = Levels(key);
+    {
+        std::lock_guard guard(g_storeLock);
+        if (int error = MakeKeyFolders(levels))
+            return error;
+    }
+    // Hidden, so that no reader takes it for a key; the name folded as keys compare.
+    std::string folded;
+    for (char c : name)
+        folded += Fold(c);
+    const std::string path = KeyFolder(levels) + "/." + EncodeName(folded) + ".lock";
+    for (;;) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return errno;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            close(fd);
+            return error == EAGAIN ? EWOULDBLOCK : error;
+        }
+        // A holder that gave the lock back removed the file: the lock of a removed file is none.
+        struct stat held {}, named {};
+        if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            lock.fd = fd;
+            lock.path = path;
+            return 0;
+        }
+        close(fd);
+    }
+}
+
+void YPlatformRegistryUnlock(YPlatformRegistryLock& lock) noexcept
+{
+    if (lock.fd < 0)
+        return;
+    unlink(lock.path.c_str());
+    close(lock.fd);
+    lock.fd = -1;
+    lock.path.clear();
 }
 
 void YPlatformRegistryDenyWrites(bool deny) noexcept { g_denyWrites = deny; }

@@ -57,5 +57,23 @@ int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& na
 int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& name,
                               const YPlatformRegistryValue& value);
 
+// 0 when a key could be created below key: the nearest folder of the store on its way can be
+// written. EACCES, EROFS or ENOTDIR otherwise. Nothing is changed.
+int YPlatformRegistryCheckWritable(YPlatformRegistryHandle key);
+
+// An advisory lock of one process on a name below a key, for work that two processes must not do
+// at once (two installations of one product). The lock is a file beside the key's folder, removed
+// again by its holder.
+struct YPlatformRegistryLock {
+    int fd = -1;
+    std::string path;
+};
+// Takes the lock on name below key without waiting: 0 when taken, EWOULDBLOCK while another
+// process holds it, else an errno value.
+int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& name,
+                             YPlatformRegistryLock& lock);
+// Gives a held lock back; nothing when none is held.
+void YPlatformRegistryUnlock(YPlatformRegistryLock& lock) noexcept;
+
 // Tests: while on, every change of the store fails with EACCES, as for a user without the rights.
 void YPlatformRegistryDenyWrites(bool deny) noexcept;

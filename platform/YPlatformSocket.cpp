@@ -92,6 +92,11 @@ bool YPlatformSetSocketBlocking(int socket, bool blocking)
     return wanted == flags || fcntl(socket, F_SETFL, wanted) == 0;
 }
 
+int YPlatformWaitSocket(int socket, bool forWriting, int timeoutMs)
+{
+    return WaitFor(socket, forWriting ? POLLOUT : POLLIN, timeoutMs);
+}
+
 int YPlatformConnectSocket(int socket, uint32_t address, uint16_t port, int timeoutMs)
 {
     int flags = fcntl(socket, F_GETFL);

@@ -15,6 +15,10 @@ void YPlatformCloseSocket(int socket);
 // False when the system refuses the change.
 bool YPlatformSetSocketBlocking(int socket, bool blocking);
 
+// Waits until the socket can be read (or written): 0 when it can (or reports an error or a
+// hang-up, which the next call then reads), ETIMEDOUT when the time ran out, else the error.
+int YPlatformWaitSocket(int socket, bool forWriting, int timeoutMs);
+
 // Connects to address:port. 0 on success, else the error (ETIMEDOUT when the time ran out).
 int YPlatformConnectSocket(int socket, uint32_t address, uint16_t port, int timeoutMs);
 

@@ -87,11 +87,11 @@ bool IsHexDigit(uint8_t c)
 
 // A request of the exchange: a new connection, the form posted, the reply's status checked.
 std::unique_ptr<YHTTPStream> Post(const YString& host, const YString& path, uint16_t port,
-                                  const YHTTPFieldList& fields)
+                                  bool secure, const YHTTPFieldList& fields)
 {
     auto http = std::make_unique<YHTTPStream>();
     http->SetTimeout(g_exchangeTimeout);
-    http->Post(host, path, &fields, port);
+    http->Post(host, path, &fields, port, secure);
     return http;
 }
 
@@ -210,14 +210,15 @@ int YPresetManagerBase::ExchangePresets(const YString& url, YControl* parent)
     ExchangeProgress progress(parent);
     YString host, serverPath;
     uint16_t port = 80;
-    YSplitURL(url, host, serverPath, port);
+    bool secure = false;
+    YSplitURL(url, host, serverPath, port, secure);
 
     auto received = std::make_unique<YXMLItem>();
     try {
         YHTTPFieldList fields;
         fields.Add(new YHTTPField{"id", GetId()});
         fields.Add(new YHTTPField{"cmd", "receive"});
-        auto http = Post(host, serverPath, port, fields);
+        auto http = Post(host, serverPath, port, secure, fields);
         progress.Step();
         progress.SetInfo("Performing online preset exchange");
         Execute(*http);
@@ -288,7 +289,7 @@ int YPresetManagerBase::ExchangePresets(const YString& url, YControl* parent)
             fields.Add(new YHTTPField{"id", GetId()});
             fields.Add(new YHTTPField{"cmd", "send"});
             fields.Add(new YHTTPField{"data", carrier.text});
-            auto http = Post(host, serverPath, port, fields);
+            auto http = Post(host, serverPath, port, secure, fields);
             Execute(*http);
             const YString answer = ReadFirstLine(*http);
             if (YString::CompareNoCase(answer, YString("OK")) != 0)

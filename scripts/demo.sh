@@ -43,7 +43,7 @@ objcopy --strip-debug "$build/app/main/ysetup" "$demo/ysetup"
 "$ypack" sfx --stub "$demo/ysetup" --payload "$demo/setup.dat" --out "$installer"
 
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/ysetup-demo.XXXXXX")
-mkdir -p "$sandbox/root" "$sandbox/home" "$sandbox/pictures"
+mkdir -p "$sandbox/root" "$sandbox/home"
 xvfb_pid=""
 installer_pid=""
 walk_pid=""
@@ -96,14 +96,14 @@ if [ "$walk" = 1 ]; then
   "${run_env[@]}" "$installer" &
   installer_pid=$!
   # In the background: a signal to this script is handled at once, not after the walkthrough.
-  "$root/scripts/demo-walkthrough.sh" "Quillmere Notes installer" "$sandbox/pictures" \
+  # The pictures go beside the installer, outside the sandbox that is removed at the end.
+  "$root/scripts/demo-walkthrough.sh" "Quillmere Notes installer" "$demo/pictures" \
     "$installer_pid" &
   walk_pid=$!
   wait "$walk_pid" || status=$?
   walk_pid=""
   wait "$installer_pid" || status=$?
   installer_pid=""
-  cp "$sandbox"/pictures/*.png "$demo/pictures/" 2>/dev/null || true
 else
   echo "Click through the wizard in the window that opens."
   "${run_env[@]}" "$installer" || status=$?
@@ -115,7 +115,11 @@ fi
 
 main="$sandbox/root/opt/Quillmere Notes"
 echo
-echo "Quillmere Notes was installed into the sandbox $sandbox:"
+if [ "$keep" = 1 ]; then
+  echo "Quillmere Notes was installed into the sandbox $sandbox:"
+else
+  echo "Quillmere Notes was installed into the sandbox $sandbox (removed at the end):"
+fi
 echo "  the product:        $main"
 find "$main" "$sandbox/root/var/lib/Quillmere Notes" -type f 2>/dev/null | sed "s|^|                      |"
 echo "  its menu entries:   $sandbox/root/usr/share/applications/Quillmere Notes"
@@ -124,11 +128,13 @@ echo "  the registry entry: $sandbox/root/var/lib/ysetup/registry (uninstall ent
 find "$sandbox/root/var/lib/ysetup/registry" -type f -path '*QuillmereNotes*' 2>/dev/null \
   | sed "s|^|                      |"
 if ls "$demo"/pictures/*.png > /dev/null 2>&1; then
-  echo "  pictures of the pages: $demo/pictures (and $sandbox/pictures)"
+  echo "  pictures of the pages: $demo/pictures"
 fi
 echo
-echo "The installed copy uninstalls the product (with a display):"
-echo "  Y_SYSTEM_ROOT='$sandbox/root' HOME='$sandbox/home' '$main/setup.exe'"
-if [ "$keep" = 0 ]; then
-  echo "(the sandbox is removed now; run scripts/demo.sh --keep to keep it)"
+if [ "$keep" = 1 ]; then
+  echo "The sandbox stays. The installed copy uninstalls the product (with a display):"
+  echo "  Y_SYSTEM_ROOT='$sandbox/root' HOME='$sandbox/home' '$main/setup.exe'"
+else
+  echo "The sandbox is removed now; the installer stays in $demo."
+  echo "Run scripts/demo.sh --keep to keep the sandbox and try the uninstaller."
 fi

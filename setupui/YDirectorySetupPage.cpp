@@ -5,6 +5,7 @@
 #include "controls/YStatic.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
 #include "drawer/YTextFlags.h"
 #include "io/files/YFileSystem.h"
@@ -13,11 +14,16 @@
 #include "lists/YDirectoryTreeControl.h"
 #include "lists/dialogs/YDirectoryDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
+#include "platform/YPlatformFiles.h"
 #include "setupui/YControlDisplays.h"
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 
+#include <cerrno>
 #include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,6 +35,59 @@ bool IsDirectoryItemNamed(const YXMLItem& item, const char* name)
 bool IsChosen(const YXMLItem& item)
 {
     return item.GetAttribute("enabled", "0").ToInt64(10) != 0;
+}
+
+// "~" and "~/..." as a shell reads them; anything else as typed. Without a home folder the text
+// stays, and is refused as not absolute.
+YString YDirectoryPageExpandHome(const YString& typed)
+{
+    if (typed.IsEmpty() || typed[0] != u'~' || (typed.GetLength() > 1 && typed[1] != u'/'))
+        return typed;
+    try {
+        return YGetSystemPath(Y_PATH_USER) + typed.Substring(1, typed.GetLength() - 1);
+    } catch (const YException&) {
+        return typed;
+    }
+}
+
+bool YDirectoryPageIsAbsolute(const YString& path)
+{
+    return !path.IsEmpty() &&
+           (path[0] == u'/' || path[0] == u'\\' || (path.GetLength() >= 2 && path[1] == u':'));
+}
+
+// Throws, with the system's reason, when the folder cannot be made or written: the missing
+// levels are made and a folder inside the last, then all of them removed again, so that nothing
+// stays behind.
+void YDirectoryPageProbeFolder(const YString& path)
+{
+    std::vector<YString> missing;
+    for (YString level = path; !level.IsEmpty() && !YFileExists(level);) {
+        missing.push_back(level);
+        YString parent = YGetDirectoryPart(level);
+        if (parent.IsEmpty() && level[0] == u'/')
+            parent = "/";
+        if (parent == level)
+            break;
+        level = parent;
+    }
+    const bool exists = missing.empty();
+    const std::string name = ".ysetup-probe-" + std::to_string(getpid());
+    missing.insert(missing.begin(), YPathJoin(path, YFromSystemText(name)));
+    int error = 0;
+    size_t made = 0;
+    for (size_t i = missing.size(); i-- > 0 && error == 0; ++made)
+        error = YPlatformCreateDirectory(YToSystemText(missing[i]));
+    if (error != 0)
+        --made;
+    for (size_t i = missing.size() - made; i < missing.size(); ++i)
+        YPlatformRemoveDirectory(YToSystemText(missing[i]));
+    if (error == 0)
+        return;
+    const char* format = exists && YDirectoryExists(path)
+                             ? "Could not write into the folder \"{0}\"."
+                             : "Could not create path \"{0}\".";
+    throw YFileSystemError(format, error, {path});
 }
 
 } // namespace
@@ -138,15 +197,39 @@ int YDirectorySetupPage::OnActivate(int)
 
 int YDirectorySetupPage::CommitForward()
 {
-    // An empty row in use would install relative to whatever the current directory is.
-    for (const Row& row : m_rows)
-        if (row.edit->IsEnabled() && row.edit->GetText().IsEmpty()) {
-            YShowError(YContentDataRef(YTranslate("Please enter a directory."), kMultiLineText), this,
-                       YString());
+    // A row in use must name a folder that can be made and written before anything is written;
+    // an empty or relative one would install relative to whatever the current directory is.
+    std::vector<YString> paths;
+    for (const Row& row : m_rows) {
+        const YString path = YDirectoryPageExpandHome(row.edit->GetText());
+        paths.push_back(path);
+        if (!row.edit->IsEnabled())
+            continue;
+        YString refusal;
+        const YString expanded = ExpandMacros(path);
+        if (row.edit->GetText().IsEmpty()) {
+            refusal = YTranslate("Please enter a directory.");
+        } else if (!YDirectoryPageIsAbsolute(expanded)) {
+            refusal = YTranslate("Please enter a full path.");
+        } else if (expanded.Find(u'{') < 0) {
+            try {
+                YDirectoryPageProbeFolder(YMakeAbsolutePath(expanded));
+            } catch (const YException& e) {
+                refusal = e.message;
+            }
+        }
+        if (!refusal.IsEmpty()) {
+            YShowError(YContentDataRef(refusal, kMultiLineText), this, YString());
+            row.edit->SetFocus();
             return 0;
         }
-    for (const Row& row : m_rows)
-        row.element->SetAttribute("path", YMakeAbsolutePath(row.edit->GetText()));
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        // Macros other rows define are expanded when the installation starts.
+        const YString& path = paths[i];
+        const YString stored = YDirectoryPageIsAbsolute(path) ? YMakeAbsolutePath(path) : path;
+        m_rows[i].element->SetAttribute("path", stored);
+    }
     return 1;
 }
 
@@ -159,7 +242,7 @@ void YDirectorySetupPage::OnBrowseClick(YEventTarget* target, const YOnClickPara
             edit = row.edit;
     if (!edit)
         return;
-    const YString oldPath = YMakeAbsolutePath(edit->GetText());
+    const YString oldPath = YMakeAbsolutePath(YDirectoryPageExpandHome(edit->GetText()));
 
     auto dialog = std::make_unique<YDirectoryDialog>(YString(), YTranslate("Select directory"), YString(), true);
     dialog->GetTree()->SelectSubdirectory(oldPath, false);

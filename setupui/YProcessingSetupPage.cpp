@@ -1,6 +1,9 @@
 #include "setupui/YProcessingSetupPage.h"
 
+#include "app/YExitStatus.h"
 #include "app/YPathMacros.h"
+#include "app/YSetupDefinition.h"
+#include "controls/YEdit.h"
 #include "controls/YProgressBar.h"
 #include "controls/YScroller.h"
 #include "controls/YStatic.h"
@@ -9,11 +12,14 @@
 #include "drawer/YTextFlags.h"
 #include "io/files/YFileSystem.h"
 #include "lists/dialogs/YMessageDialog.h"
+#include "setupui/YDirectorySetupPage.h"
 #include "setupui/YInfoSetupPage.h"
 #include "ui/YLayoutGrid.h"
 #include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
+
+#include <vector>
 
 YProcessingSetupPage::YProcessingSetupPage(YSetupWindow* window, const YString& name)
     : YSetupPage(window, name)
@@ -59,9 +65,32 @@ YSetupWizardContext& YProcessingSetupPage::GetWizard()
 
 int YProcessingSetupPage::OnActivate(int)
 {
+    YSetupWindow& window = GetSetupWindow();
+    // Every path is read before any folder is made: a definition without one goes to the error
+    // page untouched. The folders of the directory page's rows in use are made first; one that
+    // cannot be made sends the user back to choose another, before anything is installed.
+    m_chosenFolderFailed = false;
+    const YSetupDefinition definition(window.GetDefinition());
+    for (const YDefinitionDirectory& directory : definition.GetDirectories())
+        static_cast<void>(directory.GetPath());
+    std::vector<YString> chosen;
+    for (YSetupPage* page : window.GetPages())
+        if (auto* directories = dynamic_cast<YDirectorySetupPage*>(page))
+            for (const YDirectorySetupPage::Row& row : directories->GetRows()) {
+                const YString path = row.element->GetRequiredAttribute("path");
+                if (row.edit->IsEnabled() && path.Find(u'{') < 0)
+                    chosen.push_back(path);
+            }
+    try {
+        for (const YString& path : chosen)
+            YCreatePath(path);
+    } catch (const YException&) {
+        m_chosenFolderFailed = true;
+        throw;
+    }
     // Directories the page never showed are passed over; without any, the product still gets a
     // folder of its own for the installed copy and its state.
-    m_mainPath = YAddDirectoryMacros(GetSetupWindow());
+    m_mainPath = YAddDirectoryMacros(window);
     m_thread.SetPage(this);
     m_thread.Start();
     return 0;
@@ -93,6 +122,7 @@ void YProcessingSetupPage::OnFinished()
         YSetupWindow& window = GetSetupWindow();
         const YString error = m_thread.GetErrorText();
         if (!error.IsEmpty()) {
+            YReportExitStatus(YExitStatus::kFailed);
             YShowError(YContentDataRef(error, kMultiLineText), this, YString());
             SetVisible(false);
             if (YInfoSetupPage* errorPage = window.GetErrorPage())

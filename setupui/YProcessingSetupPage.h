@@ -22,6 +22,8 @@ public:
     int CanGoNext() override { return 0; }
     int CanGoBack() override { return 0; }
     int CanExit() override { return 0; }
+    // A folder the user chose that cannot be made sends the user back to choose another.
+    bool ReturnsWhenEntryFails() const override { return m_chosenFolderFailed; }
     void OnLeave() override;
 
     // Disconnects the page from the thread's end and waits for a thread still running (it writes
@@ -51,6 +53,7 @@ private:
     YProgressBar* m_totalProgress = nullptr;
     YProgressBar* m_opProgress = nullptr;
     YString m_mainPath;
+    bool m_chosenFolderFailed = false;
     YControlContent* m_infoContent = nullptr;
     YControlContent* m_fileInfoContent = nullptr;
     YControlStatusDisplay m_infoDisplay{m_infoContent, false};

@@ -1,5 +1,6 @@
 #include "setupui/YSetupWindow.h"
 
+#include "app/YExitStatus.h"
 #include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YColorBox.h"
@@ -58,6 +59,7 @@ int YSetupPage::CanExit() { return 1; }
 int YSetupPage::CommitForward() { return 1; }
 int YSetupPage::CommitBack() { return 1; }
 void YSetupPage::OnLeave() {}
+bool YSetupPage::ReturnsWhenEntryFails() const { return false; }
 
 void YSetupPage::Activate(int direction)
 {
@@ -78,11 +80,21 @@ void YSetupPage::Activate(int direction)
         UpdateButtons();
     } catch (const YException& e) {
         SetVisible(false);
-        if (YInfoSetupPage* error = m_window->GetErrorPage(); error && error != this)
-            error->Activate(0);
-        // A refusal that has shown its own box arrives without a message.
+        // The box comes before any turn: an error page that closes the wizard behind an open box
+        // would leave the window open on no page at all. A refusal that has shown its own box
+        // arrives without a message.
         if (!e.message.IsEmpty())
             YShowError(YContentDataRef(e.message, kMultiLineText), this, YString());
+        YSetupPage* from = m_window->GetCurrentPage();
+        if (direction == 0 && ReturnsWhenEntryFails() && from && from != this) {
+            // Nothing was installed: the user gets the page back as it was left.
+            m_window->ShowPage(from);
+            from->UpdateButtons();
+            return;
+        }
+        YReportExitStatus(YExitStatus::kFailed);
+        if (YInfoSetupPage* error = m_window->GetErrorPage(); error && error != this)
+            error->Activate(0);
     }
 }
 
@@ -136,8 +148,10 @@ void YSetupPage::Exit()
             : YTranslate("Are you sure you want to exit the installation.");
     if (!YAskQuestion(YContentDataRef(question, kMultiLineText), this, true, YString()))
         return;
+    YReportExitStatus(YExitStatus::kAborted);
     OnLeave();
     SetVisible(false);
+    YReportExitStatus(YExitStatus::kAborted);
     if (YInfoSetupPage* abort = m_window->GetAbortPage())
         abort->Activate(0);
 }

@@ -42,6 +42,9 @@ public:
     virtual int CommitForward();
     virtual int CommitBack();
     virtual void OnLeave();
+    // Whether an entry forward that fails (OnActivate throws) shows the error and returns to the
+    // page the user came from, instead of turning to the error page.
+    virtual bool ReturnsWhenEntryFails() const;
 
     void Activate(int direction);
     void GoNext();

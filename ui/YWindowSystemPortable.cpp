@@ -618,9 +618,10 @@ std::unique_ptr<YWindowBackend> YCreateWindowBackend(bool headlessRequested)
     if (headlessRequested || (requested && std::strcmp(requested, "headless") == 0))
         return std::make_unique<YHeadlessWindowBackend>();
     const char* display = std::getenv("DISPLAY");
+    // Only what a person can do: the headless backend is for tests, where nobody answers.
     if (!display || !*display)
-        throw YException("No display is available for the window system. Set DISPLAY or "
-                         "Y_WINDOW_BACKEND=headless.",
+        throw YException("No display is available. Start the program on a desktop, or set DISPLAY "
+                         "to the display to use (such as :0).",
                          Y_ERROR_GENERAL);
     return YCreateX11WindowBackend(display);
 }

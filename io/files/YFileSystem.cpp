@@ -142,8 +142,12 @@ void YCreateDirectory(const YString& path)
 {
     if (YDirectoryExists(path))
         return;
-    if (int error = YPlatformCreateDirectory(SystemPath(path)))
+    if (int error = YPlatformCreateDirectory(SystemPath(path))) {
+        // Another process may have made it between the check and the call.
+        if (error == EEXIST && YDirectoryExists(path))
+            return;
         throw YFileSystemError("Could not create path \"{0}\".", error, {path});
+    }
 }
 
 void YCreatePath(const YString& path)

@@ -97,22 +97,23 @@ YHTTPStream::~YHTTPStream()
     Close();
 }
 
-void YHTTPStream::Prepare(int method, const YString& host, uint16_t port)
+void YHTTPStream::Prepare(int method, const YString& host, uint16_t port, bool secure)
 {
     m_status = -1;
     m_method = method;
-    Connect(port, host);
+    Connect(port, host, secure);
     SetBlocking(true);
     m_body.Reset();
     m_host = host;
     m_port = port;
+    m_secure = secure;
     m_query.Clear();
 }
 
 void YHTTPStream::Get(const YString& host, const YString& path, const YHTTPFieldList* parameters,
-                      uint16_t port)
+                      uint16_t port, bool secure)
 {
-    Prepare(kGet, host, port);
+    Prepare(kGet, host, port, secure);
     m_path = path;
     if (parameters) {
         for (int i = 0; i < parameters->GetCount(); ++i) {
@@ -128,8 +129,9 @@ void YHTTPStream::SetURL(const YString& url)
 {
     YString host, path;
     uint16_t port = 80;
-    YSplitURL(url, host, path, port);
-    Prepare(kGet, host, port);
+    bool secure = false;
+    YSplitURL(url, host, path, port, secure);
+    Prepare(kGet, host, port, secure);
     int queryStart = path.Find(u'?');
     if (queryStart >= 0) {
         m_query = path.Substring(queryStart + 1, INT_MAX);
@@ -139,9 +141,9 @@ void YHTTPStream::SetURL(const YString& url)
 }
 
 void YHTTPStream::Post(const YString& host, const YString& path, const YHTTPFieldList* parameters,
-                       uint16_t port)
+                       uint16_t port, bool secure)
 {
-    Prepare(kPost, host, port);
+    Prepare(kPost, host, port, secure);
     m_path = path;
     if (parameters && parameters->GetCount() > 0) {
         YBufferedWriter writer(&m_body, "utf-8");
@@ -283,12 +285,23 @@ bool YHTTPStream::Execute(int redirects)
         if (redirects <= 0 || m_status / 100 != 3)
             return m_status / 100 == 2;
         YString location = GetHeader("Location");
-        if (location.FindNoCase("://") >= 0)
-            YSplitURL(location, m_host, m_path, m_port);
-        else
+        if (location.FindNoCase("://") >= 0) {
+            bool secure = false;
+            YString host, path;
+            uint16_t port = 80;
+            YSplitURL(location, host, path, port, secure);
+            // What was asked for over TLS must not arrive in clear.
+            if (m_secure && !secure)
+                ThrowHTTP("A redirect from https to plain http was refused.");
+            m_host = host;
+            m_path = path;
+            m_port = port;
+            m_secure = secure;
+        } else {
             m_path = JoinRedirectPath(m_path, location);
+        }
         m_query.Clear();
-        Connect(m_port, m_host);
+        Connect(m_port, m_host, m_secure);
         SetBlocking(true);
         --redirects;  // the same method again; a POST sends its body again
     }
@@ -341,10 +354,11 @@ int YHTTPStream::Read(void* buffer, int count)
     return got;
 }
 
-void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port)
+void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port, bool& secure)
 {
     YString rest = url;
     int scheme = rest.FindNoCase("://");
+    secure = scheme >= 0 && YString::CompareNoCase(rest.Substring(0, scheme), "https") == 0;
     if (scheme >= 0)
         rest = rest.Substring(scheme + 3, INT_MAX);
     int slash = rest.Find(u'/');
@@ -355,7 +369,7 @@ void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port)
         host = rest;
         path = "/";
     }
-    port = 80;
+    port = secure ? 443 : 80;
     int colon = host.Find(u':');
     if (colon >= 0) {
         // The leading digits; a port beyond 16 bits (or below 0) is refused rather than cut to

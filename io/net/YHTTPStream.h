@@ -30,17 +30,18 @@ public:
     YHTTPStream();
     ~YHTTPStream() override;
 
-    // Each connects to the host and prepares one request; parameters may be null. A GET sends
-    // the parameters as the query (values percent-encoded), a POST as its form body.
+    // Each connects to the host (over TLS when secure, see YSocketStream::StartTLS) and prepares
+    // one request; parameters may be null. A GET sends the parameters as the query (values
+    // percent-encoded), a POST as its form body.
     void Get(const YString& host, const YString& path, const YHTTPFieldList* parameters,
-             uint16_t port);
+             uint16_t port, bool secure = false);
     // A GET of a URL (see YSplitURL); its own query is sent unchanged.
     void SetURL(const YString& url);
     void Post(const YString& host, const YString& path, const YHTTPFieldList* parameters,
-              uint16_t port);
+              uint16_t port, bool secure = false);
 
     // Sends the prepared request and reads the reply header, following up to redirects 3xx
-    // replies. True for a 2xx status. A path, query, host or header holding a line break is
+    // replies; a redirect from https to plain http is refused (code 513). True for a 2xx status. A path, query, host or header holding a line break is
     // refused (code 513) before anything is sent.
     bool Execute(int redirects);
 
@@ -70,7 +71,7 @@ public:
 private:
     enum Method { kGet = 0, kPost = 1 };
 
-    void Prepare(int method, const YString& host, uint16_t port);
+    void Prepare(int method, const YString& host, uint16_t port, bool secure);
     void SendRequest();
     void ReadReplyHeader();
     // The next reply header line; false when the reply ended. Failures of the connection that
@@ -85,6 +86,7 @@ private:
     YString m_path;
     YString m_query;
     uint16_t m_port = 0;
+    bool m_secure = false;
     YMemoryStream m_body;
     int64_t m_contentLength = 0;
     int32_t m_status = -1;
@@ -100,10 +102,11 @@ private:
     int64_t m_bodyRead = 0;
 };
 
-// Splits a URL into host, path (always starting with '/', query included) and port (80 when
-// none or 0). Any scheme is dropped: the connection is always plain TCP. A port above 65535 or
-// below 0 throws "Invalid port number in the URL." (code 513).
-void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port);
+// Splits a URL into host, path (always starting with '/', query included) and port (when none
+// or 0: 443 for "https://", else 80); secure tells whether the scheme is "https" (any case).
+// Every other scheme, and none, means plain TCP. A port above 65535 or below 0 throws
+// "Invalid port number in the URL." (code 513).
+void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port, bool& secure);
 // Every character other than 'A'-'Z', 'a'-'z' and '0'-'9' as its UTF-8 bytes in "%XX" form.
 YString YURLEncode(const YString& text);
 // The UTF-8 bytes 0x00-0x20 and 0x80-0xFF, '?' and '#' in "%XX" form; '/', '&' and '%' stay.

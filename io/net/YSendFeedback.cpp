@@ -40,10 +40,11 @@ void YSendFeedback(const YString& url, const YString& subject, const YString& or
 
     YString host, path;
     uint16_t port = 80;
-    YSplitURL(url, host, path, port);
+    bool secure = false;
+    YSplitURL(url, host, path, port, secure);
     YHTTPStream stream;
     stream.SetTimeout(timeoutMs);
-    stream.Post(host, path, &fields, port);
+    stream.Post(host, path, &fields, port, secure);
     stream.Execute(1);
     YString reply = stream.ReadAllText(false);
     if (!reply.IsEmpty())

@@ -1,8 +1,11 @@
 #include "io/net/YSocketStream.h"
 
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
+#include "platform/YPlatformError.h"
 #include "platform/YPlatformSocket.h"
+#include "platform/YPlatformTls.h"
 
 #include <cerrno>
 
@@ -14,6 +17,8 @@ namespace {
 }
 
 } // namespace
+
+YSocketStream::YSocketStream() = default;
 
 YSocketStream::~YSocketStream()
 {
@@ -33,6 +38,7 @@ void YSocketStream::CheckOpen() const
 
 void YSocketStream::Close()
 {
+    m_tls.reset();
     YPlatformCloseSocket(m_socket);
     m_socket = -1;
 }
@@ -42,6 +48,37 @@ void YSocketStream::SetSocket(int socket)
     if (socket != m_socket)
         Close();
     m_socket = socket;
+}
+
+void YSocketStream::StartTLS(const YString& host)
+{
+    CheckOpen();
+    m_tls.reset();
+    m_tlsHost = host;
+    YPlatformTlsError error;
+    YSharedByteBuffer name = host.ToUTF8Buffer(false);
+    m_tls = YPlatformTlsClient::Connect(
+        m_socket, std::string(reinterpret_cast<const char*>(name.GetData()), size_t(name.GetSize())),
+        m_timeoutMs, error);
+    if (m_tls)
+        return;
+    if (error.kind == YPlatformTlsError::kTimedOut)
+        ThrowTimeout();
+    if (error.kind == YPlatformTlsError::kSocket)
+        ThrowTLSFailure(YPlatformTlsError::kProtocol, YPlatformErrorText(error.socketError));
+    ThrowTLSFailure(error.kind, error.reason);
+}
+
+void YSocketStream::ThrowTLSFailure(int kind, const std::string& reason) const
+{
+    const char* text = kind == YPlatformTlsError::kCertificate
+                           ? "The certificate of {0} could not be verified: {1}."
+                           : "The secure connection to {0} failed: {1}.";
+    throw YException(YFormatter(YTranslate(text))
+                         .Arg(m_tlsHost)
+                         .Arg(YString::FromBytes(reason.c_str()))
+                         .GetText(),
+                     Y_ERROR_SOCKET);
 }
 
 void YSocketStream::SetBlocking(bool blocking)
@@ -59,8 +96,18 @@ int YSocketStream::Read(void* buffer, int count)
     int received = 0;
     while (received < count) {
         int error = 0;
-        long got = YPlatformReceiveSocket(m_socket, bytes + received, size_t(count - received),
-                                          m_timeoutMs, error);
+        long got;
+        if (m_tls) {
+            YPlatformTlsError failure;
+            got = m_tls->Receive(bytes + received, size_t(count - received), m_timeoutMs, failure);
+            if (failure.kind == YPlatformTlsError::kProtocol
+                || failure.kind == YPlatformTlsError::kCertificate)
+                ThrowTLSFailure(failure.kind, failure.reason);
+            error = failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;
+        } else {
+            got = YPlatformReceiveSocket(m_socket, bytes + received, size_t(count - received),
+                                         m_timeoutMs, error);
+        }
         if (got > 0) {
             received += int(got);
             continue;
@@ -89,8 +136,18 @@ void YSocketStream::Write(const void* bytes, int count)
     int sent = 0;
     while (sent < count) {
         int error = 0;
-        long took = YPlatformSendSocket(m_socket, data + sent, size_t(count - sent), m_timeoutMs,
-                                        error);
+        long took;
+        if (m_tls) {
+            YPlatformTlsError failure;
+            took = m_tls->Send(data + sent, size_t(count - sent), m_timeoutMs, failure);
+            if (failure.kind == YPlatformTlsError::kProtocol
+                || failure.kind == YPlatformTlsError::kCertificate)
+                ThrowTLSFailure(failure.kind, failure.reason);
+            error = failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;
+        } else {
+            took = YPlatformSendSocket(m_socket, data + sent, size_t(count - sent), m_timeoutMs,
+                                       error);
+        }
         if (took > 0) {
             sent += int(took);
             continue;

@@ -20,7 +20,7 @@ void YTCPClient::CreateSocket()
     m_datagramMode = 0;
 }
 
-void YTCPClient::Connect(uint16_t port, const YString& host)
+void YTCPClient::Connect(uint16_t port, const YString& host, bool secure)
 {
     CreateSocket();
     uint32_t address = 0;
@@ -29,6 +29,8 @@ void YTCPClient::Connect(uint16_t port, const YString& host)
     else
         m_remote.ResolveAddress(address);
     ConnectToPort(port);
+    if (secure)
+        StartTLS(host);
 }
 
 void YTCPClient::ConnectToPort(uint16_t port)

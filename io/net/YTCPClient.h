@@ -12,8 +12,8 @@ public:
     // with the machine's name and address.
     void CreateSocket();
     // CreateSocket, the host resolved into the remote endpoint (a dotted address without a
-    // name lookup), then ConnectToPort.
-    void Connect(uint16_t port, const YString& host);
+    // name lookup), then ConnectToPort; when secure, then the TLS handshake with the host.
+    void Connect(uint16_t port, const YString& host, bool secure = false);
     // Connects the socket to the remote endpoint; a port of 0 keeps the one stored.
     void ConnectToPort(uint16_t port);
 

@@ -5,9 +5,11 @@
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
 #include "core/YSystemText.h"
+#include "platform/YPlatformError.h"
 #include "platform/YPlatformFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -80,16 +82,26 @@ int64_t YStdFileStream::Open(const YString& path, int mode)
         m_path = path;
     const char* modeText = ModeText(mode);
     std::FILE* file = nullptr;
+    int error = 0;
     if (!m_path.IsEmpty() && modeText) {
         std::string systemPath = SystemPath(m_path);
-        if (!IsDirectoryPath(systemPath))
+        if (IsDirectoryPath(systemPath)) {
+            error = EISDIR;
+        } else {
+            errno = 0;
             file = std::fopen(systemPath.c_str(), modeText);
+            error = errno;
+        }
     }
     if (!file) {
-        if (mode & Y_FILE_CREATE)
-            throw YException(WithPath("File \"{0}\" could not be created. Make sure there is no "
-                                      "write-protected file already existing.", m_path),
-                             Y_ERROR_OPEN);
+        if (mode & Y_FILE_CREATE) {
+            // A full disk, a read-only file system and a missing folder differ only in the reason.
+            YString message = WithPath("File \"{0}\" could not be created. Make sure there is no "
+                                       "write-protected file already existing.", m_path);
+            if (error != 0 && YPlatformHasErrorText(error))
+                message.Append(" ").Append(YFromSystemText(YPlatformErrorText(error)));
+            throw YException(message, Y_ERROR_OPEN);
+        }
         throw YException(WithPath("File \"{0}\" could not be open. Make sure it exists.", m_path),
                          Y_ERROR_OPEN);
     }

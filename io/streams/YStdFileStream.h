@@ -23,7 +23,8 @@ public:
     ~YStdFileStream() override;
 
     // Closes what is open and opens path (an empty path reopens the remembered one) with mode
-    // bits; returns the file's size.
+    // bits; returns the file's size. A file that cannot be created throws (code 257) a message
+    // naming it, followed by the system's reason (a full disk, a read-only file system, ...).
     int64_t Open(const YString& path, int mode);
     // Opens for reading and writing at the end of the file; creates it when that fails.
     void OpenForAppend(const YString& path);

@@ -8,6 +8,7 @@
 #include "lists/dialogs/YGuiThreadCall.h"
 #include "ui/YControlContent.h"
 #include "ui/YLayoutSide.h"
+#include "ui/YStyle.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
 
@@ -20,6 +21,43 @@ namespace {
 
 // The text flags of labels and button texts (one line); the record's default lets text wrap.
 constexpr uint8_t kWrappingText = 8;
+
+// The box's message, never wider than leaves the whole box on the work area: the plastic search
+// would otherwise give a long text the work area's width, and the picture and frames beside it.
+class YMessageBoxInfo : public YStatic {
+public:
+    YMessageBoxInfo(YControl* box, const YContentDataRef& message, YControl* image)
+        : YStatic(box, "Info", message, true), m_image(image)
+    {
+    }
+
+    int ComputePlasticSize(int axis, int extent) override
+    {
+        const int cap = WidthCap();
+        if (axis == 0)
+            return YStatic::ComputePlasticSize(0, std::min(extent, cap));
+        return std::min(YStatic::ComputePlasticSize(1, extent), cap);
+    }
+
+private:
+    int WidthCap()
+    {
+        YControl* box = GetParent();
+        const YRect area = YGetWorkArea(box);
+        int64_t width = int64_t(area.right) - area.left + 1;
+        if (YStyle* style = box->GetStyle())
+            width = style->RemoveBorder(box, false, YClampInt32(width));
+        // The picture stands beside the message.
+        width -= int64_t(m_image->GetMinimalSizeField().width) +
+                 2 * int64_t(m_image->GetLayoutBorder().x);
+        width -= 2 * int64_t(GetLayoutBorder().x);
+        if (YStyle* style = GetStyle())
+            width = style->RemoveBorder(this, false, YClampInt32(width));
+        return int(std::max<int64_t>(width, 1));
+    }
+
+    YControl* m_image;
+};
 
 } // namespace
 
@@ -47,7 +85,11 @@ YMessageDialogWindow::YMessageDialogWindow(YControl* owner, const YString& capti
     data.alignment = uint8_t(YAlignment::CenterCenter);
     if (data.textFlags == kSingleLineText)
         data.textFlags = kWrappingText;
-    m_info = new YStatic(this, "Info", shown, true);
+    // A word longer than the work area is wide (a deep path) is cut rather than widening the box
+    // past the screen.
+    if (!(data.textFlags & YTextLayout::kSingleLine))
+        data.textFlags = uint8_t(data.textFlags | YTextLayout::kBreakLongWords);
+    m_info = new YMessageBoxInfo(this, shown, m_image);
     m_info->SetFlag(YControlFlag::PlasticAdaptSize, true);
     m_info->SetLayoutRatio(100, 100);
     m_info->SetLayoutBorder(10, 10);

@@ -278,3 +278,113 @@ TEST(YMakeFeedbackNumber, TheUtcYearTimesTheBuildsMultiplierIn32Bits)
     }
     YPlatformSetNow(nullptr);
 }
+
+namespace {
+
+// The files below the system root but the registry's, relative to it.
+std::set<std::string> FilesBelow(const std::string& root)
+{
+    std::set<std::string> files;
+    for (const std::string& name : Tree(root))
+        if (name.back() != '/' && name.rfind("var/lib/ysetup/", 0) != 0)
+            files.insert(name);
+    return files;
+}
+
+} // namespace
+
+TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasInstalled)
+{
+    const std::string registryList =
+        "root/var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/windows/"
+        "currentversion/uninstall/";
+    struct Case {
+        const char* step;
+        std::function<void(YTestSandbox&)> prepare;
+        bool record;                // whether the run got as far as its record
+        std::set<std::string> gone;  // files that were there before and are the run's now
+        // Files of a folder that is not rewritable: every uninstallation leaves them.
+        std::set<std::string> kept = {};
+    };
+    const Case cases[] = {
+        {"the installed copy",
+         [](YTestSandbox& box) { box.WriteFile("root/opt/Sample Product/setup.exe/keep", "mine"); },
+         false, {}},
+        {"the uninstall entry",
+         [&registryList](YTestSandbox& box) { box.WriteFile(registryList + "SampleProduct", "x"); },
+         true, {}},
+        {"the files",
+         [](YTestSandbox& box) { box.WriteFile("root/opt/Sample Product/docs", "mine"); }, true,
+         {}},
+        // A file the run replaced is the run's; one it never reached stays the user's.
+        {"the copy's files",
+         [](YTestSandbox& box) {
+             box.WriteFile("root/opt/Sample Product/sample.bin", "mine");
+             box.WriteFile("root/var/lib/Sample Product/Plugins/docs", "mine");
+         },
+         true, {"opt/Sample Product/sample.bin"}},
+        // Over an earlier installation: its files are the product's, also those not reached.
+        {"the files, over an earlier installation",
+         [this](YTestSandbox& box) {
+             ASSERT_EQ(Install(), "");
+             fs::remove_all(Main("docs"));
+             box.WriteFile("root/opt/Sample Product/docs", "mine");
+         },
+         true,
+         {"opt/Sample Product/sample.bin", "opt/Sample Product/setup.state",
+          "var/lib/Sample Product/Plugins/sample.plugin",
+          "var/lib/Sample Product/Plugins/docs/readme.txt", "usr/share/desktop/Readme.desktop",
+          "usr/share/applications/Sample Product/Sample.desktop",
+          "usr/share/applications/Sample Product/Web site.url",
+          "usr/share/applications/Sample Product/Uninstall.desktop"},
+         {}},
+        {"the shortcuts",
+         [](YTestSandbox& box) {
+             box.WriteFile("root/opt/Sample Product/sample.bin", "mine");
+             box.WriteFile("root/usr/share/applications/Sample Product", "mine");
+         },
+         true, {"opt/Sample Product/sample.bin"}, {"var/lib/Sample Product/Presets/factory.presets.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        YTestSandbox& box = m_box;  // a fresh system root for each case
+        fs::remove_all(box.Path("root"));
+        box.MakeDirectory("root");
+        c.prepare(box);
+        const std::set<std::string> before = FilesBelow(box.Path("root"));
+        const std::string error = Install();
+        EXPECT_NE(error, "");
+        ASSERT_EQ(fs::exists(State()), c.record) << error;
+        EXPECT_EQ(EntryExists(), c.record && std::string(c.step) != "the uninstall entry");
+        if (c.record) {
+            const UninstallOutcome outcome = Uninstall();
+            EXPECT_EQ(outcome.error, "");
+        }
+        std::set<std::string> expected = before;
+        for (const std::string& file : c.gone)
+            expected.erase(file);
+        expected.insert(c.kept.begin(), c.kept.end());
+        std::set<std::string> after = FilesBelow(box.Path("root"));
+        if (c.record) {
+            after.erase("opt/Sample Product/setup.exe");  // the uninstaller itself
+            expected.erase("opt/Sample Product/setup.exe");
+        }
+        EXPECT_EQ(after, expected);
+        EXPECT_FALSE(EntryExists());
+    }
+}
+
+TEST_F(UninstallThreadTest, StaleTemporariesOfAnInterruptedRunGoWithTheProduct)
+{
+    ASSERT_EQ(Install(), "");
+    // What a run killed while writing leaves: temporaries beside the files, the copy, the state.
+    for (const char* stale : {"sample.bin.ysetup-partial-a1b2c3", "docs/readme.txt.ysetup-partial-zz9y8x",
+                              "setup.exe.ysetup-partial-000000", "setup.state.tmp-qwerty"})
+        WriteFile(Main(stale), "part");
+    WriteFile(Main("notes.ysetup-partial-abcdef"), "not the product's");
+    WriteFile(Main("sample.bin.backup"), "not a temporary");
+    const UninstallOutcome outcome = Uninstall();
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(Tree(Main()), (std::set<std::string>{"setup.exe", "notes.ysetup-partial-abcdef",
+                                                   "sample.bin.backup"}));
+}

@@ -1,6 +1,7 @@
 // Installing with entries decoded ahead on several threads writes the same tree and reports the
 // same texts and positions, in the same order, as decoding each entry when it is written; damaged
 // entries fail the same way, and a stopped installation leaves no thread behind.
+#include "app/YDecodeAhead.h"
 #include "app/YFileProcessor.h"
 #include "core/YException.h"
 #include "io/resources/YLargeResourceLibrary.h"
@@ -276,8 +277,10 @@ TEST_F(YDecodeAheadTest, ADamagedEntryFailsAsInOrderAndStopsTheInstallationThere
         Damage damage;
         std::string failure;
     };
-    const std::string kInvalid =
-        "Source compressed stream has invalid content./" + std::to_string(Y_ERROR_STREAM);
+    // A damaged entry is a corrupt installer, with the decoder's reason.
+    const std::string kInvalid = "The installer is corrupt, please download it again.\n"
+                                 "Source compressed stream has invalid content./"
+                                 + std::to_string(Y_ERROR_STREAM);
     const Case cases[] = {
         {"flipped byte in its data", [](std::string& s) { s[s.size() / 2] ^= 0x04; }, kInvalid},
         {"truncated last block", [](std::string& s) { s.resize(s.size() - 300); }, kInvalid},
@@ -334,5 +337,58 @@ TEST_F(YDecodeAheadTest, AStoppedInstallationStopsEveryWorker)
         // Four files done, nothing of the fifth or after.
         EXPECT_EQ(run.tree.size(), 4u);
         EXPECT_FALSE(run.tree.count("f4.dat"));
+    }
+}
+
+TEST_F(YDecodeAheadTest, LargeEntriesAreDecodedInPiecesWithinTheMemoryBound)
+{
+    const std::string unit = Mixed(1000, 4);
+    std::string repeated;
+    while (repeated.size() < 3000000)
+        repeated += unit;
+    std::string runs;
+    for (int i = 0; i < 2; ++i)
+        runs += std::string(2000000, '\0') + Mixed(1000000, uint64_t(i));
+    struct Case {
+        const char* name;
+        std::string contents;
+    };
+    const Case cases[] = {
+        // Stored in a few kilobytes, below the split threshold, yet several blocks and above the
+        // memory bound once unpacked: judged by its stored size, the walk alone would decode it.
+        {"stored far smaller than it unpacks", repeated},
+        // Blocks that unpack to megabytes of runs: decoded by workers, they would be held past
+        // the bound.
+        {"blocks of long runs", runs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build("<install name=\"P\"><files enabled=\"1\" currentpath=\"@/app\">"
+              "<file name=\"z.bin\" op=\"create\"/></files></install>",
+              {{"z.bin", c.contents}});
+        YLargeResourceLibrary library;
+        library.GetFileStream().Open(YFromSystemText(m_box.Path("setup.dat")), Y_FILE_READ);
+        library.Open(&library.GetFileStream());
+        YXMLItem* file = library.FindSubItem("files")->FindSubItem("file");
+        ASSERT_NE(file, nullptr);
+        YDecodeAhead::Options options;
+        options.threads = 4;
+        options.memoryBound = 2 << 20;
+        options.splitThreshold = 256 << 10;
+        options.chunkSize = 1 << 16;
+        YDecodeAhead ahead(library, {file}, options);
+        std::unique_ptr<YEntrySource> source = ahead.Take(file);
+        ASSERT_NE(source, nullptr);
+        std::string read(size_t(source->GetSize()), '\0');
+        for (size_t at = 0; at < read.size();) {
+            const int got = source->Read(reinterpret_cast<uint8_t*>(read.data() + at),
+                                         int(std::min<size_t>(read.size() - at, 1 << 16)));
+            ASSERT_GT(got, 0);
+            at += size_t(got);
+        }
+        source->Finish();
+        EXPECT_TRUE(read == c.contents);
+        EXPECT_GT(ahead.GetPeakHeld(), 0);
+        EXPECT_LE(ahead.GetPeakHeld(), options.memoryBound);
     }
 }

@@ -112,12 +112,13 @@ TEST_F(YEntryTest, ArgumentsArriveInOrderAsCharacters)
         const char* name;
         std::vector<std::string> arguments;
         std::vector<std::u16string> expected;
+        int status = 0;  // the md5 mode of a file that is not there fails
     };
     const std::string path = box.Path("bin/setup.exe");
     const std::u16string wide(path.begin(), path.end());
     const std::vector<Case> cases = {
         {"none: the executable's full path", {}, {wide}},
-        {"a keyword and a name with a blank", {"md5", "a b.dat"}, {u"md5", u"a b.dat"}},
+        {"a keyword and a name with a blank", {"md5", "a b.dat"}, {u"md5", u"a b.dat"}, 1},
         {"UTF-8", {"\xC3\x9Cn\xC3\xAF.dat"}, {u"\u00DCn\u00EF.dat"}},
         {"beyond the basic plane", {"\xF0\x9F\x8E\xB5"}, {u"\U0001F3B5"}},
         {"bytes that are no UTF-8", {"\xFF\x80"}, {u"\u00FF\u0080"}},
@@ -128,7 +129,7 @@ TEST_F(YEntryTest, ArgumentsArriveInOrderAsCharacters)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Enter(row.arguments), 0);
+        EXPECT_EQ(Enter(row.arguments), row.status);
         EXPECT_EQ(host.arguments, row.expected);
         EXPECT_TRUE(host.wasGlobal);
         EXPECT_EQ(YGetModuleInstance(), nullptr);

@@ -433,9 +433,11 @@ TEST_F(YFileProcessorTest, AFailedWriteLeavesTheOldFileAsItWasAndNoShortFile)
         std::function<void(YXMLItem&)> tamper;
         std::string failure;
     };
+    // A payload that cannot be read is a corrupt installer; the reader's reason follows.
+    const std::string corrupt = "The installer is corrupt, please download it again.\n";
     const Case cases[] = {
         {"an entry shorter than its size", setAttribute("target.txt", "filesize", 100),
-         "Could not read required data from stream./256"},
+         corrupt + "Could not read required data from stream./256"},
         {"an entry that does not decode", setAttribute("target.txt", "filestart", 7), "?"},
         {"an entry without its start",
          [](YXMLItem& index) {
@@ -447,7 +449,7 @@ TEST_F(YFileProcessorTest, AFailedWriteLeavesTheOldFileAsItWasAndNoShortFile)
              replacement.SetAttribute("filesize", file->GetRequiredAttribute("filesize"));
              file->Assign(replacement);
          },
-         "Could not find required attribute (filestart)./0"},
+         corrupt + "Could not find required attribute (filestart)./256"},
     };
     for (const Case& c : cases) {
         for (bool old : {true, false}) {
@@ -462,7 +464,7 @@ TEST_F(YFileProcessorTest, AFailedWriteLeavesTheOldFileAsItWasAndNoShortFile)
 
             const std::string failure = Install();
             if (c.failure == "?")
-                EXPECT_NE(failure, "");
+                EXPECT_EQ(failure.rfind(corrupt, 0), 0u) << failure;
             else
                 EXPECT_EQ(failure, c.failure);
             EXPECT_EQ(ListTree(m_box.Path("app")), old ? Listing{"target.txt"} : Listing{})

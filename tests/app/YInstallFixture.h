@@ -2,6 +2,7 @@
 // The end-to-end installation fixture: a small product built into an installer by ypack and made
 // the running executable, a wizard and a processing page of recording fakes, and a run of the
 // installation thread over a fresh system root and home.
+#include "app/YExitStatus.h"
 #include "app/YInstallThread.h"
 #include "app/YPathMacros.h"
 #include "app/YRegistryKey.h"
@@ -149,7 +150,10 @@ protected:
         wizard.m_macros.CreatePathMacros();
         YFakeProcessingPage page(wizard);
         page.m_mainPath = YAddDirectoryMacros(wizard);
+        if (m_preparePage)
+            m_preparePage(page);
 
+        YResetExitStatus();
         YInstallThread thread;
         thread.SetPage(&page);
         thread.Start();
@@ -165,5 +169,7 @@ protected:
     int32_t m_adminRights = 1;
     YDisplayLog m_log;
     std::string m_installedCopy;
+    // Called with the processing page before the thread starts (faults of the page's controls).
+    std::function<void(YFakeProcessingPage&)> m_preparePage;
 };
 

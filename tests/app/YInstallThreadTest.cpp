@@ -4,6 +4,11 @@
 #include "tests/app/YInstallFixture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,22 +124,28 @@ TEST_F(YInstallThreadTest, AChosenCopyOfAComponentNotChosenIsInstalledAlone)
                                      "Sample Product/Uninstall.desktop"}));
 }
 
-TEST_F(YInstallThreadTest, AFailedRunEndsWithItsErrorTextAndWithoutStateOrShortcuts)
+TEST_F(YInstallThreadTest, AFailedRunEndsWithItsErrorTextAndARecordOfWhatItDid)
 {
     struct Case {
         const char* what;
         std::function<void(YTestSandbox&)> prepare;
         std::string error;  // the beginning of the error text
-        bool entry;         // whether the uninstall entry was written
+        bool record;        // whether "setup.state" and the uninstall entry were written
         std::set<std::string> desktop;  // the shortcuts made before the failure
     };
     const Case cases[] = {
         {"a file where a folder must go",
          [](YTestSandbox& box) { box.WriteFile("root/opt/Sample Product/docs", "a file"); },
-         "Could not create path", false, {}},
+         "Could not create path", true, {}},
+        // Told before anything is written, with the reason.
         {"no rights in the registry",
          [](YTestSandbox&) { YPlatformRegistryDenyWrites(true); },
-         "Cannot create registry key SampleProduct.", false, {}},
+         "The list of installed programs cannot be changed; nothing has been installed. Please "
+         "start the installation as a user who may install software. Permission denied",
+         false, {}},
+        {"a file where the menu folder must go",
+         [](YTestSandbox& box) { box.WriteFile("root/usr/share", "a file"); },
+         "The menu folder \"", false, {}},
         // The desktop link comes first in the definition, the folder after it.
         {"a file where the Start menu folder must go",
          [](YTestSandbox& box) { box.WriteFile("root/usr/share/applications/Sample Product", ""); },
@@ -147,12 +158,69 @@ TEST_F(YInstallThreadTest, AFailedRunEndsWithItsErrorTextAndWithoutStateOrShortc
         const std::string error = Install();
         YPlatformRegistryDenyWrites(false);
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
-        EXPECT_FALSE(box.Exists("root/opt/Sample Product/setup.state"));
+        EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kFailed);
+        EXPECT_EQ(box.Exists("root/opt/Sample Product/setup.state"), c.record);
+        // The wizard made the chosen folders before the run; a refused run adds nothing to them.
+        EXPECT_EQ(box.Exists("root/opt/Sample Product/setup.exe"), c.record);
         EXPECT_EQ(Tree(box.Path("root/usr/share/desktop")), c.desktop);
-        const std::set<std::string> menu = Tree(box.Path("root/usr/share/applications"));
-        EXPECT_TRUE(menu.empty() || menu == std::set<std::string>{"Sample Product"});
         YRegistryKey key;
         key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
-        EXPECT_EQ(Failure([&] { key.Open(key.GetHandle(), "SampleProduct"); }).empty(), c.entry);
+        EXPECT_EQ(Failure([&] { key.Open(key.GetHandle(), "SampleProduct"); }).empty(), c.record);
     }
+}
+
+TEST_F(YInstallThreadTest, AnyExceptionInTheRunIsAFailureNeverASuccess)
+{
+    // The status line is the first thing the run touches after its checks.
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "The installation has failed: std::bad_alloc"},
+        {"a thread that could not start",
+         [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+         "The installation has failed: Resource temporarily unavailable"},
+        {"something else", [] { throw 7; }, "The installation has failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YTestSandbox box;
+        m_preparePage = [&c](YFakeProcessingPage& page) {
+            page.m_info.probe = [&c]() -> std::string {
+                c.fault();
+                return "";
+            };
+        };
+        EXPECT_EQ(Install(), c.error);
+        EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kFailed);
+    }
+    m_preparePage = nullptr;
+}
+
+TEST_F(YInstallThreadTest, TwoRunsOfOneProductTakeTurns)
+{
+    // A second installation of the product waits while the first holds its lock, and says so.
+    YPlatformRegistryHandle list = nullptr;
+    ASSERT_EQ(YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list), 0);
+    YPlatformRegistryLock first;
+    ASSERT_EQ(YPlatformRegistryTryLock(list, "SampleProduct", first), 0);
+    YPlatformRegistryLock again;
+    // flock locks belong to open files: a second open in the same process is refused too.
+    EXPECT_EQ(YPlatformRegistryTryLock(list, "sampleproduct", again), EWOULDBLOCK);
+    std::thread release([&first] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        YPlatformRegistryUnlock(first);
+    });
+    EXPECT_EQ(Install(), "");
+    release.join();
+    YPlatformRegistryCloseKey(list);
+    EXPECT_NE(std::find(m_log.begin(), m_log.end(),
+                        "info: Waiting for another installation of this software to end..."),
+              m_log.end());
+    EXPECT_TRUE(fs::exists(Root("opt/Sample Product/setup.state")));
+    // The lock file goes with its holder.
+    for (const std::string& name : Tree(Root("var/lib/ysetup/registry")))
+        EXPECT_EQ(name.find(".lock"), std::string::npos) << name;
 }

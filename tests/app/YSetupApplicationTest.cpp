@@ -197,23 +197,24 @@ TEST_F(YSetupApplicationTest, ModesFollowTheArgumentsAndTheFilesBeside)
          Joined(CheckLines(dataSize), {"wizard"})},
         {"a wrong digest, declined", kPlain, "setup.exe", {},
          {{"setup.dat", data}, {"setup.dat.md5", MD5Hex("other") + "\n"}},
-         Joined(CheckLines(dataSize), {kQuestion}), -1, true, {false}},
+         Joined(CheckLines(dataSize), {kQuestion}), 255, true, {false}},
         {"a wrong digest, accepted", kPlain, "setup.exe", {},
          {{"setup.dat", data}, {"setup.dat.md5", MD5Hex("other") + "\n"}},
          Joined(CheckLines(dataSize), {kQuestion, "wizard"}), 0, false, {true}},
-        {"nothing beside", kPlain, "setup.exe", {}, {}, {kCorrupt}},
+        // A missing or corrupt payload ends with status 3.
+        {"nothing beside", kPlain, "setup.exe", {}, {}, {kCorrupt}, 3},
         {"a setup.dat that is neither a library nor a downloader definition", kPlain, "setup.exe",
-         {}, {{"setup.dat", "not a library and not XML"}}, {kCorrupt}},
-        {"an empty setup.dat", kPlain, "setup.exe", {}, {{"setup.dat", ""}}, {kCorrupt}},
+         {}, {{"setup.dat", "not a library and not XML"}}, {kCorrupt}, 3},
+        {"an empty setup.dat", kPlain, "setup.exe", {}, {{"setup.dat", ""}}, {kCorrupt}, 3},
         {"a setup.dat of blanks only", kPlain, "setup.exe", {}, {{"setup.dat", " \r\n\t \n"}},
-         {kCorrupt}},
+         {kCorrupt}, 3},
         {"an update package", kPackage, "setup.exe", {}, {}, {"package installer"}, 0, false, {},
          {}, "installed"},
         {"the wizard fails offline: its error, no downloader", kInstaller, "setup.exe", {}, {},
-         {"wizard", "error: offline"}, 0, false, {},
+         {"wizard", "error: offline"}, 1, false, {},
          [] { throw YException("offline"); }},
         {"the update manager fails", kPlain, "setup.exe", {"update"}, {{"setup.state", state}},
-         {"update manager", kCorrupt}, 0, false, {},
+         {"update manager", kCorrupt}, 3, false, {},
          [] { throw YException("no server"); }},
     };
 
@@ -360,7 +361,7 @@ TEST_F(YSetupApplicationTest, MD5ModeFailuresWriteNothing)
         SCOPED_TRACE(row.file);
         ui.log.Clear();
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Run("bin/setup.exe", {"md5", row.file}), 0);
+        EXPECT_EQ(Run("bin/setup.exe", {"md5", row.file}), 1) << "a digest not written";
         const std::string output = testing::internal::GetCapturedStdout();
         const std::vector<std::string> log = Log();
         ASSERT_FALSE(log.empty());
@@ -460,7 +461,7 @@ TEST_F(YSetupApplicationTest, SelfReplacementGivesUpWithAnError)
     box.WriteFile("product/setup.exe/inside", "a folder in the way");
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Run("product/updatesetup.exe", {}), -1);
+    EXPECT_EQ(Run("product/updatesetup.exe", {}), 255);
     const std::string error = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(error.rfind("Could not replace the installed copy \"" + box.Path("product/setup.exe")

@@ -5,6 +5,7 @@
 #include "tests/support/YTestText.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -359,30 +360,33 @@ TEST(YSetupState, AccentedTextsRoundTripInUtf8)
 TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
 {
     YTestSandbox dir;
-    const std::string path = dir.Path("setup.state");
-    auto first = ParseXML(R"(<install name="First"/>)");
-    YSaveSetupState(*first, YFromSystemText(path));
-    const std::string previous = YReadFile(path);
+    // Temporaries are named after the state with a marker and six random characters.
+    auto temporaries = [&dir](const std::string& name) {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            count += entry.path().filename().string().rfind(name + ".tmp-", 0) == 0;
+        return count;
+    };
     auto second = ParseXML(R"(<install name="Second"/>)");
 
-    // The temporary file cannot be written.
-    std::filesystem::create_directory(path + ".tmp");
-    std::string failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(path)); });
-    EXPECT_NE(failure.find("could not be created"), std::string::npos) << failure;
-    EXPECT_EQ(YReadFile(path), previous);
-    std::filesystem::remove(path + ".tmp");
+    // The temporary cannot be made: its name is too long for the file system, the state's is not.
+    const std::string longName(250, 's');
+    const std::string longPath = dir.Path(longName);
+    std::ofstream(longPath) << R"(<install name="First"/>)";
+    std::string failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(longPath)); });
+    EXPECT_EQ(failure, "Could not write file \"" + longPath + "\". File name too long/0");
+    EXPECT_NE(YReadFile(longPath).find("First"), std::string::npos);
 
     // It is written but cannot take the state's place.
-    std::filesystem::remove(path);
+    const std::string path = dir.Path("setup.state");
     std::filesystem::create_directories(path + "/inside");
     failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(path)); });
-    EXPECT_EQ(failure.rfind("Could not rename file \"" + path + ".tmp\" to \"" + path + "\".", 0),
-              0u) << failure;
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "no temporary file left behind";
+    EXPECT_EQ(failure.rfind("Could not rename file \"" + path + ".tmp-", 0), 0u) << failure;
+    EXPECT_EQ(temporaries("setup.state"), 0) << "no temporary file left behind";
     std::filesystem::remove_all(path);
 
     YSaveSetupState(*second, YFromSystemText(path));
     YSaveSetupState(*second, YFromSystemText(path));  // over an existing state
     EXPECT_NE(YReadFile(path).find("Second"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(temporaries("setup.state"), 0);
 }

@@ -8,6 +8,7 @@
 #include "io/net/YNetEntity.h"
 #include "tests/app/YInstallFixture.h"
 #include "tests/app/YRecordingSetupUI.h"
+#include "tests/support/YTestCertificates.h"
 #include "tests/support/YUpdateFixtureServer.h"
 #include "tests/support/YTestException.h"
 
@@ -220,6 +221,27 @@ TEST_F(YUpdateServerTest, ServerAddressesAndPorts)
         EXPECT_EQ(Utf8(m_context->GetRequestPrefix()), c.prefix);
     }
     EXPECT_EQ(m_server.Requests(), std::vector<std::string>{});
+
+    // A scheme in front: "https" picks TLS and its port, any other is dropped.
+    struct SchemeCase {
+        const char* address;
+        int port;
+        const char* prefix;
+        bool secure;
+    } schemes[] = {
+        {"https://update.test", 443, "/?", true},
+        {"HTTPS://update.test:8443/x", 8443, "/x/?", true},
+        {"http://update.test/x", 80, "/x/?", false},
+    };
+    for (const SchemeCase& c : schemes) {
+        SCOPED_TRACE(c.address);
+        LoadState(std::string("updateaddress=\"") + c.address + "\"");
+        EXPECT_YEXCEPTION(m_context->FetchUpdateIndex(), ConnectionMessage(), 0);
+        EXPECT_EQ(Utf8(m_context->GetServerHost()), "update.test");
+        EXPECT_EQ(m_context->GetServerPort(), c.port);
+        EXPECT_EQ(Utf8(m_context->GetRequestPrefix()), c.prefix);
+        EXPECT_EQ(m_context->IsServerSecure(), c.secure);
+    }
 
     // The build's default server, when the state names none.
     LoadState("id=\"p\"");
@@ -475,6 +497,41 @@ TEST_F(YUpdateProcessingTest, UpdatesThenTickedPackagesInOrder)
         std::to_string(YReadFile(m_box.Path("packages/u1/package.dat")).size());
     const std::vector<std::string> bars = m_window.Lines("opbar 0.." + length + " = " + length);
     EXPECT_FALSE(bars.empty());
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{});
+}
+
+// An "https://" update address: the index and the packages come over TLS from a server whose
+// certificate verifies, and from none whose certificate does not.
+TEST_F(YUpdateProcessingTest, HTTPSServerIsVerified)
+{
+    const YTestCertificates& certificates = YTestCertificateSet();
+    ASSERT_EQ(certificates.error, "");
+    YUpdateFixtureServer secure(m_box.Path("secure"), certificates.good, certificates.key);
+    ASSERT_EQ(secure.Error(), "");
+    Offer("pa", "a.txt", "package a over tls\n");
+    secure.SetUpdate("pa", m_box.Path("packages/pa/package.dat"));
+    secure.SetIndex(R"(<offers><update name="Package A" package="1" time="2001-01-01 00:00:00"
+        filename="pa.dat"/></offers>)");
+    m_context.GetInstalledState().SetAttribute(
+        "updateaddress", YFromSystemText("https://localhost:" + std::to_string(secure.Port())));
+
+    {
+        // The same server, its authority unknown: nothing is asked of it.
+        YTestTrustScope trust(certificates.selfSigned);
+        EXPECT_YEXCEPTION(m_context.FetchUpdateIndex(), ConnectionMessage(), 0);
+        EXPECT_EQ(secure.Requests(), std::vector<std::string>{});
+    }
+
+    YTestTrustScope trust(certificates.authority);
+    m_context.FetchUpdateIndex();
+    m_window.ticks = {true};
+    m_context.SetSelectedCount(1);
+    EXPECT_EQ(RunThread(), 0);
+    EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
+    EXPECT_EQ(YReadFile(m_main + "/a.txt"), "package a over tls\n");
+    EXPECT_EQ(secure.Requests(), (std::vector<std::string>{"GET /?op=getindex HTTP/1.0",
+                                                           "GET /?op=getupdate&updatename=pa HTTP/1.0"}));
+    EXPECT_EQ(m_server.Requests(), std::vector<std::string>{});
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{});
 }
 

@@ -15,6 +15,7 @@
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingSetupUI.h"
 #include "tests/support/YLinkSwapRace.h"
+#include "tests/support/YTestCertificates.h"
 #include "tests/support/YUpdateFixtureServer.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
@@ -161,13 +162,17 @@ std::vector<std::string> Matching(const std::vector<std::string>& lines, const s
 // (starting Python is slow on a busy machine); Reset gives each test an empty one.
 class MirrorServer {
 public:
-    MirrorServer()
+    // A secure one speaks TLS with the test authority's certificate for "localhost".
+    explicit MirrorServer(bool secure = false) : m_secure(secure)
     {
         std::string pattern = (fs::temp_directory_path() / "ymirrors-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         m_folder = pattern + "/";
-        m_server = std::make_unique<YUpdateFixtureServer>(m_folder);
+        const YTestCertificates& certificates = YTestCertificateSet();
+        m_server = secure ? std::make_unique<YUpdateFixtureServer>(m_folder, certificates.good,
+                                                                   certificates.key)
+                          : std::make_unique<YUpdateFixtureServer>(m_folder);
         m_server->SetFolder(m_folder + "www");
         Reset();
     }
@@ -181,6 +186,11 @@ public:
     static MirrorServer& Shared()
     {
         static MirrorServer server;
+        return server;
+    }
+    static MirrorServer& SharedSecure()
+    {
+        static MirrorServer server(true);
         return server;
     }
 
@@ -197,6 +207,8 @@ public:
     const std::string& Error() const { return m_server->Error(); }
     std::string Mirror(const std::string& name) const
     {
+        if (m_secure)
+            return "https://localhost:" + std::to_string(m_server->Port()) + "/" + name;
         return "http://" + m_server->Address("/" + name);
     }
     // Publishes the index (compressed or plain) and every part under the mirror's name.
@@ -224,6 +236,7 @@ public:
     void ClearRequests() const { m_server->ClearRequests(); }
 
 private:
+    bool m_secure;
     std::string m_folder;
     std::unique_ptr<YUpdateFixtureServer> m_server;
 };
@@ -363,6 +376,38 @@ TEST_F(YWebDownloaderTest, FirstRunFetchesFromTheFirstMirrorThatAnswers)
     EXPECT_EQ(Matching(Run(Definition({server.Mirror("good")})), "information: "),
               std::vector<std::string>{kDownloaded});
     EXPECT_TRUE(server.Requests().empty());
+}
+
+// An "https://" mirror is fetched over TLS once its certificate verifies, and not at all before.
+TEST_F(YWebDownloaderTest, HTTPSMirrorsAreVerified)
+{
+    const YTestCertificates& certificates = YTestCertificateSet();
+    ASSERT_EQ(certificates.error, "");
+    MirrorServer& secure = MirrorServer::SharedSecure();
+    ASSERT_EQ(secure.Error(), "");
+    secure.Reset();
+    const std::vector<SourceFile> files = TwoFiles();
+    secure.Publish("good", files, {"bin"});
+
+    {
+        YTestTrustScope trust(certificates.selfSigned);  // the authority unknown
+        EXPECT_EQ(Matching(Run(Definition({secure.Mirror("good")})), "error: "),
+                  std::vector<std::string>{kNoServer});
+        EXPECT_EQ(secure.Requests(), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(Folder("readme.txt")));
+    }
+
+    YTestTrustScope trust(certificates.authority);
+    EXPECT_EQ(Matching(Run(Definition({secure.Mirror("good")})), "information: "),
+              std::vector<std::string>{kDownloaded});
+    EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
+    EXPECT_EQ(Read("readme.txt"), files[1].Contents());
+    EXPECT_EQ(Paths(secure.Requests()),
+              (std::vector<std::string>{"/good/Prod/INDEX.ZIP", "/good/Prod/data%20file.a.zip",
+                                        "/good/Prod/data%20file.b.zip",
+                                        "/good/Prod/data%20file.c.zip", "/good/Prod/readme.a.zip",
+                                        "/good/Prod/readme.b.zip", "/good/Prod/readme.c.zip"}));
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{});
 }
 
 TEST_F(YWebDownloaderTest, MirrorTextsWithAndWithoutSlashGiveTheSameRequests)

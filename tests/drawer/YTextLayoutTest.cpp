@@ -94,6 +94,11 @@ TEST(YTextLayout, BreaksPlacesAndCountsLines)
          {"'ab' 3 w20 (0,0)", "'cd' 2 w20 (0,10)"}, 20},
         {"word longer than the box cut where it stops fitting", "abcdefg", Wide(35), 0,
          {"'abc' 3 w30 (0,0)", "'def' 3 w30 (0,10)", "'g' 1 w10 (0,20)"}, 30},
+        {"a path longer than the box cut after its last '/' that fits", "ab/cd/efgh", Wide(75), 0,
+         {"'ab/cd/' 6 w60 (0,0)", "'efgh' 4 w40 (0,10)"}, 20},
+        {"a blank before the path breaks first, then the path at its '/'", "ab c/defgh",
+         Wide(55), 0,
+         {"'ab' 3 w20 (0,0)", "'c/' 2 w20 (0,10)", "'defgh' 5 w50 (0,20)"}, 30},
         {"line feed taken, not drawn", "abc\ndef", Wide(100), 0,
          {"'abc' 4 w30 (0,0)", "'def' 3 w30 (0,10)"}, 20},
         {"a closing line feed adds no line", "abc\n", Wide(100), 0, {"'abc' 4 w30 (0,0)"}, 10},
@@ -231,6 +236,8 @@ TEST(YTextMeasure, MinimalWidth)
     EXPECT_EQ(YTextMeasure::GetMinimalWidth(source, kCentered), 30);
     // A single line: its whole width up to the line feed.
     EXPECT_EQ(YTextMeasure::GetMinimalWidth(source, kSingleLine), 80);
+    // Words that may be cut: the widest character.
+    EXPECT_EQ(YTextMeasure::GetMinimalWidth(source, YTextLayout::kBreakLongWords), 10);
 }
 
 TEST(YTextMeasure, WidthForAHeight)
@@ -250,6 +257,9 @@ TEST(YTextMeasure, WidthForAHeight)
         // Too little height for any width: the unwrapped width.
         {"aa bb cc dd", 5, 0, 110},
         {"", 10, 0, 0},
+        // One long word: as wide as it is, unless words may be cut.
+        {"abcdefgh", 40, 0, 80},
+        {"abcdefgh", 40, YTextLayout::kBreakLongWords, 20},
         // A single line: its widest line, the height not asked.
         {"aa\nbbbb cc", 10, kSingleLine, 70},
     };

@@ -289,10 +289,11 @@ inline YWindowSystem* MakeDrivenWindowSystem()
 }
 
 // The entry function, started as main starts it, in a child process that believes it is the
-// executable at path; the script answers its windows. The log lists the windows and boxes shown;
+// executable at path; the script answers its windows. StartEntry returns the child (or -1) at
+// once; RunEntry waits for it at most seconds. The log lists the windows and boxes shown;
 // the child's standard output and error go to log + ".out" and ".err".
-inline Ending RunEntry(const std::string& path, const std::vector<std::string>& arguments,
-                       Script script, const std::string& log, double seconds)
+inline pid_t StartEntry(const std::string& path, const std::vector<std::string>& arguments,
+                        Script script, const std::string& log)
 {
     std::fflush(nullptr);
     const std::string out = log + ".out";
@@ -326,6 +327,13 @@ inline Ending RunEntry(const std::string& path, const std::vector<std::string>& 
         std::fflush(nullptr);
         _exit(result & 0xFF);
     }
+    return pid;
+}
+
+inline Ending RunEntry(const std::string& path, const std::vector<std::string>& arguments,
+                       Script script, const std::string& log, double seconds)
+{
+    const pid_t pid = StartEntry(path, arguments, std::move(script), log);
     if (pid < 0)
         return {};
     return Reap(pid, seconds);

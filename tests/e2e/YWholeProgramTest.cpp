@@ -413,10 +413,10 @@ TEST_F(YWholeProgram, UninstallRemovesEverythingButTheInstalledCopy)
     EXPECT_FALSE(EntryExists());
 
     // Once more: without "setup.state" the copy is no installed product any more, and without a
-    // payload or "setup.dat" beside it nothing is there to install.
+    // payload or "setup.dat" beside it nothing is there to install: a missing payload (3).
     ending = Entry(Main("setup.exe"), {}, script);
     ASSERT_FALSE(ending.killed);
-    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(ending.status, 3);
     EXPECT_EQ(Log(), std::vector<std::string>{std::string("box ") + kCorrupt});
 }
 
@@ -427,8 +427,8 @@ TEST_F(YWholeProgram, WithoutADisplayTheProgramEndsAtOnceWithTheWindowSystemsMes
     ASSERT_FALSE(run.ending.killed);
     EXPECT_EQ(run.ending.status, 255);
     EXPECT_LT(run.ending.seconds, 1.0);
-    EXPECT_EQ(run.err, "No display is available for the window system. Set DISPLAY or "
-                       "Y_WINDOW_BACKEND=headless.\n");
+    EXPECT_EQ(run.err, "No display is available. Start the program on a desktop, or set DISPLAY "
+                       "to the display to use (such as :0).\n");
     EXPECT_FALSE(fs::exists(Main()));
 }
 

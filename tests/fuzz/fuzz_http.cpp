@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (stream.GetStatus() / 100 == 3) {
             YString host, path;
             uint16_t port = 0;
-            YSplitURL(stream.GetHeader("Location"), host, path, port);
+            bool secure = false;
+            YSplitURL(stream.GetHeader("Location"), host, path, port, secure);
         }
     } catch (const YException&) {
     }

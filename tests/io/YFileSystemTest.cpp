@@ -274,6 +274,28 @@ TEST_F(FileSystem, CreatePathMakesEveryLevelAndNamesTheOneThatFailed)
     EXPECT_FALSE(box.Exists("a/file/c"));
 }
 
+TEST_F(FileSystem, CreatePathRacingAnotherCreatorSucceeds)
+{
+    // Each level is checked, then made: a folder another thread makes in between is no failure.
+    for (int round = 0; round < 20; ++round) {
+        const YString path = P("race" + std::to_string(round) + "/a/b/c/d/e");
+        std::vector<YString> failures(4);
+        std::vector<std::thread> threads;
+        for (YString& failure : failures)
+            threads.emplace_back([&path, &failure] {
+                try {
+                    YCreatePath(path);
+                } catch (const YException& e) {
+                    failure = e.message;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const YString& failure : failures)
+            EXPECT_EQ(failure, YString()) << "round " << round;
+    }
+}
+
 TEST_F(FileSystem, RenameNeverReplacesAndSkipsOnlyIdenticalNames)
 {
     box.WriteFile("x.txt", "x");

@@ -96,24 +96,31 @@ const char kOK[] = "HTTP/1.0 200 OK\nContent-Length: 2\n\nok";
 
 TEST(YHTTPURLTest, SplitURL)
 {
-    struct Case { const char* url; const char* host; const char* path; int port; };
+    struct Case { const char* url; const char* host; const char* path; int port; bool secure; };
     const Case cases[] = {
-        {"host.test", "host.test", "/", 80},
-        {"x://h:0/p", "h", "/p", 80},
-        {"x://h:8080/a/b?c=1", "h", "/a/b?c=1", 8080},
-        {"https://h/a", "h", "/a", 80},  // always plain TCP
-        {"h:81", "h", "/", 81},
-        {"h:/p", "h", "/p", 80},
-        {"h:12ab/p", "h", "/p", 12},  // leading digits only
-        {"h:65535/p", "h", "/p", 65535}, {"h:00080", "h", "/", 80}, {"h:-0", "h", "/", 80},
+        {"host.test", "host.test", "/", 80, false},
+        {"x://h:0/p", "h", "/p", 80, false},
+        {"x://h:8080/a/b?c=1", "h", "/a/b?c=1", 8080, false},
+        {"http://h/a", "h", "/a", 80, false},
+        {"https://h/a", "h", "/a", 443, true},
+        {"HTTPS://h:8443", "h", "/", 8443, true},
+        {"https://h:0/p", "h", "/p", 443, true},
+        {"https:/h/a", "https", "/h/a", 80, false},  // no "://": no scheme
+        {"h:81", "h", "/", 81, false},
+        {"h:/p", "h", "/p", 80, false},
+        {"h:12ab/p", "h", "/p", 12, false},  // leading digits only
+        {"h:65535/p", "h", "/p", 65535, false}, {"h:00080", "h", "/", 80, false},
+        {"h:-0", "h", "/", 80, false},
     };
     for (const Case& c : cases) {
         YString host, path;
         uint16_t port = 1;
-        YSplitURL(c.url, host, path, port);
+        bool secure = !c.secure;
+        YSplitURL(c.url, host, path, port, secure);
         EXPECT_EQ(Narrowed(host), c.host) << c.url;
         EXPECT_EQ(Narrowed(path), c.path) << c.url;
         EXPECT_EQ(port, c.port) << c.url;
+        EXPECT_EQ(secure, c.secure) << c.url;
     }
 
     // Ports that do not fit in 16 bits are refused, not cut to another port.
@@ -121,8 +128,9 @@ TEST(YHTTPURLTest, SplitURL)
                             "h:-1", "h:-65456/p"}) {
         YString host, path;
         uint16_t port = 1;
-        EXPECT_YEXCEPTION(YSplitURL(url, host, path, port), "Invalid port number in the URL.",
-                          Y_ERROR_HTTP);
+        bool secure = false;
+        EXPECT_YEXCEPTION(YSplitURL(url, host, path, port, secure),
+                          "Invalid port number in the URL.", Y_ERROR_HTTP);
     }
 }
 

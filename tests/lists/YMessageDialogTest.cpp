@@ -1,5 +1,6 @@
 #include "controls/YProgressBar.h"
 #include "controls/YStatic.h"
+#include "drawer/YTextLayout.h"
 #include "tests/lists/YDialogsTestSupport.h"
 #include "ui/YWindow.h"
 
@@ -210,8 +211,10 @@ TEST_F(YMessageDialogTest, ASingleLineMessageIsWrappedAndCentredInTheBoxOnly)
         uint8_t flags;
         int shownFlags;
     };
-    // Only the single-line value of labels is switched to wrapping.
-    const Case cases[] = {{24, 8}, {8, 8}, {16, 16}, {25, 25}};
+    // Only the single-line value of labels is switched to wrapping; wrapping text may cut a word
+    // too long for the screen.
+    constexpr int kCut = YTextLayout::kBreakLongWords;
+    const Case cases[] = {{24, 8 | kCut}, {8, 8 | kCut}, {16, 16}, {25, 25}};
     Script([](YMessageDialogTest& t, YMessageDialogWindow& box) { t.g.Press(&box, "Button0"); });
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.flags));
@@ -246,6 +249,31 @@ TEST_F(YMessageDialogTest, TheBoxIsAQuarterOfTheWorkAreaWideAndItsMessageWraps)
                              "a quarter of the screen wide, and then some more words."),
                      nullptr, YString());
     EXPECT_GT(infoHeight, lineHeight);
+}
+
+TEST_F(YMessageDialogTest, AFourThousandCharacterPathStaysOnTheWorkArea)
+{
+    std::string path;
+    while (path.size() < 4000)
+        path += "/quillmere-notes-" + std::to_string(path.size());
+    const std::string text = "Could not create path \"" + path + "\". File name too long";
+    YRect rect{};
+    YSize info{};
+    g.OnBoxShown([&](YMessageDialogWindow& box) {
+        g.gui.system->GetNativeRect(rect, &box);
+        info = box.GetInfo()->GetSize();
+        g.Press(&box, "Button0");
+    });
+    YShowError(Message("Short."), nullptr, YString());
+    const int oneLine = info.height;
+    YShowError(YContentDataRef(YString::FromBytes(text.c_str()), 24), nullptr, YString());
+    const YRect area = YGetWorkArea(nullptr);
+    EXPECT_GE(rect.left, area.left);
+    EXPECT_GE(rect.top, area.top);
+    EXPECT_LE(rect.right, area.right);
+    EXPECT_LE(rect.bottom, area.bottom);
+    // The message runs over many lines rather than out of the box.
+    EXPECT_GT(info.height, 5 * oneLine);
 }
 
 TEST_F(YMessageDialogTest, ADefaultIndexOutsideTheButtonsMakesNoneDefault)

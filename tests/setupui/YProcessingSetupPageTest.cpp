@@ -2,9 +2,11 @@
 // installation, close requests and destruction while the thread runs, and the wizard's runner with
 // the update search that follows it.
 #include "controls/YButton.h"
+#include "controls/YEdit.h"
 #include "controls/YCheckBox.h"
 #include "controls/YProgressBar.h"
 #include "controls/YStatic.h"
+#include "setupui/YDirectorySetupPage.h"
 #include "tests/setupui/YSetupWizardFixture.h"
 #include "tests/support/YTestNoise.h"
 
@@ -104,16 +106,19 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
         const char* what;
         const char* blocker;  // a file where a folder must go
         bool threadRan;
+        bool refusedOnTheDirectoryPage;
     };
     const Case cases[] = {
-        {"the thread cannot write a component's folder", "opt/Sample/sub", true},
-        {"entering cannot create the main directory", "opt/Sample", false},
+        {"the thread cannot write a component's folder", "opt/Sample/sub", true, false},
+        // The chosen folder is tried on Next: the user stays to choose another.
+        {"the main directory cannot be created", "opt/Sample", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Root("opt"));
         m_box.WriteFile(std::string("root/") + c.blocker, "in the way");
         const size_t before = m_gui->BoxTexts().size();
+        YResetExitStatus();
         YSetupWindow& window = Build(
             "<install name='Sample'>"
             "<directory id='main' name='Program' default='{programfiles}/Sample'/>"
@@ -124,7 +129,7 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
             "</install>",
             kProcessingFiles);
         FinishInstallation();
-        EXPECT_EQ(window.GetCurrentPage(), window.GetErrorPage());
+        EXPECT_EQ(Current(), c.refusedOnTheDirectoryPage ? "directories" : "onerror");
         const std::vector<YSeenBox> boxes = m_gui->Boxes();
         ASSERT_EQ(boxes.size(), before + 1);
         const YString error = window.GetProcessingPage()->GetInstallThread().GetErrorText();
@@ -135,10 +140,63 @@ TEST_F(YProcessingPageTest, FailuresShowTheirMessageThenTheErrorPage)
             EXPECT_EQ(boxes.back().text.rfind("Could not create path \"" + Root("opt/Sample") + "\".", 0), 0u)
                 << boxes.back().text;
         EXPECT_EQ(boxes.back().owner, "YSetupWindow");
-        EXPECT_FALSE(fs::exists(Root("opt/Sample/setup.state")));
-        EXPECT_FALSE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
+        // A run that got under way keeps its record for the uninstaller.
+        EXPECT_EQ(fs::exists(Root("opt/Sample/setup.state")), c.threadRan);
+        EXPECT_EQ(window.GetNextButton()->GetFlag(YControlFlag::Visible),
+                  c.refusedOnTheDirectoryPage);
         EXPECT_TRUE(window.GetExitButton()->GetFlag(YControlFlag::Visible));
+        EXPECT_EQ(YGetReportedExitStatus(),
+                  c.refusedOnTheDirectoryPage ? YExitStatus::kSuccess : YExitStatus::kFailed);
     }
+}
+
+TEST_F(YProcessingPageTest, AChosenFolderThatCannotBeMadeOnEntrySendsTheUserBackToChooseAnother)
+{
+    Pack("<install name='Sample'>"
+         "<directory id='main' name='Program' default='{programfiles}/Sample'/>"
+         "<configuration id='all' name='All' setup='0'/>"
+         "<files name='Program' destination='{main}' path='program' enabled='1'>"
+         "<file name='a.bin' op='create'/></files>"
+         "<onsuccess><info type='success'/></onsuccess><onerror><info type='error'/></onerror>"
+         "</install>",
+         kProcessingFiles);
+    YSetupWindow& window = YSetupWizardTest::Open();
+    window.Show();
+    m_gui->Pump();
+    ASSERT_EQ(Current(), "directories");
+    auto* directories = static_cast<YDirectorySetupPage*>(window.GetCurrentPage());
+    const YDirectorySetupPage::Row& row = directories->GetRows().at(0);
+    const std::string typed = Root("opt/Sample");
+    ASSERT_EQ(Utf8(row.edit->GetText()), typed);
+    // Next found the folder could be made; then a file took its place before the page entered.
+    row.element->SetAttribute("path", Y("root/opt/Sample"));
+    m_box.WriteFile("root/opt/Sample", "in the way");
+    directories->SetVisible(false);
+    window.GetProcessingPage()->Activate(0);
+    m_gui->Pump();
+
+    // The message, then the directory page as it was left: nothing installed, nothing failed.
+    const std::vector<std::string> boxes = m_gui->BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Could not create path \"" + typed + "\".", 0), 0u) << boxes[0];
+    EXPECT_EQ(Current(), "directories");
+    EXPECT_TRUE(directories->GetFlag(YControlFlag::Visible));
+    EXPECT_TRUE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
+    EXPECT_TRUE(window.GetNextButton()->IsEnabled());
+    EXPECT_EQ(Utf8(row.edit->GetText()), typed);
+    EXPECT_TRUE(window.GetProcessingPage()->GetInstallThread().WaitForEnd(0))
+        << "no thread started";
+    EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kSuccess);
+
+    // Another folder, and the installation finishes.
+    row.edit->SetText(Y("root/elsewhere/Sample"));
+    m_gui->Press(&window, "Next");
+    m_gui->Pump();
+    FinishInstallation();
+    EXPECT_EQ(Current(), "onsuccess");
+    EXPECT_EQ(m_box.ReadFile("root/elsewhere/Sample/a.bin"), kProcessingFiles.at("program/a.bin"));
+    EXPECT_TRUE(fs::exists(Root("elsewhere/Sample/setup.state")));
+    EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kSuccess);
 }
 
 TEST_F(YProcessingPageTest, AHiddenDirectoryWithoutAPathRefusesTheInstallationUntouched)

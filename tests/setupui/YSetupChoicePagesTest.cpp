@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -569,10 +571,86 @@ TEST_F(YDirectoryPageTest, TypedPathsAreCommittedOrReplacedOnReentry)
     EXPECT_TRUE(std::filesystem::exists(typed + "/setup.state"));
 }
 
+TEST_F(YDirectoryPageTest, AFolderThatCannotBeUsedIsRefusedOnNextWithItsReason)
+{
+    m_box.WriteFile("blocker", "a file where a folder should be");
+    const std::string tooLong = m_box.Path("made/") + std::string(300, 'n');
+    struct Case {
+        std::string typed;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"rel/Sample", "Please enter a full path."},
+        {"~other/Sample", "Please enter a full path."},
+        {"/proc/quillmere", "Could not create path \"/proc/quillmere\". No such file or directory"},
+        {m_box.Path("blocker/Sample"),
+         "Could not create path \"" + m_box.Path("blocker/Sample") + "\". Not a directory"},
+        {tooLong, "Could not create path \"" + tooLong + "\". File name too long"},
+    };
+    Build("<install name='Sample'>" + std::string(kNoChoice) +
+          "<directory id='main' name='Program' default='{data}/Sample'/>"
+          "<files name='P' destination='{main}'/>" +
+          std::string(kEnd) + "</install>");
+    Show();
+    ASSERT_EQ(Current(), "directories");
+    auto names = [this] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_box.Path()))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> before = names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t boxes = m_gui->BoxTexts().size();
+        Directories()->GetRows()[0].edit->SetText(YFromSystemText(c.typed));
+        Click("Next");
+        EXPECT_EQ(Current(), "directories");
+        ASSERT_EQ(m_gui->BoxTexts().size(), boxes + 1);
+        EXPECT_EQ(m_gui->BoxTexts().back(), c.message);
+        EXPECT_EQ(PathOf(0), "(none)");
+        EXPECT_TRUE(m_window->GetNextButton()->IsEnabled());
+    }
+    // The tries left nothing behind, here or in the current directory.
+    EXPECT_EQ(names(), before);
+    EXPECT_FALSE(std::filesystem::exists("rel"));
+    EXPECT_FALSE(std::filesystem::exists(Root("var/lib/Sample")));
+}
+
+TEST_F(YDirectoryPageTest, ATildeStandsForTheHomeFolder)
+{
+    struct Case {
+        const char* typed;
+        std::string installed;
+    };
+    const Case cases[] = {
+        {"~/Apps/Sample", m_box.Path("home/Apps/Sample")},
+        {"~", m_box.Path("home")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Build("<install name='Sample'>" + std::string(kNoChoice) +
+              "<directory id='main' name='Program' default='{data}/Sample'/>"
+              "<files name='P' destination='{main}'/>" +
+              std::string(kEnd) + "</install>");
+        Show();
+        ASSERT_EQ(Current(), "directories");
+        Directories()->GetRows()[0].edit->SetText(c.typed);
+        Click("Next");
+        ASSERT_EQ(CurrentAfterProcessingStarted(), "processing");
+        EXPECT_EQ(PathOf(0), c.installed);
+        FinishInstallation();
+        EXPECT_TRUE(std::filesystem::exists(c.installed + "/setup.state"));
+        EXPECT_FALSE(std::filesystem::exists("~"));
+    }
+}
+
 TEST_F(YDirectoryPageTest, BrowseKeepsTheProductFolder)
 {
     m_box.MakeDirectory("apps/Sample");
     m_box.MakeDirectory("other/SAMPLE");
+    m_box.MakeDirectory("home/Sample");
     Build("<install name='Sample'>" + std::string(kNoChoice) +
           "<directory id='main' name='Program' default='{data}/Sample'/>"
           "<files name='P' destination='{main}'/>" +
@@ -580,21 +658,27 @@ TEST_F(YDirectoryPageTest, BrowseKeepsTheProductFolder)
     Show();
     ASSERT_EQ(Current(), "directories");
     struct Case {
+        std::string typed;
         std::string chosen;
         std::string result;
     };
+    const std::string apps = m_box.Path("apps/Sample");
     const std::vector<Case> cases = {
         // A parent folder: the product's folder name follows it.
-        {m_box.Path("apps"), m_box.Path("apps/Sample")},
+        {apps, m_box.Path("apps"), m_box.Path("apps/Sample")},
         // The folder already ends in the name, in another letter case: taken as it is.
-        {m_box.Path("other/SAMPLE"), m_box.Path("other/SAMPLE")},
+        {apps, m_box.Path("other/SAMPLE"), m_box.Path("other/SAMPLE")},
+        // A typed home folder is where the dialog opens.
+        {"~/Sample", m_box.Path("apps"), m_box.Path("apps/Sample")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
-        Directories()->GetRows()[0].edit->SetText(Y("apps/Sample"));
+        Directories()->GetRows()[0].edit->SetText(YFromSystemText(c.typed));
         BrowseTo(c.chosen);
         Click("mainbrowse");
-        EXPECT_EQ(m_dialogStart, m_box.Path("apps/Sample")) << "the dialog opens at the edit's path";
+        const std::string start =
+            c.typed[0] == '~' ? m_box.Path("home") + c.typed.substr(1) : c.typed;
+        EXPECT_EQ(m_dialogStart, start) << "the dialog opens at the edit's path";
         EXPECT_EQ(EditText(0), c.result);
     }
     EXPECT_EQ(Current(), "directories");

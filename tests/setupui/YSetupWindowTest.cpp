@@ -108,12 +108,15 @@ TEST_F(YSetupWindowTest, ExitBeforeProcessingAsksThenAborts)
                                      "<onabort><info type='abort'/></onabort></install>");
         YSetupPage* first = window.GetCurrentPage();
         const size_t before = m_gui->BoxTexts().size();
+        YResetExitStatus();
         m_gui->ThenAnswer("Button1");
         first->Exit();
         EXPECT_EQ(window.GetCurrentPage(), first) << "No stays";
+        EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kSuccess);
         m_gui->ThenAnswer("Button0");
         first->Exit();
         EXPECT_EQ(window.GetCurrentPage(), window.GetAbortPage());
+        EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kAborted);
         EXPECT_FALSE(window.GetNextButton()->GetFlag(YControlFlag::Visible));
         const std::vector<std::string> texts = m_gui->BoxTexts();
         ASSERT_EQ(texts.size(), before + 2);
@@ -179,6 +182,7 @@ TEST_F(YSetupWindowTest, StepWithoutDestinationTurnsToTheErrorPage)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "Could not find required attribute (destination).");
     EXPECT_FALSE(fs::exists(Root("var/lib/Sample"))) << "nothing installed";
+    EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kFailed);
 }
 
 } // namespace

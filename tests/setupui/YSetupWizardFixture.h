@@ -2,6 +2,7 @@
 // Test helper of the setup wizard: installers built by ypack from XML text and a folder of files,
 // made the running executable, and the real wizard window over them on the headless backend; a
 // payload stream that can hold the installation thread inside an entry; recorder scripts.
+#include "app/YExitStatus.h"
 #include "app/YSfx.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/xml/YXMLItem.h"
@@ -60,6 +61,7 @@ protected:
     {
         m_gui = std::make_unique<YSetupUiGui>();
         YUseSandboxFolders(m_box);
+        YResetExitStatus();
         m_box.WriteFile("stub", "#!/bin/sh\nexit 0\n");
         std::filesystem::permissions(m_box.Path("stub"), std::filesystem::perms(0755));
     }
@@ -70,6 +72,7 @@ protected:
         m_sfx.reset();
         YPlatformSetExecutablePath("");
         m_gui.reset();
+        YResetExitStatus();
     }
 
     // Attributes are written with single quotes here for reading; the files get double quotes.

@@ -42,8 +42,11 @@ inline std::string YJsonText(const std::string& text)
 // per route; the configuration is rewritten whenever a test changes it.
 class YUpdateFixtureServer {
 public:
-    explicit YUpdateFixtureServer(const std::string& folder)
-        : m_folder(folder + "/"), m_config(m_folder + "config.json")
+    // With a certificate and its key the server speaks TLS (see YTestCertificates.h).
+    explicit YUpdateFixtureServer(const std::string& folder, const std::string& certificate = "",
+                                  const std::string& key = "")
+        : m_folder(folder + "/"), m_config(m_folder + "config.json"), m_certificate(certificate),
+          m_key(key)
     {
         std::filesystem::create_directories(m_folder);
         Save();
@@ -131,6 +134,10 @@ private:
              << ", \"index\": " << YJsonText(m_folder + "index.xml");
         if (!m_files.empty())
             json << ", \"folder\": " << YJsonText(m_files);
+        if (!m_certificate.empty()) {
+            json << ", \"tls\": {\"certificate\": " << YJsonText(m_certificate)
+                 << ", \"key\": " << YJsonText(m_key) << "}";
+        }
         json << ", \"updates\": {";
         const char* separator = "";
         for (const auto& [title, file] : m_updates) {
@@ -151,6 +158,8 @@ private:
     std::string m_folder;
     std::string m_config;
     std::string m_files;
+    std::string m_certificate;
+    std::string m_key;
     std::map<std::string, std::string> m_updates;
     std::map<std::string, std::string> m_faults;
     std::unique_ptr<PythonHTTPServer> m_server;

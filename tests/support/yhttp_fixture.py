@@ -9,12 +9,14 @@ again for every request:
   "index":   file served for the query op=getindex
   "updates": {title: file} served for op=getupdate&updatename=title
   "folder":  plain files below it, for any other path
+  "tls":     {"certificate": file, "key": file}: speak TLS (read once, at the start)
   "faults":  {route: fault}; a route is "getindex", "getupdate:title" or a path
              (without its query); a route ending in "*" stands for every route that
              starts with the text before it (an exact route wins, then the longest).
              A fault holds any of:
                "status": n         reply n with a short text body instead
                "redirects": n      a chain of n "302" hops before the reply
+               "location": text    a "302" reply to that location instead
                "extra_length": n   a "Content-length" n bytes above the body
                "no_length": true   no "Content-length": the body ends with the connection
                "close": true       close the connection without any reply
@@ -25,6 +27,7 @@ again for every request:
 import http.server
 import json
 import os
+import ssl
 import sys
 import threading
 import time
@@ -48,6 +51,12 @@ def main():
 
         def log_message(self, *args):
             pass
+
+        def setup(self):
+            # The handshake runs on the request's own thread: a stalled client holds no other.
+            if isinstance(self.request, ssl.SSLSocket):
+                self.request.do_handshake()
+            super().setup()
 
         def record(self):
             if "log" not in self.config:
@@ -79,6 +88,12 @@ def main():
             self.record()
             name, source = self.route()
             fault = find_fault(config.get("faults", {}), name)
+            if "location" in fault:
+                self.send_response(302)
+                self.send_header("Location", fault["location"])
+                self.send_header("Content-length", "0")
+                self.end_headers()
+                return
             hops = fault.get("redirects", 0)
             if hops:
                 path, mark, query = self.path.partition("?")
@@ -119,6 +134,19 @@ def main():
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    with open(config_path, encoding="utf-8") as f:
+        tls = json.load(f).get("tls")
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(tls["certificate"], tls["key"])
+        accept = server.get_request
+
+        def get_request():
+            connection, address = accept()
+            return context.wrap_socket(connection, server_side=True,
+                                       do_handshake_on_connect=False), address
+
+        server.get_request = get_request
     print("yhttp_fixture on 127.0.0.1 port %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

@@ -276,14 +276,24 @@ TEST(YPackMD5, WritesThirtyTwoUpperCaseDigitsAndALineFeed)
     }
 }
 
+// A payload of one small file, built as ypack build builds it.
+std::string BuildSmallPayload(YTestSandbox& dir, const std::string& name)
+{
+    dir.WriteFile("small/install.xml", "<install name=\"Small\"><files name=\"Main\" path=\"p\">"
+                                       "<file name=\"a.bin\" op=\"create\"/></files></install>");
+    dir.WriteFile("small/files/p/a.bin", Generated(100000, true, 7));
+    YPackBuild(Path(dir.Path("small/install.xml")), Path(dir.Path("small/files")),
+               Path(dir.Path(name)));
+    return YReadFile(dir.Path(name));
+}
+
 TEST(YPackSfx, ProgramPayloadAndTrailer)
 {
     YTestSandbox dir;
     // A program that ends before the bytes appended to it.
     const std::string stub = "#!/bin/sh\nexit 3\n";
-    const std::string payload = Generated(100000, true, 7);
+    const std::string payload = BuildSmallPayload(dir, "setup.dat");
     WriteFile(dir.Path("stub"), stub);
-    WriteFile(dir.Path("setup.dat"), payload);
 
     for (fs::perms mode : {fs::perms(0755), fs::perms(0644), fs::perms(0700)}) {
         fs::permissions(dir.Path("stub"), mode);
@@ -298,6 +308,50 @@ TEST(YPackSfx, ProgramPayloadAndTrailer)
     fs::permissions(dir.Path("stub"), fs::perms(0755));
     YPackWriteSfx(Path(dir.Path("stub")), Path(dir.Path("setup.dat")), Path(dir.Path("setup")));
     EXPECT_EQ(RunTool(Quoted(dir.Path("setup"))).exitCode, 3);
+}
+
+TEST(YPackSfx, RefusesAPayloadThatDoesNotOpenAsALibrary)
+{
+    YTestSandbox dir;
+    const std::string library = BuildSmallPayload(dir, "good.dat");
+    WriteFile(dir.Path("stub"), "#!/bin/sh\nexit 3\n");
+    fs::permissions(dir.Path("stub"), fs::perms(0755));
+    std::string damagedIndex = library;
+    damagedIndex[damagedIndex.size() - 40] ^= 0x5A;  // inside the index or its footer
+    struct Case {
+        const char* name;
+        std::string payload;
+        bool accepted;
+    } cases[] = {
+        {"a text file", "Quillmere release notes\n", false},
+        {"random bytes", Generated(50000, true, 9), false},
+        {"a library cut short", library.substr(0, library.size() / 2), false},
+        {"a library whose index is damaged", damagedIndex, false},
+        {"an empty file", "", false},
+        {"a library", library, true},
+        // A downloader's definition is a payload of its own kind.
+        {"a downloader definition", "<downloader ID=\"Quill\"><Mirror>http://m/</Mirror></downloader>",
+         true},
+    };
+    const std::string ypack = Quoted(YPACK_PATH);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.Path("payload"), c.payload);
+        fs::remove(dir.Path("setup"));
+        const ToolRun run = RunTool(ypack + " sfx --stub " + Quoted(dir.Path("stub")) + " --payload " +
+                                    Quoted(dir.Path("payload")) + " --out " + Quoted(dir.Path("setup")) +
+                                    " 2>&1");
+        if (c.accepted) {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_TRUE(fs::exists(dir.Path("setup")));
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        const std::string start = "ypack: \"" + dir.Path("payload") + "\" is not a payload (";
+        EXPECT_EQ(run.output.substr(0, start.size()), start) << run.output;
+        EXPECT_NE(run.output.find("Build one with ypack build."), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(dir.Path("setup"))) << "nothing is written";
+    }
 }
 
 TEST_F(YPackBuildTest, SelfExtractingInstallerCarriesTheLibrary)

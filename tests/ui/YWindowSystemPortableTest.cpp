@@ -786,8 +786,8 @@ TEST(YWindowBackendChoice, HeadlessWhenAskedElseADisplayIsNeeded)
             YCreateWindowBackend(false);
             FAIL() << "no exception";
         } catch (const YException& e) {
-            EXPECT_EQ(Text(e.message), "No display is available for the window system. "
-                                            "Set DISPLAY or Y_WINDOW_BACKEND=headless.");
+            EXPECT_EQ(Text(e.message), "No display is available. Start the program on a desktop, "
+                                       "or set DISPLAY to the display to use (such as :0).");
             EXPECT_EQ(e.code, 0);
         }
         EXPECT_STREQ(YCreateWindowBackend(true)->GetName(), "headless") << "a test's request";

@@ -5,6 +5,7 @@
 #include "io/streams/YBZIPStream.h"
 #include "io/files/YFileSystem.h"
 #include "io/hash/YMD5Stream.h"
+#include "io/resources/YLargeResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/files/YPath.h"
 #include "io/streams/YStdFileStream.h"
@@ -286,10 +287,41 @@ YString YPackWriteMD5(const YString& path)
     return digits;
 }
 
+namespace {
+
+// A payload is a library whose footer, index and index digest read, or the definition of a
+// downloader; anything else would give an installer that only says it is corrupt.
+void CheckSfxPayload(YStdFileStream& file, const YString& path)
+{
+    try {
+        YLargeResourceLibrary library;
+        library.Open(&file);
+    } catch (const YException& e) {
+        bool downloader = false;
+        try {
+            file.Seek(0, Y_SEEK_BEGIN);
+            YXMLItem definition;
+            downloader = definition.Load(file)
+                         && YString::CompareNoCase(definition.name, "downloader") == 0;
+        } catch (const YException&) {
+        }
+        if (!downloader)
+            throw YException(YFormatter("\"{0}\" is not a payload ({1}). Build one with ypack "
+                                        "build.")
+                                 .Arg(path)
+                                 .Arg(e.message)
+                                 .GetText());
+    }
+    file.Seek(0, Y_SEEK_BEGIN);
+}
+
+} // namespace
+
 void YPackWriteSfx(const YString& stub, const YString& payload, const YString& output)
 {
     YStdFileStream stubFile(stub, Y_FILE_READ);
     YStdFileStream payloadFile(payload, Y_FILE_READ);
+    CheckSfxPayload(payloadFile, payload);
     YStdFileStream out(output, Y_FILE_WRITE | Y_FILE_CREATE);
     try {
         Pump(stubFile, out);

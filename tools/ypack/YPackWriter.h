@@ -63,5 +63,7 @@ YPackSizes YPackBuild(const YString& definitionPath, const YString& sourceDir,
 YString YPackWriteMD5(const YString& path);
 
 // ypack sfx: output = the stub program, the payload, "YSFXYSFX" and the payload's length as
-// 64-bit little-endian; output is executable where the stub is.
+// 64-bit little-endian; output is executable where the stub is. A payload that does not open as a
+// library (footer, index and its digest) and is no downloader definition throws before output
+// is written.
 void YPackWriteSfx(const YString& stub, const YString& payload, const YString& output);

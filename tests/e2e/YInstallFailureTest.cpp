@@ -1,0 +1,388 @@
+// The whole program when an installation goes wrong: a run killed while it copies, a payload
+// damaged inside, a disk that fills up, two installers of one product at once, a user without the
+// rights, and the exit status of each way a run can end. Each leaves something the uninstaller can
+// remove, and removes no file that was not the run's.
+#include "app/YRegistryKey.h"
+#include "io/streams/YStdFileStream.h"
+#include "platform/YPlatformRegistry.h"
+#include "setupui/YSetupWindow.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YTestNoise.h"
+
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sys/mount.h>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+// A product of a few small files and one large one, a copy of them elsewhere, and a menu folder.
+constexpr const char* kFailureDefinition = R"(<install name="Quillmere Notes" installationname="QuillmereNotes" time="2026-12-01 09:00:00">
+    <directory id="main" name="Program folder" default="{programfiles}/Quillmere Notes"/>
+    <directory id="shared" name="Shared data" default="{data}/Quillmere Notes"/>
+    <files name="Notebook" destination="{main}" path="program">
+        <file name="a.txt" op="create"/>
+        <file name="big.bin" op="create"/>
+        <dir name="docs" op="create">
+            <file name="manual.txt" op="create"/>
+            <file name="changes.txt" op="create"/>
+        </dir>
+        <file name="z.txt" op="create"/>
+        <copy name="Plug-in" destination="{shared}/Plugins"/>
+    </files>
+    <shortcutdirectory name="Quillmere Notes">
+        <shortcut name="Manual" destination="{main}/docs/manual.txt"/>
+        <shortcut name="Uninstall Quillmere Notes" preset="uninstall"/>
+    </shortcutdirectory>
+</install>)";
+
+constexpr const char* kFailureCorrupt = "The installer is corrupt, please download it again.";
+
+// The product's files below "program".
+const std::pair<const char*, std::string>& FailureSource(size_t index)
+{
+    static const std::pair<const char*, std::string> sources[] = {
+        {"a.txt", "first\n"},
+        // Large enough that the run is caught writing it.
+        {"big.bin", Noise(1 << 20, 11)},
+        {"docs/manual.txt", "Write first, sort later.\n"},
+        {"docs/changes.txt", "1.0  first release\n"},
+        {"z.txt", "last\n"},
+    };
+    return sources[index];
+}
+constexpr size_t kFailureSources = 5;
+
+class YInstallFailure : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        for (size_t i = 0; i < kFailureSources; ++i)
+            m_box.WriteFile(std::string("product/program/") + FailureSource(i).first,
+                            FailureSource(i).second);
+        m_box.WriteFile("product/install.xml", kFailureDefinition);
+        m_box.MakeDirectory("build");
+        YPackBuild(Y(Path("product/install.xml")), Y(Path("product")), Y(Path("build/setup.dat")));
+        YPackWriteSfx(Y(Executable()), Y(Path("build/setup.dat")), Y(Path("build/quillmere-setup")));
+        fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));
+    }
+
+    std::string Shared(const std::string& relative) const
+    {
+        return Root("var/lib/Quillmere Notes/Plugins/" + relative);
+    }
+
+    // Every file below the system root but the registry's, relative to it.
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> files;
+        if (!fs::exists(Root("")))
+            return files;
+        for (const auto& entry : fs::recursive_directory_iterator(Root("")))
+            if (!entry.is_directory()) {
+                const std::string name = fs::relative(entry.path(), Root("")).string();
+                if (name.rfind("var/lib/ysetup/", 0) != 0)
+                    files.insert(name);
+            }
+        return files;
+    }
+
+    bool EntryExists() const
+    {
+        YRegistryKey key;
+        key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+        YPlatformRegistryHandle entry = nullptr;
+        if (YPlatformRegistryOpenKey(key.GetHandle(), "QuillmereNotes", false, entry) != 0)
+            return false;
+        YPlatformRegistryCloseKey(entry);
+        return true;
+    }
+
+    // No file of the product is short or wrong under its final name, in either place.
+    void ExpectNoShortFile() const
+    {
+        for (size_t i = 0; i < kFailureSources; ++i) {
+            const auto& [name, bytes] = FailureSource(i);
+            for (const std::string& path : {Main(name), Shared(name)}) {
+                if (fs::exists(path)) {
+                    EXPECT_TRUE(ReadFile(path) == bytes) << path << " is not the product's file";
+                }
+            }
+        }
+    }
+
+    // The uninstall entry never points at a folder without a record.
+    void ExpectEntryHasARecord() const
+    {
+        if (EntryExists()) {
+            EXPECT_TRUE(fs::exists(Main("setup.state")) && fs::exists(Main("setup.exe")));
+        }
+    }
+
+    static Script Installing()
+    {
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            if (!wizard || !wizard->GetCurrentPage())
+                return;
+            const std::string page = Utf8(wizard->GetCurrentPage()->GetName());
+            if (page == "processing")
+                return;
+            if (page == "onsuccess" || page == "onerror" || page == "onabort") {
+                driver.Press(window, "Exit", page);
+                return;
+            }
+            driver.Press(window, "Next", page);
+        };
+        return script;
+    }
+
+    Ending RunInstaller(Script script, const std::string& log = "log")
+    {
+        fs::remove(Path(log));
+        return RunEntry(Path("build/quillmere-setup"), {}, std::move(script), Path(log), 60);
+    }
+
+    // The installed copy, as the uninstall entry starts it, with its button pressed.
+    Ending RunUninstaller()
+    {
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            if (Utf8(window.GetName()) == "uninstaller")
+                driver.Press(window, "Uninstall", "uninstall");
+        };
+        return Entry(Main("setup.exe"), {}, std::move(script));
+    }
+
+    // After the uninstaller: the files that were there before, the uninstaller itself aside, no
+    // temporaries, no entry.
+    void ExpectUninstalledTo(const std::set<std::string>& before)
+    {
+        ASSERT_TRUE(fs::exists(Main("setup.state"))) << "no record to uninstall from";
+        const Ending ending = RunUninstaller();
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
+        std::set<std::string> after = Files();
+        after.erase("opt/Quillmere Notes/setup.exe");
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(EntryExists());
+    }
+
+    std::string LogText() const { return ReadFile(Path("log")); }
+
+    // Overwrites bytes of the installer in place (it is tens of megabytes): count bytes from
+    // offset, each changed by change.
+    void DamageInstaller(uint64_t offset, size_t count, const std::function<char(char)>& change)
+    {
+        std::fstream file(Path("build/quillmere-setup"), std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes(count, '\0');
+        file.seekg(std::streamoff(offset));
+        file.read(bytes.data(), std::streamsize(count));
+        for (char& byte : bytes)
+            byte = change(byte);
+        file.seekp(std::streamoff(offset));
+        file.write(bytes.data(), std::streamsize(count));
+        ASSERT_TRUE(file.good());
+    }
+
+    // An installing run killed by a thread of its own the moment the condition holds.
+    static Script KilledWhen(std::function<bool()> condition)
+    {
+        Script script = Installing();
+        script.onFirstWindow = [condition](Driver&) {
+            std::thread([condition] {
+                for (;;) {
+                    if (condition())
+                        kill(getpid(), SIGKILL);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            }).detach();
+        };
+        return script;
+    }
+};
+
+TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
+{
+    const std::string main = Main();
+    const std::string registry = Root("var/lib/ysetup/registry");
+    struct Case {
+        const char* point;
+        std::function<bool()> condition;
+        bool rerun;  // install again before the uninstaller runs
+    };
+    const Case cases[] = {
+        {"just after the uninstall entry",
+         [registry] {
+             std::error_code ignored;
+             for (auto it = fs::recursive_directory_iterator(registry, ignored);
+                  it != fs::recursive_directory_iterator(); it.increment(ignored))
+                 if (it->path().filename() == "QuillmereNotes")
+                     return true;
+             return false;
+         },
+         false},
+        // Or, missed, just after it.
+        {"in the middle of the large file",
+         [main] {
+             std::error_code ignored;
+             for (const auto& entry : fs::directory_iterator(main, ignored)) {
+                 const std::string name = entry.path().filename().string();
+                 if (name == "big.bin"
+                     || (name.rfind("big.bin.ysetup-partial-", 0) == 0
+                         && fs::file_size(entry.path(), ignored) > 0))
+                     return true;
+             }
+             return false;
+         },
+         false},
+        {"after the first file, then installed again",
+         [main] { return fs::exists(main + "/a.txt"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        fs::remove_all(Root(""));
+        m_box.MakeDirectory("root");
+        const Ending ending = RunInstaller(KilledWhen(c.condition));
+        ASSERT_TRUE(ending.killed) << "the run ended before the point: " << LogText();
+        ExpectNoShortFile();
+        ExpectEntryHasARecord();
+        if (c.rerun) {
+            const Ending again = RunInstaller(Installing());
+            ASSERT_FALSE(again.killed);
+            EXPECT_EQ(again.status, 0) << LogText();
+            ExpectNoShortFile();
+            for (size_t i = 0; i < kFailureSources; ++i)
+                EXPECT_TRUE(fs::exists(Main(FailureSource(i).first)));
+        }
+        ExpectUninstalledTo({});
+    }
+}
+
+TEST_F(YInstallFailure, ADamagedPayloadStopsTheRunWithCorruptAndLeavesItRemovable)
+{
+    // A byte inside the large file's stored data: the index still reads, the entry does not.
+    const uint64_t payload = fs::file_size(Path("build/setup.dat"));
+    const uint64_t start = fs::file_size(Path("build/quillmere-setup")) - 16 - payload;
+    DamageInstaller(start + payload / 2, 1, [](char byte) { return char(byte ^ 0x55); });
+
+    const Ending ending = RunInstaller(Installing());
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 3);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 2u) << LogText();
+    EXPECT_EQ(log[1].rfind(std::string("box ") + kFailureCorrupt, 0), 0u) << log[1];
+    ExpectNoShortFile();
+    ExpectEntryHasARecord();
+    ExpectUninstalledTo({});
+}
+
+TEST_F(YInstallFailure, ExitStatusSaysHowTheRunEnded)
+{
+    Script pressingExit;
+    pressingExit.act = [](Driver& driver, YControl& window) {
+        if (dynamic_cast<YSetupWindow*>(&window))
+            driver.Press(window, "Exit", "exit");
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> prepare;
+        Script script;
+        int status;
+    };
+    // The damaged payload last: the installer is changed for good.
+    const Case cases[] = {
+        {"installed", [] {}, Installing(), 0},
+        {"the installation failed",
+         [this] { m_box.WriteFile("root/opt/Quillmere Notes/docs", "mine"); }, Installing(), 1},
+        // The question is answered Yes.
+        {"aborted by the user", [] {}, pressingExit, 2},
+        // The trailer names a payload whose index is gone.
+        {"a payload that does not open",
+         [this] {
+             DamageInstaller(fs::file_size(Path("build/quillmere-setup")) - 80, 64,
+                             [](char) { return 'x'; });
+         },
+         Installing(), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(Root(""));
+        m_box.MakeDirectory("root");
+        c.prepare();
+        const Ending ending = RunInstaller(c.script);
+        ASSERT_FALSE(ending.killed) << LogText();
+        EXPECT_EQ(ending.status, c.status) << LogText();
+    }
+}
+
+TEST_F(YInstallFailure, AUserWithoutRightsIsToldBeforeAnythingIsInstalled)
+{
+    Script script = Installing();
+    script.onFirstWindow = [](Driver&) { YPlatformRegistryDenyWrites(true); };
+    const Ending ending = RunInstaller(std::move(script));
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 1);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 2u) << LogText();
+    EXPECT_EQ(log[1], "box The list of installed programs cannot be changed; nothing has been "
+                      "installed. Please start the installation as a user who may install "
+                      "software. Permission denied");
+    // The wizard made the chosen folders when the installation started; nothing went into them.
+    EXPECT_EQ(Files(), std::set<std::string>{});
+}
+
+TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
+{
+    const pid_t first = StartEntry(Path("build/quillmere-setup"), {}, Installing(), Path("log1"));
+    const pid_t second = StartEntry(Path("build/quillmere-setup"), {}, Installing(), Path("log2"));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    const Ending one = Reap(first, 60);
+    const Ending two = Reap(second, 60);
+    ASSERT_FALSE(one.killed || two.killed);
+    EXPECT_EQ(one.status, 0) << ReadFile(Path("log1"));
+    EXPECT_EQ(two.status, 0) << ReadFile(Path("log2"));
+    ExpectNoShortFile();
+    for (size_t i = 0; i < kFailureSources; ++i)
+        EXPECT_TRUE(fs::exists(Main(FailureSource(i).first)) && fs::exists(Shared(FailureSource(i).first)));
+    for (const std::string& file : Files())
+        EXPECT_EQ(file.find(".ysetup-partial-"), std::string::npos) << file;
+    EXPECT_TRUE(fs::exists(Main("setup.state")));
+    ExpectUninstalledTo({});
+}
+
+TEST_F(YInstallFailure, ADiskThatFillsUpGivesTheReasonAndLeavesItRemovable)
+{
+    // The program folder on a small file system of its own: room for the installed copy and the
+    // record, not for the large file.
+    m_box.MakeDirectory("root/opt");
+    const uintmax_t room = fs::file_size(Executable()) + (1 << 20);
+    const std::string options = "size=" + std::to_string(room / 1024 + 1) + "k";
+    if (mount("tmpfs", Root("opt").c_str(), "tmpfs", 0, options.c_str()) != 0)
+        GTEST_SKIP() << "a file system cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{Root("opt")};
+
+    const Ending ending = RunInstaller(Installing());
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 1);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 2u) << LogText();
+    EXPECT_TRUE(log[1].find("Probably disk full.") != std::string::npos
+                || log[1].find("No space left on device") != std::string::npos)
+        << log[1];
+    ExpectNoShortFile();
+    ExpectEntryHasARecord();
+    ExpectUninstalledTo({});
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,87 @@
+// The wizard's folder choice in the whole program: folders that cannot be used are refused on the
+// directory page with their reason before anything is written, the page stays for another
+// choice, and "~" stands for the home folder.
+#include "controls/YButton.h"
+#include "controls/YEdit.h"
+#include "setupui/YSetupWindow.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+
+#include <memory>
+
+namespace e2e {
+namespace {
+
+class YWizardFolderChoice : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        BuildInstaller();
+    }
+};
+
+TEST_F(YWizardFolderChoice, FoldersThatCannotBeUsedAreRefusedUntilOneCan)
+{
+    m_box.WriteFile("blocker", "a file where a folder should be");
+    // Typed one after another into the program folder's row; only the last one can be used.
+    const std::vector<std::string> typed = {"/proc/quillmere", Path("blocker/Quillmere"),
+                                            "rel/Quillmere", "~/Apps/Quillmere"};
+    // Boxes answered so far: each refusal moves the person on to the next folder.
+    auto answered = std::make_shared<size_t>(0);
+    auto lastBox = std::make_shared<std::string>();
+    Script script;
+    script.answer = [answered, lastBox](const std::string& text) {
+        if (text != *lastBox) {
+            *lastBox = text;
+            ++*answered;
+        }
+        return std::string("Button0");
+    };
+    script.act = [typed, answered](Driver& driver, YControl& window) {
+        auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+        YSetupPage* page = wizard ? wizard->GetCurrentPage() : nullptr;
+        const size_t attempt = *answered;
+        if (!page || Utf8(page->GetName()) != "directories" || attempt >= typed.size()) {
+            YWholeProgramTest::AcceptDefaults(driver, window);
+            return;
+        }
+        auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main"));
+        if (!edit)
+            return;
+        if (Utf8(edit->GetText()) != typed[attempt]) {
+            // What the person sees before typing: the page with its buttons, never a blank one.
+            const bool shown = page->GetFlag(YControlFlag::Visible) &&
+                               wizard->GetNextButton()->GetFlag(YControlFlag::Visible) &&
+                               wizard->GetNextButton()->IsEnabled();
+            driver.Note("typed " + typed[attempt] + (shown ? "" : " on a blank page"));
+            edit->SetText(YFromSystemText(typed[attempt]));
+        }
+        driver.Press(window, "Next", "attempt " + std::to_string(attempt));
+    };
+    const Ending ending = Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    ASSERT_FALSE(ending.killed) << "the wizard did not end within its bound";
+    EXPECT_EQ(ending.status, 0) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "window YSetupWindow",
+                         "typed /proc/quillmere",
+                         "box Could not create path \"/proc/quillmere\". No such file or directory",
+                         "typed " + typed[1],
+                         "box Could not create path \"" + typed[1] + "\". Not a directory",
+                         "typed rel/Quillmere",
+                         "box Please enter a full path.",
+                         "typed ~/Apps/Quillmere",
+                     }));
+
+    // The product went under the home folder; nothing was written where the refused ones point.
+    const std::string home = Path("home/Apps/Quillmere");
+    EXPECT_TRUE(ReadFile(home + "/docs/manual.txt") ==
+                ReadFile(DemoFolder() + "/files/program/docs/manual.txt"));
+    EXPECT_NE(ReadFile(home + "/setup.state").find("mainpath=\"" + home + "\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(Main())) << "the default folder stays unused";
+    EXPECT_FALSE(fs::exists(Path("rel")));
+    EXPECT_FALSE(fs::exists(Path("~")));
+    EXPECT_TRUE(fs::is_regular_file(Path("blocker")));
+}
+
+} // namespace
+} // namespace e2e

@@ -110,6 +110,14 @@ std::string DecodeName(const std::string& folder)
     return name;
 }
 
+std::string KeyFolder(const YPlatformRegistryKey& key)
+{
+    std::string path = key.hive;
+    for (const std::string& folder : key.folders)
+        path += "/" + folder;
+    return path;
+}
+
 // Whether the first count names of the key lead to or are one of the system's keys.
 bool IsSystemKey(const std::vector<std::string>& names, size_t count)
 {
@@ -598,18 +606,21 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
     if (g_denyWrites)
         return EACCES;
     const YPlatformRegistryKey levels = Levels(key);
+    YPlatformDirectory folder;
     {
         std::lock_guard guard(g_storeLock);
-        if (int error = MakeKeyFolders(levels))
+        if (int error = OpenKeyFolder(levels, levels.folders.size(), true, folder))
             return error;
     }
     // Hidden, so that no reader takes it for a key; the name folded as keys compare.
     std::string folded;
     for (char c : name)
         folded += Fold(c);
-    const std::string path = KeyFolder(levels) + "/." + EncodeName(folded) + ".lock";
+    const std::string file = "." + EncodeName(folded) + ".lock";
+    const std::string path = KeyFolder(levels) + "/" + file;
     for (;;) {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = openat(folder.Descriptor(), file.c_str(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
             return errno;
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -619,7 +630,8 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         }
         // A holder that gave the lock back removed the file: the lock of a removed file is none.
         struct stat held {}, named {};
-        if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev
+        if (fstat(fd, &held) == 0 && fstatat(folder.Descriptor(), file.c_str(), &named, 0) == 0
+            && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
             lock.fd = fd;
             lock.path = path;

@@ -180,17 +180,21 @@ void UninstallThread::Uninstall()
     YShortcutSettings settings;
     settings.adminRights = m_adminRights ? 1 : 0;
     settings.mainPath = mainPath;
+    // A linked folder of the menu is skipped, and what it leads to stays: a failure each.
+    int skipped = 0;
     try {
-        YRemoveShortcuts(settings, YGetStartMenuFolder(settings.adminRights), &state);
+        skipped = YRemoveShortcuts(settings, YGetStartMenuFolder(settings.adminRights), &state);
     } catch (const YException&) {
         try {
-            YRemoveShortcuts(settings,
-                             YGetSystemPath(m_adminRights ? Y_PATH_STARTMENU : Y_PATH_USERSTARTMENU),
-                             &state);
+            skipped = YRemoveShortcuts(
+                settings, YGetSystemPath(m_adminRights ? Y_PATH_STARTMENU : Y_PATH_USERSTARTMENU),
+                &state);
         } catch (const YException&) {
             m_processor.AddFailure();
         }
     }
+    for (; skipped > 0; --skipped)
+        m_processor.AddFailure();
 
     DeleteUninstallEntry(YSetupDefinition(state).GetInstallationName());
     RemoveUninstallTemporaries(mainPath);

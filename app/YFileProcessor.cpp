@@ -57,6 +57,44 @@ bool PassesLink(const YString& folder, const YString& name, bool whole)
     return false;
 }
 
+// The folders destinations start from: the system's folders and the main path. The levels of a
+// destination below the deepest of them that holds it were made by installations.
+std::vector<YString> DestinationBases(YXMLItem& root)
+{
+    std::vector<YString> bases;
+    for (int kind = Y_PATH_DATA; kind <= Y_PATH_TEMP; ++kind) {
+        try {
+            bases.push_back(YGetSystemPath(kind));
+        } catch (const YException&) {
+            // Not there on this system: no destination starts from it.
+        }
+    }
+    try {
+        bases.push_back(YSetupDefinition(root).GetMainPath());
+    } catch (const YException&) {
+    }
+    return bases;
+}
+
+// Whether a destination, or a level above it up to the folder it starts from, is a link: an
+// uninstallation must not follow one to a folder of someone else's.
+bool DestinationPassesLink(YString path, const std::vector<YString>& bases)
+{
+    path.ReplaceChar(u'\\', "/");
+    YString base;
+    for (YString candidate : bases) {
+        candidate.ReplaceChar(u'\\', "/");
+        const int length = candidate.GetLength();
+        if (length > base.GetLength() && path.GetLength() > length + 1 &&
+            path.Substring(0, length) == candidate && path[length] == u'/')
+            base = candidate;
+    }
+    if (base.IsEmpty())
+        return false;
+    const int length = base.GetLength();
+    return PassesLink(base, path.Substring(length + 1, path.GetLength() - length - 1), true);
+}
+
 // Installing never writes through a folder link below the destination: one planted there would
 // carry the payload's files anywhere. A link at a file's own name is replaced, not followed.
 void RefuseLinkedFolder(const YString& folder, const YString& name,
@@ -271,9 +309,14 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
             ThrowDamagedPayload(e);
         }
     }
+    const std::vector<YString> bases = uninstall ? DestinationBases(*root) : std::vector<YString>();
     ForEachDestination(*root, uninstall,
-                       [this, uninstall](YXMLItem* component, const YString& path,
-                                         YStringListPair& options, bool createPath) {
+                       [this, uninstall, &bases](YXMLItem* component, const YString& path,
+                                                 YStringListPair& options, bool createPath) {
+                           if (uninstall && DestinationPassesLink(path, bases)) {
+                               ++m_failures;  // left alone: what the link leads to is not ours
+                               return;
+                           }
                            ExecuteFileOperations(path, component, 1, options);
                            if (uninstall && createPath)
                                RemoveFolder(path);

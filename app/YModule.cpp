@@ -121,7 +121,7 @@ YString YModule::GetDataPath(const YString& name)
     const YString result = YMakeAbsolutePath(YPathJoin(makerFolder, name));
     // Under the maker's own name the old place is the maker's folder, which holds the result.
     if (!(oldPath == YMakeAbsolutePath(makerFolder)) && YFileExists(oldPath)) {
-        YCatchAll("YModule::GetDataPath create nextdir", [&] { YCreatePath(makerFolder); });
+        YCatchAll("YModule::GetDataPath create nextdir", [&] { YCreateUserPath(makerFolder); });
         try {
             YRenameFile(oldPath, result);
         } catch (const YException&) {
@@ -131,7 +131,8 @@ YString YModule::GetDataPath(const YString& name)
             });
         }
     }
-    YCatchAll("YModule::GetDataPath", [&] { YCreatePath(result); });
+    // Below the user's folder a link planted on the way is not followed.
+    YCatchAll("YModule::GetDataPath", [&] { YCreateUserPath(result); });
     return result;
 }
 

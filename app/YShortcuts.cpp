@@ -36,8 +36,16 @@ YString DesktopFolder(int32_t adminRights)
 
 bool IsWebAddress(const YString& target) { return target.FindNoCase("://") >= 0; }
 
-void CreateShortcut(const YShortcutSettings& settings, const YString& folder,
-                    YDefinitionShortcut& shortcut)
+// A name below the walk's root: the folder part is empty at the root itself.
+YString ShortcutsBelow(const YString& relative, const YString& name)
+{
+    return relative.IsEmpty() ? name : YPathJoin(relative, name);
+}
+
+// root is the folder the caller chose; relative (below it) is walked by descriptors, so a folder
+// swapped for a link is refused rather than followed.
+void CreateShortcut(const YShortcutSettings& settings, const YString& root,
+                    const YString& relative, YDefinitionShortcut& shortcut)
 {
     YString target;
     YString arguments;
@@ -63,14 +71,67 @@ void CreateShortcut(const YShortcutSettings& settings, const YString& folder,
     const YString name = shortcut.GetName();
     const YString description = shortcut.GetText();
     YCatchAll("Links", [&] {
-        YString base = folder;
         if (shortcut.IsDesktop()) {
-            base = DesktopFolder(settings.adminRights);
+            const YString desktop = DesktopFolder(settings.adminRights);
             // Every Windows system has its desktop folder; here it may not be made yet.
-            YCreatePath(base);
+            YCreatePath(desktop);
+            YCreateFileLinkBelow(desktop, ContainedName(name), target, arguments, description);
+        } else {
+            YCreateFileLinkBelow(root, ShortcutsBelow(relative, ContainedName(name)), target,
+                                 arguments, description);
         }
-        YCreateFileLink(target, YPathJoin(base, ContainedName(name)), arguments, description);
     });
+}
+
+void CreateShortcutsBelow(const YShortcutSettings& settings, const YString& root,
+                          const YString& relative, YXMLItem* element)
+{
+    const YDefinitionShortcutGroup group(element);
+    for (YDefinitionShortcut& shortcut : group.GetShortcuts())
+        CreateShortcut(settings, root, relative, shortcut);
+    for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {
+        const YString subfolder = ShortcutsBelow(relative, ContainedName(directory.GetName()));
+        YCreatePathBelow(root, subfolder);
+        CreateShortcutsBelow(settings, root, subfolder, directory.GetItem());
+    }
+}
+
+int RemoveShortcutsBelow(const YShortcutSettings& settings, const YString& root,
+                         const YString& relative, YXMLItem* element)
+{
+    int failures = 0;
+    const YDefinitionShortcutGroup group(element);
+    for (YDefinitionShortcut& shortcut : group.GetShortcuts()) {
+        YString base = root;
+        YString name;
+        try {
+            name = ContainedName(shortcut.GetName());
+            if (shortcut.IsDesktop())
+                base = DesktopFolder(settings.adminRights);
+            else
+                name = ShortcutsBelow(relative, name);
+            YDeleteFileLinkBelow(base, name);
+        } catch (const YException&) {
+            // Deleted already, or never made: the next one. A link on the way is not followed,
+            // and what lies behind it stays: that counts.
+            if (!name.IsEmpty() && YIsLinkBelow(base, name))
+                ++failures;
+        }
+    }
+    for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {
+        const YString subfolder = ShortcutsBelow(relative, ContainedName(directory.GetName()));
+        if (YIsLinkBelow(root, subfolder)) {
+            ++failures;
+            continue;
+        }
+        failures += RemoveShortcutsBelow(settings, root, subfolder, directory.GetItem());
+        try {
+            YRemoveDirectoryBelow(root, subfolder);
+        } catch (const YException&) {
+            // The user keeps files of his own there, or it is gone.
+        }
+    }
+    return failures;
 }
 
 } // namespace
@@ -83,35 +144,10 @@ YString YGetStartMenuFolder(int32_t adminRights)
 
 void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element)
 {
-    const YDefinitionShortcutGroup group(element);
-    for (YDefinitionShortcut& shortcut : group.GetShortcuts())
-        CreateShortcut(settings, folder, shortcut);
-    for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {
-        const YString subfolder = YPathJoin(folder, ContainedName(directory.GetName()));
-        YCreatePath(subfolder);
-        YCreateShortcuts(settings, subfolder, directory.GetItem());
-    }
+    CreateShortcutsBelow(settings, folder, YString(), element);
 }
 
-void YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element)
+int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element)
 {
-    const YDefinitionShortcutGroup group(element);
-    for (YDefinitionShortcut& shortcut : group.GetShortcuts()) {
-        try {
-            const YString name = ContainedName(shortcut.GetName());
-            const YString base = shortcut.IsDesktop() ? DesktopFolder(settings.adminRights) : folder;
-            YDeleteFileLink(YPathJoin(base, name));
-        } catch (const YException&) {
-            // Deleted already, or never made: the next one.
-        }
-    }
-    for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {
-        const YString subfolder = YPathJoin(folder, ContainedName(directory.GetName()));
-        YRemoveShortcuts(settings, subfolder, directory.GetItem());
-        try {
-            YRemoveDirectory(subfolder);
-        } catch (const YException&) {
-            // The user keeps files of his own there, or it is gone.
-        }
-    }
+    return RemoveShortcutsBelow(settings, folder, YString(), element);
 }

@@ -23,12 +23,18 @@ struct YShortcutSettings {
 // The Start menu programs folder of the rights: the all-users one or the user's.
 YString YGetStartMenuFolder(int32_t adminRights);
 
+// folder is the root of the walk: the subfolders below it are reached by descriptors, and a
+// subfolder or a name that is a link is never followed.
+//
 // Creates the links of element's "shortcut" children in folder (a "desktop" one on the desktop
 // instead), then a subfolder for each "shortcutdirectory" child and its links in it. A shortcut
 // whose target is neither an existing file nor a web address is skipped; a link that cannot be
 // written, or whose name would lead out of its folder, is dropped. A missing "name" or
-// "destination", a subfolder that cannot be made and a folder name that would lead out throw.
+// "destination", a subfolder that cannot be made (a link there among them) and a folder name that
+// would lead out throw. A link at a shortcut's own name is replaced.
 void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);
 // Deletes the links again and removes the subfolders that are empty then. A shortcut that cannot
-// be deleted is passed over; a "shortcutdirectory" without a usable "name" throws.
-void YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);
+// be deleted is passed over; a "shortcutdirectory" without a usable "name" throws. A subfolder
+// that is a link is skipped, not entered; returns how many such links (on the way to a shortcut
+// or as a subfolder) were met: what lies behind them stays, a failure of the uninstallation.
+int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -246,9 +247,10 @@ void Downloader::Run(YXMLItem& definition)
     if (!resumed)
         SaveState();
 
+    // Below the download folder nothing is followed: its folders may be open to others.
     YXMLItemIterator directories(&m_state, "Directory");
     while (YXMLItem* directory = directories.Next())
-        YCreatePath(YPathJoin(m_folder, directory->text));
+        YCreatePathBelow(m_folder, directory->text);
 
     const uint32_t random = TimeGetTime() * 214013u + 2531011u;
     YRandomSeed(random);
@@ -322,20 +324,13 @@ void Downloader::SaveState()
     m_state.SetInt64Attribute("Downloaded", m_downloaded);
     m_state.SetInt64Attribute("DownloadedTotal", m_downloadedTotal);
     // Written beside it and renamed over it: a run that ends half-way through the write must not
-    // lose the progress of the earlier ones.
-    const YString temporary = m_statePath + ".partial";
-    const std::string native = YToSystemText(temporary);
-    try {
-        m_state.SaveCompressedFile(temporary, "utf-8");
-    } catch (const YException&) {
-        YPlatformDeleteFile(native);
-        throw;
-    }
-    if (const int error = YPlatformReplaceFile(native, YToSystemText(m_statePath)); error != 0) {
-        YPlatformDeleteFile(native);
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {temporary, m_statePath});
-    }
+    // lose the progress of the earlier ones. A link planted at its name is replaced.
+    YMemoryStream bytes;
+    m_state.SaveCompressed(bytes, "utf-8");
+    const YSharedByteBuffer data = bytes.GetSharedBuffer();
+    YWriteFileBelow(m_folder, kStateFileName,
+                    std::string(reinterpret_cast<const char*>(data.GetData()),
+                                size_t(bytes.GetSize())));
 }
 
 Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
@@ -355,7 +350,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
 
     for (int failures = 0;;) {
         YStdFileStream stream;
-        stream.OpenForAppend(path);
+        YOpenFileBelow(m_folder, file.text, stream);
         int64_t index = file.GetAttribute("NextPartIndex", "0").ToInt64();
         int64_t bytes = file.GetAttribute("NextPartSize", "0").ToInt64();
         // A state that does not fit the file (changed by hand, or a crash before the file's

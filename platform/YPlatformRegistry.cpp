@@ -1,12 +1,12 @@
 #include "platform/YPlatformRegistry.h"
 
+#include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -110,17 +110,12 @@ std::string DecodeName(const std::string& folder)
     return name;
 }
 
-std::string Join(const std::string& hive, const std::vector<std::string>& folders, size_t count)
-{
-    std::string path = hive;
-    for (size_t i = 0; i < count; ++i)
-        path += "/" + folders[i];
-    return path;
-}
-
 std::string KeyFolder(const YPlatformRegistryKey& key)
 {
-    return Join(key.hive, key.folders, key.folders.size());
+    std::string path = key.hive;
+    for (const std::string& folder : key.folders)
+        path += "/" + folder;
+    return path;
 }
 
 // Whether the first count names of the key lead to or are one of the system's keys.
@@ -142,71 +137,68 @@ bool IsSystemKey(const std::vector<std::string>& names, size_t count)
     return false;
 }
 
-bool IsKeyDirectory(const std::string& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The folder of the key called name inside folder (links are not keys). 0, or ENOENT.
-int FindKeyFolder(const std::string& folder, const std::string& name, std::string& found)
+int FindKeyFolder(const YPlatformDirectory& folder, const std::string& name, std::string& found)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return errno == ENOTDIR ? ENOENT : errno;
-    int result = ENOENT;
-    while (dirent* entry = readdir(dir)) {
-        std::string entryName = entry->d_name;
-        if (entryName.empty() || entryName[0] == '.' || !SameName(DecodeName(entryName), name))
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (int error = folder.List(entries))
+        return error;
+    for (const auto& [entryName, kind] : entries) {
+        if (entryName[0] == '.' || kind != YPlatformFileKind::Directory ||
+            !SameName(DecodeName(entryName), name))
             continue;
-        if (IsKeyDirectory(folder + "/" + entryName)) {
-            found = entryName;
-            result = 0;
-            break;
-        }
+        found = entryName;
+        return 0;
     }
-    closedir(dir);
-    return result;
+    return ENOENT;
 }
 
 // The folders of the system above the store may be links to folders; the keys' own may not.
-int MakeDirectory(const std::string& path, bool followLinks = false)
+int MakeHiveDirectory(const std::string& path)
 {
     if (mkdir(path.c_str(), 0755) == 0)
         return 0;
     int error = errno;
     struct stat info {};
-    if (error == EEXIST && (followLinks ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) == 0 &&
-        S_ISDIR(info.st_mode))
+    if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return 0;
     return error;
 }
 
-// Makes the folders of the key that do not exist yet: the hive and the system keys. A missing
-// folder of any other key means it was deleted since it was opened.
-int MakeKeyFolders(const YPlatformRegistryKey& key)
+// Opens the key's folder, level by level from the hive and never through a link. With make, the
+// folders that do not exist yet are made: the hive and the system keys; a missing folder of any
+// other key means it was deleted since it was opened (ENOENT).
+int OpenKeyFolder(const YPlatformRegistryKey& key, size_t levels, bool make,
+                  YPlatformDirectory& folder)
 {
-    std::string path;
-    size_t start = 1;
-    while (start <= key.hive.size()) {
-        size_t end = key.hive.find('/', start);
-        if (end == std::string::npos)
-            end = key.hive.size();
-        path = key.hive.substr(0, end);
-        if (int error = MakeDirectory(path, true))
-            return error;
-        start = end + 1;
+    if (make) {
+        size_t start = 1;
+        while (start <= key.hive.size()) {
+            size_t end = key.hive.find('/', start);
+            if (end == std::string::npos)
+                end = key.hive.size();
+            if (int error = MakeHiveDirectory(key.hive.substr(0, end)))
+                return error;
+            start = end + 1;
+        }
     }
-    for (size_t i = 0; i < key.folders.size(); ++i) {
-        path = Join(key.hive, key.folders, i + 1);
-        if (IsKeyDirectory(path))
-            continue;
-        if (!IsSystemKey(key.names, i + 1))
-            return ENOENT;
-        if (int error = MakeDirectory(path))
-            return error;
+    int error = folder.Open(key.hive);
+    for (size_t i = 0; error == 0 && i < levels; ++i) {
+        YPlatformDirectory next;
+        error = folder.OpenChild(key.folders[i], next);
+        if (error == ENOENT && make && IsSystemKey(key.names, i + 1)) {
+            error = folder.MakeDirectory(key.folders[i]);
+            if (error == 0 || error == EEXIST)
+                error = folder.OpenChild(key.folders[i], next);
+        }
+        // A link or a file where a key's folder was: not a key.
+        if (error == ELOOP || error == ENOTDIR)
+            error = ENOENT;
+        folder = std::move(next);
     }
-    return 0;
+    if (error != 0)
+        folder.Close();
+    return error;
 }
 
 int SplitPath(const std::string& path, std::vector<std::string>& names)
@@ -348,16 +340,18 @@ std::string FormatLine(const NamedValue& entry)
 }
 
 // The values of the key folder; none when it has no values file (or no folder yet).
-int LoadValues(const std::string& folder, std::vector<NamedValue>& values)
+int LoadValues(const YPlatformDirectory& folder, std::vector<NamedValue>& values)
 {
     values.clear();
-    const std::string path = folder + "/" + kValuesFile;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    if (!folder.IsOpen())
+        return 0;
+    int fd = -1;
+    int error = folder.OpenFile(kValuesFile, O_RDONLY, fd);
+    if (error != 0)
+        return error == ENOENT ? 0 : error;
     std::string bytes;
     // Too large, or not a regular file: not a values file this store wrote.
-    int error = YPlatformReadOpenFile(fd, kMaxValuesFileSize, bytes);
+    error = YPlatformReadOpenFile(fd, kMaxValuesFileSize, bytes);
     if (error == EFBIG)
         error = EINVAL;
     close(fd);
@@ -394,99 +388,63 @@ int WriteAll(int fd, const std::string& bytes)
     return 0;
 }
 
-int SaveValues(const std::string& folder, const std::vector<NamedValue>& values)
+int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& values)
 {
     std::string bytes;
     for (const NamedValue& entry : values)
         bytes += FormatLine(entry);
-    std::string temporary = folder + "/" + kValuesFile + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return errno;
-    int error = WriteAll(fd, bytes);
+    std::string temporary;
+    int fd = -1;
+    int error = folder.CreateTemporary(kValuesFile, fd, temporary, 0600);
+    if (error)
+        return error;
+    error = WriteAll(fd, bytes);
     if (!error && fchmod(fd, 0644) != 0)
         error = errno;
     if (!error && fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && !error)
         error = errno;
-    if (!error && rename(temporary.c_str(), (folder + "/" + kValuesFile).c_str()) != 0)
-        error = errno;
+    if (!error)
+        error = folder.Rename(temporary, folder, kValuesFile);
     if (error)
-        unlink(temporary.c_str());
+        folder.DeleteFile(temporary);
     return error;
-}
-
-// Removes a deleted key's folder, which holds only files of the store by now.
-void RemoveFolder(const std::string& folder)
-{
-    if (DIR* dir = opendir(folder.c_str())) {
-        std::vector<std::string> names;
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-        for (const std::string& name : names)
-            unlink((folder + "/" + name).c_str());
-    }
-    rmdir(folder.c_str());
-}
-
-// Whether folder holds anything at all, its values file included.
-bool RegistryFolderIsEmpty(const std::string& folder)
-{
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return false;
-    bool empty = true;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            empty = false;
-            break;
-        }
-    }
-    closedir(dir);
-    return empty;
 }
 
 // After a key went: the folders of the system keys above it that hold neither values nor keys
 // now, then the store's own folders when nothing is left in them. A system key exists whether its
-// folder does or not, so a reader sees no change; a key of anyone else stays, empty or not.
+// folder does or not, so a reader sees no change; a key of anyone else stays, empty or not. Each
+// folder is removed from the descriptor of the level above: only an empty folder goes, never a link.
 void RemoveEmptyKeyFolders(const YPlatformRegistryKey& deleted)
 {
     for (size_t count = deleted.folders.size() - 1; count > 0; --count) {
-        const std::string folder = Join(deleted.hive, deleted.folders, count);
-        if (!IsSystemKey(deleted.names, count) || !RegistryFolderIsEmpty(folder)
-            || rmdir(folder.c_str()) != 0)
+        YPlatformDirectory parent;
+        if (!IsSystemKey(deleted.names, count)
+            || OpenKeyFolder(deleted, count - 1, false, parent) != 0
+            || parent.RemoveDirectory(deleted.folders[count - 1]) != 0)
             return;
     }
-    // The hive, "registry" and "ysetup": made by the store, gone with its last key.
+    // The hive, "registry" and "ysetup": made by the store, gone with its last key (rmdir takes
+    // an empty folder only, and no link).
     std::string folder = deleted.hive;
     for (int level = 0; level < 3; ++level) {
-        if (!RegistryFolderIsEmpty(folder) || rmdir(folder.c_str()) != 0)
+        if (rmdir(folder.c_str()) != 0)
             return;
         folder = folder.substr(0, folder.rfind('/'));
     }
 }
 
-bool HasSubkeys(const std::string& folder)
+bool HasSubkeys(const YPlatformDirectory& folder)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (folder.List(entries) != 0)
         return false;
-    bool found = false;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (!name.empty() && name[0] != '.' && IsKeyDirectory(folder + "/" + name)) {
-            found = true;
-            break;
-        }
+    for (const auto& [name, kind] : entries) {
+        if (name[0] != '.' && kind == YPlatformFileKind::Directory)
+            return true;
     }
-    closedir(dir);
-    return found;
+    return false;
 }
 
 // The parent's levels with the hive it lives in; the machine root's hive is looked up anew.
@@ -515,17 +473,30 @@ int YPlatformRegistryOpenKey(YPlatformRegistryHandle parent, const std::string& 
     std::lock_guard guard(g_storeLock);
     for (const std::string& name : names) {
         std::string found;
-        int error = FindKeyFolder(KeyFolder(opened), name, found);
+        YPlatformDirectory folder;
+        int error = OpenKeyFolder(opened, opened.folders.size(), false, folder);
+        if (error == 0)
+            error = FindKeyFolder(folder, name, found);
         if (error == ENOENT) {
             found = EncodeName(name);
+            const size_t levels = opened.folders.size();
             opened.names.push_back(name);
             if (!IsSystemKey(opened.names, opened.names.size())) {
                 if (!create)
                     return ENOENT;
                 if (g_denyWrites)
                     return EACCES;
-                if ((error = MakeKeyFolders(opened)) != 0 ||
-                    (error = MakeDirectory(KeyFolder(opened) + "/" + found)) != 0)
+                if ((error = OpenKeyFolder(opened, levels, true, folder)) != 0)
+                    return error;
+                error = folder.MakeDirectory(found);
+                if (error == EEXIST) {
+                    // Made meanwhile: a key only when it is a folder.
+                    YPlatformFileStatus status;
+                    if (folder.Status(found, status) == 0 &&
+                        status.kind == YPlatformFileKind::Directory)
+                        error = 0;
+                }
+                if (error != 0)
                     return error;
             }
             opened.folders.push_back(found);
@@ -557,21 +528,37 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
     if (g_denyWrites)
         return EACCES;
     std::lock_guard guard(g_storeLock);
-    const std::string folder = KeyFolder(*held);
-    if (!IsKeyDirectory(folder))
-        return ENOENT;  // a system key never stored
+    YPlatformDirectory parent, folder;
+    const size_t levels = held->folders.size();
+    int error = OpenKeyFolder(*held, levels - 1, false, parent);
+    if (error == 0)
+        error = parent.OpenChild(held->folders.back(), folder);
+    if (error == ELOOP || error == ENOTDIR)
+        error = ENOENT;
+    if (error != 0)
+        return error;  // ENOENT: a system key never stored
     if (HasSubkeys(folder))
         return ENOTEMPTY;
+    folder.Close();
     // Moved aside in one step first: readers see the whole key or none.
-    std::string aside = Join(held->hive, held->folders, held->folders.size() - 1) + "/.deleted.XXXXXX";
-    if (!mkdtemp(aside.data()))
-        return errno;
-    if (rename(folder.c_str(), aside.c_str()) != 0) {
-        int error = errno;
-        rmdir(aside.c_str());
+    static std::atomic<unsigned> asideCounter{0};
+    std::string aside;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        aside = ".deleted." + std::to_string(getpid()) + "." +
+                std::to_string(asideCounter.fetch_add(1));
+        if ((error = parent.MakeDirectory(aside)) != EEXIST)
+            break;
+    }
+    if (error != 0)
+        return error;
+    if ((error = parent.Rename(held->folders.back(), parent, aside)) != 0) {
+        parent.RemoveDirectory(aside);
         return error;
     }
-    RemoveFolder(aside);
+    std::string failed;
+    bool failedDirectory = false;
+    parent.DeleteTree(aside, false, failed, failedDirectory);
+    parent.Close();
     RemoveEmptyKeyFolders(*held);
     return 0;
 }
@@ -583,8 +570,12 @@ int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& na
         return EINVAL;
     const YPlatformRegistryKey levels = Levels(key);
     std::lock_guard guard(g_storeLock);
+    YPlatformDirectory folder;
+    const int opened = OpenKeyFolder(levels, levels.folders.size(), false, folder);
+    if (opened != 0 && opened != ENOENT)
+        return opened;
     std::vector<NamedValue> values;
-    if (int error = LoadValues(KeyFolder(levels), values))
+    if (int error = LoadValues(folder, values))
         return error;
     for (const NamedValue& entry : values) {
         if (SameName(entry.name, name)) {
@@ -604,9 +595,9 @@ int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& na
         return EACCES;
     const YPlatformRegistryKey levels = Levels(key);
     std::lock_guard guard(g_storeLock);
-    if (int error = MakeKeyFolders(levels))
+    YPlatformDirectory folder;
+    if (int error = OpenKeyFolder(levels, levels.folders.size(), true, folder))
         return error;
-    const std::string folder = KeyFolder(levels);
     std::vector<NamedValue> values;
     if (int error = LoadValues(folder, values))
         return error;
@@ -640,18 +631,21 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
     if (g_denyWrites)
         return EACCES;
     const YPlatformRegistryKey levels = Levels(key);
+    YPlatformDirectory folder;
     {
         std::lock_guard guard(g_storeLock);
-        if (int error = MakeKeyFolders(levels))
+        if (int error = OpenKeyFolder(levels, levels.folders.size(), true, folder))
             return error;
     }
     // Hidden, so that no reader takes it for a key; the name folded as keys compare.
     std::string folded;
     for (char c : name)
         folded += Fold(c);
-    const std::string path = KeyFolder(levels) + "/." + EncodeName(folded) + ".lock";
+    const std::string file = "." + EncodeName(folded) + ".lock";
+    const std::string path = KeyFolder(levels) + "/" + file;
     for (;;) {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = openat(folder.Descriptor(), file.c_str(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
             return errno;
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -661,7 +655,8 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         }
         // A holder that gave the lock back removed the file: the lock of a removed file is none.
         struct stat held {}, named {};
-        if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev
+        if (fstat(fd, &held) == 0 && fstatat(folder.Descriptor(), file.c_str(), &named, 0) == 0
+            && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
             lock.fd = fd;
             lock.path = path;

@@ -163,7 +163,7 @@ void YWritePresetsFile(YXMLItem& document, const YString& path)
 {
     const YString folder = YGetDirectoryPart(path);
     if (!folder.IsEmpty() && !YDirectoryExists(folder))
-        YCreatePath(folder);
+        YCreateUserPath(folder);
     const YString temporary = path + ".partial";
     try {
         document.SaveToFile(temporary, false, "utf-8");

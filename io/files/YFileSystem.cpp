@@ -2,16 +2,17 @@
 
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
-#include "io/files/YFileEnumerator.h"
 #include "io/files/YPath.h"
 #include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
+#include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformError.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformFolders.h"
 #include "platform/YPlatformProcess.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,6 @@ std::string SystemPath(const YString& path) { return YToSystemText(path); }
 int Status(const YString& path, bool followLinks, YPlatformFileStatus& status)
 {
     return YPlatformGetStatus(SystemPath(path), followLinks, status);
-}
-
-// A directory itself, not a link to one: what tree operations may enter.
-bool IsRealDirectory(const YString& path)
-{
-    YPlatformFileStatus status;
-    return Status(path, false, status) == 0 && status.kind == YPlatformFileKind::Directory;
-}
-
-bool IsLink(const YString& path)
-{
-    YPlatformFileStatus status;
-    return Status(path, false, status) == 0 && status.kind == YPlatformFileKind::Link;
 }
 
 bool IsDriveName(const YString& path) { return path.GetLength() == 2 && path[1] == u':'; }
@@ -179,6 +167,25 @@ void YCreatePath(const YString& path)
     }
 }
 
+void YCreateUserPath(const YString& path)
+{
+    if (YDirectoryExists(path))
+        return;
+    std::string folder;
+    const YString absolute = YMakeAbsolutePath(path);
+    if (YPlatformGetFolder(Y_PATH_USER, folder) == 0) {
+        const YString home = YMakeAbsolutePath(YFromSystemText(folder));
+        const int length = home.GetLength();
+        if (length > 1 && absolute.GetLength() > length + 1 &&
+            absolute.Substring(0, length) == home && absolute[length] == u'/') {
+            const int rest = absolute.GetLength() - length - 1;
+            YCreatePathBelow(home, absolute.Substring(length + 1, rest));
+            return;
+        }
+    }
+    YCreatePath(path);
+}
+
 void YRenameFile(const YString& oldPath, const YString& newPath)
 {
     if (oldPath == newPath)
@@ -200,23 +207,211 @@ void YRemoveDirectory(const YString& path)
         throw YFileSystemError("Could not remove directory \"{0}\".", error, {path});
 }
 
+namespace {
+
+// The folder part and the last name of a relative path ('/' or '\').
+void FileSystemSplitRelative(const std::string& relative, std::string& folder, std::string& name)
+{
+    const size_t slash = relative.find_last_of("/\\");
+    folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+
+bool FileSystemClimbs(const std::string& relative)
+{
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        if (relative.compare(start, end - start, "..") == 0 && end - start == 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The folder of relative below root, opened level by level (made when create), and its last name.
+int FileSystemOpenBelow(const YString& root, const YString& relative, bool create,
+                        YPlatformDirectory& folder, std::string& name)
+{
+    const std::string text = SystemPath(relative);
+    if (FileSystemClimbs(text))
+        return EINVAL;
+    std::string folderPart;
+    FileSystemSplitRelative(text, folderPart, name);
+    YPlatformDirectory top;
+    int error = top.Open(SystemPath(root));
+    if (error == 0)
+        error = top.OpenPath(folderPart, create, folder);
+    return error;
+}
+
+void FileSystemWalk(const YPlatformDirectory& directory, const YString& path,
+                    YTreeVisitor visitor, void* user)
+{
+    // A folder that cannot be read has nothing to visit.
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    directory.List(entries);
+    for (const auto& [entry, kind] : entries) {
+        const YString full = YPathJoin(path, YFromSystemText(entry));
+        YPlatformDirectory child;
+        const int error =
+            kind == YPlatformFileKind::Directory ? directory.OpenChild(entry, child) : ENOTDIR;
+        // Swapped for a link (or a file) since it was listed: visited as what it is now.
+        if (error == ELOOP || error == ENOTDIR) {
+            visitor(full, user, false);
+            continue;
+        }
+        if (error == ENOENT)
+            continue;  // gone meanwhile
+        if (error == 0)
+            FileSystemWalk(child, full, visitor, user);
+        child.Close();
+        visitor(full, user, true);
+    }
+}
+
+YException FileSystemCreateError(const YString& path, int error)
+{
+    // The failure of creating the copy, as the file stream reports it for a file.
+    YException failure = YFileSystemError(
+        "File \"{0}\" could not be created. Make sure there is no write-protected file "
+        "already existing.",
+        error, {path});
+    failure.code = Y_ERROR_OPEN;
+    return failure;
+}
+
+void FileSystemCopyTree(const YPlatformDirectory& from, const YString& source,
+                        const YPlatformDirectory& to, const YString& destination)
+{
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (int error = from.List(entries))
+        throw YFileSystemError("Could not open directory \"{0}\".", error, {source});
+    for (const auto& [entry, kind] : entries) {
+        const YString name = YFromSystemText(entry);
+        const YString sourcePath = YPathJoin(source, name);
+        const YString targetPath = YPathJoin(destination, name);
+        if (kind == YPlatformFileKind::Link) {
+            if (int error = to.CopyLink(from, entry, entry))
+                throw FileSystemCreateError(targetPath, error);
+        } else if (kind == YPlatformFileKind::Directory) {
+            YPlatformDirectory sourceChild, targetChild;
+            if (int error = from.OpenChild(entry, sourceChild))
+                throw YFileSystemError("Could not open directory \"{0}\".", error, {sourcePath});
+            int error = to.MakeDirectory(entry);
+            if (error == 0 || error == EEXIST)
+                error = to.OpenChild(entry, targetChild);
+            if (error != 0)
+                throw YFileSystemError("Could not create path \"{0}\".", error, {targetPath});
+            FileSystemCopyTree(sourceChild, sourcePath, targetChild, targetPath);
+        } else {
+            bool sourceFailed = false;
+            if (int error = to.CopyFile(from, entry, entry, sourceFailed)) {
+                if (!sourceFailed)
+                    throw FileSystemCreateError(targetPath, error);
+                YException failure = YFileSystemError(
+                    "File \"{0}\" could not be open. Make sure it exists.", error, {sourcePath});
+                failure.code = Y_ERROR_OPEN;
+                throw failure;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void YCreatePathBelow(const YString& root, const YString& relative)
+{
+    YPlatformDirectory top, folder;
+    const std::string text = SystemPath(relative);
+    int error = FileSystemClimbs(text) ? EINVAL : top.Open(SystemPath(root));
+    if (error == 0)
+        error = top.OpenPath(text, true, folder);
+    if (error != 0)
+        throw YFileSystemError("Could not create path \"{0}\".", error,
+                               {YPathJoin(root, relative)});
+}
+
+void YWriteFileBelow(const YString& root, const YString& relative, const std::string& bytes)
+{
+    YPlatformDirectory folder;
+    std::string name;
+    int error = FileSystemOpenBelow(root, relative, false, folder, name);
+    if (error == 0)
+        error = folder.ReplaceFile(name, bytes);
+    if (error != 0)
+        throw YFileSystemError("Could not create file \"{0}\".", error,
+                               {YPathJoin(root, relative)});
+}
+
+void YDeleteFileBelow(const YString& root, const YString& relative)
+{
+    YPlatformDirectory folder;
+    std::string name;
+    int error = FileSystemOpenBelow(root, relative, false, folder, name);
+    if (error == 0)
+        error = folder.DeleteFile(name);
+    if (error != 0)
+        throw YFileSystemError("Could not delete file \"{0}\".", error,
+                               {YPathJoin(root, relative)});
+}
+
+void YRemoveDirectoryBelow(const YString& root, const YString& relative)
+{
+    YPlatformDirectory folder;
+    std::string name;
+    int error = FileSystemOpenBelow(root, relative, false, folder, name);
+    if (error == 0)
+        error = folder.RemoveDirectory(name);
+    if (error != 0)
+        throw YFileSystemError("Could not remove directory \"{0}\".", error,
+                               {YPathJoin(root, relative)});
+}
+
+bool YIsLinkBelow(const YString& root, const YString& relative)
+{
+    YPlatformDirectory folder;
+    std::string name;
+    const int error = FileSystemOpenBelow(root, relative, false, folder, name);
+    if (error != 0)
+        return error == ELOOP;
+    YPlatformFileStatus status;
+    return folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::Link;
+}
+
+void YOpenFileBelow(const YString& root, const YString& relative, YStdFileStream& stream)
+{
+    const YString path = YPathJoin(root, relative);
+    YPlatformDirectory folder;
+    std::string name;
+    int fd = -1;
+    int error = FileSystemOpenBelow(root, relative, false, folder, name);
+    if (error == 0)
+        error = folder.OpenFile(name, O_RDWR | O_CREAT, fd);
+    if (error != 0)
+        throw FileSystemCreateError(path, error);
+    stream.OpenDescriptor(fd, path);
+    stream.Seek(0, Y_SEEK_END);
+}
+
 void YWalkTree(const YString& path, YTreeVisitor visitor, void* user, bool keepRoot)
 {
-    if (!IsRealDirectory(path)) {
+    YPlatformDirectory parent, root;
+    std::string name;
+    int error = YPlatformOpenParent(SystemPath(path), parent, name);
+    if (error == 0)
+        error = parent.OpenChild(name, root);
+    // Not a folder (a link to one included), or gone: visited alone.
+    if (error == ELOOP || error == ENOTDIR || error == ENOENT || !parent.IsOpen()) {
         visitor(path, user, false);
         return;
     }
-    {
-        YFileEnumerator enumerator(path, true, true, nullptr);
-        YFileEntry entry;
-        while (enumerator.Next(entry)) {
-            YString full = YPathJoin(path, entry.name);
-            if (entry.directory)
-                YWalkTree(full, visitor, user, false);
-            else
-                visitor(full, user, false);
-        }
-    }
+    parent.Close();
+    if (error == 0)
+        FileSystemWalk(root, path, visitor, user);
+    root.Close();
     if (!keepRoot)
         visitor(path, user, true);
 }
@@ -233,7 +428,29 @@ void YDeleteTree(const YString& path, bool keepRoot)
 {
     if (IsVolumeRoot(path))
         throw YFileSystemError("Could not remove directory \"{0}\".", 0, {path});
-    YWalkTree(path, &YDeleteTreeEntry, nullptr, keepRoot);
+    YPlatformDirectory parent;
+    std::string name;
+    int error = YPlatformOpenParent(SystemPath(path), parent, name);
+    if (error != 0)
+        throw YFileSystemError("Could not remove directory \"{0}\".", error, {path});
+    std::string failed;
+    bool directory = false;
+    // The tree's own link (or file) goes whatever keepRoot says, as a walk visits it alone.
+    YPlatformFileStatus status;
+    if ((error = parent.Status(name, status)) != 0)
+        throw YFileSystemError("Could not delete file \"{0}\".", error, {path});
+    if (status.kind != YPlatformFileKind::Directory)
+        keepRoot = false;
+    error = parent.DeleteTree(name, keepRoot, failed, directory);
+    if (error == 0)
+        return;
+    // The failed entry by the caller's path: the tree's own name stands for path itself.
+    YString failedPath = path;
+    if (failed != name && failed.size() > name.size())
+        failedPath = YPathJoin(path, YFromSystemText(failed.substr(name.size() + 1)));
+    if (directory)
+        throw YFileSystemError("Could not remove directory \"{0}\".", error, {failedPath});
+    throw YFileSystemError("Could not delete file \"{0}\".", error, {failedPath});
 }
 
 void YCopyFile(const YString& source, const YString& destination)
@@ -259,27 +476,30 @@ void YCopyFile(const YString& source, const YString& destination)
 
 void YCopyDirectory(const YString& source, const YString& destination)
 {
-    if (IsLink(source)) {
-        if (int error = YPlatformCopyLink(SystemPath(source), SystemPath(destination))) {
-            // The failure of creating the copy, as the file stream reports it for a file.
-            YException failure = YFileSystemError(
-                "File \"{0}\" could not be created. Make sure there is no write-protected file "
-                "already existing.",
-                error, {destination});
-            failure.code = Y_ERROR_OPEN;
-            throw failure;
-        }
+    YPlatformDirectory sourceParent, targetParent, from;
+    std::string sourceName, targetName;
+    int error = YPlatformOpenParent(SystemPath(source), sourceParent, sourceName);
+    YPlatformFileStatus status;
+    if (error == 0)
+        error = sourceParent.Status(sourceName, status);
+    if (error == 0 && status.kind == YPlatformFileKind::Link) {
+        error = YPlatformOpenParent(SystemPath(destination), targetParent, targetName);
+        if (error == 0)
+            error = targetParent.CopyLink(sourceParent, sourceName, targetName);
+        if (error != 0)
+            throw FileSystemCreateError(destination, error);
         return;
     }
-    if (!IsRealDirectory(source)) {
+    if (error != 0 || sourceParent.OpenChild(sourceName, from) != 0) {
         YCopyFile(source, destination);
         return;
     }
+    // The destination is the caller's; below it nothing is followed.
     YCreatePath(destination);
-    YStringList names;
-    YGetFileList(true, true, source, source, false, names, nullptr, nullptr);
-    for (const YString& name : names)
-        YCopyDirectory(YPathJoin(source, name), YPathJoin(destination, name));
+    YPlatformDirectory to;
+    if ((error = to.Open(SystemPath(destination))) != 0)
+        throw YFileSystemError("Could not create path \"{0}\".", error, {destination});
+    FileSystemCopyTree(from, source, to, destination);
 }
 
 int YExecuteFile(const YString& file, const YStringList* arguments,

@@ -6,12 +6,14 @@
 // Linux rules: paths are handed to the platform layer, which turns '\' into '/' and maps drive
 // letters; names compare exactly; a rename never replaces an existing target. Walking, copying and
 // deleting trees handle a symbolic link as a link and never go through it: an uninstaller running
-// as root must not be led outside its tree by a planted link.
+// as root must not be led outside its tree by a planted link. They go from folder to folder by
+// descriptors, so a folder swapped for a link while they run is not followed either.
 #include "core/YException.h"
 #include "core/YList.h"
 #include "core/YString.h"
 
 #include <initializer_list>
+#include <string>
 
 // The kinds of YGetSystemPath, in the order and with the names of the path macros.
 enum YSystemPathKind : int {
@@ -36,6 +38,7 @@ enum YSystemPathKind : int {
 // The failure of a file-system operation: format translated and filled with texts, then a blank
 // and the system's description of error when error is not 0.
 class YStream;
+class YStdFileStream;
 
 YException YFileSystemError(const char* format, int error,
                             std::initializer_list<YString> texts = {});
@@ -71,6 +74,10 @@ void YGetLogicalDrives(YStringList& drives);
 void YCreateDirectory(const YString& path);
 // Creates every missing level of a '/'-separated path; the message names the level that failed.
 void YCreatePath(const YString& path);
+// YCreatePath for a folder where a user's data is kept: nothing when it exists; below the user's
+// folder ($HOME) the levels are walked and the missing ones made by descriptors from it, and a
+// link among them is refused, as for YCreatePathBelow; elsewhere the same as YCreatePath.
+void YCreateUserPath(const YString& path);
 // Nothing when the two texts are identical; an existing new path is never replaced:
 // "Could not rename file \"{0}\" to \"{1}\".".
 void YRenameFile(const YString& oldPath, const YString& newPath);
@@ -78,6 +85,26 @@ void YRenameFile(const YString& oldPath, const YString& newPath);
 void YDeleteFile(const YString& path);
 // Removes an empty directory: "Could not remove directory \"{0}\".".
 void YRemoveDirectory(const YString& path);
+
+// Changes below a root folder the caller chose: the relative part ('/'-separated, without "..")
+// is walked a level at a time by descriptors from the root, and a link on the way is refused
+// (the system's "too many levels of symbolic links"), never followed. The messages name the root
+// and relative part joined.
+//
+// Creates the missing levels: "Could not create path \"{0}\".".
+void YCreatePathBelow(const YString& root, const YString& relative);
+// Writes bytes to a temporary beside the file and renames it over the file: a link at the name is
+// replaced, never written through. "Could not create file \"{0}\"." and the reason.
+void YWriteFileBelow(const YString& root, const YString& relative, const std::string& bytes);
+// Deletes a file or a link (as itself): "Could not delete file \"{0}\".".
+void YDeleteFileBelow(const YString& root, const YString& relative);
+// Removes an empty folder: "Could not remove directory \"{0}\".".
+void YRemoveDirectoryBelow(const YString& root, const YString& relative);
+// Whether the relative part or a folder on its way is a link.
+bool YIsLinkBelow(const YString& root, const YString& relative);
+// Opens a regular file for reading and writing at its end, created when missing; a link at its
+// name is refused as on the way. The file stream's messages.
+void YOpenFileBelow(const YString& root, const YString& relative, YStdFileStream& stream);
 
 using YTreeVisitor = void (*)(const YString& path, void* user, bool directory);
 // Visits every file and directory under path, a directory after its contents, and the root last
@@ -96,7 +123,8 @@ void YDeleteTreeEntry(const YString& path, void* user, bool directory);
 // source itself is left as it is. Execute permission goes along.
 void YCopyFile(const YString& source, const YString& destination);
 // Copies a directory tree (or one file); links are copied as links. Times and other attributes
-// are not copied.
+// are not copied. Below the destination nothing is followed: a link where a folder or file of
+// the copy is to go is refused.
 void YCopyDirectory(const YString& source, const YString& destination);
 
 // Runs a program (searched in $PATH when the name has no '/') with the arguments, in the working

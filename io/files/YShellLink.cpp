@@ -3,10 +3,11 @@
 #include "core/YList.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
-#include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
+#include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -120,34 +121,112 @@ YString YParseShellPath(const YString& path)
     return YMakeAbsolutePath(path);
 }
 
-void YCreateFileLink(const YString& target, const YString& name, const YString& arguments,
-                     const YString& description)
+namespace {
+
+// The folder of relative below root, walked a level at a time without following a link.
+int ShellLinkOpenFolder(const YString& root, const YString& relative, YPlatformDirectory& folder,
+                        std::string& name)
 {
+    const std::string text = YToSystemText(relative);
+    const size_t slash = text.find_last_of("/\\");
+    name = slash == std::string::npos ? text : text.substr(slash + 1);
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - start == 2 && text.compare(start, 2, "..") == 0)
+            return EINVAL;
+        start = end + 1;
+    }
+    YPlatformDirectory top;
+    int error = top.Open(root.IsEmpty() ? std::string(".") : YToSystemText(root));
+    if (error == 0)
+        error = top.OpenPath(slash == std::string::npos ? std::string() : text.substr(0, slash),
+                             false, folder);
+    return error;
+}
+
+// The root a full shortcut name is written in: its folder ("/" or "." when it has none).
+YString ShellLinkRootOf(const YString& name)
+{
+    const YString folder = YGetDirectoryPart(name);
+    if (!folder.IsEmpty())
+        return folder;
+    return !name.IsEmpty() && (name[0] == u'/' || name[0] == u'\\') ? YString("/") : YString(".");
+}
+
+} // namespace
+
+void YCreateFileLinkBelow(const YString& root, const YString& relative, const YString& target,
+                          const YString& arguments, const YString& description)
+{
+    const YString name = root == "." ? relative : YPathJoin(root, relative);
+    std::string bytes;
+    YString file;
     if (target.FindNoCase("://") >= 0) {
         // The file is written as lines and has no escapes: a line break in the address would
         // add lines of its own.
         if (target.Find(u'\n') >= 0 || target.Find(u'\r') >= 0)
             throw YFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", 0,
                                    {name + ".url", target});
-        YStdFileStream file(name + ".url", Y_FILE_WRITE | Y_FILE_CREATE);
-        file.WriteLine("[InternetShortcut]");
-        file.WriteLine(YString("URL=").Append(target));
-        file.Close();
+        file = relative + ".url";
+        bytes = "[InternetShortcut]\nURL=" + YToSystemText(target) + "\n";
+        YPlatformDirectory folder;
+        std::string leaf;
+        int error = ShellLinkOpenFolder(root, file, folder, leaf);
+        if (error == 0)
+            error = folder.ReplaceFile(leaf, bytes);
+        if (error != 0) {
+            YException failure = YFileSystemError(
+                "File \"{0}\" could not be created. Make sure there is no write-protected file "
+                "already existing.",
+                error, {name + ".url"});
+            failure.code = Y_ERROR_OPEN;
+            throw failure;
+        }
         return;
     }
     YString resolved = YParseShellPath(target);
-    YString file = name + ".desktop";
-    std::string entry = DesktopEntry(resolved, name, arguments, description);
-    if (int error = YPlatformWriteFile(YToSystemText(file), entry))
+    file = relative + ".desktop";
+    bytes = DesktopEntry(resolved, name, arguments, description);
+    YPlatformDirectory folder;
+    std::string leaf;
+    int error = ShellLinkOpenFolder(root, file, folder, leaf);
+    // Written beside it and renamed over it: a link planted at the name is replaced, never
+    // written through.
+    if (error == 0)
+        error = folder.ReplaceFile(leaf, bytes);
+    if (error != 0)
         throw YFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", error,
-                               {file, target});
+                               {name + ".desktop", target});
+}
+
+void YCreateFileLink(const YString& target, const YString& name, const YString& arguments,
+                     const YString& description)
+{
+    YCreateFileLinkBelow(ShellLinkRootOf(name), YGetFileNamePart(name), target, arguments,
+                         description);
+}
+
+void YDeleteFileLinkBelow(const YString& root, const YString& relative)
+{
+    YPlatformDirectory folder;
+    std::string leaf;
+    int error = ShellLinkOpenFolder(root, relative + ".url", folder, leaf);
+    YPlatformFileStatus status;
+    const bool url = error == 0 && folder.Status(leaf, status) == 0;
+    if (error == 0 && !url)
+        leaf.replace(leaf.size() - 4, 4, ".desktop");
+    if (error == 0)
+        error = folder.DeleteFile(leaf);
+    if (error != 0) {
+        const YString shown = (root == "." ? relative : YPathJoin(root, relative)) +
+                              (url ? ".url" : ".desktop");
+        throw YFileSystemError("Could not delete file \"{0}\".", error, {shown});
+    }
 }
 
 void YDeleteFileLink(const YString& name)
 {
-    YString url = name + ".url";
-    if (YFileExists(url))
-        YDeleteFile(url);
-    else
-        YDeleteFile(name + ".desktop");
+    YDeleteFileLinkBelow(ShellLinkRootOf(name), YGetFileNamePart(name));
 }

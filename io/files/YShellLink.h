@@ -16,3 +16,9 @@ void YCreateFileLink(const YString& target, const YString& name, const YString& 
 void YDeleteFileLink(const YString& name);
 // The absolute form of an existing file or folder; else "Could not resolve path {0}.".
 YString YParseShellPath(const YString& path);
+// The same below a root folder: the folders of relative (a name with its shortcut folders, without
+// "..") are walked a level at a time from root and a link among them is refused, never followed;
+// a link at the shortcut's own name is replaced by the new file (created) or deleted as itself.
+void YCreateFileLinkBelow(const YString& root, const YString& relative, const YString& target,
+                          const YString& arguments, const YString& description);
+void YDeleteFileLinkBelow(const YString& root, const YString& relative);

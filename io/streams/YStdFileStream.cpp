@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -124,6 +125,24 @@ void YStdFileStream::OpenForAppend(const YString& path)
     } catch (const YException&) {
         Open(path, Y_FILE_WRITE | Y_FILE_CREATE);
     }
+}
+
+void YStdFileStream::OpenDescriptor(int fd, const YString& path)
+{
+    Close();
+    m_path = path;
+    std::FILE* file = fd >= 0 ? fdopen(fd, "r+b") : nullptr;
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
+        throw YException(WithPath("File \"{0}\" could not be created. Make sure there is no "
+                                  "write-protected file already existing.", m_path),
+                         Y_ERROR_OPEN);
+    }
+    m_readHandle = m_writeHandle = file;
+    m_direction = Direction::None;
+    m_sizeAtOpen = GetSize();
+    m_end = m_sizeAtOpen;
 }
 
 void YStdFileStream::Close()

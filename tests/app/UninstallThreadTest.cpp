@@ -3,7 +3,9 @@
 #include "io/net/YSendFeedback.h"
 #include "platform/YPlatformTime.h"
 #include "tests/app/YInstallFixture.h"
+#include "tests/support/YLinkSwapRace.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -251,6 +253,41 @@ TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
         }
         if (c.check)
             c.check(t);
+    }
+}
+
+// A folder of the installation replaced by a link to a folder of the user's that holds files of
+// the same names: the uninstallation leaves the link and what it leads to, and counts it.
+TEST_F(UninstallThreadTest, ALinkedDestinationOrMenuFolderIsLeftAndCounted)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(UninstallThreadTest&)> folder;
+        int32_t failures;
+    };
+    const Case cases[] = {
+        {"a component's folder", [](UninstallThreadTest& t) { return t.Shared("Plugins"); }, 2},
+        {"the shared-data folder", [](UninstallThreadTest& t) { return t.Shared(); }, 2},
+        {"a folder of the menu",
+         [](UninstallThreadTest& t) { return t.Root("usr/share/applications/Sample Product"); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_box.Path("root"));
+        fs::remove_all(m_box.Path("user"));
+        m_box.MakeDirectory("root");
+        ASSERT_EQ(Install(), "");
+        const std::string folder = c.folder(*this);
+        fs::copy(folder, m_box.Path("user"), fs::copy_options::recursive);
+        const std::string before = YListTree(m_box.Path("user"));
+        ASSERT_NE(before, "");
+        fs::remove_all(folder);
+        fs::create_directory_symlink(m_box.Path("user"), folder);
+
+        const UninstallOutcome outcome = Uninstall();
+        EXPECT_EQ(outcome.failures, c.failures);
+        EXPECT_TRUE(fs::is_symlink(folder));
+        EXPECT_EQ(YListTree(m_box.Path("user")), before);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/YPlatformProcess.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingSetupUI.h"
+#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestCertificates.h"
 #include "tests/support/YUpdateFixtureServer.h"
 #include "tests/support/YTestException.h"
@@ -748,6 +749,26 @@ TEST_F(YWebDownloaderInstallerTest, AnInstallerChangedOnDiskIsNotRun)
                                         "/good/Prod/setup.c.zip"}));
     EXPECT_TRUE(MarkerAppears());
     EXPECT_EQ(Attribute(*State(), "Downloaded"), std::to_string(installer.Contents().size()));
+}
+
+TEST_F(YWebDownloaderTest, AFolderSwappedForALinkWhileFilesAreWrittenIsNeverWrittenThrough)
+{
+    ASSERT_EQ(server.Error(), "");
+    box.WriteFile("outside/victim.bin", "precious");
+    const std::string before = YListTree(box.Path("outside"));
+    server.Publish("good", {MakeFile("bin/victim.bin", "victim", {Bytes(2000, 1), Bytes(2000, 2)})},
+                   {"bin"});
+    box.MakeDirectory("held");
+    fs::create_directories(Folder("bin"));
+    YLinkSwapRace race(Folder("bin"), box.Path("outside"), box.Path("held/bin"));
+    race.Run([&] {
+        Run(Definition({server.Mirror("good")}));
+        // The next round fetches everything again.
+        fs::remove(Folder("downloader.dat"));
+    });
+    EXPECT_EQ(YListTree(box.Path("outside")), before);
+    const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
+    EXPECT_NE(std::find(log.begin(), log.end(), kDownloaded), log.end()) << "without the race";
 }
 
 TEST(YWebDownloader, DownloadFolderBesideTheExecutable)

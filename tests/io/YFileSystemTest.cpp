@@ -4,6 +4,7 @@
 #include "io/files/YPath.h"
 #include "core/YSystemText.h"
 #include "platform/YPlatformFiles.h"
+#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -436,6 +438,65 @@ TEST_F(FileSystem, TreeOperationsHandleLinksAsLinks)
     YDeleteTree(P("rootlink"), true);
     EXPECT_FALSE(box.Exists("rootlink"));
     EXPECT_EQ(box.ReadFile("outside/precious"), "keep");
+}
+
+// A folder of the tree is swapped for a link to "outside" and back while the operation runs again
+// and again: what the link leads to must stay as it was.
+TEST_F(FileSystem, TreeOperationsNeverFollowAFolderSwappedForALink)
+{
+    box.WriteFile("outside/victim", "precious");
+    box.WriteFile("outside/sub/victim", "precious too");
+    box.WriteFile("source/sub/victim", "copied");
+    box.WriteFile("source/sub/sub/victim", "copied too");
+    box.MakeDirectory("held");
+    const std::string before = YListTree(box.Path("outside"));
+    struct Case {
+        const char* name;
+        const char* swapped;
+        std::function<void()> operation;
+    };
+    const Case cases[] = {
+        {"delete", "tree/sub",
+         [&] {
+             YWriteBelowNoFollow(box.Path("tree"), "sub/victim", "inside");
+             YWriteBelowNoFollow(box.Path("tree"), "sub/sub/victim", "inside");
+             YDeleteTree(P("tree"), true);
+         }},
+        {"copy", "copy/sub", [&] { YCopyDirectory(P("source"), P("copy")); }},
+    };
+    for (const Case& c : cases) {
+        box.MakeDirectory(c.swapped);
+        YLinkSwapRace race(box.Path(c.swapped), box.Path("outside"), box.Path("held/swapped"));
+        race.Run([&] {
+            try {
+                c.operation();
+            } catch (const YException& failure) {
+                // Refused: the message names what could not be done and why.
+                EXPECT_NE(YToSystemText(failure.message).find(box.Path()), std::string::npos)
+                    << YToSystemText(failure.message);
+            }
+        });
+        EXPECT_EQ(YListTree(box.Path("outside")), before) << c.name;
+        EXPECT_NO_THROW(c.operation()) << c.name << " without the race";
+    }
+}
+
+TEST_F(FileSystem, UserFoldersAreMadeBelowTheHomeWithoutFollowingLinks)
+{
+    box.MakeDirectory("outside");
+    box.MakeLink(box.Path("outside"), "home/.local");
+    EXPECT_EQ(ThrownMessage([&] { YCreateUserPath(P("home/.local/share/Maker")); }),
+              "Could not create path \"" + P("home/.local/share/Maker") +
+                  "\". Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_empty(box.Path("outside")));
+
+    YCreateUserPath(P("home/Documents/Maker/Product"));
+    EXPECT_TRUE(fs::is_directory(box.Path("home/Documents/Maker/Product")));
+    YCreateUserPath(P("elsewhere/data"));
+    EXPECT_TRUE(fs::is_directory(box.Path("elsewhere/data"))) << "outside the home: as given";
+    box.MakeLink(box.Path("outside"), "home/kept");
+    YCreateUserPath(P("home/kept"));
+    EXPECT_TRUE(fs::is_symlink(box.Path("home/kept"))) << "an existing folder is left as it is";
 }
 
 TEST_F(FileSystem, DeleteTreeRefusesTheRootsOfVolumes)

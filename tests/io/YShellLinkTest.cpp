@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "io/files/YShellLink.h"
 #include "core/YSystemText.h"
+#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 
@@ -116,4 +117,43 @@ TEST_F(ShellLink, DeletingRemovesWhatCreationWrote)
     EXPECT_FALSE(box.Exists("Both.desktop"));
     EXPECT_EQ(ThrownMessage([&] { YDeleteFileLink(P("Both")); }),
               "Could not delete file \"" + P("Both.desktop") + "\". No such file or directory");
+}
+
+TEST_F(ShellLink, PlantedLinksAreReplacedOrRefusedButNeverWrittenThrough)
+{
+    box.WriteScript("tool", "exit 0\n");
+    box.WriteFile("outside/victim.desktop", "precious");
+    box.WriteFile("outside/Run.desktop", "precious");
+    box.WriteFile("outside/Site.url", "precious");
+    box.MakeDirectory("menu");
+    box.MakeLink(box.Path("outside"), "menu/Group");
+    box.MakeLink(box.Path("outside/victim.desktop"), "menu/Run.desktop");
+    box.MakeLink(box.Path("outside/victim.desktop"), "menu/Site.url");
+    const std::string before = YListTree(box.Path("outside"));
+
+    // A link at the shortcut's own name is replaced by the shortcut.
+    YCreateFileLink(P("tool"), P("menu/Run"), "", "");
+    YCreateFileLink("http://a/b", P("menu/Site"), "", "");
+    EXPECT_FALSE(std::filesystem::is_symlink(box.Path("menu/Run.desktop")));
+    EXPECT_NE(box.ReadFile("menu/Site.url").find("URL=http://a/b"), std::string::npos);
+
+    // A linked folder on the way below the root is refused, for creating and for deleting.
+    const char* loop = "Too many levels of symbolic links";
+    EXPECT_EQ(ThrownMessage([&] { YCreateFileLinkBelow(P("menu"), "Group/Run", P("tool"), "", ""); }),
+              "Could not create file link at \"" + P("menu/Group/Run.desktop") + "\" to \"" +
+                  P("tool") + "\". " + loop);
+    EXPECT_EQ(Thrown([&] { YCreateFileLinkBelow(P("menu"), "Group/Site", "http://a/b", "", ""); })
+                  .code,
+              257);
+    EXPECT_EQ(ThrownMessage([&] { YDeleteFileLinkBelow(P("menu"), "Group/victim"); }),
+              "Could not delete file \"" + P("menu/Group/victim.desktop") + "\". " + loop);
+    EXPECT_EQ(ThrownMessage([&] { YCreateFileLinkBelow(P("menu"), "../outside/Run", P("tool"), "", ""); })
+                  .FindNoCase("Could not create file link"),
+              0);
+
+    // Deleting a shortcut that is a link deletes the link.
+    box.MakeLink(box.Path("outside/Run.desktop"), "menu/Old.desktop");
+    YDeleteFileLink(P("menu/Old"));
+    EXPECT_FALSE(box.Exists("menu/Old.desktop"));
+    EXPECT_EQ(YListTree(box.Path("outside")), before);
 }

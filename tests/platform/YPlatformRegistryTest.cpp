@@ -1,4 +1,5 @@
 #include "platform/YPlatformRegistry.h"
+#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestSandbox.h"
 
 #include <cerrno>
@@ -253,4 +254,24 @@ TEST_F(PlatformRegistry, AValuesFileThatDoesNotReadIsRefused)
         EXPECT_EQ(YPlatformRegistryGetValue(key.get(), "name", read), EINVAL) << file.substr(0, 40);
         EXPECT_EQ(YPlatformRegistrySetValue(key.get(), "other", Value(Y_REG_SZ, "")), EINVAL);
     }
+}
+
+TEST_F(PlatformRegistry, AKeyFolderSwappedForALinkIsNeverWrittenThrough)
+{
+    m_box.WriteFile("outside/.values", "REG_SZ\tvictim\tprecious\n");
+    m_box.WriteFile("outside/Product/.values", "REG_SZ\tvictim\tprecious\n");
+    const std::string before = YListTree(m_box.Path("outside"));
+    m_box.MakeDirectory("held");
+    ASSERT_TRUE(OpenKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product", true));
+    YLinkSwapRace race(m_box.Path(kStore + "/Vendor"), m_box.Path("outside"),
+                       m_box.Path("held/Vendor"));
+    auto storeAndDelete = [&] {
+        Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product", true);
+        const int stored =
+            key ? YPlatformRegistrySetValue(key.get(), "victim", Value(Y_REG_SZ, "changed")) : -1;
+        return stored != 0 ? stored : YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product");
+    };
+    race.Run(storeAndDelete);
+    EXPECT_EQ(YListTree(m_box.Path("outside")), before);
+    EXPECT_EQ(storeAndDelete(), 0) << "without the race";
 }

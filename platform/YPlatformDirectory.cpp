@@ -1,0 +1,465 @@
+#include "platform/YPlatformDirectory.h"
+
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+YPlatformFileKind DirHandleKindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return YPlatformFileKind::File;
+    if (S_ISDIR(mode))
+        return YPlatformFileKind::Directory;
+    if (S_ISLNK(mode))
+        return YPlatformFileKind::Link;
+    return YPlatformFileKind::Other;
+}
+
+int DirHandleResult(int rc) { return rc == 0 ? 0 : errno; }
+
+// A single component: a name with '/' in it would be resolved by the system, links and all.
+bool DirHandleIsName(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos;
+}
+
+std::string DirHandleJoin(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder == "." ? name : folder + "/" + name;
+}
+
+int DirHandleWriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+int DirHandleReadLink(int dirFd, const std::string& name, std::string& contents)
+{
+    contents.assign(256, '\0');
+    for (;;) {
+        const ssize_t n = readlinkat(dirFd, name.c_str(), contents.data(), contents.size());
+        if (n < 0)
+            return errno;
+        if (size_t(n) < contents.size()) {
+            contents.resize(size_t(n));
+            return 0;
+        }
+        contents.resize(contents.size() * 2);
+    }
+}
+
+int DirHandleDeleteTree(const YPlatformDirectory& parent, const std::string& name,
+                        const std::string& shown, bool keepRoot, std::string& failedPath,
+                        bool& failedDirectory)
+{
+    YPlatformDirectory directory;
+    int error = parent.OpenChild(name, directory);
+    if (error == ELOOP || error == ENOTDIR) {
+        // A file, or a link: removed as itself, never entered.
+        error = parent.DeleteFile(name);
+        if (error != 0 && error != ENOENT) {
+            failedPath = shown;
+            failedDirectory = false;
+            return error;
+        }
+        return 0;
+    }
+    if (error != 0) {
+        failedPath = shown;
+        failedDirectory = true;
+        return error;
+    }
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if ((error = directory.List(entries)) != 0) {
+        failedPath = shown;
+        failedDirectory = true;
+        return error;
+    }
+    for (const auto& [entry, kind] : entries) {
+        const std::string path = DirHandleJoin(shown, entry);
+        if (kind == YPlatformFileKind::Directory) {
+            error = DirHandleDeleteTree(directory, entry, path, false, failedPath,
+                                        failedDirectory);
+        } else {
+            error = directory.DeleteFile(entry);
+            // Made a folder since it was listed: deleted as one.
+            if (error == EISDIR)
+                error = DirHandleDeleteTree(directory, entry, path, false, failedPath,
+                                            failedDirectory);
+            else if (error != 0) {
+                failedPath = path;
+                failedDirectory = false;
+            }
+        }
+        if (error == ENOENT)
+            error = 0;
+        if (error != 0)
+            return error;
+    }
+    if (!keepRoot && (error = parent.RemoveDirectory(name)) != 0) {
+        failedPath = shown;
+        failedDirectory = true;
+    }
+    return error;
+}
+
+} // namespace
+
+YPlatformDirectory::~YPlatformDirectory() { Close(); }
+
+YPlatformDirectory& YPlatformDirectory::operator=(YPlatformDirectory&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+int YPlatformDirectory::Open(const std::string& path)
+{
+    Close();
+    const std::string native = YPlatformNativePath(path);
+    if (native.empty())
+        return ENOENT;
+    const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    m_fd = fd;
+    return 0;
+}
+
+void YPlatformDirectory::Close() noexcept
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
+int YPlatformDirectory::OpenChild(const std::string& name, YPlatformDirectory& child) const
+{
+    child.Close();
+    if (!DirHandleIsName(name))
+        return EINVAL;
+    const int fd = openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        child.m_fd = fd;
+        return 0;
+    }
+    int error = errno;
+    if (error == ENOTDIR) {
+        // The system may say either for a link: tell them apart.
+        struct stat info {};
+        if (fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+            error = ELOOP;
+    }
+    return error;
+}
+
+int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
+                                 YPlatformDirectory& result) const
+{
+    result.Close();
+    const int fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    YPlatformDirectory current;
+    current.m_fd = fd;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".")
+            continue;
+        // Below the root only.
+        if (name == "..")
+            return EINVAL;
+        YPlatformDirectory next;
+        int error = current.OpenChild(name, next);
+        if (error == ENOENT && create) {
+            error = current.MakeDirectory(name);
+            if (error == 0 || error == EEXIST)
+                error = current.OpenChild(name, next);
+        }
+        if (error != 0)
+            return error;
+        current = std::move(next);
+    }
+    result = std::move(current);
+    return 0;
+}
+
+int YPlatformDirectory::Status(const std::string& name, YPlatformFileStatus& status) const
+{
+    struct stat info {};
+    if (fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    status.kind = DirHandleKindOf(info.st_mode);
+    status.permissions = uint32_t(info.st_mode & 07777);
+    status.device = uint64_t(info.st_dev);
+    status.inode = uint64_t(info.st_ino);
+    return 0;
+}
+
+int YPlatformDirectory::List(std::vector<std::pair<std::string, YPlatformFileKind>>& entries) const
+{
+    entries.clear();
+    // A description of its own: the reading position is not shared with this descriptor.
+    const int fd = openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        YPlatformFileKind kind = YPlatformFileKind::Other;
+        switch (entry->d_type) {
+        case DT_REG: kind = YPlatformFileKind::File; break;
+        case DT_DIR: kind = YPlatformFileKind::Directory; break;
+        case DT_LNK: kind = YPlatformFileKind::Link; break;
+        case DT_UNKNOWN: {
+            YPlatformFileStatus status;
+            if (Status(name, status) == 0)
+                kind = status.kind;
+            break;
+        }
+        default: break;
+        }
+        entries.emplace_back(name, kind);
+    }
+    closedir(dir);
+    return error;
+}
+
+int YPlatformDirectory::MakeDirectory(const std::string& name) const
+{
+    return DirHandleIsName(name) ? DirHandleResult(mkdirat(m_fd, name.c_str(), 0777)) : EINVAL;
+}
+
+int YPlatformDirectory::RemoveDirectory(const std::string& name) const
+{
+    return DirHandleIsName(name) ? DirHandleResult(unlinkat(m_fd, name.c_str(), AT_REMOVEDIR))
+                                 : EINVAL;
+}
+
+int YPlatformDirectory::DeleteFile(const std::string& name) const
+{
+    return DirHandleIsName(name) ? DirHandleResult(unlinkat(m_fd, name.c_str(), 0)) : EINVAL;
+}
+
+int YPlatformDirectory::DeleteTree(const std::string& name, bool keepRoot,
+                                   std::string& failedPath, bool& failedDirectory) const
+{
+    failedPath.clear();
+    failedDirectory = false;
+    if (name != "." && !DirHandleIsName(name))
+        return EINVAL;
+    return DirHandleDeleteTree(*this, name, name, keepRoot, failedPath, failedDirectory);
+}
+
+int YPlatformDirectory::OpenFile(const std::string& name, int flags, int& fd) const
+{
+    fd = -1;
+    if (!DirHandleIsName(name))
+        return EINVAL;
+    const int opened =
+        openat(m_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (opened < 0)
+        return errno;
+    struct stat info {};
+    if (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(opened);
+        return EINVAL;
+    }
+    fd = opened;
+    return 0;
+}
+
+int YPlatformDirectory::CreateTemporary(const std::string& name, int& fd, std::string& temporary,
+                                        uint32_t permissions) const
+{
+    static std::atomic<unsigned> counter{0};
+    fd = -1;
+    if (!DirHandleIsName(name))
+        return EINVAL;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = "." + name + "." + std::to_string(getpid()) + "." +
+                    std::to_string(counter.fetch_add(1)) + ".tmp";
+        const int opened = openat(m_fd, temporary.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  mode_t(permissions & 07777));
+        if (opened >= 0) {
+            fd = opened;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int YPlatformDirectory::Rename(const std::string& from, const YPlatformDirectory& toDirectory,
+                               const std::string& to) const
+{
+    if (!DirHandleIsName(from) || !DirHandleIsName(to))
+        return EINVAL;
+    return DirHandleResult(renameat(m_fd, from.c_str(), toDirectory.m_fd, to.c_str()));
+}
+
+int YPlatformDirectory::ReplaceFile(const std::string& name, const std::string& bytes,
+                                    uint32_t permissions) const
+{
+    int fd = -1;
+    std::string temporary;
+    int error = CreateTemporary(name, fd, temporary, permissions);
+    if (error != 0)
+        return error;
+    error = DirHandleWriteAll(fd, bytes.data(), bytes.size());
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        error = Rename(temporary, *this, name);
+    if (error != 0)
+        unlinkat(m_fd, temporary.c_str(), 0);
+    return error;
+}
+
+int YPlatformDirectory::CopyFile(const YPlatformDirectory& from, const std::string& fromName,
+                                 const std::string& name, bool& sourceFailed) const
+{
+    sourceFailed = true;
+    int input = -1;
+    int error = from.OpenFile(fromName, O_RDONLY, input);
+    if (error != 0)
+        return error;
+    struct stat source {};
+    fstat(input, &source);
+    sourceFailed = false;
+    int output = -1;
+    if ((error = OpenFile(name, O_WRONLY | O_CREAT, output)) != 0) {
+        close(input);
+        return error;
+    }
+    struct stat target {};
+    fstat(output, &target);
+    // Emptying the destination when it is the source would lose the data.
+    if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+        close(input);
+        close(output);
+        return 0;
+    }
+    error = DirHandleResult(ftruncate(output, 0));
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t n = read(input, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            sourceFailed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        error = DirHandleWriteAll(output, buffer, size_t(n));
+    }
+    // A copied program must stay runnable: execute permission for whoever may read the copy.
+    if (error == 0 && (source.st_mode & 0111) != 0) {
+        const mode_t execute = source.st_mode & ((target.st_mode & 0444) >> 2);
+        fchmod(output, (target.st_mode & 07777) | execute);
+    }
+    close(input);
+    if (close(output) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+int YPlatformDirectory::CopyLink(const YPlatformDirectory& from, const std::string& fromName,
+                                 const std::string& name) const
+{
+    if (!DirHandleIsName(fromName) || !DirHandleIsName(name))
+        return EINVAL;
+    std::string contents;
+    int error = DirHandleReadLink(from.m_fd, fromName, contents);
+    if (error != 0)
+        return error;
+    YPlatformFileStatus status;
+    // A folder is never replaced by a link.
+    if (Status(name, status) == 0 && status.kind == YPlatformFileKind::Directory)
+        return EEXIST;
+    // Made beside it and renamed over it: a file or link at name is replaced in one step.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = "." + name + "." + std::to_string(getpid()) + "." +
+                                      std::to_string(counter.fetch_add(1)) + ".link";
+        if (symlinkat(contents.c_str(), m_fd, temporary.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        error = Rename(temporary, *this, name);
+        if (error != 0)
+            unlinkat(m_fd, temporary.c_str(), 0);
+        return error;
+    }
+    return EEXIST;
+}
+
+int YPlatformOpenParent(const std::string& path, YPlatformDirectory& parent, std::string& name)
+{
+    std::string native = YPlatformNativePath(path);
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    if (native.empty())
+        return ENOENT;
+    const size_t slash = native.find_last_of('/');
+    std::string folder;
+    if (native == "/") {
+        folder = "/";
+        name = ".";
+    } else if (slash == std::string::npos) {
+        folder = ".";
+        name = native;
+    } else {
+        folder = slash == 0 ? "/" : native.substr(0, slash);
+        name = native.substr(slash + 1);
+    }
+    if (name == "..") {
+        // Its own folder is above it: the path is opened as it stands.
+        folder = native;
+        name = ".";
+    }
+    // Already native: the drive mapping must not apply twice (a folder named "C:x" stays).
+    return parent.Open(folder.size() >= 2 && folder[1] == ':' ? "./" + folder : folder);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A directory held open by its descriptor. Everything below a root the caller trusts is reached a
+// level at a time from the descriptor of the level above, never by re-resolving a path: a folder
+// on the way that someone swaps for a link meanwhile is refused (ELOOP or ENOTDIR), or, where
+// deleting, removed as the link it is. Every function that can fail returns 0 or an errno value;
+// names are single path components unless a function says otherwise.
+#include "platform/YPlatformFiles.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class YPlatformDirectory {
+public:
+    YPlatformDirectory() = default;
+    ~YPlatformDirectory();
+    YPlatformDirectory(YPlatformDirectory&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    YPlatformDirectory& operator=(YPlatformDirectory&& other) noexcept;
+    YPlatformDirectory(const YPlatformDirectory&) = delete;
+    YPlatformDirectory& operator=(const YPlatformDirectory&) = delete;
+
+    // Opens the root by its path (a framework path; links in it are followed: the caller chose it).
+    int Open(const std::string& path);
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return m_fd >= 0; }
+    int Descriptor() const noexcept { return m_fd; }
+
+    // The directory name inside this one; a link there is ELOOP, anything else ENOTDIR.
+    int OpenChild(const std::string& name, YPlatformDirectory& child) const;
+    // Walks a '/'-separated relative path ("" is this directory) a level at a time, making the
+    // missing levels when create. ".." is refused (EINVAL): the walk stays below this directory.
+    int OpenPath(const std::string& relative, bool create, YPlatformDirectory& result) const;
+
+    // Of the entry itself: a link is a Link.
+    int Status(const std::string& name, YPlatformFileStatus& status) const;
+    // The entries without "." and "..", each with its kind (a link is a Link).
+    int List(std::vector<std::pair<std::string, YPlatformFileKind>>& entries) const;
+
+    int MakeDirectory(const std::string& name) const;
+    int RemoveDirectory(const std::string& name) const;
+    // Removes a file or a link (a link as itself); a directory gives EISDIR.
+    int DeleteFile(const std::string& name) const;
+    // Deletes name and everything below it. A link is deleted as a link and never entered, a
+    // folder swapped for one meanwhile too. Stops at the first failure, whose path relative to
+    // this directory goes to failedPath (and whether it is a folder to failedDirectory).
+    // keepRoot empties name and leaves it.
+    int DeleteTree(const std::string& name, bool keepRoot, std::string& failedPath,
+                   bool& failedDirectory) const;
+
+    // Opens a file for reading or writing (flags of open(2)) without following a link at its name
+    // and without waiting on a pipe or device; only a regular file is accepted (EINVAL otherwise).
+    int OpenFile(const std::string& name, int flags, int& fd) const;
+    // A new temporary beside name, created exclusively (never an existing file or a link), open
+    // for writing with permissions (less the umask); its name goes to temporary.
+    int CreateTemporary(const std::string& name, int& fd, std::string& temporary,
+                        uint32_t permissions = 0666) const;
+    // Renames within this directory or into another one, replacing what is at to (a link there is
+    // replaced, not followed).
+    int Rename(const std::string& from, const YPlatformDirectory& toDirectory,
+               const std::string& to) const;
+    // Writes bytes into a fresh temporary and renames it over name: a link at name is replaced,
+    // never written through. The file gets permissions (less the umask).
+    int ReplaceFile(const std::string& name, const std::string& bytes,
+                    uint32_t permissions = 0666) const;
+    // Copies a regular file fromName of from over name here (created, or emptied first; left as
+    // it is when it is the source itself). Execute permission goes along. sourceFailed tells which
+    // side a failure is on.
+    int CopyFile(const YPlatformDirectory& from, const std::string& fromName,
+                 const std::string& name, bool& sourceFailed) const;
+    // Makes name a link with the contents of the link fromName of from, replacing a file or link
+    // at name (a folder there: EEXIST).
+    int CopyLink(const YPlatformDirectory& from, const std::string& fromName,
+                 const std::string& name) const;
+
+private:
+    int m_fd = -1;
+};
+
+// Opens the folder of a framework path as a root and gives the path's last name ("." for the
+// root of a volume): for operations on the last level by descriptor. Trailing '/' are ignored.
+int YPlatformOpenParent(const std::string& path, YPlatformDirectory& parent, std::string& name);

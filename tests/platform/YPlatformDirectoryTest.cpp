@@ -1,0 +1,141 @@
+#include "platform/YPlatformDirectory.h"
+#include "tests/support/YLinkSwapRace.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A sandbox with a tree "in" and, beside it, the folder "outside" that links inside lead to.
+struct DirectoryWalkBox {
+    YTestSandbox box;
+    std::string before;
+    DirectoryWalkBox()
+    {
+        box.WriteFile("outside/victim", "precious");
+        box.WriteFile("outside/deeper/victim", "precious too");
+        box.MakeDirectory("in/real");
+        box.MakeLink(box.Path("outside"), "in/link");
+        box.MakeLink(box.Path("outside/victim"), "in/real/victim");
+        before = YListTree(box.Path("outside"));
+    }
+    std::string Outside() const { return YListTree(box.Path("outside")); }
+};
+
+} // namespace
+
+TEST(PlatformDirectory, WalksRefuseLinksAndLevelsAbove)
+{
+    DirectoryWalkBox fixture;
+    YPlatformDirectory root;
+    ASSERT_EQ(root.Open(fixture.box.Path("in")), 0);
+    struct Case { const char* relative; bool create; int error; };
+    const Case cases[] = {
+        {"real", false, 0},           {"real/new/deeper", true, 0}, {"link", false, ELOOP},
+        {"link/deeper", true, ELOOP}, {"link/made", true, ELOOP},   {"real/victim", false, ELOOP},
+        {"missing", false, ENOENT},   {"../in", false, EINVAL},     {"real/../link", true, EINVAL},
+    };
+    for (const Case& c : cases) {
+        YPlatformDirectory result;
+        EXPECT_EQ(root.OpenPath(c.relative, c.create, result), c.error) << c.relative;
+        EXPECT_EQ(result.IsOpen(), c.error == 0) << c.relative;
+    }
+    fixture.box.WriteFile("in/file", "");
+    YPlatformDirectory child;
+    EXPECT_EQ(root.OpenChild("file", child), ENOTDIR);
+    EXPECT_EQ(root.OpenChild("real/new", child), EINVAL) << "one level at a time";
+    EXPECT_TRUE(fixture.box.Exists("in/real/new/deeper"));
+    EXPECT_EQ(fixture.Outside(), fixture.before);
+}
+
+TEST(PlatformDirectory, ReplacingAFileReplacesALinkAtItsNameAndLeavesNoTemporary)
+{
+    DirectoryWalkBox fixture;
+    YPlatformDirectory real;
+    ASSERT_EQ(real.Open(fixture.box.Path("in/real")), 0);
+    ASSERT_EQ(real.ReplaceFile("victim", "entry", 0755), 0);
+    EXPECT_EQ(fixture.box.ReadFile("in/real/victim"), "entry");
+    YPlatformFileStatus status;
+    ASSERT_EQ(real.Status("victim", status), 0);
+    EXPECT_EQ(status.kind, YPlatformFileKind::File);
+    EXPECT_NE(status.permissions & 0100, 0u);
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    ASSERT_EQ(real.List(entries), 0);
+    EXPECT_EQ(entries.size(), 1u) << "the temporary is gone";
+    EXPECT_EQ(fixture.Outside(), fixture.before);
+}
+
+TEST(PlatformDirectory, CopiesRefuseALinkAtTheTargetAndKeepTheSourceItself)
+{
+    DirectoryWalkBox fixture;
+    fixture.box.WriteFile("in/real/source", "new bytes");
+    YPlatformDirectory real;
+    ASSERT_EQ(real.Open(fixture.box.Path("in/real")), 0);
+    bool sourceFailed = true;
+    EXPECT_EQ(real.CopyFile(real, "source", "victim", sourceFailed), ELOOP);
+    EXPECT_FALSE(sourceFailed);
+    EXPECT_EQ(real.CopyFile(real, "source", "source", sourceFailed), 0);
+    EXPECT_EQ(fixture.box.ReadFile("in/real/source"), "new bytes");
+    EXPECT_EQ(real.CopyFile(real, "victim", "copy", sourceFailed), ELOOP);
+    EXPECT_TRUE(sourceFailed) << "a linked source is not read through either";
+
+    // A link is copied as a link, over a file or link of that name.
+    YPlatformDirectory in;
+    ASSERT_EQ(in.Open(fixture.box.Path("in")), 0);
+    ASSERT_EQ(real.CopyLink(in, "link", "source"), 0);
+    EXPECT_EQ(std::filesystem::read_symlink(fixture.box.Path("in/real/source")),
+              fixture.box.Path("outside"));
+    EXPECT_EQ(fixture.Outside(), fixture.before);
+}
+
+TEST(PlatformDirectory, TreeDeletionRemovesLinksAsLinksAndNamesTheFailure)
+{
+    DirectoryWalkBox fixture;
+    fixture.box.WriteFile("in/real/a/b/c", "x");
+    YPlatformDirectory sandbox;
+    ASSERT_EQ(sandbox.Open(fixture.box.Path()), 0);
+    std::string failed;
+    bool directory = false;
+    ASSERT_EQ(sandbox.DeleteTree("in", true, failed, directory), 0);
+    EXPECT_TRUE(fixture.box.Exists("in"));
+    EXPECT_TRUE(std::filesystem::is_empty(fixture.box.Path("in")));
+    EXPECT_EQ(fixture.Outside(), fixture.before);
+
+    // A failure is named by its path below the directory.
+    fixture.box.WriteFile("in/held/file", "x");
+    if (geteuid() != 0) {
+        chmod(fixture.box.Path("in/held").c_str(), 0500);
+        EXPECT_EQ(sandbox.DeleteTree("in", false, failed, directory), EACCES);
+        EXPECT_EQ(failed, "in/held/file");
+        EXPECT_FALSE(directory);
+        chmod(fixture.box.Path("in/held").c_str(), 0700);
+    }
+    ASSERT_EQ(sandbox.DeleteTree("in", false, failed, directory), 0);
+    EXPECT_FALSE(fixture.box.Exists("in"));
+}
+
+TEST(PlatformDirectory, TreeDeletionNeverEntersAFolderSwappedForALink)
+{
+    DirectoryWalkBox fixture;
+    YPlatformDirectory in;
+    ASSERT_EQ(in.Open(fixture.box.Path("in")), 0);
+    fixture.box.MakeDirectory("held");
+    YLinkSwapRace race(fixture.box.Path("in/real"), fixture.box.Path("outside"),
+                       fixture.box.Path("held/real"));
+    std::string failed;
+    bool directory = false;
+    auto rebuildAndDelete = [&] {
+        YWriteBelowNoFollow(fixture.box.Path("in"), "real/victim", "inside");
+        YWriteBelowNoFollow(fixture.box.Path("in"), "real/deeper/victim", "inside");
+        return in.DeleteTree("real", false, failed, directory);
+    };
+    race.Run(rebuildAndDelete);
+    EXPECT_GT(race.Swaps(), 0);
+    EXPECT_EQ(fixture.Outside(), fixture.before);
+    EXPECT_EQ(rebuildAndDelete(), 0) << "without the race";
+    EXPECT_FALSE(fixture.box.Exists("in/real"));
+}

@@ -1,0 +1,126 @@
+#pragma once
+// Test helper for the races of a planted link: a thread swaps a folder for a link to another
+// folder and back, as fast as it can, while the test runs an operation in a loop. YListTree lists
+// a folder's entries with their contents, to show that the link's target was left alone.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+class YLinkSwapRace {
+public:
+    // folder (a real folder now or later) is moved to held and a link to target put in its place,
+    // then the link removed and the folder moved back. held must lie outside whatever the
+    // operation changes.
+    YLinkSwapRace(std::string folder, std::string target, std::string held)
+        : m_folder(std::move(folder)), m_target(std::move(target)), m_held(std::move(held))
+    {
+    }
+
+    // Runs operation until the swapper made maxSwaps swaps or seconds passed (the operation at
+    // least once); returns how often the operation ran.
+    template <class Operation>
+    int Run(Operation operation, double seconds = 1.5, int maxSwaps = 10000)
+    {
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop.load(std::memory_order_relaxed) && m_swaps < maxSwaps) {
+                std::error_code ignored;
+                std::filesystem::remove_all(m_held, ignored);
+                const bool moved = rename(m_folder.c_str(), m_held.c_str()) == 0;
+                if (symlink(m_target.c_str(), m_folder.c_str()) == 0) {
+                    std::this_thread::yield();
+                    unlink(m_folder.c_str());
+                }
+                if (moved)
+                    rename(m_held.c_str(), m_folder.c_str());
+                ++m_swaps;
+            }
+        });
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::microseconds(int64_t(seconds * 1e6));
+        int runs = 0;
+        try {
+            do {
+                operation();
+                ++runs;
+            } while (std::chrono::steady_clock::now() < end && m_swaps < maxSwaps);
+        } catch (...) {
+            stop = true;
+            swapper.join();
+            throw;
+        }
+        stop = true;
+        swapper.join();
+        return runs;
+    }
+
+    int Swaps() const { return m_swaps; }
+
+private:
+    std::string m_folder, m_target, m_held;
+    std::atomic<int> m_swaps{0};
+};
+
+// Writes a file below root without following a link on the way or at the name, making the
+// folders; false when a link (or anything else) is in the way. For fixtures rebuilt while a link
+// may be swapped in.
+inline bool YWriteBelowNoFollow(const std::string& root, const std::string& relative,
+                                const std::string& contents)
+{
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t start = 0;
+    while (fd >= 0) {
+        const size_t slash = relative.find('/', start);
+        const std::string name = relative.substr(start, slash == std::string::npos ? slash
+                                                                                   : slash - start);
+        int next;
+        if (slash == std::string::npos) {
+            next = openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          0644);
+            const bool written =
+                next >= 0 && write(next, contents.data(), contents.size()) == ssize_t(contents.size());
+            if (next >= 0)
+                close(next);
+            close(fd);
+            return written;
+        }
+        mkdirat(fd, name.c_str(), 0755);
+        next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        start = slash + 1;
+    }
+    return false;
+}
+
+// Every entry below folder, links not followed: "path link -> target", "path/" or "path: bytes".
+inline std::string YListTree(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::ostringstream listing;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string relative = fs::relative(it->path(), folder).string();
+        const fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status)) {
+            listing << relative << " link -> " << fs::read_symlink(it->path()).string() << "\n";
+        } else if (fs::is_directory(status)) {
+            listing << relative << "/\n";
+        } else {
+            std::ifstream file(it->path(), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+            listing << relative << ": " << bytes << "\n";
+        }
+    }
+    return listing.str();
+}

@@ -167,6 +167,10 @@ private:
     void ExecutePendingEvents();
     void TrimQueues();
     YMSWindowsWindowDescriptor* FindDescriptor(YControl* window);
+    // Tells the backend the sizes a window manager may give the window.
+    void UpdateSizeLimits(YControl* window);
+    // The size a window manager's resize to proposed is allowed.
+    static YSize LimitManagerSize(YControl* window, const YSize& proposed);
     bool IsGuiThread() const noexcept { return std::this_thread::get_id() == m_guiThread; }
     void CounterEnter();
     void CounterLeave();

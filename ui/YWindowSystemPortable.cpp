@@ -240,25 +240,37 @@ void YWindowSystemPortable::EmbedInto(YControl* window, YNativeWindowHandle fore
     descriptor->foreignParent = foreignParent;
 }
 
+void YWindowSystemPortable::GetManagerLimits(YControl* window, YSize& minimal, YSize& largest)
+{
+    // What the user may drag a window to: the minimal size up to the maximal size where the
+    // window is resizable, the minimal size where it is not; an axis whose minimal size is not
+    // known yet (0) is not held.
+    minimal = window->GetMinimalSizeField();
+    largest = window->GetMaxTrackSize();
+    minimal = {std::max(minimal.width, 0), std::max(minimal.height, 0)};
+    if (largest.width <= 0)
+        largest.width = INT32_MAX;
+    if (largest.height <= 0)
+        largest.height = INT32_MAX;
+}
+
 void YWindowSystemPortable::UpdateSizeLimits(YControl* window)
 {
     YBackendWindow native = GetBackendWindow(window);
     if (!native)
         return;
-    const YSize minimal = window->GetMinimalSizeField();
-    const YSize largest = window->GetMaxTrackSize();
+    YSize minimal, largest;
+    GetManagerLimits(window, minimal, largest);
     // The largest int stands for no limit.
-    auto limit = [](int32_t value) { return value >= INT32_MAX ? 0 : std::max(value, 1); };
-    m_backend->SetSizeLimits(native, std::max(minimal.width, 0), std::max(minimal.height, 0),
-                             limit(largest.width), limit(largest.height));
+    auto limit = [](int32_t value) { return value >= INT32_MAX ? 0 : value; };
+    m_backend->SetSizeLimits(native, minimal.width, minimal.height, limit(largest.width),
+                             limit(largest.height));
 }
 
 YSize YWindowSystemPortable::LimitManagerSize(YControl* window, const YSize& proposed)
 {
-    // What the user may drag a window to: the minimal size up to the maximal size where the
-    // window is resizable, the minimal size where it is not.
-    const YSize minimal = window->GetMinimalSizeField();
-    const YSize largest = window->GetMaxTrackSize();
+    YSize minimal, largest;
+    GetManagerLimits(window, minimal, largest);
     return {std::max(minimal.width, std::min(largest.width, proposed.width)),
             std::max(minimal.height, std::min(largest.height, proposed.height))};
 }

@@ -406,13 +406,16 @@ bool YControl::DragTo(int x, int y)
                 if (YStyle* style = GetStyle())
                     style->GetCaptionSize(this, unused, caption);
                 const int64_t height = GetEffectiveHeight(), width = GetEffectiveWidth();
-                const int64_t keep =
-                    std::clamp<int64_t>(caption, 1, std::max<int64_t>(height, 1));
+                // A window without a caption is taken anywhere: all of its height stays.
+                const int64_t keep = std::max<int64_t>(
+                    caption > 0 ? std::min<int64_t>(caption, height) : height, 1);
                 const int64_t keepWide = std::min<int64_t>(keep, std::max<int64_t>(width, 1));
-                const int64_t lowest = std::max<int64_t>(area.top, area.bottom + 1 - keep);
-                const int64_t leftmost = std::min<int64_t>(area.left + keepWide - width, area.left);
+                const int64_t lowest =
+                    std::max<int64_t>(area.top, int64_t(area.bottom) + 1 - keep);
+                const int64_t leftmost =
+                    std::min<int64_t>(int64_t(area.left) + keepWide - width, area.left);
                 const int64_t rightmost =
-                    std::max<int64_t>(area.left, area.right + 1 - keepWide);
+                    std::max<int64_t>(area.left, int64_t(area.right) + 1 - keepWide);
                 top = std::clamp<int64_t>(top, area.top, lowest);
                 left = std::clamp<int64_t>(left, leftmost, rightmost);
             }

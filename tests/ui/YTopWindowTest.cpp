@@ -415,6 +415,7 @@ TEST_F(TopWindowTest, DraggingByTheCaptionKeepsItOnTheWorkArea)
         {5000, 500, {1920 - 200, 490, 300, 200}},
     };
     for (const Case& c : cases) {
+        YFakeClock::Advance(1000);  // each press a first one, not a double click
         YBackendRect at = Geometry(window.get());
         gui.backend->InjectButton(native, YRawInput::Left, true, 50, 10);
         gui.backend->InjectMouseMove(native, c.pointerX - at.x, c.pointerY - at.y);

@@ -195,6 +195,10 @@ struct YX11WindowBackend::State {
     // The hidden window that leads our windows, so that task bars group them.
     ::Window leader = 0;
     bool haveRandr = false;
+    // The monitors as last read, and when: a drag asks for them at every move, and reading the
+    // panels takes two round trips per client.
+    std::vector<YBackendMonitor> monitors;
+    int64_t monitorsRead = -1;
 
     void WriteNormalHints(const Window& window)
     {
@@ -1231,6 +1235,12 @@ YBackendRect YX11MonitorWorkArea(const YBackendRect& monitor, const YBackendRect
 void YX11WindowBackend::GetMonitors(std::vector<YBackendMonitor>& monitors)
 {
     std::lock_guard lock(m->lock);
+    constexpr int64_t kMonitorsFreshMilliseconds = 200;
+    const int64_t now = YPlatformMilliseconds();
+    if (m->monitorsRead >= 0 && now - m->monitorsRead < kMonitorsFreshMilliseconds) {
+        monitors = m->monitors;
+        return;
+    }
     const int32_t rootWidth = DisplayWidth(m->display, m->screen);
     const int32_t rootHeight = DisplayHeight(m->display, m->screen);
     monitors.clear();
@@ -1292,6 +1302,8 @@ void YX11WindowBackend::GetMonitors(std::vector<YBackendMonitor>& monitors)
     for (YBackendMonitor& monitor : monitors)
         monitor.workArea = YX11MonitorWorkArea(monitor.bounds, haveDesktop ? &desktop : nullptr,
                                                struts, rootWidth, rootHeight);
+    m->monitors = monitors;
+    m->monitorsRead = now;
 }
 
 std::shared_ptr<YClipboardProvider> YX11WindowBackend::GetClipboardProvider()

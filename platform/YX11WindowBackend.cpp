@@ -129,6 +129,7 @@ struct YX11WindowBackend::State {
         // The window manager holds it maximized; we asked it to stop and wait for the notice.
         bool wmMaximized = false;
         bool removingMaximize = false;
+        int64_t removingSince = 0;
         // The rectangle before the window manager's last resize, and when that was: a maximize
         // whose resize came first restores to it.
         YBackendRect beforeWmResize;
@@ -370,6 +371,41 @@ struct YX11WindowBackend::State {
     }
 
     void Translate(const XEvent& event, std::vector<YRawInput>& out);
+
+    // While our end of a window manager's maximize is on its way, a notice may still show the
+    // state from before it; one that shows it ended settles it, and so does time: a maximize
+    // shown later is the window manager's (or the user's) again.
+    static constexpr int64_t kRemovalMilliseconds = 200;
+    bool RemovalSettled(Window& window, bool maximized)
+    {
+        if (maximized && YPlatformMilliseconds() - window.removingSince < kRemovalMilliseconds)
+            return false;
+        window.removingMaximize = false;
+        return true;
+    }
+    // A maximize whose notice came while our end of the last one was on its way.
+    void SweepRemovals(std::vector<YRawInput>& out)
+    {
+        for (auto& [id, window] : windows) {
+            if (!window.removingMaximize ||
+                YPlatformMilliseconds() - window.removingSince < kRemovalMilliseconds)
+                continue;
+            window.removingMaximize = false;
+            if (!ReadMaximized(id))
+                continue;
+            window.wmMaximized = true;
+            YRawInput input;
+            input.kind = YRawInput::Maximize;
+            input.window = id;
+            input.user = window.params.user;
+            input.time = YPlatformMilliseconds();
+            input.x = window.params.rect.x;
+            input.y = window.params.rect.y;
+            input.width = window.params.rect.width;
+            input.height = window.params.rect.height;
+            out.push_back(input);
+        }
+    }
 
     // Input is timed by the server, so events read late in one batch keep their spacing (a
     // double click is judged by it). The server's 32-bit milliseconds are carried over their
@@ -810,6 +846,7 @@ void YX11WindowBackend::SetMaximized(YBackendWindow window, bool maximized)
     m->SendMaximizedState(found->id, false);
     found->wmMaximized = false;
     found->removingMaximize = true;
+    found->removingSince = YPlatformMilliseconds();
     XFlush(m->display);
 }
 
@@ -1534,11 +1571,8 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
             // A window manager's maximize (a person's, or a pager's request) becomes the
             // framework's own: the window manager's state is only a request.
             bool maximized = ReadMaximized(window->id);
-            if (window->removingMaximize) {
-                if (!maximized)
-                    window->removingMaximize = false;
+            if (window->removingMaximize && !RemovalSettled(*window, maximized))
                 return;
-            }
             if (maximized == window->wmMaximized)
                 return;
             window->wmMaximized = maximized;
@@ -1687,6 +1721,7 @@ void YX11WindowBackend::Poll()
                 continue;
             m->Translate(event, inputs);
         }
+        m->SweepRemovals(inputs);
         m->CheckConnection();
         sink = m->sink;
     }

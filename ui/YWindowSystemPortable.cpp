@@ -322,11 +322,13 @@ void YWindowSystemPortable::SetNativeSize(YControl* window, const YSize& size)
 void YWindowSystemPortable::SetNativeRect(YControl* window, const YRect& rect)
 {
     CounterGuard counter(*this);
+    // The native window first: the control's resize asks for the native size again, which
+    // must not put the window at its new size in its old place on the way.
+    if (YBackendWindow native = GetBackendWindow(window))
+        m_backend->SetGeometry(native, FromInclusive(rect));
     window->SetPosition({rect.left, rect.top});
     window->SetSize(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
     UpdateSizeLimits(window);
-    if (YBackendWindow native = GetBackendWindow(window))
-        m_backend->SetGeometry(native, FromInclusive(rect));
 }
 
 void YWindowSystemPortable::SetWindowRegion(YControl* window, YAlphaMask& mask)

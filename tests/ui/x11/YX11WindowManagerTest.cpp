@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -159,17 +160,36 @@ protected:
             probe->Key(*key, false);
         probe->Sync();
     }
-    // A left-button drag from one screen point to another, through a point between them.
-    void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
+    // A left-button drag of the window from one screen point to another, through a point
+    // between them; the moves wait until the press has started the drag (a window manager
+    // may hold the press for a moment to focus the window).
+    void Drag(YControl* window, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
     {
-        probe->MovePointer(fromX, fromY);
-        probe->Button(1, true);
-        probe->MovePointer((fromX + toX) / 2, (fromY + toY) / 2);
-        probe->MovePointer(toX, toY);
-        probe->Sync();
-        PumpUntil([] { return false; }, 100);
+        // A press the window manager kept while it was still settling the window is pressed
+        // again.
+        bool dragging = false;
+        for (int attempt = 0; attempt < 3 && !dragging; ++attempt) {
+            probe->MovePointer(fromX, fromY);
+            probe->Button(1, true);
+            probe->Sync();
+            dragging = PumpUntil([&] { return window->GetFlag(YControlFlag::Dragging); }, 1000);
+            if (!dragging) {
+                probe->Button(1, false);
+                probe->Sync();
+                PumpUntil([] { return false; }, 50);
+            }
+        }
+        EXPECT_TRUE(dragging);
+        const std::pair<int32_t, int32_t> points[] = {{(fromX + toX) / 2, (fromY + toY) / 2},
+                                                      {toX, toY}};
+        for (auto [x, y] : points) {
+            probe->MovePointer(x, y);
+            probe->Sync();
+            PumpUntil([] { return false; }, 50);
+        }
         probe->Button(1, false);
         probe->Sync();
+        EXPECT_TRUE(PumpUntil([&] { return !window->GetFlag(YControlFlag::Dragging); }));
     }
 
     static inline YOpenboxSession* s_session = nullptr;
@@ -261,24 +281,25 @@ TEST_F(X11WindowManagerTest, TheCaptionStaysOnTheWorkAreaAndTheGripResizes)
 
     // Down and right as far as the pointer goes: the caption's 20 pixels stay on the screen
     // (the window manager may keep more of it there).
-    Drag(210, 160, kManagedScreenWidth - 1, kManagedScreenHeight - 1);
+    Drag(window, 210, 160, kManagedScreenWidth - 1, kManagedScreenHeight - 1);
     EXPECT_TRUE(PumpUntil([&] {
         const YBackendRect at = Server(window);
         return at.y == kManagedScreenHeight - 20 && at.x > kManagedScreenWidth - 100 &&
                at.x <= kManagedScreenWidth - 20;
     })) << "at " << Server(window).x << "," << Server(window).y;
-    // Back by the caption, then up and left beyond the screen.
-    YBackendRect at = Server(window);
-    Drag(at.x + 5, at.y + 5, 0, 0);
+    // Taken by the caption's right end, up and left beyond the screen.
+    system->SetNativeRect(window, {200, 150, 499, 349});
+    ASSERT_TRUE(PumpUntil([&] { return Server(window) == YBackendRect{200, 150, 300, 200}; }));
+    Drag(window, 200 + 290, 150 + 5, 0, 0);
     EXPECT_TRUE(PumpUntil([&] {
         const YBackendRect now = Server(window);
-        return now.y == 0 && now.x < -200 && now.x + now.width >= 20;
+        return now.y == 0 && now.x >= 20 - 300 && now.x < -200;
     })) << "at " << Server(window).x << "," << Server(window).y;
 
     system->SetNativeRect(window, {200, 150, 499, 349});
     ASSERT_TRUE(PumpUntil([&] { return Server(window) == YBackendRect{200, 150, 300, 200}; }));
     // The grip in the bottom-right corner, over the content.
-    Drag(200 + 296, 150 + 196, 200 + 346, 150 + 236);
+    Drag(window, 200 + 296, 150 + 196, 200 + 346, 150 + 236);
     // The edges follow the pointer: the width is where it is let go.
     EXPECT_TRUE(PumpUntil([&] { return Server(window) == YBackendRect{200, 150, 346, 236}; }))
         << "resized to " << Server(window).width << "x" << Server(window).height;

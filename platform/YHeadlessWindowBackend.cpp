@@ -117,6 +117,37 @@ void YHeadlessWindowBackend::InjectClose(YBackendWindow window)
     Deliver(input);
 }
 
+void YHeadlessWindowBackend::InjectResize(YBackendWindow window, int32_t width, int32_t height)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        Window* found = Find(window);
+        if (!found)
+            return;
+        found->params.rect.width = width;
+        found->params.rect.height = height;
+    }
+    YRawInput input;
+    input.kind = YRawInput::Configure;
+    input.window = window;
+    input.width = width;
+    input.height = height;
+    Deliver(input);
+}
+
+void YHeadlessWindowBackend::InjectMaximize(YBackendWindow window, bool maximized,
+                                            const YBackendRect& before)
+{
+    YRawInput input;
+    input.kind = maximized ? YRawInput::Maximize : YRawInput::Restore;
+    input.window = window;
+    input.x = before.x;
+    input.y = before.y;
+    input.width = before.width;
+    input.height = before.height;
+    Deliver(input);
+}
+
 void YHeadlessWindowBackend::InjectDrop(YBackendWindow window, int32_t x, int32_t y,
                                         const std::vector<std::u16string>& files)
 {
@@ -258,6 +289,27 @@ YBackendWindow YHeadlessWindowBackend::GetOwner(YBackendWindow window)
     std::lock_guard lock(m_mutex);
     Window* found = Find(window);
     return found ? found->params.owner : 0;
+}
+
+uint64_t YHeadlessWindowBackend::GetForeignParent(YBackendWindow window)
+{
+    std::lock_guard lock(m_mutex);
+    Window* found = Find(window);
+    return found ? found->foreignParent : 0;
+}
+
+YBackendRect YHeadlessWindowBackend::GetSizeLimits(YBackendWindow window)
+{
+    std::lock_guard lock(m_mutex);
+    Window* found = Find(window);
+    return found ? found->sizeLimits : YBackendRect();
+}
+
+std::pair<int32_t, int32_t> YHeadlessWindowBackend::GetIconSize(YBackendWindow window)
+{
+    std::lock_guard lock(m_mutex);
+    Window* found = Find(window);
+    return found ? found->iconSize : std::make_pair(0, 0);
 }
 
 std::vector<YBackendRect> YHeadlessWindowBackend::GetShape(YBackendWindow window)
@@ -440,6 +492,34 @@ void YHeadlessWindowBackend::SetOwner(YBackendWindow window, YBackendWindow owne
     std::lock_guard lock(m_mutex);
     if (Window* found = Find(window))
         found->params.owner = owner;
+}
+
+void YHeadlessWindowBackend::SetMaximized(YBackendWindow, bool)
+{
+    // No window manager here: the geometry is all there is.
+}
+
+void YHeadlessWindowBackend::SetForeignParent(YBackendWindow window, uint64_t foreignParent)
+{
+    std::lock_guard lock(m_mutex);
+    if (Window* found = Find(window))
+        found->foreignParent = foreignParent;
+}
+
+void YHeadlessWindowBackend::SetSizeLimits(YBackendWindow window, int32_t minWidth,
+                                           int32_t minHeight, int32_t maxWidth, int32_t maxHeight)
+{
+    std::lock_guard lock(m_mutex);
+    if (Window* found = Find(window))
+        found->sizeLimits = {minWidth, minHeight, maxWidth, maxHeight};
+}
+
+void YHeadlessWindowBackend::SetIcon(YBackendWindow window, const uint32_t* pixels, int32_t width,
+                                     int32_t height)
+{
+    std::lock_guard lock(m_mutex);
+    if (Window* found = Find(window))
+        found->iconSize = pixels ? std::make_pair(width, height) : std::make_pair(0, 0);
 }
 
 void YHeadlessWindowBackend::SetShape(YBackendWindow window, const std::vector<YBackendRect>& rects)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class YControl;
@@ -39,6 +40,10 @@ public:
     void InjectCharacter(YBackendWindow window, char16_t character);
     void InjectCharacters(YBackendWindow window, const std::u16string& text);
     void InjectClose(YBackendWindow window);
+    // A window manager resized the window (the geometry follows, as on a server).
+    void InjectResize(YBackendWindow window, int32_t width, int32_t height);
+    // A window manager maximized the window (before: its rectangle until then) or restored it.
+    void InjectMaximize(YBackendWindow window, bool maximized, const YBackendRect& before = {});
     // Gives the window the keyboard focus (the previous one loses it) and activates it. Activate
     // does the same when the focus moves.
     void InjectFocus(YBackendWindow window);
@@ -63,6 +68,11 @@ public:
     uint64_t GetPresentCount(YBackendWindow window);
     std::u16string GetTitle(YBackendWindow window);
     YBackendWindow GetOwner(YBackendWindow window);
+    uint64_t GetForeignParent(YBackendWindow window);
+    // Minimum width and height, maximum width and height as last set.
+    YBackendRect GetSizeLimits(YBackendWindow window);
+    // Width and height of the icon; 0, 0 without one.
+    std::pair<int32_t, int32_t> GetIconSize(YBackendWindow window);
     std::vector<YBackendRect> GetShape(YBackendWindow window);
     std::vector<YBackendRect> GetDragFrames();
     YBackendWindow GetGrab();
@@ -100,9 +110,15 @@ public:
     bool IsVisible(YBackendWindow window) override;
     void SetIconic(YBackendWindow window, bool iconic) override;
     bool IsIconic(YBackendWindow window) override;
+    void SetMaximized(YBackendWindow window, bool maximized) override;
     void Activate(YBackendWindow window) override;
     YBackendWindow GetActiveWindow() override;
     void SetOwner(YBackendWindow window, YBackendWindow owner) override;
+    void SetForeignParent(YBackendWindow window, uint64_t foreignParent) override;
+    void SetSizeLimits(YBackendWindow window, int32_t minWidth, int32_t minHeight,
+                       int32_t maxWidth, int32_t maxHeight) override;
+    void SetIcon(YBackendWindow window, const uint32_t* pixels, int32_t width,
+                 int32_t height) override;
     void SetShape(YBackendWindow window, const std::vector<YBackendRect>& rects) override;
     void Present(YBackendWindow window, const uint32_t* pixels, int32_t width, int32_t height,
                  int32_t stride, const YBackendRect& area) override;
@@ -132,6 +148,9 @@ private:
         Frame frame;
         uint64_t presents = 0;
         std::vector<std::vector<std::u16string>> drops;  // oldest first
+        uint64_t foreignParent = 0;
+        YBackendRect sizeLimits;
+        std::pair<int32_t, int32_t> iconSize{0, 0};
     };
 
     // Fills in window, user data, modifiers and time, then hands the record to the sink.

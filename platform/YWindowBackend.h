@@ -36,6 +36,9 @@ struct YRawInput {
         FocusIn, FocusOut, Close, Expose, Configure, Leave,
         // Files were dropped at x, y; TakeDroppedFiles hands them over.
         Drop,
+        // The window manager maximized the window (x, y, width, height: the rectangle it had
+        // before) or took the maximized state away again.
+        Maximize, Restore,
     };
     // Buttons as the framework numbers them.
     enum Button : uint8_t { Left = 0, Right = 1, Middle = 2 };
@@ -93,10 +96,22 @@ public:
     virtual bool IsVisible(YBackendWindow window) = 0;
     virtual void SetIconic(YBackendWindow window, bool iconic) = 0;
     virtual bool IsIconic(YBackendWindow window) = 0;
+    // Whether the framework holds the window maximized (it moves it onto the work area itself);
+    // a window manager's own maximized state ends when the framework's does.
+    virtual void SetMaximized(YBackendWindow window, bool maximized) = 0;
     virtual void Activate(YBackendWindow window) = 0;
     // The active window when it is one of the backend's, else 0.
     virtual YBackendWindow GetActiveWindow() = 0;
     virtual void SetOwner(YBackendWindow window, YBackendWindow owner) = 0;
+    // Puts the window into a window of another program (client coordinates of that window from
+    // then on); 0 makes it a top-level window again.
+    virtual void SetForeignParent(YBackendWindow window, uint64_t foreignParent) = 0;
+    // The sizes a window manager may resize the window to; a maximum of 0 is no limit.
+    virtual void SetSizeLimits(YBackendWindow window, int32_t minWidth, int32_t minHeight,
+                               int32_t maxWidth, int32_t maxHeight) = 0;
+    // The icon task bars show for the window: BGRA pixels, width a row; null removes it.
+    virtual void SetIcon(YBackendWindow window, const uint32_t* pixels, int32_t width,
+                         int32_t height) = 0;
     // The window's visible shape as rectangles in client coordinates; empty: the whole window.
     virtual void SetShape(YBackendWindow window, const std::vector<YBackendRect>& rects) = 0;
     // Shows the area (client coordinates) of a BGRA image of width x height pixels, stride pixels

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 struct YX11Probe::Connection {
     Display* display = nullptr;
     ::Window root = 0;
+    std::vector<Atom> monitors;
 };
 
 YX11Probe::YX11Probe(const std::string& display) : m(new Connection)
@@ -141,6 +143,22 @@ void YX11Probe::SetWmState(unsigned long window, long state)
     XSync(m->display, False);
 }
 
+void YX11Probe::RequestMaximized(unsigned long window, bool maximized)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m->display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = maximized ? 1 : 0;
+    event.xclient.data.l[1] = long(XInternAtom(m->display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] = long(XInternAtom(m->display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 2;
+    XSendEvent(m->display, m->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(m->display, False);
+}
+
 void YX11Probe::SendDelete(unsigned long window)
 {
     XEvent event{};
@@ -178,6 +196,112 @@ unsigned long YX11Probe::CreateWindow(const YBackendRect& rect, const std::strin
     XChangeProperty(m->display, window, XInternAtom(m->display, "_NET_WM_NAME", False),
                     XInternAtom(m->display, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    XMapRaised(m->display, window);
+    XSync(m->display, False);
+    return window;
+}
+
+unsigned long YX11Probe::GetRoot()
+{
+    return m->root;
+}
+
+unsigned long YX11Probe::GetParent(unsigned long window)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(m->display, window, &root, &parent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return parent;
+}
+
+std::vector<long> YX11Probe::GetProperty32(unsigned long window, const std::string& name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(m->display, window, XInternAtom(m->display, name.c_str(), False), 0,
+                           1 << 20, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32)
+            values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    return values;
+}
+
+std::string YX11Probe::GetProperty8(unsigned long window, const std::string& name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(m->display, window, XInternAtom(m->display, name.c_str(), False), 0,
+                           1 << 16, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 8)
+            text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+bool YX11Probe::HasWindowManager()
+{
+    std::vector<long> check = GetProperty32(m->root, "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty())
+        return false;
+    std::vector<long> self = GetProperty32(::Window(check[0]), "_NET_SUPPORTING_WM_CHECK");
+    return !self.empty() && self[0] == check[0];
+}
+
+void YX11Probe::SetMonitors(const std::vector<YBackendRect>& monitors)
+{
+    for (Atom name : m->monitors)
+        XRRDeleteMonitor(m->display, m->root, name);
+    m->monitors.clear();
+    XRRScreenResources* resources = XRRGetScreenResources(m->display, m->root);
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const bool first = i == 0 && resources && resources->noutput > 0;
+        XRRMonitorInfo* info = XRRAllocateMonitor(m->display, first ? 1 : 0);
+        std::string name = "probe-monitor-" + std::to_string(i);
+        info->name = XInternAtom(m->display, name.c_str(), False);
+        info->primary = i == 0;
+        info->x = monitors[i].x;
+        info->y = monitors[i].y;
+        info->width = monitors[i].width;
+        info->height = monitors[i].height;
+        info->mwidth = monitors[i].width / 4;
+        info->mheight = monitors[i].height / 4;
+        if (first)
+            info->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(m->display, m->root, info);
+        m->monitors.push_back(info->name);
+        XRRFreeMonitors(info);
+    }
+    if (resources)
+        XRRFreeScreenResources(resources);
+    XSync(m->display, False);
+}
+
+unsigned long YX11Probe::CreatePanel(const YBackendRect& rect, const std::vector<long>& strut)
+{
+    ::Window window = XCreateSimpleWindow(m->display, m->root, rect.x, rect.y,
+                                          unsigned(rect.width), unsigned(rect.height), 0, 0, 0);
+    Atom dock = XInternAtom(m->display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(m->display, window, XInternAtom(m->display, "_NET_WM_WINDOW_TYPE", False),
+                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+    XChangeProperty(m->display, window, XInternAtom(m->display, "_NET_WM_STRUT_PARTIAL", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut.data()), int(strut.size()));
     XMapRaised(m->display, window);
     XSync(m->display, False);
     return window;

@@ -38,13 +38,31 @@ public:
     void MoveResize(unsigned long window, const YBackendRect& rect);
     // Records the window's state as a window manager does (1 normal, 3 iconic).
     void SetWmState(unsigned long window, long state);
+    // Asks the window manager to maximize the window or to end that (_NET_WM_STATE, both
+    // directions), as a pager or a task bar does.
+    void RequestMaximized(unsigned long window, bool maximized);
     // The window manager's WM_DELETE_WINDOW request.
     void SendDelete(unsigned long window);
     // The window's _NET_WM_NAME (UTF-8).
     std::string GetTitle(unsigned long window);
 
+    unsigned long GetRoot();
+    // The window's parent (a window manager's frame, a foreign window or the root).
+    unsigned long GetParent(unsigned long window);
+    // A property's 32-bit items (empty when absent) and a property's bytes.
+    std::vector<long> GetProperty32(unsigned long window, const std::string& name);
+    std::string GetProperty8(unsigned long window, const std::string& name);
+    // Whether a window manager runs (its check window names itself).
+    bool HasWindowManager();
+    // Splits the screen into monitors (RandR; the first is the primary one and takes the
+    // screen's output) for as long as the probe is connected; empty gives the screen back.
+    void SetMonitors(const std::vector<YBackendRect>& monitors);
+
     // A mapped window of the probe's own with a title (another program's window).
     unsigned long CreateWindow(const YBackendRect& rect, const std::string& title);
+    // A mapped panel reserving a strut: left, right, top, bottom, then each edge's start and end
+    // (_NET_WM_STRUT_PARTIAL).
+    unsigned long CreatePanel(const YBackendRect& rect, const std::vector<long>& strut);
     void DestroyWindow(unsigned long window);
     // Drags data of a type (an atom name) onto the target at root position x, y and drops it,
     // as a drag-and-drop source does; pump lets the target's program run between the steps.

@@ -15,6 +15,7 @@ constexpr YRawInput::Kind kRawExpose = YRawInput::Expose;
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
@@ -24,6 +25,7 @@ constexpr YRawInput::Kind kRawExpose = YRawInput::Expose;
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -122,6 +124,17 @@ struct YX11WindowBackend::State {
         // Sizes of the geometry changes we asked for whose ConfigureNotify has not come back.
         std::deque<std::pair<int32_t, int32_t>> pendingSizes;
         XIC ic = nullptr;
+        // The sizes a window manager may give it (a maximum of 0: none).
+        int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+        // The window manager holds it maximized; we asked it to stop and wait for the notice.
+        bool wmMaximized = false;
+        bool removingMaximize = false;
+        int64_t removingSince = 0;
+        // The rectangle before the window manager's last resize, and when that was: a maximize
+        // whose resize came first restores to it.
+        YBackendRect beforeWmResize;
+        int64_t wmResizeTime = -1;
+        ::Window foreignParent = 0;
     };
 
     Failure fail;
@@ -177,7 +190,127 @@ struct YX11WindowBackend::State {
     Atom wmProtocols = 0, wmDeleteWindow = 0, wmTakeFocus = 0, netWmName = 0, utf8String = 0,
          motifHints = 0, netWmState = 0, netWmStateAbove = 0, netWmWindowType = 0,
          netWmWindowTypeUtility = 0, netWmWindowTypeNormal = 0, netWorkArea = 0,
-         netActiveWindow = 0;
+         netActiveWindow = 0, netWmPid = 0, netWmIcon = 0, netWmStateMaximizedVert = 0,
+         netWmStateMaximizedHorz = 0, wmClientLeader = 0, netClientList = 0, netWmStrut = 0,
+         netWmStrutPartial = 0;
+    // The hidden window that leads our windows, so that task bars group them.
+    ::Window leader = 0;
+    bool haveRandr = false;
+    // The monitors as last read, and when: a drag asks for them at every move, and reading the
+    // panels takes two round trips per client.
+    std::vector<YBackendMonitor> monitors;
+    int64_t monitorsRead = -1;
+
+    void WriteNormalHints(const Window& window)
+    {
+        // The program places its windows itself.
+        XSizeHints* size = XAllocSizeHints();
+        size->flags = PPosition | PSize | USPosition;
+        size->x = window.params.rect.x;
+        size->y = window.params.rect.y;
+        size->width = window.params.rect.width;
+        size->height = window.params.rect.height;
+        if (window.minWidth > 0 || window.minHeight > 0) {
+            size->flags |= PMinSize;
+            size->min_width = std::max(window.minWidth, 1);
+            size->min_height = std::max(window.minHeight, 1);
+        }
+        if (window.maxWidth > 0 || window.maxHeight > 0) {
+            size->flags |= PMaxSize;
+            size->max_width = window.maxWidth > 0 ? window.maxWidth : 32767;
+            size->max_height = window.maxHeight > 0 ? window.maxHeight : 32767;
+        }
+        XSetWMNormalHints(display, window.id, size);
+        XFree(size);
+    }
+
+    // The program's name as the window manager groups by it: the instance is the executable's
+    // name, the class the same with a capital first letter.
+    void SetClass(::Window window)
+    {
+        std::string instance = program_invocation_short_name ? program_invocation_short_name : "";
+        if (instance.empty())
+            instance = "ysetup";
+        std::string className = instance;
+        className[0] = char(std::toupper(static_cast<unsigned char>(className[0])));
+        XClassHint hint;
+        hint.res_name = instance.data();
+        hint.res_class = className.data();
+        XSetClassHint(display, window, &hint);
+        long pid = long(getpid());
+        XChangeProperty(display, window, netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
+            char* names[] = {host};
+            XTextProperty text{};
+            if (XStringListToTextProperty(names, 1, &text)) {
+                XSetWMClientMachine(display, window, &text);
+                XFree(text.value);
+            }
+        }
+        XChangeProperty(display, window, wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&leader), 1);
+    }
+
+    // Asks the window manager to end (or begin) its maximized state of the window.
+    void SendMaximizedState(::Window window, bool maximized)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = netWmState;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = maximized ? 1 : 0;
+        event.xclient.data.l[1] = long(netWmStateMaximizedVert);
+        event.xclient.data.l[2] = long(netWmStateMaximizedHorz);
+        event.xclient.data.l[3] = 2;  // a pager-like request: the program acts for the user
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
+
+    // Whether _NET_WM_STATE holds either maximized state.
+    bool ReadMaximized(::Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool maximized = false;
+        if (XGetWindowProperty(display, window, netWmState, 0, 64, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            if (format == 32) {
+                const Atom* atoms = reinterpret_cast<const Atom*>(data);
+                for (unsigned long i = 0; i < count; ++i)
+                    maximized |= atoms[i] == netWmStateMaximizedVert ||
+                                 atoms[i] == netWmStateMaximizedHorz;
+            }
+            XFree(data);
+        }
+        return maximized;
+    }
+
+    // A property of 32-bit items as longs; empty when absent or of another type.
+    std::vector<long> ReadCardinals(::Window window, Atom property, Atom propertyType,
+                                    long most)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+        if (XGetWindowProperty(display, window, property, 0, most, False, propertyType, &type,
+                               &format, &count, &after, &data) == Success &&
+            data) {
+            if (type == propertyType && format == 32) {
+                const long* items = reinterpret_cast<const long*>(data);
+                values.assign(items, items + count);
+            }
+            XFree(data);
+        }
+        return values;
+    }
 
     [[noreturn]] void Fail(const std::string& text)
     {
@@ -238,6 +371,41 @@ struct YX11WindowBackend::State {
     }
 
     void Translate(const XEvent& event, std::vector<YRawInput>& out);
+
+    // While our end of a window manager's maximize is on its way, a notice may still show the
+    // state from before it; one that shows it ended settles it, and so does time: a maximize
+    // shown later is the window manager's (or the user's) again.
+    static constexpr int64_t kRemovalMilliseconds = 200;
+    bool RemovalSettled(Window& window, bool maximized)
+    {
+        if (maximized && YPlatformMilliseconds() - window.removingSince < kRemovalMilliseconds)
+            return false;
+        window.removingMaximize = false;
+        return true;
+    }
+    // A maximize whose notice came while our end of the last one was on its way.
+    void SweepRemovals(std::vector<YRawInput>& out)
+    {
+        for (auto& [id, window] : windows) {
+            if (!window.removingMaximize ||
+                YPlatformMilliseconds() - window.removingSince < kRemovalMilliseconds)
+                continue;
+            window.removingMaximize = false;
+            if (!ReadMaximized(id))
+                continue;
+            window.wmMaximized = true;
+            YRawInput input;
+            input.kind = YRawInput::Maximize;
+            input.window = id;
+            input.user = window.params.user;
+            input.time = YPlatformMilliseconds();
+            input.x = window.params.rect.x;
+            input.y = window.params.rect.y;
+            input.width = window.params.rect.width;
+            input.height = window.params.rect.height;
+            out.push_back(input);
+        }
+    }
 
     // Input is timed by the server, so events read late in one batch keep their spacing (a
     // double click is judged by it). The server's 32-bit milliseconds are carried over their
@@ -347,6 +515,20 @@ YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail) : m(
     m->netWmWindowTypeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
     m->netWorkArea = atom("_NET_WORKAREA");
     m->netActiveWindow = atom("_NET_ACTIVE_WINDOW");
+    m->netWmPid = atom("_NET_WM_PID");
+    m->netWmIcon = atom("_NET_WM_ICON");
+    m->netWmStateMaximizedVert = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    m->netWmStateMaximizedHorz = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    m->wmClientLeader = atom("WM_CLIENT_LEADER");
+    m->netClientList = atom("_NET_CLIENT_LIST");
+    m->netWmStrut = atom("_NET_WM_STRUT");
+    m->netWmStrutPartial = atom("_NET_WM_STRUT_PARTIAL");
+    int randrEvent = 0, randrError = 0, randrMajor = 0, randrMinor = 0;
+    m->haveRandr = XRRQueryExtension(m->display, &randrEvent, &randrError) &&
+                   XRRQueryVersion(m->display, &randrMajor, &randrMinor) &&
+                   (randrMajor > 1 || (randrMajor == 1 && randrMinor >= 5));
+    m->leader = XCreateSimpleWindow(m->display, m->root, 0, 0, 1, 1, 0, 0, 0);
+    m->SetClass(m->leader);
     m->xdndAware = atom("XdndAware");
     m->xdndEnter = atom("XdndEnter");
     m->xdndPosition = atom("XdndPosition");
@@ -379,6 +561,8 @@ YX11WindowBackend::~YX11WindowBackend()
                 XFreeCursor(m->display, cursor);
             for (::Window window : m->dragWindows)
                 XDestroyWindow(m->display, window);
+            if (m->leader)
+                XDestroyWindow(m->display, m->leader);
             if (m->dots)
                 XFreePixmap(m->display, m->dots);
             if (m->im)
@@ -408,6 +592,12 @@ unsigned long YX11WindowBackend::GetNativeId(YBackendWindow window)
     std::lock_guard lock(m->lock);
     State::Window* found = m->Find(window);
     return found ? found->id : 0;
+}
+
+unsigned long YX11WindowBackend::GetClientLeader()
+{
+    std::lock_guard lock(m->lock);
+    return m->leader;
 }
 
 unsigned long YX11WindowBackend::GetNativeCursor(YBackendWindow window)
@@ -460,21 +650,15 @@ YBackendWindow YX11WindowBackend::CreateWindow(const YBackendWindowParams& param
     long motif[5] = {2, 0, 0, 0, 0};
     XChangeProperty(m->display, id, m->motifHints, m->motifHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
-    // The program places its windows itself.
-    XSizeHints* size = XAllocSizeHints();
-    size->flags = PPosition | PSize | USPosition;
-    size->x = rect.x;
-    size->y = rect.y;
-    size->width = rect.width;
-    size->height = rect.height;
+    m->WriteNormalHints(window);
     XWMHints* hints = XAllocWMHints();
-    hints->flags = InputHint | StateHint;
+    hints->flags = InputHint | StateHint | WindowGroupHint;
     hints->input = True;
     hints->initial_state = NormalState;
-    XSetWMNormalHints(m->display, id, size);
+    hints->window_group = m->leader;
     XSetWMHints(m->display, id, hints);
-    XFree(size);
     XFree(hints);
+    m->SetClass(id);
     m->SetAtomList(id, m->netWmWindowType,
                    {params.toolWindow ? m->netWmWindowTypeUtility : m->netWmWindowTypeNormal});
     if (params.topmost)
@@ -648,6 +832,81 @@ void YX11WindowBackend::SetOwner(YBackendWindow window, YBackendWindow owner)
         XSetTransientForHint(m->display, found->id, ::Window(owner));
     else
         XDeleteProperty(m->display, found->id, XA_WM_TRANSIENT_FOR);
+    XFlush(m->display);
+}
+
+void YX11WindowBackend::SetMaximized(YBackendWindow window, bool maximized)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found || maximized || !found->wmMaximized)
+        return;
+    // A window manager keeps a maximized window where it put it: the framework's restore ends
+    // that state first, and the notice of its end is no restore of the user's.
+    m->SendMaximizedState(found->id, false);
+    found->wmMaximized = false;
+    found->removingMaximize = true;
+    found->removingSince = YPlatformMilliseconds();
+    XFlush(m->display);
+}
+
+void YX11WindowBackend::SetForeignParent(YBackendWindow window, uint64_t foreignParent)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found || found->foreignParent == ::Window(foreignParent))
+        return;
+    ::Window parent = foreignParent ? ::Window(foreignParent) : m->root;
+    m->Checked("XReparentWindow", [&] {
+        XReparentWindow(m->display, found->id, parent, found->params.rect.x,
+                        found->params.rect.y);
+    });
+    found->foreignParent = ::Window(foreignParent);
+}
+
+void YX11WindowBackend::SetSizeLimits(YBackendWindow window, int32_t minWidth, int32_t minHeight,
+                                      int32_t maxWidth, int32_t maxHeight)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found)
+        return;
+    minWidth = std::clamp(minWidth, 0, 32767);
+    minHeight = std::clamp(minHeight, 0, 32767);
+    maxWidth = std::clamp(maxWidth, 0, 32767);
+    maxHeight = std::clamp(maxHeight, 0, 32767);
+    if (found->minWidth == minWidth && found->minHeight == minHeight &&
+        found->maxWidth == maxWidth && found->maxHeight == maxHeight)
+        return;
+    found->minWidth = minWidth;
+    found->minHeight = minHeight;
+    found->maxWidth = maxWidth;
+    found->maxHeight = maxHeight;
+    m->WriteNormalHints(*found);
+    XFlush(m->display);
+}
+
+void YX11WindowBackend::SetIcon(YBackendWindow window, const uint32_t* pixels, int32_t width,
+                                int32_t height)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found)
+        return;
+    if (!pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024) {
+        XDeleteProperty(m->display, found->id, m->netWmIcon);
+        XFlush(m->display);
+        return;
+    }
+    // Width, height, then the rows as 0xAARRGGBB, each item a long as Xlib passes 32-bit data.
+    std::vector<long> items;
+    items.reserve(2 + size_t(width) * size_t(height));
+    items.push_back(width);
+    items.push_back(height);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        items.push_back(long(pixels[i]));
+    XChangeProperty(m->display, found->id, m->netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
     XFlush(m->display);
 }
 
@@ -973,35 +1232,115 @@ std::vector<std::u16string> YX11ParseUriList(const std::string& list)
     return files;
 }
 
+YBackendRect YX11MonitorWorkArea(const YBackendRect& monitor, const YBackendRect* desktopArea,
+                                 const std::vector<YX11Strut>& struts, int32_t rootWidth,
+                                 int32_t rootHeight)
+{
+    int64_t left = monitor.x, top = monitor.y, right = int64_t(monitor.x) + monitor.width,
+            bottom = int64_t(monitor.y) + monitor.height;
+    if (desktopArea) {
+        left = std::max<int64_t>(left, desktopArea->x);
+        top = std::max<int64_t>(top, desktopArea->y);
+        right = std::min<int64_t>(right, int64_t(desktopArea->x) + desktopArea->width);
+        bottom = std::min<int64_t>(bottom, int64_t(desktopArea->y) + desktopArea->height);
+    }
+    // A strut reserves a band along an edge of the whole screen, over a stretch of that edge;
+    // it cuts a monitor whose side the stretch overlaps and which the band reaches into.
+    auto overlaps = [](int64_t start, int64_t end, int64_t from, int64_t to) {
+        return start <= end && start < to && end >= from;
+    };
+    const int64_t mx = monitor.x, my = monitor.y, mr = mx + monitor.width,
+                  mb = my + monitor.height;
+    for (const YX11Strut& strut : struts) {
+        if (strut.left > 0 && overlaps(strut.leftStart, strut.leftEnd, my, mb) && strut.left > mx)
+            left = std::max<int64_t>(left, strut.left);
+        if (strut.right > 0 && overlaps(strut.rightStart, strut.rightEnd, my, mb) &&
+            int64_t(rootWidth) - strut.right < mr)
+            right = std::min<int64_t>(right, int64_t(rootWidth) - strut.right);
+        if (strut.top > 0 && overlaps(strut.topStart, strut.topEnd, mx, mr) && strut.top > my)
+            top = std::max<int64_t>(top, strut.top);
+        if (strut.bottom > 0 && overlaps(strut.bottomStart, strut.bottomEnd, mx, mr) &&
+            int64_t(rootHeight) - strut.bottom < mb)
+            bottom = std::min<int64_t>(bottom, int64_t(rootHeight) - strut.bottom);
+    }
+    // Panels that leave nothing: the whole monitor rather than no place for a window.
+    if (left >= right || top >= bottom)
+        return monitor;
+    return {int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
+}
+
 void YX11WindowBackend::GetMonitors(std::vector<YBackendMonitor>& monitors)
 {
     std::lock_guard lock(m->lock);
-    YBackendMonitor monitor;
-    monitor.bounds = {0, 0, DisplayWidth(m->display, m->screen),
-                      DisplayHeight(m->display, m->screen)};
-    monitor.workArea = monitor.bounds;
-    // A window manager publishes the area its panels leave free, per desktop; the first holds.
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m->display, m->root, m->netWorkArea, 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (type == XA_CARDINAL && format == 32 && count >= 4) {
-            const long* values = reinterpret_cast<const long*>(data);
-            YBackendRect area{int32_t(values[0]), int32_t(values[1]), int32_t(values[2]),
-                              int32_t(values[3])};
-            const YBackendRect& b = monitor.bounds;
-            int32_t left = std::max(area.x, b.x), top = std::max(area.y, b.y);
-            int32_t right = std::min(area.x + area.width, b.x + b.width);
-            int32_t bottom = std::min(area.y + area.height, b.y + b.height);
-            if (left < right && top < bottom)
-                monitor.workArea = {left, top, right - left, bottom - top};
-        }
-        XFree(data);
+    constexpr int64_t kMonitorsFreshMilliseconds = 200;
+    const int64_t now = YPlatformMilliseconds();
+    if (m->monitorsRead >= 0 && now - m->monitorsRead < kMonitorsFreshMilliseconds) {
+        monitors = m->monitors;
+        return;
     }
-    monitors.assign(1, monitor);
+    const int32_t rootWidth = DisplayWidth(m->display, m->screen);
+    const int32_t rootHeight = DisplayHeight(m->display, m->screen);
+    monitors.clear();
+    if (m->haveRandr) {
+        int count = 0;
+        if (XRRMonitorInfo* list = XRRGetMonitors(m->display, m->root, True, &count)) {
+            for (int i = 0; i < count; ++i) {
+                YBackendMonitor monitor;
+                monitor.bounds = {list[i].x, list[i].y, list[i].width, list[i].height};
+                if (monitor.bounds.width <= 0 || monitor.bounds.height <= 0)
+                    continue;
+                // The primary one first.
+                if (list[i].primary)
+                    monitors.insert(monitors.begin(), monitor);
+                else
+                    monitors.push_back(monitor);
+            }
+            XRRFreeMonitors(list);
+        }
+    }
+    if (monitors.empty()) {
+        YBackendMonitor screen;
+        screen.bounds = {0, 0, rootWidth, rootHeight};
+        monitors.push_back(screen);
+    }
+    // The panels: struts of the window manager's clients. A window manager publishes the area
+    // they leave too, for the whole desktop (the first desktop's holds); it counts only where
+    // no client's strut is known, as it cannot tell one monitor's panel from another's.
+    std::vector<YX11Strut> struts;
+    for (long client : m->ReadCardinals(m->root, m->netClientList, XA_WINDOW, 4096)) {
+        std::vector<long> values =
+            m->ReadCardinals(::Window(client), m->netWmStrutPartial, XA_CARDINAL, 12);
+        YX11Strut strut;
+        if (values.size() >= 12) {
+            strut = {int32_t(values[0]), int32_t(values[1]), int32_t(values[2]),
+                     int32_t(values[3]), int32_t(values[4]), int32_t(values[5]),
+                     int32_t(values[6]), int32_t(values[7]), int32_t(values[8]),
+                     int32_t(values[9]), int32_t(values[10]), int32_t(values[11])};
+        } else {
+            values = m->ReadCardinals(::Window(client), m->netWmStrut, XA_CARDINAL, 4);
+            if (values.size() < 4)
+                continue;
+            strut = {int32_t(values[0]), int32_t(values[1]), int32_t(values[2]),
+                     int32_t(values[3]), 0, rootHeight - 1, 0, rootHeight - 1, 0,
+                     rootWidth - 1, 0, rootWidth - 1};
+        }
+        if (strut.left > 0 || strut.right > 0 || strut.top > 0 || strut.bottom > 0)
+            struts.push_back(strut);
+    }
+    YBackendRect desktop;
+    bool haveDesktop = false;
+    if (struts.empty()) {
+        std::vector<long> area = m->ReadCardinals(m->root, m->netWorkArea, XA_CARDINAL, 4);
+        if (area.size() >= 4 && area[2] > 0 && area[3] > 0) {
+            desktop = {int32_t(area[0]), int32_t(area[1]), int32_t(area[2]), int32_t(area[3])};
+            haveDesktop = true;
+        }
+    }
+    for (YBackendMonitor& monitor : monitors)
+        monitor.workArea = YX11MonitorWorkArea(monitor.bounds, haveDesktop ? &desktop : nullptr,
+                                               struts, rootWidth, rootHeight);
+    m->monitors = monitors;
+    m->monitorsRead = now;
 }
 
 std::shared_ptr<YClipboardProvider> YX11WindowBackend::GetClipboardProvider()
@@ -1186,24 +1525,37 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         // Our own requests come back in order; a size we asked for is an echo, and so are the
         // ones asked for before it.
         auto& pending = window->pendingSizes;
+        // Positions: a window manager's synthetic notice is in root coordinates; a real one is
+        // relative to the parent, which a window manager may have put around the window. An
+        // embedded window's position is in its foreign parent.
+        int32_t x = configure.x, y = configure.y;
+        ::Window child = 0;
+        int rootX = 0, rootY = 0;
+        ::Window frame = window->foreignParent ? window->foreignParent : root;
+        if ((!event.xany.send_event || window->foreignParent) &&
+            XTranslateCoordinates(display, window->id, frame, 0, 0, &rootX, &rootY, &child)) {
+            x = rootX;
+            y = rootY;
+        }
         auto echo = std::find(pending.begin(), pending.end(),
                               std::make_pair(int32_t(configure.width), int32_t(configure.height)));
         if (echo != pending.end()) {
             pending.erase(pending.begin(), echo + 1);
+            // A window manager's own notice after the last echo tells where the window really
+            // is: it may keep it elsewhere than asked (more of it on the screen). A real notice
+            // may come while the window manager's frame is still on its way.
+            if (pending.empty() && event.xany.send_event) {
+                window->params.rect.x = x;
+                window->params.rect.y = y;
+            }
             return;
-        }
-        // Positions: a window manager's synthetic notice is in root coordinates; a real one is
-        // relative to the parent, which a window manager may have put around the window.
-        int32_t x = configure.x, y = configure.y;
-        ::Window child = 0;
-        int rootX = 0, rootY = 0;
-        if (!event.xany.send_event &&
-            XTranslateCoordinates(display, window->id, root, 0, 0, &rootX, &rootY, &child)) {
-            x = rootX;
-            y = rootY;
         }
         bool resized = configure.width != window->params.rect.width ||
                        configure.height != window->params.rect.height;
+        if (resized && pending.empty()) {
+            window->beforeWmResize = window->params.rect;
+            window->wmResizeTime = YPlatformMilliseconds();
+        }
         if (pending.empty())
             window->params.rect = {x, y, configure.width, configure.height};
         if (!resized || !pending.empty())
@@ -1215,6 +1567,29 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         return;
     }
     case PropertyNotify:
+        if (event.xproperty.atom == netWmState) {
+            // A window manager's maximize (a person's, or a pager's request) becomes the
+            // framework's own: the window manager's state is only a request.
+            bool maximized = ReadMaximized(window->id);
+            if (window->removingMaximize && !RemovalSettled(*window, maximized))
+                return;
+            if (maximized == window->wmMaximized)
+                return;
+            window->wmMaximized = maximized;
+            input.kind = maximized ? YRawInput::Maximize : YRawInput::Restore;
+            // When the resize came before the notice, the rectangle before it is restored to.
+            constexpr int64_t kResizeBeforeStateMilliseconds = 1000;
+            YBackendRect before = window->params.rect;
+            if (window->wmResizeTime >= 0 &&
+                YPlatformMilliseconds() - window->wmResizeTime < kResizeBeforeStateMilliseconds)
+                before = window->beforeWmResize;
+            input.x = before.x;
+            input.y = before.y;
+            input.width = before.width;
+            input.height = before.height;
+            out.push_back(input);
+            return;
+        }
         // A window manager records iconifying and restoring, the user's as well as ours, in
         // WM_STATE; the shadow follows it.
         if (event.xproperty.atom == wmState && event.xproperty.state == PropertyNewValue) {
@@ -1346,6 +1721,7 @@ void YX11WindowBackend::Poll()
                 continue;
             m->Translate(event, inputs);
         }
+        m->SweepRemovals(inputs);
         m->CheckConnection();
         sink = m->sink;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class YX11WindowBackend : public YWindowBackend {
 public:
@@ -25,6 +26,8 @@ public:
     void Sync();
     // The server's id of a window (for outside clients that look at it).
     unsigned long GetNativeId(YBackendWindow window);
+    // The hidden window that leads the program's windows (WM_CLIENT_LEADER).
+    unsigned long GetClientLeader();
     // The server's cursor the window shows, 0 for the default one.
     unsigned long GetNativeCursor(YBackendWindow window);
     // The server's windows that show the drag frames, in the order given.
@@ -45,9 +48,15 @@ public:
     bool IsVisible(YBackendWindow window) override;
     void SetIconic(YBackendWindow window, bool iconic) override;
     bool IsIconic(YBackendWindow window) override;
+    void SetMaximized(YBackendWindow window, bool maximized) override;
     void Activate(YBackendWindow window) override;
     YBackendWindow GetActiveWindow() override;
     void SetOwner(YBackendWindow window, YBackendWindow owner) override;
+    void SetForeignParent(YBackendWindow window, uint64_t foreignParent) override;
+    void SetSizeLimits(YBackendWindow window, int32_t minWidth, int32_t minHeight,
+                       int32_t maxWidth, int32_t maxHeight) override;
+    void SetIcon(YBackendWindow window, const uint32_t* pixels, int32_t width,
+                 int32_t height) override;
     void SetShape(YBackendWindow window, const std::vector<YBackendRect>& rects) override;
     void Present(YBackendWindow window, const uint32_t* pixels, int32_t width, int32_t height,
                  int32_t stride, const YBackendRect& area) override;
@@ -78,6 +87,17 @@ private:
 
 // The virtual-key code of an X keysym, 0 for keys without one.
 int32_t YX11VirtualKey(unsigned long keysym);
+// Per monitor, the area left by the panels: the monitor cut to the desktop's work area (of the
+// first desktop), then without the struts (left, right, top, bottom, and each edge's start and
+// end along it, in root coordinates) that touch it. Empty struts count as none.
+struct YX11Strut {
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    int32_t leftStart = 0, leftEnd = 0, rightStart = 0, rightEnd = 0;
+    int32_t topStart = 0, topEnd = 0, bottomStart = 0, bottomEnd = 0;
+};
+YBackendRect YX11MonitorWorkArea(const YBackendRect& monitor, const YBackendRect* desktopArea,
+                                 const std::vector<YX11Strut>& struts, int32_t rootWidth,
+                                 int32_t rootHeight);
 // The local files of a text/uri-list (file:// URIs of this host, percent-decoded); other URIs
 // and comment lines are left out.
 std::vector<std::u16string> YX11ParseUriList(const std::string& list);

@@ -662,7 +662,10 @@ void YControl::GetResizeBorders(int& edges, int x, int y)
         else if (y < zone && !embedded)
             edges |= kEdgeTop;
     }
-    if (edges && ChildAt(x, y))
+    // A child under the point keeps its press, except on the grip the style draws in the
+    // bottom-right corner: a person takes the window's corner there.
+    const bool onGrip = width - x <= 2 * grip && height - y <= 2 * grip;
+    if (edges && !onGrip && ChildAt(x, y))
         edges = 0;
 }
 

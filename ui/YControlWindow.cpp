@@ -393,10 +393,34 @@ bool YControl::DragTo(int x, int y)
     auto guard = WriteLock();
     YWindowSystem* system = WindowSystem();
     if (GetFlag(YControlFlag::Moving)) {
-        if (system)
-            system->SetNativePosition(
-                this, {Clamp(int64_t(x) + m_position.x - m_dragRect.left),
-                       Clamp(int64_t(y) + m_position.y - m_dragRect.top)});
+        if (system) {
+            int64_t left = int64_t(x) + m_position.x - m_dragRect.left;
+            int64_t top = int64_t(y) + m_position.y - m_dragRect.top;
+            // The caption stays on the work area of the monitor under the pointer, whole in
+            // height and at least as wide as it is high, so that the window can be taken again.
+            YRect area;
+            const YPoint pointer{Clamp(left + m_dragRect.left), Clamp(top + m_dragRect.top)};
+            system->GetWorkArea(area, &pointer);
+            if (area.right >= area.left && area.bottom >= area.top) {
+                int caption = 0, unused = 0;
+                if (YStyle* style = GetStyle())
+                    style->GetCaptionSize(this, unused, caption);
+                const int64_t height = GetEffectiveHeight(), width = GetEffectiveWidth();
+                // A window without a caption is taken anywhere: all of its height stays.
+                const int64_t keep = std::max<int64_t>(
+                    caption > 0 ? std::min<int64_t>(caption, height) : height, 1);
+                const int64_t keepWide = std::min<int64_t>(keep, std::max<int64_t>(width, 1));
+                const int64_t lowest =
+                    std::max<int64_t>(area.top, int64_t(area.bottom) + 1 - keep);
+                const int64_t leftmost =
+                    std::min<int64_t>(int64_t(area.left) + keepWide - width, area.left);
+                const int64_t rightmost =
+                    std::max<int64_t>(area.left, int64_t(area.right) + 1 - keepWide);
+                top = std::clamp<int64_t>(top, area.top, lowest);
+                left = std::clamp<int64_t>(left, leftmost, rightmost);
+            }
+            system->SetNativePosition(this, {Clamp(left), Clamp(top)});
+        }
         return true;
     }
     if (!m_resizeEdges)
@@ -518,7 +542,11 @@ YRect YControl::GetWorkArea()
 
 void YControl::CenterOnOwner()
 {
-    YRect area = YGetWorkArea(GetOwner());
+    // Without an owner, the monitor the window is on.
+    YControl* owner = GetOwner();
+    YRect area = owner ? YGetWorkArea(owner)
+                 : GetFlag(YControlFlag::NativeWindow) ? GetWorkArea()
+                                                       : YGetWorkArea(nullptr);
     const YSize size = GetEffectiveSize();
     const YPoint position{Clamp((int64_t(area.left) + area.right) / 2 - size.width / 2),
                           Clamp((int64_t(area.top) + area.bottom) / 2 - size.height / 2)};

@@ -26,6 +26,9 @@ public:
     YNativeWindowHandle foreignParent = 0;
     YRect savedRect{0, 0, -1, -1};  // before Maximize, inclusive
     bool maximized = false;
+    // While a window manager's maximize runs: the rectangle it had before, which Restore brings
+    // back (the window manager may have resized it already).
+    YRect managerRestoreRect{0, 0, -1, -1};
 
 private:
     YBitmap m_bitmap;

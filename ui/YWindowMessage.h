@@ -10,7 +10,8 @@ class YControl;
 
 enum YWindowMessageId : uint32_t {
     WM_NULL = 0,
-    WM_SIZE = 5,           // lParam: width | height << 16 of the new client size
+    WM_SIZE = 5,           // wParam SIZE_RESTORED: lParam width | height << 16 of the new
+                           // client size; SIZE_MAXIMIZED: rect the rectangle before (inclusive)
     WM_SETFOCUS = 7,
     WM_KILLFOCUS = 8,      // other: the program's window taking the focus, or null
     WM_PAINT = 15,         // rect: the update area (inclusive), already validated
@@ -20,6 +21,7 @@ enum YWindowMessageId : uint32_t {
     WM_KEYUP = 257,
     WM_CHAR = 258,
     WM_TIMER = 275,        // control: whose timer it is
+    WM_SYSCOMMAND = 274,   // wParam SC_RESTORE: the window manager restored the window
     WM_MOUSEMOVE = 512,
     WM_LBUTTONDOWN = 513, WM_LBUTTONUP = 514, WM_LBUTTONDBLCLK = 515,
     WM_RBUTTONDOWN = 516, WM_RBUTTONUP = 517, WM_RBUTTONDBLCLK = 518,
@@ -35,8 +37,15 @@ enum YWindowMessageId : uint32_t {
     WM_USER_HIDE = 1028,   // WM_USER+4
 };
 
+enum YWindowMessageParameter : uintptr_t {
+    SIZE_RESTORED = 0,
+    SIZE_MAXIMIZED = 2,
+    SC_RESTORE = 0xF120,
+};
+
 struct YWindowMessage {
     uint32_t message = WM_NULL;
+    uintptr_t wParam = 0;
     YControl* window = nullptr;   // null: a message to the GUI thread itself
     YControl* control = nullptr;  // WM_TIMER, WM_USER+2; WM_KILLFOCUS: the other window
     intptr_t lParam = 0;

@@ -2,6 +2,7 @@
 // the backend choice. The queue and loops are in YWindowSystemQueue.cpp.
 #include "ui/YWindowSystemPortable.h"
 
+#include "core/YEnumNames.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
 #include "graphics/YAlphaMask.h"
@@ -13,6 +14,7 @@
 #include "platform/YPlatformGDI.h"
 #include "ui/YControl.h"
 #include "ui/YMSWindowsWindowDescriptor.h"
+#include "ui/YStyle.h"
 #include "ui/YWindowProc.h"
 #include "ui/YWindows.h"
 
@@ -191,6 +193,18 @@ void YWindowSystemPortable::CreateNativeWindow(YControl* window, const YString& 
         throw YException("Could not create native window.", Y_ERROR_GENERAL);
     }
     descriptor->nativeWindow = native;
+    // Task bars show the program's icon; the style's process icon stands for the program.
+    YCatchAll("YWindowSystemPortable::CreateNativeWindow (icon)", [&] {
+        YStyle* style = window->GetStyle();
+        const YBitmap* icon =
+            style ? style->GetStdIcon(int(YStdIcon::Process), window, 0) : nullptr;
+        if (!icon || !icon->GetPixels() || icon->GetWidth() <= 0 || icon->GetHeight() <= 0)
+            return;
+        static_assert(sizeof(YColor) == sizeof(uint32_t));
+        std::vector<uint32_t> pixels(size_t(icon->GetWidth()) * size_t(icon->GetHeight()));
+        std::memcpy(pixels.data(), icon->GetPixels(), pixels.size() * sizeof(uint32_t));
+        m_backend->SetIcon(native, pixels.data(), icon->GetWidth(), icon->GetHeight());
+    });
 }
 
 void YWindowSystemPortable::DestroyNativeWindow(YControl* window)
@@ -208,17 +222,57 @@ void YWindowSystemPortable::DestroyNativeWindow(YControl* window)
     ForgetControl(window);
 }
 
-void YWindowSystemPortable::SetOwnerWindow(YControl* window, YControl* owner, bool apply)
+void YWindowSystemPortable::SetOwnerWindow(YControl* window, YControl* owner, bool)
 {
-    if (apply)
-        m_backend->SetOwner(GetBackendWindow(window), owner ? GetBackendWindow(owner) : 0);
+    // The native owner is what groups an owned window with its owner on a task bar and keeps
+    // it above; whether the window is a child window does not change that here.
+    m_backend->SetOwner(GetBackendWindow(window), owner ? GetBackendWindow(owner) : 0);
 }
 
 void YWindowSystemPortable::EmbedInto(YControl* window, YNativeWindowHandle foreignParent)
 {
     CounterGuard counter(*this);
-    if (YMSWindowsWindowDescriptor* descriptor = FindDescriptor(window))
-        descriptor->foreignParent = foreignParent;
+    YMSWindowsWindowDescriptor* descriptor = FindDescriptor(window);
+    if (!descriptor)
+        return;
+    if (descriptor->nativeWindow)
+        m_backend->SetForeignParent(descriptor->nativeWindow, uint64_t(foreignParent));
+    descriptor->foreignParent = foreignParent;
+}
+
+void YWindowSystemPortable::GetManagerLimits(YControl* window, YSize& minimal, YSize& largest)
+{
+    // What the user may drag a window to: the minimal size up to the maximal size where the
+    // window is resizable, the minimal size where it is not; an axis whose minimal size is not
+    // known yet (0) is not held.
+    minimal = window->GetMinimalSizeField();
+    largest = window->GetMaxTrackSize();
+    minimal = {std::max(minimal.width, 0), std::max(minimal.height, 0)};
+    if (largest.width <= 0)
+        largest.width = INT32_MAX;
+    if (largest.height <= 0)
+        largest.height = INT32_MAX;
+}
+
+void YWindowSystemPortable::UpdateSizeLimits(YControl* window)
+{
+    YBackendWindow native = GetBackendWindow(window);
+    if (!native)
+        return;
+    YSize minimal, largest;
+    GetManagerLimits(window, minimal, largest);
+    // The largest int stands for no limit.
+    auto limit = [](int32_t value) { return value >= INT32_MAX ? 0 : value; };
+    m_backend->SetSizeLimits(native, minimal.width, minimal.height, limit(largest.width),
+                             limit(largest.height));
+}
+
+YSize YWindowSystemPortable::LimitManagerSize(YControl* window, const YSize& proposed)
+{
+    YSize minimal, largest;
+    GetManagerLimits(window, minimal, largest);
+    return {std::max(minimal.width, std::min(largest.width, proposed.width)),
+            std::max(minimal.height, std::min(largest.height, proposed.height))};
 }
 
 YNativeWindowHandle YWindowSystemPortable::GetNativeHandle(YControl* window)
@@ -256,6 +310,7 @@ void YWindowSystemPortable::SetNativeSize(YControl* window, const YSize& size)
 {
     CounterGuard counter(*this);
     window->SetSize(size.width, size.height);
+    UpdateSizeLimits(window);
     if (YBackendWindow native = GetBackendWindow(window)) {
         YBackendRect rect = m_backend->GetGeometry(native);
         rect.width = size.width;
@@ -267,10 +322,13 @@ void YWindowSystemPortable::SetNativeSize(YControl* window, const YSize& size)
 void YWindowSystemPortable::SetNativeRect(YControl* window, const YRect& rect)
 {
     CounterGuard counter(*this);
-    window->SetPosition({rect.left, rect.top});
-    window->SetSize(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+    // The native window first: the control's resize asks for the native size again, which
+    // must not put the window at its new size in its old place on the way.
     if (YBackendWindow native = GetBackendWindow(window))
         m_backend->SetGeometry(native, FromInclusive(rect));
+    window->SetPosition({rect.left, rect.top});
+    window->SetSize(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+    UpdateSizeLimits(window);
 }
 
 void YWindowSystemPortable::SetWindowRegion(YControl* window, YAlphaMask& mask)
@@ -305,12 +363,17 @@ void YWindowSystemPortable::Maximize(YControl* window)
     if (!descriptor || descriptor->maximized)
         return;
     descriptor->maximized = true;
-    GetNativeRect(descriptor->savedRect, window);
+    const YRect& before = descriptor->managerRestoreRect;
+    if (before.right >= before.left && before.bottom >= before.top)
+        descriptor->savedRect = before;
+    else
+        GetNativeRect(descriptor->savedRect, window);
     const YRect& saved = descriptor->savedRect;
     YPoint centre{saved.left + (saved.right - saved.left + 1) / 2,
                   saved.top + (saved.bottom - saved.top + 1) / 2};
     YRect area;
     GetWorkArea(area, &centre);
+    m_backend->SetMaximized(descriptor->nativeWindow, true);
     SetNativeRect(window, area);
 }
 
@@ -328,6 +391,7 @@ void YWindowSystemPortable::Restore(YControl* window)
     if (!descriptor->maximized)
         return;
     descriptor->maximized = false;
+    m_backend->SetMaximized(descriptor->nativeWindow, false);
     YRect saved = descriptor->savedRect;
     if (saved.right >= saved.left && saved.bottom >= saved.top)
         SetNativeRect(window, saved);
@@ -361,6 +425,7 @@ void YWindowSystemPortable::ShowNativeWindow(YControl* window)
         PostMessage(WM_USER_SHOW, window);
         return;
     }
+    UpdateSizeLimits(window);
     if (YBackendWindow native = GetBackendWindow(window))
         m_backend->SetVisible(native, true);
 }
@@ -571,15 +636,40 @@ void YWindowSystemPortable::DefaultHandle(YWindowMessage& message)
     case WM_CLOSE:
         // The window may refuse (a question, work it cannot leave). Never destroys: a window
         // shown by its owner ends its modal loop with 0.
+        // A modeless window shown by its owner has no loop to end: it closes as its caption's
+        // close button closes it.
         if (!window->QueryClose())
             break;
-        if (window->GetFlag(YControlFlag::ShownByOwner))
+        if (window->GetFlag(YControlFlag::ShownByOwner) &&
+            !window->GetFlag(YControlFlag::Modeless))
             PostMessage(WM_USER, window, intptr_t(window));
         else
             window->CloseRequest();
         break;
     case WM_SIZE:
-        window->SetSize(int(message.lParam & 0xFFFF), int((message.lParam >> 16) & 0xFFFF));
+        if (message.wParam == SIZE_MAXIMIZED) {
+            // A window manager's maximize is the emulated one: onto the work area of the
+            // window's monitor, and Restore brings back the rectangle from before.
+            if (YMSWindowsWindowDescriptor* descriptor = FindDescriptor(window)) {
+                descriptor->managerRestoreRect = message.rect;
+                window->Maximize();
+                descriptor->managerRestoreRect = YRect{0, 0, -1, -1};
+            }
+        } else if (message.wParam == SIZE_RESTORED) {
+            // A window manager's resize keeps to the window's limits; one outside them is
+            // answered with the nearest allowed size.
+            const YSize proposed{int(message.lParam & 0xFFFF),
+                                 int((message.lParam >> 16) & 0xFFFF)};
+            const YSize allowed = LimitManagerSize(window, proposed);
+            if (allowed.width != proposed.width || allowed.height != proposed.height)
+                SetNativeSize(window, allowed);
+            else
+                window->SetSize(proposed.width, proposed.height);
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if (message.wParam == SC_RESTORE && IsMaximized(window))
+            window->Restore();
         break;
     case WM_TIMER:
         if (message.control)
@@ -597,6 +687,7 @@ void YWindowSystemPortable::DefaultHandle(YWindowMessage& message)
             message.control->Invalidate();
         break;
     case WM_USER_SHOW:
+        UpdateSizeLimits(window);
         if (YBackendWindow native = GetBackendWindow(window))
             m_backend->SetVisible(native, true);
         break;

@@ -167,6 +167,12 @@ private:
     void ExecutePendingEvents();
     void TrimQueues();
     YMSWindowsWindowDescriptor* FindDescriptor(YControl* window);
+    // Tells the backend the sizes a window manager may give the window.
+    void UpdateSizeLimits(YControl* window);
+    // The sizes a window manager may give the window (INT32_MAX: no limit), and the size its
+    // resize to proposed is allowed.
+    static void GetManagerLimits(YControl* window, YSize& minimal, YSize& largest);
+    static YSize LimitManagerSize(YControl* window, const YSize& proposed);
     bool IsGuiThread() const noexcept { return std::this_thread::get_id() == m_guiThread; }
     void CounterEnter();
     void CounterLeave();

@@ -385,8 +385,9 @@ void YWindowSystemPortable::Dispatch(YWindowMessage& message)
     if (!message.window)
         return;
     if (IsAnotherThreadInside()) {
-        // "MessageLoopCounter not available.": input and paint wait for the next loop.
-        if (message.IsInput() || message.message == WM_PAINT)
+        // "MessageLoopCounter not available.": the message waits for the next loop (a worker's
+        // show, a resize, a close must not be lost); a timer comes again by itself.
+        if (message.message != WM_TIMER)
             m_refused.push_back(message);
         return;
     }
@@ -565,7 +566,18 @@ void YWindowSystemPortable::OnRawInput(const YRawInput& input)
             break;
         case YRawInput::Configure:
             message.message = WM_SIZE;
+            message.wParam = SIZE_RESTORED;
             message.lParam = intptr_t((input.width & 0xFFFF) | (input.height & 0xFFFF) << 16);
+            break;
+        case YRawInput::Maximize:
+            message.message = WM_SIZE;
+            message.wParam = SIZE_MAXIMIZED;
+            message.rect = {input.x, input.y, input.x + input.width - 1,
+                            input.y + input.height - 1};
+            break;
+        case YRawInput::Restore:
+            message.message = WM_SYSCOMMAND;
+            message.wParam = SC_RESTORE;
             break;
         case YRawInput::Expose:
             InvalidateLocked(window, YRect{input.x, input.y, input.x + input.width - 1,

@@ -213,8 +213,8 @@ TEST_F(TopWindowTest, OwnedWindowsFollowTheirOwner)
     owner->ShowModeless(nullptr);
     owned->ShowModeless(owner.get());
     ASSERT_EQ(owned->GetOwner(), owner.get());
-    EXPECT_EQ(gui.backend->GetOwner(gui.Native(owned.get())), YBackendWindow(0))
-        << "only a child window is parented natively";
+    EXPECT_EQ(gui.backend->GetOwner(gui.Native(owned.get())), gui.Native(owner.get()))
+        << "natively owned too, so that a task bar groups it with its owner";
 
     owner->Hide();
     EXPECT_FALSE(owned->IsWindowVisible());
@@ -224,6 +224,38 @@ TEST_F(TopWindowTest, OwnedWindowsFollowTheirOwner)
     owner->CloseModeless();
     EXPECT_FALSE(owned->IsWindowVisible());
     EXPECT_FALSE(owner->IsWindowVisible());
+}
+
+TEST_F(TopWindowTest, TheWindowManagersCloseClosesAModelessWindowShownByItsOwner)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TopWindowTest&, YControl*)> close;
+    };
+    const Case cases[] = {
+        {"close request",
+         [](TopWindowTest& t, YControl* w) { t.gui.backend->InjectClose(t.gui.Native(w)); }},
+        {"Alt+F4",
+         [](TopWindowTest& t, YControl* w) {
+             t.gui.backend->SetModifiers(Y_MODIFIER_ALT);
+             t.gui.backend->InjectKey(t.gui.Native(w), YWindowSystemPortable::kVirtualKeyF4,
+                                      true);
+             t.gui.backend->SetModifiers(0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto owner = MakeWindow("Owner");
+        auto tool = MakeWindow("Tool");
+        owner->ShowModeless(nullptr);
+        tool->ShowModeless(owner.get());
+        ASSERT_TRUE(tool->GetFlag(YControlFlag::ShownByOwner));
+        c.close(*this, tool.get());
+        gui.system->ProcessPendingMessages();
+        EXPECT_FALSE(tool->IsWindowVisible()) << "closed as by its caption's close button";
+        EXPECT_EQ(tool->GetModalResult(), 2);
+        EXPECT_TRUE(owner->IsWindowVisible());
+    }
 }
 
 TEST_F(TopWindowTest, ADisplayedModalChildBlocksItsOwner)
@@ -286,6 +318,31 @@ TEST_F(TopWindowTest, ResizeBordersAndWhatAnEmbeddedWindowMayDo)
     EXPECT_FALSE(window->CanMinimize());
 }
 
+TEST_F(TopWindowTest, TheGripResizesOverAChildThatCoversTheWindow)
+{
+    // Content over all but the outermost pixel, as a style's client area covers a window.
+    auto window = MakeWindow("Main");
+    gui.system->SetNativeRect(window.get(), {100, 100, 399, 299});
+    YControl content(window.get(), "content");
+    content.SetPosition({1, 1});
+    content.SetSizeField({298, 198});
+    content.ComputeOrigin();
+    struct Case {
+        int x, y, edges;
+    };
+    const Case cases[] = {
+        {296, 196, 10}, {288, 188, 10},  // on the grip: within twice the grip width
+        {287, 196, 0}, {296, 187, 0},    // beside it the content keeps its presses
+        {299, 100, 2}, {150, 199, 8},    // the outermost pixels
+        {150, 100, 0},
+    };
+    for (const Case& c : cases) {
+        int edges = -1;
+        window->GetResizeBorders(edges, c.x, c.y);
+        EXPECT_EQ(edges, c.edges) << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(TopWindowTest, DraggingTheLeftEdgePastTheMinimalWidthKeepsTheRightEdge)
 {
     auto window = MakeWindow("Main");
@@ -336,6 +393,111 @@ TEST_F(TopWindowTest, DraggingInsideMovesTheWindow)
     gui.backend->InjectButton(native, YRawInput::Left, false, 170, 100);
     gui.system->ProcessPendingMessages();
     EXPECT_EQ(Geometry(window.get()).x, 110);
+}
+
+TEST_F(TopWindowTest, DraggingByTheCaptionKeepsItOnTheWorkArea)
+{
+    // The headless work area is 0, 0 to 1919, 1039; the recording style draws no caption, so
+    // the whole window's height counts as its caption.
+    auto window = MakeWindow("Main");
+    window->SetFlag(YControlFlag::DragOnAreasOnly, false);
+    window->Show();
+    YBackendWindow native = gui.Native(window.get());
+    struct Case {
+        int32_t pointerX, pointerY;  // on the screen; grabbed 50, 10 into the window
+        YBackendRect expected;
+    };
+    const Case cases[] = {
+        {700, 500, {650, 490, 300, 200}},
+        {700, 5000, {650, 1040 - 200, 300, 200}},
+        {700, -900, {650, 0, 300, 200}},
+        {-5000, 500, {200 - 300, 490, 300, 200}},
+        {5000, 500, {1920 - 200, 490, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        YFakeClock::Advance(1000);  // each press a first one, not a double click
+        YBackendRect at = Geometry(window.get());
+        gui.backend->InjectButton(native, YRawInput::Left, true, 50, 10);
+        gui.backend->InjectMouseMove(native, c.pointerX - at.x, c.pointerY - at.y);
+        gui.backend->InjectButton(native, YRawInput::Left, false, c.pointerX - at.x,
+                                  c.pointerY - at.y);
+        gui.system->ProcessPendingMessages();
+        EXPECT_EQ(Geometry(window.get()), c.expected) << c.pointerX << ", " << c.pointerY;
+        gui.system->SetNativeRect(window.get(), {100, 100, 399, 299});
+    }
+}
+
+TEST_F(TopWindowTest, MaximizeAndCentringUseTheMonitorTheWindowIsOn)
+{
+    gui.backend->SetMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
+                              {{1920, 0, 1280, 1024}, {1920, 30, 1280, 994}}});
+    auto owner = MakeWindow("Owner");
+    gui.system->SetNativeRect(owner.get(), {2000, 100, 2299, 299});
+    owner->CenterOnOwner();
+    EXPECT_EQ(Geometry(owner.get()), (YBackendRect{(1920 + 3199) / 2 - 150,
+                                                   (30 + 1023) / 2 - 100, 300, 200}))
+        << "an ownerless window on its own monitor";
+    auto owned = MakeWindow("Owned");
+    owned->ShowModeless(owner.get());
+    owned->CenterOnOwner();
+    EXPECT_EQ(Geometry(owned.get()).x, (1920 + 3199) / 2 - 150) << "on its owner's monitor";
+    owner->Maximize();
+    EXPECT_EQ(Geometry(owner.get()), (YBackendRect{1920, 30, 1280, 994}));
+}
+
+TEST_F(TopWindowTest, AWindowManagersResizeKeepsToTheWindowsLimits)
+{
+    auto window = MakeWindow("Main");
+    window->Show();
+    window->SetMinimalSizeField({200, 150});
+    gui.system->SetNativeRect(window.get(), {100, 100, 399, 299});
+    YBackendWindow native = gui.Native(window.get());
+    EXPECT_EQ(gui.backend->GetSizeLimits(native), (YBackendRect{200, 150, 0, 0}))
+        << "the window manager is told the limits";
+    struct Case {
+        bool resizableH;
+        YSize proposed, expected;
+    };
+    const Case cases[] = {
+        {true, {120, 300}, {200, 300}},
+        {true, {500, 100}, {500, 150}},
+        {true, {400, 250}, {400, 250}},
+        {false, {500, 250}, {200, 250}},  // not resizable across: the minimal width
+    };
+    for (const Case& c : cases) {
+        window->SetFlag(YControlFlag::ResizableH, c.resizableH);
+        gui.backend->InjectResize(native, c.proposed.width, c.proposed.height);
+        gui.system->ProcessPendingMessages();
+        EXPECT_EQ(window->GetSize(), c.expected) << c.proposed.width << "x" << c.proposed.height;
+        const YBackendRect shown = Geometry(window.get());
+        EXPECT_EQ((YSize{shown.width, shown.height}), c.expected);
+    }
+    EXPECT_EQ(gui.backend->GetSizeLimits(native), (YBackendRect{200, 150, 200, 0}));
+}
+
+TEST_F(TopWindowTest, AWindowManagersMaximizeIsTheEmulatedOne)
+{
+    auto window = MakeWindow("Main");
+    window->Show();
+    YBackendWindow native = gui.Native(window.get());
+    const YBackendRect before{100, 100, 300, 200}, workArea{0, 0, 1920, 1040};
+    // The window manager resized the window before its notice came.
+    gui.backend->InjectResize(native, 1920, 1080);
+    gui.backend->InjectMaximize(native, true, before);
+    gui.system->ProcessPendingMessages();
+    EXPECT_TRUE(window->IsMaximized());
+    EXPECT_EQ(Geometry(window.get()), workArea) << "onto the work area, not the screen";
+    window->Restore();
+    EXPECT_EQ(Geometry(window.get()), before);
+
+    // Its own restore restores too.
+    gui.backend->InjectMaximize(native, true, before);
+    gui.system->ProcessPendingMessages();
+    ASSERT_TRUE(window->IsMaximized());
+    gui.backend->InjectMaximize(native, false);
+    gui.system->ProcessPendingMessages();
+    EXPECT_FALSE(window->IsMaximized());
+    EXPECT_EQ(Geometry(window.get()), before);
 }
 
 TEST_F(TopWindowTest, PlacementOnTheWorkArea)

@@ -48,6 +48,7 @@ std::string NameOfMessage(uint32_t message)
     case WM_USER: return "user";
     case WM_USER_REPAINT: return "repaint";
     case WM_USER_SHOW: return "show";
+    case WM_SIZE: return "size";
     case kOrdinary: return "ordinary";
     default: return std::to_string(message);
     }
@@ -695,12 +696,15 @@ TEST_F(PortableTest, TitleOwnerShapeDragFrameCursorAndPointer)
 
 // ---- the message-loop counter ----
 
-TEST_F(PortableTest, InputRefusedWhileAnotherThreadIsInsideComesBackLater)
+TEST_F(PortableTest, MessagesRefusedWhileAnotherThreadIsInsideComeBackLater)
 {
+    // A worker inside the window system shows a window (posted to the GUI thread, which takes
+    // it while the worker is still inside); input, a posted message and a resize arrive too.
     TestSignal inside;
     TestSignal release;
     std::thread worker([&] {
         YWindowSystemPortable::CounterGuard counter(*gui.system);
+        gui.system->ShowNativeWindow(&second);
         inside.Set();
         release.Wait();
     });
@@ -708,13 +712,18 @@ TEST_F(PortableTest, InputRefusedWhileAnotherThreadIsInsideComesBackLater)
     EXPECT_TRUE(gui.system->IsAnotherThreadInside());
     gui.backend->InjectButton(Native(&first), YRawInput::Left, true, 1, 1);
     Post(kOrdinary, &first);
-    EXPECT_EQ(gui.system->ProcessPendingMessages(), 2);
-    EXPECT_TRUE(procedure.log.empty()) << "both refused";
+    gui.backend->InjectResize(Native(&first), 120, 90);
+    EXPECT_EQ(gui.system->ProcessPendingMessages(), 4);
+    EXPECT_TRUE(procedure.log.empty()) << "all refused";
+    EXPECT_FALSE(gui.system->IsNativeVisible(&second));
     release.Set();
     worker.join();
     Pump();
-    EXPECT_EQ(procedure.log, (std::vector<std::string>{"ldown first"}))
-        << "the input comes back; the refused posted message is lost";
+    EXPECT_EQ(procedure.log, (std::vector<std::string>{"show second", "ldown first",
+                                                       "ordinary first", "size first"}))
+        << "every refused message comes back, in its order";
+    EXPECT_TRUE(gui.system->IsNativeVisible(&second));
+    EXPECT_EQ(first.GetSize(), (YSize{120, 90}));
 }
 
 TEST_F(PortableTest, TheGuiThreadsOwnCountNeverRefuses)

@@ -406,6 +406,43 @@ TEST(X11UriList, OnlyLocalFileUrisPercentDecoded)
         EXPECT_EQ(YX11ParseUriList(c.list), c.files) << c.list;
 }
 
+TEST(X11MonitorWorkArea, PanelsCutTheMonitorsTheyReachInto)
+{
+    // Two monitors side by side on a 2048 x 768 screen.
+    const YBackendRect left{0, 0, 1024, 768}, right{1024, 0, 1024, 768};
+    auto strut = [](int32_t l, int32_t r, int32_t t, int32_t b, int32_t from, int32_t to) {
+        // The edges' stretches all from..to: along the screen's height for left and right
+        // struts, its width for top and bottom ones.
+        return YX11Strut{l, r, t, b, from, to, from, to, from, to, from, to};
+    };
+    const YBackendRect desktop{0, 24, 2048, 744};
+    struct Case {
+        const char* what;
+        YBackendRect monitor;
+        const YBackendRect* desktopArea;
+        std::vector<YX11Strut> struts;
+        YBackendRect expected;
+    };
+    const Case cases[] = {
+        {"nothing reserved", right, nullptr, {}, right},
+        {"the desktop's area", left, &desktop, {}, {0, 24, 1024, 744}},
+        {"a bottom panel on the right monitor", right, nullptr, {strut(0, 0, 0, 40, 1024, 2047)},
+         {1024, 0, 1024, 728}},
+        {"... leaves the left one", left, nullptr, {strut(0, 0, 0, 40, 1024, 2047)}, left},
+        {"a left panel of the right monitor", right, nullptr, {strut(1024 + 60, 0, 0, 0, 0, 767)},
+         {1084, 0, 964, 768}},
+        {"... is beside the left monitor", left, nullptr, {strut(1024 + 60, 0, 0, 0, 0, 767)},
+         left},
+        {"a right panel and a top one", left, nullptr,
+         {strut(0, 1024 + 30, 0, 0, 0, 767), strut(0, 0, 20, 0, 0, 1023)},
+         {0, 20, 994, 748}},
+        {"a panel over everything", left, nullptr, {strut(0, 0, 768, 0, 0, 2047)}, left},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(YX11MonitorWorkArea(c.monitor, c.desktopArea, c.struts, 2048, 768), c.expected)
+            << c.what;
+}
+
 TEST_F(X11BackendTest, DroppedFilesArriveAsAListAndOtherTypesAreRefused)
 {
     YBackendWindow window = Show({500, 400, 100, 80});

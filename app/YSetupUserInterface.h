@@ -50,6 +50,9 @@ public:
     virtual void SetPosition(double position, int level) = 0;
     // Time estimates count only the progress made after this call.
     virtual void UpdateAndSetBase() = 0;
+    // Repaints and runs the GUI's pending messages (a Cancel among them) without a progress
+    // change, at most every 100 ms: for a caller that waits on other work.
+    virtual void Update() = 0;
     virtual void ShowCancelButton(bool visible) = 0;
     // Shown beside the statistics when not empty.
     virtual void SetCustomStatistics(const YString& text) = 0;

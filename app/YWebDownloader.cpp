@@ -13,6 +13,7 @@
 #include "io/files/YPath.h"
 #include "io/hash/YMD5Stream.h"
 #include "io/net/YHTTPStream.h"
+#include "io/net/YSocketStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YStdFileStream.h"
 #include "io/streams/YZLibStream.h"
@@ -21,9 +22,14 @@
 #include "platform/YPlatformFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,10 +116,11 @@ bool LoadDocument(YStream& source, int64_t limit, YXMLItem& document)
 
 // One GET of url into body (from its position): false for a status other than 2xx and for a body
 // longer than limit, refused before it is read when the reply announces its length. A reply that
-// ends before its announced length, and every failure of the connection, throw.
-bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body)
+// ends before its announced length, every failure of the connection and a stop, throw.
+bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body, YNetStop& stop)
 {
     YHTTPStream http;
+    http.SetStop(&stop);
     http.SetURL(url);
     if (!http.Execute(redirects) || http.GetSize() > limit)
         return false;
@@ -158,7 +165,11 @@ private:
 
     void ReadMirrors(YXMLItem& definition, const YString& id);
     bool LoadState();
-    void FetchIndex();
+    // False when the user cancelled.
+    bool FetchIndex();
+    // Fetch on a thread of its own while this (the GUI) thread keeps the progress window
+    // answering; a Cancel stops the transfer at once. Throws what the transfer threw.
+    bool Transfer(const YString& url, int redirects, int64_t limit, YMemoryStream& body);
     // Every name of the index stays inside the download folder, or the run fails before anything
     // is created from it.
     void CheckNames();
@@ -195,6 +206,7 @@ private:
     std::vector<YString> m_mirrors;
     int m_mirror = 0;
     std::unique_ptr<YProgressWindowContext> m_progress;
+    YNetStop m_netStop;
     YString m_folder;
     YString m_statePath;
     YXMLItem m_state;
@@ -238,8 +250,10 @@ void Downloader::Run(YXMLItem& definition)
     m_statePath = YPathJoin(m_folder, kStateFileName);
 
     const bool resumed = LoadState();
-    if (!resumed)
-        FetchIndex();
+    if (!resumed && !FetchIndex()) {
+        m_progress.reset();
+        return;
+    }
     CheckNames();
     m_size = NonNegative(m_state, "Size");
     m_downloaded = NonNegative(m_state, "Downloaded");
@@ -292,19 +306,21 @@ bool Downloader::LoadState()
     return loaded;
 }
 
-void Downloader::FetchIndex()
+bool Downloader::FetchIndex()
 {
     for (const YString& mirror : m_mirrors) {
         try {
             YMemoryStream reply;
-            if (!Fetch(mirror + kIndexName, kIndexRedirects, kYMaxDownloaderIndexBytes, reply))
-                continue;
-            reply.Seek(0, Y_SEEK_BEGIN);
-            if (LoadDocument(reply, kYMaxDownloaderIndexBytes, m_state))
-                return;
+            if (Transfer(mirror + kIndexName, kIndexRedirects, kYMaxDownloaderIndexBytes, reply)) {
+                reply.Seek(0, Y_SEEK_BEGIN);
+                if (LoadDocument(reply, kYMaxDownloaderIndexBytes, m_state))
+                    return true;
+            }
         } catch (const YException&) {
             // Unreachable, or not an index: the next mirror may serve one.
         }
+        if (m_progress->IsCancelled())
+            return false;
     }
     m_state.Assign(YXMLItem());
     throw YException(YTranslate(kNoServer), Y_ERROR_GENERAL);
@@ -424,7 +440,7 @@ bool Downloader::FetchPart(const YString& name, const YString& md5, YMemoryStrea
     for (int attempt = 0; attempt < kPartAttempts; ++attempt) {
         try {
             body.Reset();
-            if (Fetch(m_mirrors[size_t(m_mirror)] + name, 0, kYMaxDownloaderPartBytes, body)) {
+            if (Transfer(m_mirrors[size_t(m_mirror)] + name, 0, kYMaxDownloaderPartBytes, body)) {
                 const YSharedByteBuffer data = body.GetSharedBuffer();
                 if (SameDigest(YGetMD5Hex(data.GetData(), int(body.GetSize())), md5))
                     return true;
@@ -439,6 +455,52 @@ bool Downloader::FetchPart(const YString& name, const YString& md5, YMemoryStrea
         }
     }
     return false;
+}
+
+bool Downloader::Transfer(const YString& url, int redirects, int64_t limit, YMemoryStream& body)
+{
+    m_netStop.Reset();
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;
+    bool fetched = false;
+    std::exception_ptr failure;
+    std::thread worker([&, url] {
+        try {
+            fetched = Fetch(url, redirects, limit, body, m_netStop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        finishedChanged.notify_one();
+    });
+    // Whatever the window's messages throw, the thread ends before its locals go.
+    struct WebTransferJoin {
+        std::thread& worker;
+        YNetStop& stop;
+        ~WebTransferJoin()
+        {
+            if (worker.joinable()) {
+                stop.Stop();
+                worker.join();
+            }
+        }
+    } join{worker, m_netStop};
+
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!finishedChanged.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) {
+        lock.unlock();
+        m_progress->Update();
+        if (m_progress->IsCancelled())
+            m_netStop.Stop();
+        lock.lock();
+    }
+    lock.unlock();
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return fetched;
 }
 
 void Downloader::MeasureSpeed(int64_t bytes, uint32_t start, int64_t fileBytes)

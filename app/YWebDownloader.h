@@ -27,7 +27,8 @@ constexpr int64_t kYMaxDownloaderPartBytes = int64_t(64) << 20;
 // Runs the downloader over the definition read from payload's position (zlib-compressed or plain
 // XML). A definition that cannot be read (or is larger than its bound: "Invalid file contents.",
 // code 256) throws to the caller; every later failure is shown with the setup dialogs (no owner)
-// and ends the run. Runs on the GUI thread, with a progress window from the setup dialogs.
+// and ends the run. Runs on the GUI thread, with a progress window from the setup dialogs; each
+// transfer runs on a thread of its own that ends before the next starts, and Cancel stops it.
 void YRunWebDownloader(YModule& module, YStream& payload);
 
 // The folder the downloader keeps its files in for an executable: its path without the extension,

@@ -77,6 +77,7 @@ public:
     }
     void SetPosition(double position, int level) override { m_window->SetPosition(position, level); }
     void UpdateAndSetBase() override { m_window->UpdateAndSetBase(); }
+    void Update() override { m_window->Update(); }
     void ShowCancelButton(bool visible) override { m_window->ShowCancelButton(visible); }
     void SetCustomStatistics(const YString& text) override { m_window->SetCustomStatistics(text); }
     bool IsCancelled() override { return m_window->IsCancelRequested(); }

@@ -102,11 +102,14 @@ private:
 
 // Lines "progress <operation> ...", "progress closed" when it goes. Every call that checks for a
 // cancel (SetInfo, SetRange, SetPosition, UpdateAndSetBase) counts; after cancelAfter of them the Cancel counts as confirmed ("progress cancel
-// confirmed"), and the next checking call throws while the check is on.
+// confirmed"), and the next checking call throws while the check is on. Update, called as often
+// as a waiting caller likes, is neither logged nor counted: it confirms the Cancel when
+// cancelWhen (if any) says so.
 class YRecordingProgressWindow : public YProgressWindowContext {
 public:
-    YRecordingProgressWindow(YSetupLog& log, int cancelAfter)
-        : m_log(log), m_cancelAfter(cancelAfter) {}
+    YRecordingProgressWindow(YSetupLog& log, int cancelAfter,
+                             std::function<bool()> cancelWhen = nullptr)
+        : m_log(log), m_cancelAfter(cancelAfter), m_cancelWhen(std::move(cancelWhen)) {}
     ~YRecordingProgressWindow() override { m_log.Add("progress closed"); }
 
     void ShowAndUpdate() override { m_log.Add("progress show"); }
@@ -136,6 +139,13 @@ public:
         Check();
         m_log.Add("progress base");
         Counted();
+    }
+    void Update() override
+    {
+        if (!m_cancelled && m_cancelWhen && m_cancelWhen()) {
+            m_cancelled = true;
+            m_log.Add("progress cancel confirmed");
+        }
     }
     void ShowCancelButton(bool visible) override
     {
@@ -170,6 +180,7 @@ private:
 
     YSetupLog& m_log;
     int m_cancelAfter;
+    std::function<bool()> m_cancelWhen;
     int m_calls = 0;
     bool m_cancelled = false;
     bool m_check = true;
@@ -234,13 +245,14 @@ public:
                    + ".." + YSetupLog::Number(maximum) + " = " + YSetupLog::Number(position)
                    + (cancelButton ? " with cancel" : ""),
                owner, caption);
-        return std::make_unique<YRecordingProgressWindow>(m_log, cancelAfter);
+        return std::make_unique<YRecordingProgressWindow>(m_log, cancelAfter, cancelWhen);
     }
 
     std::deque<bool> answers;
     std::deque<std::optional<std::string>> texts;
     std::string clipboard;
     int cancelAfter = -1;      // progress windows made from now on; -1: never cancelled
+    std::function<bool()> cancelWhen;  // asked by their Update; null: never
     std::vector<YObject*> owners;  // of every box and window, in order
 
 private:

@@ -561,6 +561,39 @@ TEST_F(YWebDownloaderTest, ACancelBetweenFailedAttemptsEndsTheRun)
     EXPECT_EQ(Attribute(File(*State(), "data file"), "NextPartIndex"), "0");
 }
 
+// A part sent a byte a second: the Cancel, confirmed while the GUI thread waits on it, closes the
+// connection and ends the run within a second, keeping the parts confirmed before it.
+TEST_F(YWebDownloaderTest, ACancelDuringATricklingPartEndsTheRunWithinASecond)
+{
+    // The socket's time-outs read the clock: the real one, or the fake's steps would end the
+    // trickle first.
+    YPlatformSetClock(nullptr);
+    server.Publish("good", TwoFiles(), {"bin"});
+    server.SetFault("/good/Prod/data file.b.zip", "{\"trickle\": 1}");
+    std::chrono::steady_clock::time_point confirmed{};
+    ui.dialogs.cancelWhen = [&] {
+        const std::vector<std::string> paths = Paths(server.Requests());
+        if (std::find(paths.begin(), paths.end(), "/good/Prod/data%20file.b.zip") == paths.end())
+            return false;
+        confirmed = std::chrono::steady_clock::now();
+        return true;
+    };
+    const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
+    const auto waited = std::chrono::steady_clock::now() - confirmed;
+    ui.dialogs.cancelWhen = nullptr;
+
+    ASSERT_NE(confirmed, std::chrono::steady_clock::time_point{});
+    EXPECT_LT(waited, std::chrono::seconds(1));
+    EXPECT_EQ(log.back(), "progress closed");
+    EXPECT_TRUE(Matching(log, "error: ").empty());
+    EXPECT_EQ(Paths(server.Requests()),
+              (std::vector<std::string>{"/good/Prod/INDEX.ZIP", "/good/Prod/data%20file.a.zip",
+                                        "/good/Prod/data%20file.b.zip"}));
+    auto state = State();
+    EXPECT_EQ(Attribute(File(*state, "data file"), "NextPartIndex"), "1");
+    EXPECT_EQ(Attribute(File(*state, "data file"), "NextPartSize"), "3000");
+}
+
 TEST_F(YWebDownloaderTest, AFinishedFileDeletedByHandIsFetchedAgainAndCountedOnce)
 {
     const std::vector<SourceFile> files = TwoFiles();

@@ -376,7 +376,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
                            // An installation may go into a linked destination (the user chose
                            // it); an uninstallation walks from the folder holding it, checked
                            // above.
-                           OpenDestinationRoot(path, uninstall ? bases : std::vector<YString>());
+                           OpenDestinationRoot(path, bases, uninstall);
                            ExecuteFileOperations(path, component, 1, options);
                            if (uninstall && createPath)
                                RemoveFolder(path);
@@ -385,9 +385,15 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
 }
 
 void YFileProcessor::OpenDestinationRoot(const YString& destination,
-                                         const std::vector<YString>& bases)
+                                         const std::vector<YString>& bases, bool fromAbove)
 {
-    m_rootPath = ProcessorFolderPath(ProcessorHoldingBase(destination, bases));
+    m_rootPath.Clear();
+    if (fromAbove) {
+        // Without a base holding it, the destination itself is reached from its parent.
+        m_rootPath = ProcessorFolderPath(ProcessorHoldingBase(destination, bases));
+        if (m_rootPath.IsEmpty())
+            m_rootPath = ProcessorFolderPath(YGetDirectoryPart(ProcessorFolderPath(destination)));
+    }
     if (m_rootPath.IsEmpty())
         m_rootPath = ProcessorFolderPath(destination);
     // One not there yet is made on the first write (OpenBelowRoot).

@@ -128,9 +128,10 @@ private:
     void ShowUninstallProgress();
     // Writes file's entry to target, whose folder is folder (opened below the root).
     void WriteFile(const YString& target, const YPlatformDirectory& folder, YXMLItem* file);
-    // Opens the deepest of bases that holds destination (else destination itself) as the root
-    // of the destination's changes.
-    void OpenDestinationRoot(const YString& destination, const std::vector<YString>& bases);
+    // Opens the root of the destination's changes: with fromAbove the deepest of bases that
+    // holds destination, else its parent; without, destination itself.
+    void OpenDestinationRoot(const YString& destination, const std::vector<YString>& bases,
+                             bool fromAbove);
     // Opens path, a folder at or below the root, a level at a time from the root's descriptor
     // (making missing levels when create); 0 or an errno value.
     int OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder);

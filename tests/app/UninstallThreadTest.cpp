@@ -6,6 +6,7 @@
 #include "tests/support/YLinkSwapRace.h"
 
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -445,13 +446,16 @@ TEST_F(UninstallThreadTest, AFolderSwappedForALinkDuringUninstallsLeavesWhatItLe
 
     YLinkSwapRace race(folder, m_box.Path("outside"), m_box.Path("held/Plugins"));
     std::set<std::string> errors;
-    race.Run([&] {
-        for (const auto& [relative, bytes] : installed)
-            YWriteBelowNoFollow(Root(""), relative, bytes);
-        const UninstallOutcome outcome = Uninstall();
-        if (!outcome.error.empty())
-            errors.insert(outcome.error);
-    });
+    // By time rather than by swaps: each run is long next to a swap.
+    race.Run(
+        [&] {
+            for (const auto& [relative, bytes] : installed)
+                YWriteBelowNoFollow(Root(""), relative, bytes);
+            const UninstallOutcome outcome = Uninstall();
+            if (!outcome.error.empty())
+                errors.insert(outcome.error);
+        },
+        2.0, std::numeric_limits<int>::max());
     EXPECT_EQ(YListTree(m_box.Path("outside")), before);
     for (const std::string& error : errors)
         EXPECT_EQ(error.rfind("Could not", 0), 0u) << error;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -565,7 +566,7 @@ TEST_F(YFileProcessorTest, AFolderSwappedForALinkDuringInstallsIsNeverWrittenThr
 {
     Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">
                <dir name="lib" op="create">
-                 <file name="victim.txt" op="create" data="ours"/>
+                 <file name="victim.txt" op="create" size="262144"/>
                  <file name="gone.txt" op="delete"/>
                  <dir name="deep" op="create"><file name="victim.txt" op="create" data="ours"/></dir>
                </dir></files></install>)");
@@ -576,11 +577,14 @@ TEST_F(YFileProcessorTest, AFolderSwappedForALinkDuringInstallsIsNeverWrittenThr
 
     YLinkSwapRace race(m_box.Path("dest/app/lib"), m_box.Path("outside"), m_box.Path("held/lib"));
     std::set<std::string> failures;
-    race.Run([&] {
-        const std::string failure = Install();
-        if (!failure.empty())
-            failures.insert(failure);
-    });
+    // By time rather than by swaps: each run is long next to a swap.
+    race.Run(
+        [&] {
+            const std::string failure = Install();
+            if (!failure.empty())
+                failures.insert(failure);
+        },
+        2.0, std::numeric_limits<int>::max());
     EXPECT_EQ(YListTree(m_box.Path("outside")), before);
     // Refused by the check before the walk, or by the walk itself.
     for (const std::string& failure : failures)
@@ -589,6 +593,39 @@ TEST_F(YFileProcessorTest, AFolderSwappedForALinkDuringInstallsIsNeverWrittenThr
             << failure;
     EXPECT_EQ(Install(), "") << "without the race";
     EXPECT_EQ(m_box.ReadFile("dest/app/lib/deep/victim.txt"), "ours");
+}
+
+// The destination swapped for a link while uninstalling, with many files in it to widen the
+// window of each run.
+TEST_F(YFileProcessorTest, ADestinationSwappedForALinkDuringUninstallsLeavesWhatItLeadsTo)
+{
+    constexpr int kFiles = 100;
+    std::string entries;
+    for (int i = 0; i < kFiles; ++i)
+        entries += "<file name=\"f" + std::to_string(i) + ".txt\" op=\"create\" data=\"ours\"/>";
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">)"
+          R"(<dir name="lib" op="create">)" + entries + "</dir></files></install>");
+    for (int i = 0; i < kFiles; ++i)
+        m_box.WriteFile("outside/lib/f" + std::to_string(i) + ".txt", "someone else's");
+    const std::string before = YListTree(m_box.Path("outside"));
+
+    YLinkSwapRace race(m_box.Path("dest/app"), m_box.Path("outside"), m_box.Path("held/app"));
+    std::set<std::string> failures;
+    // By time rather than by swaps: each run is long next to a swap.
+    race.Run(
+        [&] {
+            for (int i = 0; i < kFiles; ++i)
+                YWriteBelowNoFollow(m_box.Path("dest"), "app/lib/f" + std::to_string(i) + ".txt",
+                                    "ours");
+            YFileProcessor uninstaller;
+            const std::string failure = Uninstall(uninstaller);
+            if (!failure.empty())
+                failures.insert(failure);
+        },
+        2.0, std::numeric_limits<int>::max());
+    EXPECT_EQ(YListTree(m_box.Path("outside")), before);
+    // What could not be deleted is counted, never thrown.
+    EXPECT_EQ(failures, std::set<std::string>{});
 }
 
 namespace {

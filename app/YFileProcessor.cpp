@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -130,15 +131,6 @@ void RefuseLinkedFolder(const YString& folder, const YString& name,
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
 int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
 
-// A replaced file keeps its permissions, as it would if it had been rewritten in place.
-void KeepPermissions(const YString& target, const YString& temporary)
-{
-    YPlatformFileStatus status;
-    if (YPlatformGetStatus(SystemPath(target), true, status) == 0
-        && status.kind == YPlatformFileKind::File)
-        YPlatformSetPermissions(SystemPath(temporary), status.permissions);
-}
-
 // The new file of a write, open for reading and writing, created exclusively beside name in
 // folder (the name, the marker and six random characters): never an existing file or a link.
 int ProcessorCreateTemporary(const YPlatformDirectory& folder, const std::string& name, int& fd,
@@ -157,6 +149,17 @@ int ProcessorCreateTemporary(const YPlatformDirectory& folder, const std::string
             return error;
     }
     return EEXIST;
+}
+
+// The failure to make a temporary beside target.
+YException ProcessorTemporaryError(const YString& target, int error)
+{
+    YException failure = YFileSystemError(
+        "File \"{0}\" could not be created. Make sure there is no write-protected file "
+        "already existing.",
+        error, {target + kYSetupTemporaryMarker});
+    failure.code = Y_ERROR_OPEN;
+    return failure;
 }
 
 // The execute bits for whoever may read a written program (an ELF file or a script).
@@ -183,18 +186,6 @@ int ProcessorMarkProgram(int fd)
 [[noreturn]] void ThrowDamagedPayload(const YException& e)
 {
     throw YException(YTranslate(kProcessorDamagedPayload) + "\n" + e.message, Y_ERROR_STREAM);
-}
-
-// Drops a file written in part; the failure being reported is the one that counts.
-void DiscardPartial(YStdFileStream* file, const YString& path)
-{
-    if (file) {
-        try {
-            file->Close();
-        } catch (const YException&) {
-        }
-    }
-    YPlatformDeleteFile(SystemPath(path));
 }
 
 // An entry read from the library as it is written.
@@ -547,7 +538,7 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
                 && kept.kind != YPlatformFileKind::Link) {
                 // A kept file is not counted as done; a kept preset file gets the new presets.
                 if (target.FindNoCase("presets.") >= 0)
-                    YCatchAll("Merge presets", [&] { MergePresetFile(target, child); });
+                    YCatchAll("Merge presets", [&] { MergePresetFile(target, folder, child); });
                 continue;
             }
             WriteFile(target, folder, child);
@@ -739,14 +730,8 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
     const bool replacing = folder.Status(name, existing) == 0;
     int fd = -1;
     std::string temporary;
-    if (int error = ProcessorCreateTemporary(folder, name, fd, temporary)) {
-        YException failure = YFileSystemError(
-            "File \"{0}\" could not be created. Make sure there is no write-protected file "
-            "already existing.",
-            error, {target + kYSetupTemporaryMarker});
-        failure.code = Y_ERROR_OPEN;
-        throw failure;
-    }
+    if (int error = ProcessorCreateTemporary(folder, name, fd, temporary))
+        throw ProcessorTemporaryError(target, error);
     const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
         std::unique_ptr<YEntrySource> entry;
@@ -831,10 +816,19 @@ std::unique_ptr<YEntrySource> YFileProcessor::OpenSource(YXMLItem* file)
     return std::make_unique<LibrarySource>(m_library->OpenEntry(file, false));
 }
 
-void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)
+void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirectory& folder,
+                                     YXMLItem* file)
 {
+    const std::string name = SystemPath(YGetFileNamePart(target));
     YXMLItem existing;
-    existing.LoadFromFile(target);
+    {
+        int fd = -1;
+        if (int error = folder.OpenFile(name, O_RDWR, fd))
+            throw YFileSystemError("Could not open file \"{0}\".", error, {target});
+        YStdFileStream in;
+        in.OpenDescriptor(fd, target);
+        existing.Load(in);
+    }
     YXMLItem arrived;
     {
         std::unique_ptr<YLargeResourceLibraryStream> entry = m_library->OpenEntry(file, false);
@@ -844,22 +838,40 @@ void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)
         return;
 
     // The merged file is complete before the old one becomes the backup.
-    const YString backup = target + "backup";
-    const YString temporary = YCreateSetupTemporary(target);
+    const std::string backup = name + "backup";
+    int fd = -1;
+    std::string temporary;
+    if (int error = ProcessorCreateTemporary(folder, name, fd, temporary))
+        throw ProcessorTemporaryError(target, error);
+    const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
-        existing.SaveToFile(temporary, true, "utf-8");
-        KeepPermissions(target, temporary);
-        if (YFileExists(backup))
-            YDeleteTree(backup, false);
-        YRenameFile(target, backup);
+        YPlatformFileStatus status;
+        if (folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::File)
+            fchmod(fd, mode_t(status.permissions & 07777));
+        YStdFileStream out;
+        out.OpenDescriptor(std::exchange(fd, -1), written);
+        existing.WriteDocument(out, true, "utf-8");
+        out.Close();
+        if (folder.Status(backup, status) == 0) {
+            std::string failedPath;
+            bool failedDirectory = false;
+            if (int error = folder.DeleteTree(backup, false, failedPath, failedDirectory))
+                throw YFileSystemError("Could not delete file \"{0}\".", error,
+                                       {target + "backup"});
+        }
+        if (int error = folder.Rename(name, folder, backup))
+            throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                                   {target, target + "backup"});
     } catch (...) {
-        DiscardPartial(nullptr, temporary);
+        if (fd >= 0)
+            close(fd);
+        folder.DeleteFile(temporary);
         throw;
     }
-    if (int error = YPlatformReplaceFile(SystemPath(temporary), SystemPath(target))) {
-        YPlatformRename(SystemPath(backup), SystemPath(target));
-        DiscardPartial(nullptr, temporary);
+    if (int error = folder.Rename(temporary, folder, name)) {
+        folder.Rename(backup, folder, name);
+        folder.DeleteFile(temporary);
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {temporary, target});
+                               {written, target});
     }
 }

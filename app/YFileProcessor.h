@@ -138,7 +138,7 @@ private:
     std::unique_ptr<YEntrySource> OpenSource(YXMLItem* file);
     // The entries the walk will write, in its order.
     static void PlanEntries(YXMLItem* element, std::vector<YXMLItem*>& plan);
-    void MergePresetFile(const YString& target, YXMLItem* file);
+    void MergePresetFile(const YString& target, const YPlatformDirectory& folder, YXMLItem* file);
 
     YLargeResourceLibrary* m_library = nullptr;
     YMemoryStream m_buffer;

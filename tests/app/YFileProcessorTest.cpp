@@ -566,7 +566,7 @@ TEST_F(YFileProcessorTest, AFolderSwappedForALinkDuringInstallsIsNeverWrittenThr
 {
     Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">
                <dir name="lib" op="create">
-                 <file name="victim.txt" op="create" size="262144"/>
+                 <file name="victim.txt" op="create" data="ours"/>
                  <file name="gone.txt" op="delete"/>
                  <dir name="deep" op="create"><file name="victim.txt" op="create" data="ours"/></dir>
                </dir></files></install>)");

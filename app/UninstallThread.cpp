@@ -15,6 +15,7 @@
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
 
+#include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 
 #include <algorithm>
@@ -53,19 +54,19 @@ void RemoveUninstallTemporaries(const YString& mainPath)
     const std::string prefixes[] = {
         YToSystemText(YString("setup") + kYExecutableExtension + kYSetupTemporaryMarker),
         YToSystemText(YString(kYSetupStateFileName) + kYSetupStateTemporaryMarker)};
-    YPlatformDirectoryReader reader;
-    if (reader.Open(YToSystemText(mainPath)) != 0)
+    YPlatformDirectory folder;
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (folder.Open(YToSystemText(mainPath)) != 0 || folder.List(entries) != 0)
         return;
-    std::string name;
-    YPlatformFileKind kind;
-    std::vector<std::string> stale;
-    while (reader.Next(name, kind))
-        for (const std::string& prefix : prefixes)
+    for (const auto& [name, kind] : entries) {
+        for (const std::string& prefix : prefixes) {
             if (kind == YPlatformFileKind::File && name.size() > prefix.size()
-                && name.compare(0, prefix.size(), prefix) == 0)
-                stale.push_back(name);
-    for (const std::string& file : stale)
-        YPlatformDeleteFile(YToSystemText(mainPath) + "/" + file);
+                && name.compare(0, prefix.size(), prefix) == 0) {
+                folder.DeleteFile(name);
+                break;
+            }
+        }
+    }
 }
 
 // Every folder "setup.state" names (the directories chosen, the destinations of the files and
@@ -127,11 +128,25 @@ void RemoveEmptyInstallationFolders(YXMLItem& state, const YString& mainPath)
         return a.size() != b.size() ? a.size() > b.size() : a < b;
     });
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    // Each from the deepest directory holding it, a level at a time: a folder on the way swapped
+    // for a link is not followed. Not empty, or not there: it stays as it is.
     for (const std::string& folder : folders) {
+        std::string holder;
+        for (const std::string& root : roots)
+            if (!root.empty() && root.size() > holder.size() && root != folder
+                && UninstallPathIsSameOrInside(folder, root))
+                holder = root;
+        YPlatformDirectory parent;
+        std::string name;
+        if (holder.empty()) {
+            if (YPlatformOpenParent(folder, parent, name) == 0)
+                parent.RemoveDirectory(name);
+            continue;
+        }
+        const size_t start = holder.back() == '/' ? holder.size() : holder.size() + 1;
         try {
-            YRemoveDirectory(YFromSystemText(folder));
+            YRemoveDirectoryBelow(YFromSystemText(holder), YFromSystemText(folder.substr(start)));
         } catch (const YException&) {
-            // Not empty, or not there: it stays as it is.
         }
     }
 }
@@ -199,12 +214,12 @@ void UninstallThread::Uninstall()
     DeleteUninstallEntry(YSetupDefinition(state).GetInstallationName());
     RemoveUninstallTemporaries(mainPath);
 
-    YDeleteFile(YPathJoin(mainPath, kYSetupStateFileName));
+    YDeleteFileBelow(mainPath, kYSetupStateFileName);
 
     // Without its state the installed copy can do nothing more: it goes too (a running program may
     // be unlinked here), and then every folder of the installation that is empty now.
     try {
-        YDeleteFile(YPathJoin(mainPath, YString("setup") + kYExecutableExtension));
+        YDeleteFileBelow(mainPath, YString("setup") + kYExecutableExtension);
     } catch (const YException&) {
         m_processor.AddFailure();
     }

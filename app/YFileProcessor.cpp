@@ -15,10 +15,17 @@
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
+#include "platform/YPlatformRandom.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -76,9 +83,17 @@ std::vector<YString> DestinationBases(YXMLItem& root)
     return bases;
 }
 
-// Whether a destination, or a level above it up to the folder it starts from, is a link: an
-// uninstallation must not follow one to a folder of someone else's.
-bool DestinationPassesLink(YString path, const std::vector<YString>& bases)
+// A folder path as the walk compares it: '/' for '\\', no '/' at the end.
+YString ProcessorFolderPath(YString path)
+{
+    path.ReplaceChar(u'\\', "/");
+    while (path.GetLength() > 1 && path[path.GetLength() - 1] == u'/')
+        path = path.Substring(0, path.GetLength() - 1);
+    return path;
+}
+
+// The base of bases that holds path deepest ("" for none), with '/' for '\\'.
+YString ProcessorHoldingBase(YString path, const std::vector<YString>& bases)
 {
     path.ReplaceChar(u'\\', "/");
     YString base;
@@ -89,6 +104,15 @@ bool DestinationPassesLink(YString path, const std::vector<YString>& bases)
             path.Substring(0, length) == candidate && path[length] == u'/')
             base = candidate;
     }
+    return base;
+}
+
+// Whether a destination, or a level above it up to the folder it starts from, is a link: an
+// uninstallation must not follow one to a folder of someone else's.
+bool DestinationPassesLink(YString path, const std::vector<YString>& bases)
+{
+    path.ReplaceChar(u'\\', "/");
+    const YString base = ProcessorHoldingBase(path, bases);
     if (base.IsEmpty())
         return false;
     const int length = base.GetLength();
@@ -107,38 +131,61 @@ void RefuseLinkedFolder(const YString& folder, const YString& name,
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
 int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
 
-// A replaced file keeps its permissions, as it would if it had been rewritten in place.
-void KeepPermissions(const YString& target, const YString& temporary)
+// The new file of a write, open for reading and writing, created exclusively beside name in
+// folder (the name, the marker and six random characters): never an existing file or a link.
+int ProcessorCreateTemporary(const YPlatformDirectory& folder, const std::string& name, int& fd,
+                             std::string& temporary)
 {
-    YPlatformFileStatus status;
-    if (YPlatformGetStatus(SystemPath(target), true, status) == 0
-        && status.kind == YPlatformFileKind::File)
-        YPlatformSetPermissions(SystemPath(temporary), status.permissions);
+    static const char kProcessorTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (!YPlatformRandomBytes(random, sizeof random))
+            return EIO;
+        temporary = name + kYSetupTemporaryMarker;
+        for (unsigned char byte : random)
+            temporary += kProcessorTemporaryLetters[byte % 36];
+        const int error = folder.OpenFile(temporary, O_RDWR | O_CREAT | O_EXCL, fd);
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
 }
 
-void ReplaceFile(const YString& temporary, const YString& target)
+// The failure to make a temporary beside target.
+YException ProcessorTemporaryError(const YString& target, int error)
 {
-    if (int error = YPlatformReplaceFile(SystemPath(temporary), SystemPath(target)))
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {temporary, target});
+    YException failure = YFileSystemError(
+        "File \"{0}\" could not be created. Make sure there is no write-protected file "
+        "already existing.",
+        error, {target + kYSetupTemporaryMarker});
+    failure.code = Y_ERROR_OPEN;
+    return failure;
+}
+
+// The execute bits for whoever may read a written program (an ELF file or a script).
+int ProcessorMarkProgram(int fd)
+{
+    char start[4] = {};
+    ssize_t got;
+    do {
+        got = pread(fd, start, sizeof start, 0);
+    } while (got < 0 && errno == EINTR);
+    struct stat info {};
+    if (got < 0 || fstat(fd, &info) != 0)
+        return errno;
+    const bool program =
+        (got >= 4 && start[0] == '\x7f' && start[1] == 'E' && start[2] == 'L' && start[3] == 'F')
+        || (got >= 2 && start[0] == '#' && start[1] == '!');
+    if (!program)
+        return 0;
+    const mode_t mode = info.st_mode & 07777;
+    return fchmod(fd, mode | ((mode & 0444) >> 2)) == 0 ? 0 : errno;
 }
 
 // A failure to read the payload names it as damaged; the reader's own text follows.
 [[noreturn]] void ThrowDamagedPayload(const YException& e)
 {
     throw YException(YTranslate(kProcessorDamagedPayload) + "\n" + e.message, Y_ERROR_STREAM);
-}
-
-// Drops a file written in part; the failure being reported is the one that counts.
-void DiscardPartial(YStdFileStream* file, const YString& path)
-{
-    if (file) {
-        try {
-            file->Close();
-        } catch (const YException&) {
-        }
-    }
-    YPlatformDeleteFile(SystemPath(path));
 }
 
 // An entry read from the library as it is written.
@@ -317,10 +364,54 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
                                ++m_failures;  // left alone: what the link leads to is not ours
                                return;
                            }
+                           // An installation may go into a linked destination (the user chose
+                           // it); an uninstallation walks from the folder holding it, checked
+                           // above.
+                           OpenDestinationRoot(path, bases, uninstall);
                            ExecuteFileOperations(path, component, 1, options);
                            if (uninstall && createPath)
                                RemoveFolder(path);
                        });
+    m_root.Close();
+}
+
+void YFileProcessor::OpenDestinationRoot(const YString& destination,
+                                         const std::vector<YString>& bases, bool fromAbove)
+{
+    m_rootPath.Clear();
+    if (fromAbove) {
+        // Without a base holding it, the destination itself is reached from its parent.
+        m_rootPath = ProcessorFolderPath(ProcessorHoldingBase(destination, bases));
+        if (m_rootPath.IsEmpty())
+            m_rootPath = ProcessorFolderPath(YGetDirectoryPart(ProcessorFolderPath(destination)));
+    }
+    if (m_rootPath.IsEmpty())
+        m_rootPath = ProcessorFolderPath(destination);
+    // One not there yet is made on the first write (OpenBelowRoot).
+    m_root.Close();
+    m_root.Open(SystemPath(m_rootPath));
+}
+
+int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder)
+{
+    const YString normal = ProcessorFolderPath(path);
+    const YString prefix = m_rootPath == "/" ? m_rootPath : m_rootPath + "/";
+    const int length = prefix.GetLength();
+    YString relative;
+    if (normal != m_rootPath) {
+        if (normal.GetLength() <= length || normal.Substring(0, length) != prefix)
+            return EINVAL;
+        relative = normal.Substring(length, normal.GetLength() - length);
+    }
+    if (!m_root.IsOpen()) {
+        if (!create)
+            return ENOENT;
+        // The root is a folder the installation chose: made as a path, as before any walk.
+        YCreatePath(m_rootPath);
+        if (int error = m_root.Open(SystemPath(m_rootPath)))
+            return error;
+    }
+    return m_root.OpenPath(SystemPath(relative), create, folder);
 }
 
 void YFileProcessor::CountEntries(YXMLItem* component, uint8_t uninstall, int32_t& entries,
@@ -418,24 +509,39 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
                 continue;
             }
             RefuseLinkedFolder(path, name, options, false);
-            if (rewritable && YFileExists(target)) {
-                try {
-                    YDeleteFile(target);
-                } catch (const YException&) {
+            if (rewritable) {
+                YPlatformDirectory folder;
+                const std::string last = SystemPath(YGetFileNamePart(target));
+                YPlatformFileStatus status;
+                const int error = OpenBelowRoot(YGetDirectoryPart(target), false, folder);
+                if (error == ELOOP || error == ENOTDIR) {
+                    // A folder swapped for a link meanwhile: what it leads to is not ours.
+                    if (options.uninstall)
+                        ++m_failures;
+                    else
+                        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+                } else if (error == 0 && folder.Status(last, status) == 0
+                           && folder.DeleteFile(last) != 0) {
                     ++m_failures;
                 }
             }
         } else if (IsOp(op, "create") || IsOp(op, "update")) {
             ShowFileText("creating file {0} ({1} of {2})", target);
             RefuseLinkedFolder(path, name, options, false);
-            YCreatePath(YGetDirectoryPart(target));
-            if (!rewritable && YFileExists(target)) {
+            YPlatformDirectory folder;
+            if (int error = OpenBelowRoot(YGetDirectoryPart(target), true, folder))
+                throw YFileSystemError("Could not create path \"{0}\".", error,
+                                       {YGetDirectoryPart(target)});
+            YPlatformFileStatus kept;
+            // A link at the name is not a kept file: it is replaced.
+            if (!rewritable && folder.Status(SystemPath(YGetFileNamePart(target)), kept) == 0
+                && kept.kind != YPlatformFileKind::Link) {
                 // A kept file is not counted as done; a kept preset file gets the new presets.
                 if (target.FindNoCase("presets.") >= 0)
-                    YCatchAll("Merge presets", [&] { MergePresetFile(target, child); });
+                    YCatchAll("Merge presets", [&] { MergePresetFile(target, folder, child); });
                 continue;
             }
-            WriteFile(target, child);
+            WriteFile(target, folder, child);
             ++m_doneEntries;
             if (m_writtenHook)
                 m_writtenHook(child);
@@ -455,21 +561,20 @@ void YFileProcessor::RemoveStaleTemporaries(const YString& path, YXMLItem* eleme
             names.push_back(SystemPath(EntryName(child, element, options) + kYSetupTemporaryMarker));
     if (names.empty())
         return;
-    YPlatformDirectoryReader reader;
-    if (reader.Open(SystemPath(path)) != 0)
+    YPlatformDirectory folder;
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (OpenBelowRoot(path, false, folder) != 0 || folder.List(entries) != 0)
         return;
-    std::string name;
-    YPlatformFileKind kind;
-    std::vector<std::string> stale;
-    while (reader.Next(name, kind)) {
+    for (const auto& [name, kind] : entries) {
         if (kind != YPlatformFileKind::File)
             continue;
-        for (const std::string& prefix : names)
-            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
-                stale.push_back(name);
+        for (const std::string& prefix : names) {
+            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+                folder.DeleteFile(name);
+                break;
+            }
+        }
     }
-    for (const std::string& file : stale)
-        YPlatformDeleteFile(SystemPath(path) + "/" + file);
 }
 
 void YFileProcessor::PlanTargets(YXMLItem* root, std::vector<YPlannedTarget>& targets)
@@ -535,7 +640,9 @@ void YFileProcessor::ProcessDir(const YString& path, const YString& name, YXMLIt
     RefuseLinkedFolder(path, name, options, true);
     if (!options.uninstall && IsOp(op, "create")) {
         ShowFileText("creating directory {0} ({1} of {2})", target);
-        YCreatePath(target);
+        YPlatformDirectory made;
+        if (int error = OpenBelowRoot(target, true, made))
+            throw YFileSystemError("Could not create path \"{0}\".", error, {target});
     }
     ExecuteFileOperations(target, dir, rewritable, options);
     if (options.uninstall || IsOp(op, "delete")) {
@@ -544,19 +651,31 @@ void YFileProcessor::ProcessDir(const YString& path, const YString& name, YXMLIt
         else
             ShowFileText("deleting directory {0} ({1} of {2})", target);
         // Removed whether rewritable or not; one that still holds files counts as a failure.
-        if (YFileExists(target))
-            RemoveFolder(target);
+        RemoveFolder(target);
     }
 }
 
 void YFileProcessor::RemoveFolder(const YString& path)
 {
-    try {
-        YRemoveDirectory(path);
-    } catch (const YException&) {
-        if (YFileExists(path) && !HoldsOnlyKeptFiles(path))
-            ++m_failures;
+    // From the folder above: the destination itself from a parent opened by its path.
+    YPlatformDirectory parent;
+    std::string name;
+    int error;
+    if (ProcessorFolderPath(path) == m_rootPath) {
+        error = YPlatformOpenParent(SystemPath(path), parent, name);
+    } else {
+        error = OpenBelowRoot(YGetDirectoryPart(path), false, parent);
+        name = SystemPath(YGetFileNamePart(path));
     }
+    YPlatformFileStatus status;
+    if (error != 0 || parent.Status(name, status) != 0)
+        return;  // not there (a folder on the way gone or swapped for a link: nothing of ours)
+    if (status.kind != YPlatformFileKind::Directory) {
+        ++m_failures;  // a link in its place is left
+        return;
+    }
+    if (parent.RemoveDirectory(name) != 0 && !HoldsOnlyKeptFiles(path))
+        ++m_failures;
 }
 
 bool YFileProcessor::HoldsOnlyKeptFiles(const YString& path) const
@@ -600,16 +719,21 @@ void YFileProcessor::ShowUninstallProgress()
         m_totalProgress->SetRange(0, double(m_totalEntries), double(m_doneEntries));
 }
 
-void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
+void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& folder,
+                               YXMLItem* file)
 {
     // Every file is written complete under a temporary name of its own beside its place, then
     // renamed there: a killed or failed run never leaves a short file under the final name, and
-    // two runs never write into one temporary.
-    const bool replacing = YFileExists(target);
-    const YString written = YCreateSetupTemporary(target);
-    YStdFileStream out;
+    // two runs never write into one temporary. All of it through the folder's descriptor.
+    const std::string name = SystemPath(YGetFileNamePart(target));
+    YPlatformFileStatus existing;
+    const bool replacing = folder.Status(name, existing) == 0;
+    int fd = -1;
+    std::string temporary;
+    if (int error = ProcessorCreateTemporary(folder, name, fd, temporary))
+        throw ProcessorTemporaryError(target, error);
+    const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
-        out.Open(written, Y_FILE_WRITE | Y_FILE_CREATE);
         std::unique_ptr<YEntrySource> entry;
         try {
             entry = OpenSource(file);
@@ -630,11 +754,22 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
                 count = entry->Read(buffer, kChunkSize);
             } catch (const YException& e) {
                 m_payloadDamaged = true;
-            ThrowDamagedPayload(e);
+                ThrowDamagedPayload(e);
             }
             if (count <= 0)
                 break;
-            out.Write(buffer, count);
+            for (int done = 0; done < count;) {
+                const ssize_t put = write(fd, buffer + done, size_t(count - done));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0)
+                    throw YException(
+                        YFormatter(YTranslate("Error writing to file \"{0}\". Probably disk full."))
+                            .Arg(written)
+                            .GetText(),
+                        Y_ERROR_STREAM);
+                done += int(put);
+            }
             m_doneBytes += count;
             m_currentFileDone += count;
         }
@@ -648,14 +783,26 @@ void YFileProcessor::WriteFile(const YString& target, YXMLItem* file)
             ThrowDamagedPayload(e);
         }
         entry.reset();
-        out.Close();
-        if (replacing)
-            KeepPermissions(target, written);
+        if (replacing && existing.kind == YPlatformFileKind::File)
+            fchmod(fd, mode_t(existing.permissions & 07777));
         // Marked before the rename: a program never shows under its name without its bit.
-        YPlatformMarkProgramExecutable(SystemPath(written));
-        ReplaceFile(written, target);
+        ProcessorMarkProgram(fd);
+        const int closed = close(fd);
+        fd = -1;
+        if (closed != 0)
+            throw YException(
+                YFormatter(YTranslate("Error writing to file \"{0}\". Probably disk full."))
+                    .Arg(written)
+                    .GetText(),
+                Y_ERROR_STREAM);
+        if (int error = folder.Rename(temporary, folder, name))
+            throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                                   {written, target});
     } catch (...) {
-        DiscardPartial(&out, written);
+        // The failure being reported is the one that counts.
+        if (fd >= 0)
+            close(fd);
+        folder.DeleteFile(temporary);
         throw;
     }
 }
@@ -669,10 +816,19 @@ std::unique_ptr<YEntrySource> YFileProcessor::OpenSource(YXMLItem* file)
     return std::make_unique<LibrarySource>(m_library->OpenEntry(file, false));
 }
 
-void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)
+void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirectory& folder,
+                                     YXMLItem* file)
 {
+    const std::string name = SystemPath(YGetFileNamePart(target));
     YXMLItem existing;
-    existing.LoadFromFile(target);
+    {
+        int fd = -1;
+        if (int error = folder.OpenFile(name, O_RDWR, fd))
+            throw YFileSystemError("Could not open file \"{0}\".", error, {target});
+        YStdFileStream in;
+        in.OpenDescriptor(fd, target);
+        existing.Load(in);
+    }
     YXMLItem arrived;
     {
         std::unique_ptr<YLargeResourceLibraryStream> entry = m_library->OpenEntry(file, false);
@@ -682,22 +838,40 @@ void YFileProcessor::MergePresetFile(const YString& target, YXMLItem* file)
         return;
 
     // The merged file is complete before the old one becomes the backup.
-    const YString backup = target + "backup";
-    const YString temporary = YCreateSetupTemporary(target);
+    const std::string backup = name + "backup";
+    int fd = -1;
+    std::string temporary;
+    if (int error = ProcessorCreateTemporary(folder, name, fd, temporary))
+        throw ProcessorTemporaryError(target, error);
+    const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
-        existing.SaveToFile(temporary, true, "utf-8");
-        KeepPermissions(target, temporary);
-        if (YFileExists(backup))
-            YDeleteTree(backup, false);
-        YRenameFile(target, backup);
+        YPlatformFileStatus status;
+        if (folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::File)
+            fchmod(fd, mode_t(status.permissions & 07777));
+        YStdFileStream out;
+        out.OpenDescriptor(std::exchange(fd, -1), written);
+        existing.WriteDocument(out, true, "utf-8");
+        out.Close();
+        if (folder.Status(backup, status) == 0) {
+            std::string failedPath;
+            bool failedDirectory = false;
+            if (int error = folder.DeleteTree(backup, false, failedPath, failedDirectory))
+                throw YFileSystemError("Could not delete file \"{0}\".", error,
+                                       {target + "backup"});
+        }
+        if (int error = folder.Rename(name, folder, backup))
+            throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                                   {target, target + "backup"});
     } catch (...) {
-        DiscardPartial(nullptr, temporary);
+        if (fd >= 0)
+            close(fd);
+        folder.DeleteFile(temporary);
         throw;
     }
-    if (int error = YPlatformReplaceFile(SystemPath(temporary), SystemPath(target))) {
-        YPlatformRename(SystemPath(backup), SystemPath(target));
-        DiscardPartial(nullptr, temporary);
+    if (int error = folder.Rename(temporary, folder, name)) {
+        folder.Rename(backup, folder, name);
+        folder.DeleteFile(temporary);
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {temporary, target});
+                               {written, target});
     }
 }

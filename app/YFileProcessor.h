@@ -16,6 +16,7 @@
 #include "core/YString.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLFwd.h"
+#include "platform/YPlatformDirectory.h"
 
 #include <cstdint>
 #include <functional>
@@ -125,11 +126,19 @@ private:
     bool HoldsOnlyKeptFiles(const YString& path) const;
     void ShowFileText(const char* format, const YString& target);
     void ShowUninstallProgress();
-    void WriteFile(const YString& target, YXMLItem* file);
+    // Writes file's entry to target, whose folder is folder (opened below the root).
+    void WriteFile(const YString& target, const YPlatformDirectory& folder, YXMLItem* file);
+    // Opens the root of the destination's changes: with fromAbove the deepest of bases that
+    // holds destination, else its parent; without, destination itself.
+    void OpenDestinationRoot(const YString& destination, const std::vector<YString>& bases,
+                             bool fromAbove);
+    // Opens path, a folder at or below the root, a level at a time from the root's descriptor
+    // (making missing levels when create); 0 or an errno value.
+    int OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder);
     std::unique_ptr<YEntrySource> OpenSource(YXMLItem* file);
     // The entries the walk will write, in its order.
     static void PlanEntries(YXMLItem* element, std::vector<YXMLItem*>& plan);
-    void MergePresetFile(const YString& target, YXMLItem* file);
+    void MergePresetFile(const YString& target, const YPlatformDirectory& folder, YXMLItem* file);
 
     YLargeResourceLibrary* m_library = nullptr;
     YMemoryStream m_buffer;
@@ -151,4 +160,8 @@ private:
     std::unique_ptr<YDecodeAhead> m_ahead;
     std::function<void(YXMLItem*)> m_writtenHook;
     bool m_payloadDamaged = false;
+    // The folder holding the destination being processed, opened once: a folder on the way
+    // below it that is swapped for a link is refused, never followed.
+    YPlatformDirectory m_root;
+    YString m_rootPath;
 };

@@ -6,6 +6,7 @@
 #include "tests/support/YLinkSwapRace.h"
 
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -424,4 +425,38 @@ TEST_F(UninstallThreadTest, StaleTemporariesOfAnInterruptedRunGoWithTheProduct)
     // The installed copy went too; the folder stays for the files that are not the product's.
     EXPECT_EQ(Tree(Main()), (std::set<std::string>{"notes.ysetup-partial-abcdef",
                                                    "sample.bin.backup"}));
+}
+
+// A component's folder swapped for a link to a folder of someone else's, over and over while the
+// uninstaller runs: nothing there is deleted, whatever moment the swap hits.
+TEST_F(UninstallThreadTest, AFolderSwappedForALinkDuringUninstallsLeavesWhatItLeadsTo)
+{
+    ASSERT_EQ(Install(), "");
+    // The installation as it stands, to put back before each run.
+    std::vector<std::pair<std::string, std::string>> installed;
+    for (const std::string& top : {Main(), Shared()})
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top))
+            if (entry.is_regular_file() && !entry.is_symlink())
+                installed.emplace_back(fs::relative(entry.path(), Root("")).string(),
+                                       YReadFile(entry.path().string()));
+    const std::string folder = Shared("Plugins");
+    fs::copy(folder, m_box.Path("outside"), fs::copy_options::recursive);
+    const std::string before = YListTree(m_box.Path("outside"));
+    ASSERT_NE(before, "");
+
+    YLinkSwapRace race(folder, m_box.Path("outside"), m_box.Path("held/Plugins"));
+    std::set<std::string> errors;
+    // By time rather than by swaps: each run is long next to a swap.
+    race.Run(
+        [&] {
+            for (const auto& [relative, bytes] : installed)
+                YWriteBelowNoFollow(Root(""), relative, bytes);
+            const UninstallOutcome outcome = Uninstall();
+            if (!outcome.error.empty())
+                errors.insert(outcome.error);
+        },
+        2.0, std::numeric_limits<int>::max());
+    EXPECT_EQ(YListTree(m_box.Path("outside")), before);
+    for (const std::string& error : errors)
+        EXPECT_EQ(error.rfind("Could not", 0), 0u) << error;
 }

@@ -4,6 +4,7 @@
 #include "core/YSystemText.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingDisplays.h"
+#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestSandbox.h"
 #include "tools/ypack/YPackWriter.h"
 
@@ -11,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -555,6 +558,74 @@ TEST_F(YFileProcessorTest, ALinkedDestinationIsUsedAndAFileLinkInItIsReplaced)
     EXPECT_FALSE(fs::is_symlink(m_box.Path("real/f.txt")));
     EXPECT_EQ(m_box.ReadFile("real/f.txt"), "new");
     EXPECT_EQ(m_box.ReadFile("real/sub/g.txt"), "g");
+}
+
+// A folder of the destination swapped for a link to a folder of someone else's, over and over
+// while installing: nothing is written or made through it, whatever moment the swap hits.
+TEST_F(YFileProcessorTest, AFolderSwappedForALinkDuringInstallsIsNeverWrittenThrough)
+{
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">
+               <dir name="lib" op="create">
+                 <file name="victim.txt" op="create" data="ours"/>
+                 <file name="gone.txt" op="delete"/>
+                 <dir name="deep" op="create"><file name="victim.txt" op="create" data="ours"/></dir>
+               </dir></files></install>)");
+    m_box.WriteFile("outside/victim.txt", "someone else's");
+    m_box.WriteFile("outside/gone.txt", "someone else's");
+    m_box.WriteFile("outside/deep/victim.txt", "someone else's");
+    const std::string before = YListTree(m_box.Path("outside"));
+
+    YLinkSwapRace race(m_box.Path("dest/app/lib"), m_box.Path("outside"), m_box.Path("held/lib"));
+    std::set<std::string> failures;
+    // By time rather than by swaps: each run is long next to a swap.
+    race.Run(
+        [&] {
+            const std::string failure = Install();
+            if (!failure.empty())
+                failures.insert(failure);
+        },
+        2.0, std::numeric_limits<int>::max());
+    EXPECT_EQ(YListTree(m_box.Path("outside")), before);
+    // Refused by the check before the walk, or by the walk itself.
+    for (const std::string& failure : failures)
+        EXPECT_TRUE(failure == "Invalid file contents./256"
+                    || failure.rfind("Could not create path \"" + m_box.Path("dest/app/lib"), 0) == 0)
+            << failure;
+    EXPECT_EQ(Install(), "") << "without the race";
+    EXPECT_EQ(m_box.ReadFile("dest/app/lib/deep/victim.txt"), "ours");
+}
+
+// The destination swapped for a link while uninstalling, with many files in it to widen the
+// window of each run.
+TEST_F(YFileProcessorTest, ADestinationSwappedForALinkDuringUninstallsLeavesWhatItLeadsTo)
+{
+    constexpr int kFiles = 100;
+    std::string entries;
+    for (int i = 0; i < kFiles; ++i)
+        entries += "<file name=\"f" + std::to_string(i) + ".txt\" op=\"create\" data=\"ours\"/>";
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">)"
+          R"(<dir name="lib" op="create">)" + entries + "</dir></files></install>");
+    for (int i = 0; i < kFiles; ++i)
+        m_box.WriteFile("outside/lib/f" + std::to_string(i) + ".txt", "someone else's");
+    const std::string before = YListTree(m_box.Path("outside"));
+
+    YLinkSwapRace race(m_box.Path("dest/app"), m_box.Path("outside"), m_box.Path("held/app"));
+    std::set<std::string> failures;
+    // By time rather than by swaps: each run is long next to a swap.
+    race.Run(
+        [&] {
+            for (int i = 0; i < kFiles; ++i)
+                YWriteBelowNoFollow(m_box.Path("dest"), "app/lib/f" + std::to_string(i) + ".txt",
+                                    "ours");
+            YFileProcessor uninstaller;
+            const std::string failure = Uninstall(uninstaller);
+            if (!failure.empty())
+                failures.insert(failure);
+        },
+        2.0, std::numeric_limits<int>::max());
+    EXPECT_EQ(YListTree(m_box.Path("outside")), before);
+    // What could not be deleted is counted, never thrown.
+    EXPECT_EQ(failures, std::set<std::string>{});
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "tests/support/YTestCertificates.h"
 #include "tests/support/YUpdateFixtureServer.h"
 #include "tests/support/YTestException.h"
+#include "tests/support/YTestClosedPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -47,20 +48,6 @@ std::string ConnectionMessage()
     return std::string("Could not connect to the update server. The computer probably does not "
                        "have internet access. Please check ")
            + kYMakerWebAddress + " for potential updates.";
-}
-
-// A port on 127.0.0.1 where nothing listens.
-uint16_t ClosedPort()
-{
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
 }
 
 // The update window: recording controls in one log, the rows' check marks from ticks, and the
@@ -335,7 +322,7 @@ TEST_F(YUpdateServerTest, IndexFailures)
 
 TEST_F(YUpdateServerTest, UnreachableAndStalledServers)
 {
-    LoadState("updateaddress=\"127.0.0.1:" + std::to_string(ClosedPort()) + "\"");
+    LoadState("updateaddress=\"127.0.0.1:" + std::to_string(TestClosedPort()) + "\"");
     EXPECT_YEXCEPTION(m_context->FetchUpdateIndex(), ConnectionMessage(), 0);
 
     m_server.SetIndex(kOneUpdate);

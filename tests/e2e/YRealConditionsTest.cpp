@@ -5,6 +5,7 @@
 #include "io/hash/YMD5Stream.h"
 #include "setupui/YFeedbackAddress.h"
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YTestClosedPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,20 +24,6 @@ std::set<std::string> RealConditionsTree(const std::string& folder)
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         names.insert(fs::relative(entry.path(), folder).string() + (entry.is_directory() ? "/" : ""));
     return names;
-}
-
-// A port on 127.0.0.1 where nothing listens (for the moment).
-uint16_t RealConditionsFreePort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
 }
 
 bool RealConditionsAccepts(uint16_t port)
@@ -134,7 +121,7 @@ TEST_F(YRealConditions, AnUpdateServerThatFailsIsReportedAndEndsWithItsStatus)
             const std::string address = m_server.Address();
             const size_t at = edited.find(address);
             ASSERT_NE(at, std::string::npos);
-            edited.replace(at, address.size(), "127.0.0.1:" + std::to_string(RealConditionsFreePort()));
+            edited.replace(at, address.size(), "127.0.0.1:" + std::to_string(TestClosedPort()));
         }
         m_box.WriteFile("root/opt/Quillmere Notes/setup.state", edited);
         m_server.SetFault("getindex", c.fault.empty() ? "{}" : c.fault);
@@ -240,7 +227,7 @@ TEST_F(YRealConditions, TheWebDownloaderFetchesFromARealWebServer)
                     "<Part md5=\"" + md5(second) + "\">b</Part></File></download>");
     m_box.WriteFile("www/m/Quill/notes.a.zip", first);
     m_box.WriteFile("www/m/Quill/notes.b.zip", second);
-    const uint16_t port = RealConditionsFreePort();
+    const uint16_t port = TestClosedPort();
     m_box.WriteFile("lighttpd.conf", "server.document-root = \"" + Path("www") + "\"\n"
                                      "server.port = " + std::to_string(port) + "\n"
                                      "server.bind = \"127.0.0.1\"\n"

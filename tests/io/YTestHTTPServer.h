@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/YTestClosedPort.h"
 
 struct TestReply {
     enum End { Close, Reset, Hold, Trickle };
@@ -180,16 +181,3 @@ private:
     std::thread m_thread;
 };
 
-// A port on 127.0.0.1 where nothing listens: the system's pick for a socket that is then closed.
-inline uint16_t TestClosedPort()
-{
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}

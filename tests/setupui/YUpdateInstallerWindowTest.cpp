@@ -11,6 +11,7 @@
 #include "io/net/YNetEntity.h"
 #include "setupui/YUpdateInstallerWindow.h"
 #include "tests/setupui/YSetupUiFixture.h"
+#include "tests/support/YTestClosedPort.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -47,20 +48,6 @@ std::string Summary(int updates, const char* updatesSize, int ticked, int packag
            + "</td><td><p>Number of packages: " + std::to_string(ticked) + " of "
            + std::to_string(packages) + "<p>Size: " + packagesSize
            + "</td><td valign=center><p><b>To download: <cred>" + total + "</cred></b>";
-}
-
-// A port on 127.0.0.1 where nothing listens.
-uint16_t UpdateWindowClosedPort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
 }
 
 // Resolves "localhost" only, noting how often the update window had been presented by then: the
@@ -290,7 +277,7 @@ TEST_F(YUpdateWindowTest, ServerFailuresAreShownWithTheirReason)
         m_server.SetIndex(c.index);
         m_server.SetFault("getindex", c.fault.empty() ? "{}" : c.fault);
         WriteState(c.fault.empty()
-                       ? "updateaddress=\"127.0.0.1:" + std::to_string(UpdateWindowClosedPort()) + "\""
+                       ? "updateaddress=\"127.0.0.1:" + std::to_string(TestClosedPort()) + "\""
                        : Address());
         m_gui.ThenAnswer("Button0");
         const size_t boxes = m_gui.Boxes().size();

@@ -9,17 +9,6 @@
 
 namespace {
 
-YPlatformFileKind DirHandleKindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return YPlatformFileKind::File;
-    if (S_ISDIR(mode))
-        return YPlatformFileKind::Directory;
-    if (S_ISLNK(mode))
-        return YPlatformFileKind::Link;
-    return YPlatformFileKind::Other;
-}
-
 int DirHandleResult(int rc) { return rc == 0 ? 0 : errno; }
 
 // A single component: a name with '/' in it would be resolved by the system, links and all.
@@ -212,7 +201,7 @@ int YPlatformDirectory::Status(const std::string& name, YPlatformFileStatus& sta
     struct stat info {};
     if (fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    status.kind = DirHandleKindOf(info.st_mode);
+    status.kind = YPlatformFileKindOfMode(info.st_mode);
     status.permissions = uint32_t(info.st_mode & 07777);
     status.device = uint64_t(info.st_dev);
     status.inode = uint64_t(info.st_ino);

@@ -38,7 +38,9 @@ char DriveLetter(const std::string& path)
 
 int Result(int rc) { return rc == 0 ? 0 : errno; }
 
-YPlatformFileKind KindOf(mode_t mode)
+} // namespace
+
+YPlatformFileKind YPlatformFileKindOfMode(uint32_t mode)
 {
     if (S_ISREG(mode))
         return YPlatformFileKind::File;
@@ -48,8 +50,6 @@ YPlatformFileKind KindOf(mode_t mode)
         return YPlatformFileKind::Link;
     return YPlatformFileKind::Other;
 }
-
-} // namespace
 
 std::string YPlatformNativePath(const std::string& path)
 {
@@ -125,7 +125,7 @@ int YPlatformGetStatus(const std::string& path, bool followLinks, YPlatformFileS
     int rc = followLinks ? stat(native.c_str(), &info) : lstat(native.c_str(), &info);
     if (rc != 0)
         return errno;
-    status.kind = KindOf(info.st_mode);
+    status.kind = YPlatformFileKindOfMode(info.st_mode);
     status.permissions = uint32_t(info.st_mode & 07777);
     status.device = uint64_t(info.st_dev);
     status.inode = uint64_t(info.st_ino);
@@ -413,7 +413,7 @@ bool YPlatformDirectoryReader::Next(std::string& name, YPlatformFileKind& kind)
         struct stat info {};
         std::string full = m_path.empty() || m_path.back() == '/' ? m_path + name
                                                                   : m_path + "/" + name;
-        kind = lstat(full.c_str(), &info) == 0 ? KindOf(info.st_mode) : YPlatformFileKind::Other;
+        kind = lstat(full.c_str(), &info) == 0 ? YPlatformFileKindOfMode(info.st_mode) : YPlatformFileKind::Other;
         break;
     }
     default: kind = YPlatformFileKind::Other; break;

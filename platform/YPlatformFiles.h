@@ -25,6 +25,8 @@ void YPlatformUnmapDrive(char letter);
 bool YPlatformVolumeExists(const std::string& path);
 
 enum class YPlatformFileKind { File, Directory, Link, Other };
+// The kind of a file from its stat mode (st_mode).
+YPlatformFileKind YPlatformFileKindOfMode(uint32_t mode);
 
 struct YPlatformFileStatus {
     YPlatformFileKind kind = YPlatformFileKind::Other;

@@ -168,6 +168,16 @@ void YSocketStream::StartTLS(const YString& host)
     ThrowTLSFailure(error.kind, error.reason);
 }
 
+int YSocketStream::TLSWaitError(const YPlatformTlsError& failure)
+{
+    if (failure.kind == YPlatformTlsError::kProtocol
+        || failure.kind == YPlatformTlsError::kCertificate) {
+        CheckStop();
+        ThrowTLSFailure(failure.kind, failure.reason);
+    }
+    return failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;
+}
+
 void YSocketStream::ThrowTLSFailure(int kind, const std::string& reason) const
 {
     const char* text = kind == YPlatformTlsError::kCertificate
@@ -199,12 +209,7 @@ int YSocketStream::Read(void* buffer, int count)
         if (m_tls) {
             YPlatformTlsError failure;
             got = m_tls->Receive(bytes + received, size_t(count - received), WaitBudget(), failure);
-            if (failure.kind == YPlatformTlsError::kProtocol
-                || failure.kind == YPlatformTlsError::kCertificate) {
-                CheckStop();
-                ThrowTLSFailure(failure.kind, failure.reason);
-            }
-            error = failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;
+            error = TLSWaitError(failure);
         } else {
             got = YPlatformReceiveSocket(m_socket, bytes + received, size_t(count - received),
                                          WaitBudget(), error);
@@ -244,12 +249,7 @@ void YSocketStream::Write(const void* bytes, int count)
         if (m_tls) {
             YPlatformTlsError failure;
             took = m_tls->Send(data + sent, size_t(count - sent), WaitBudget(), failure);
-            if (failure.kind == YPlatformTlsError::kProtocol
-                || failure.kind == YPlatformTlsError::kCertificate) {
-                CheckStop();
-                ThrowTLSFailure(failure.kind, failure.reason);
-            }
-            error = failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;
+            error = TLSWaitError(failure);
         } else {
             took = YPlatformSendSocket(m_socket, data + sent, size_t(count - sent), WaitBudget(),
                                        error);

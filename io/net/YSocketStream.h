@@ -13,6 +13,7 @@
 #include <string>
 
 class YPlatformTlsClient;
+struct YPlatformTlsError;
 
 // Ends the waits of a transfer from another thread: Stop shuts the socket of the stream it is
 // attached to down, so a wait for the peer returns at once and the stream throws "The transfer
@@ -106,6 +107,9 @@ protected:
 private:
     // A failure of the TLS session thrown (code 512); a socket failure does not throw.
     void ThrowTLSFailure(int kind, const std::string& reason) const;
+    // A TLS read's or write's failure as the socket's errno (ETIMEDOUT for a time-out); a failure
+    // of the session itself is thrown (a stop first, as a shut-down socket looks like one).
+    int TLSWaitError(const YPlatformTlsError& failure);
     void CountReceived(int bytes);
 
     int m_timeoutMs = kDefaultTimeoutMs;

@@ -138,9 +138,9 @@ YString ProcessorHoldingBase(const YString& destination, const std::vector<YStri
 bool DestinationPassesLink(YString path, const std::vector<YString>& bases)
 {
     path = ProcessorFolderPath(path);
-    const YString base = ProcessorHoldingBase(path, bases, false);
-    if (base.IsEmpty())
-        return false;
+    const YString base = ProcessorHoldingBase(path, bases, true);
+    if (base.IsEmpty() || base == path)
+        return false;  // a base is taken as it resolves
     const int length = base.GetLength();
     return PassesLink(base, path.Substring(length + 1, path.GetLength() - length - 1), true);
 }
@@ -396,9 +396,8 @@ void YFileProcessor::OpenDestinationRoot(const YString& destination,
                                          const std::vector<YString>& bases, bool uninstall)
 {
     // The system's folders and the main path are taken as they resolve (the user or the system
-    // chose them); the levels below them were made by installations and are walked. An
-    // installation may go into a base itself, an uninstallation reaches even that from above.
-    m_rootPath = ProcessorHoldingBase(destination, bases, !uninstall);
+    // chose them); the levels below them were made by installations and are walked.
+    m_rootPath = ProcessorHoldingBase(destination, bases, true);
     if (m_rootPath.IsEmpty()) {
         // No base holds it: the destination itself, or for an uninstallation its parent.
         m_rootPath = ProcessorFolderPath(destination);
@@ -697,7 +696,9 @@ void YFileProcessor::RemoveFolder(const YString& path)
     if (error != 0 || parent.Status(name, status) != 0)
         return;  // not there (a folder on the way gone or swapped for a link: nothing of ours)
     if (status.kind != YPlatformFileKind::Directory) {
-        ++m_failures;  // a link in its place is left
+        // A link in its place is left; one the user chose as the root is no failure.
+        if (ProcessorFolderPath(path) != m_rootPath)
+            ++m_failures;
         return;
     }
     if (parent.RemoveDirectory(name) != 0 && !HoldsOnlyKeptFiles(path))

@@ -128,8 +128,8 @@ private:
     void ShowUninstallProgress();
     // Writes file's entry to target, whose folder is folder (opened below the root).
     void WriteFile(const YString& target, const YPlatformDirectory& folder, YXMLItem* file);
-    // Opens the root of the destination's changes: the deepest of bases that holds destination
-    // (installing: or is it); without one, destination itself (uninstalling: its parent).
+    // Opens the root of the destination's changes: the deepest of bases that holds or is
+    // destination; without one, destination itself (uninstalling: its parent).
     void OpenDestinationRoot(const YString& destination, const std::vector<YString>& bases,
                              bool uninstall);
     // Makes destination, a level at a time from its root.

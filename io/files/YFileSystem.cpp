@@ -59,7 +59,10 @@ YException YFileSystemError(const char* format, int error, std::initializer_list
         formatter.Arg(text);
     YString message = formatter.GetText();
     if (error != 0) {
-        YString reason = YFromSystemText(YPlatformErrorText(error));
+        // The walks open every level without following links: ELOOP there is a link in the way,
+        // which the system's "Too many levels of symbolic links" would hide.
+        YString reason = error == ELOOP ? YTranslate("A link is in the way, and it is not followed.")
+                                        : YFromSystemText(YPlatformErrorText(error));
         if (!reason.IsEmpty())
             message.Append(" ").Append(reason);
     }

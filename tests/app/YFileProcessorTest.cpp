@@ -594,7 +594,7 @@ TEST_F(YFileProcessorTest, ALinkedDestinationBelowItsBaseIsRefused)
                  </files></install>)");
         const std::string failure = Install();
         EXPECT_EQ(failure.rfind(Sandboxed("Could not create path \"@/"), 0), 0u) << failure;
-        EXPECT_NE(failure.find("symbolic links"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("A link is in the way"), std::string::npos) << failure;
         EXPECT_EQ(ListTree(m_box.Path("outside")), before);
         EXPECT_EQ(m_box.ReadFile("outside/f.txt"), "someone else's");
     }

@@ -800,7 +800,7 @@ TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheInstallersNameIsRefused
     } cases[] = {
         {"a link to a copy",
          [&] { fs::create_symlink(box.Path("outside/copy.exe"), Folder("Product-SETUP.exe")); },
-         "Too many levels of symbolic links"},
+         "A link is in the way, and it is not followed."},
         {"a pipe", [&] { ASSERT_EQ(mkfifo(Folder("Product-SETUP.exe").c_str(), 0600), 0); },
          "Invalid argument"},
     };

@@ -69,6 +69,29 @@ uint32_t Mode(const std::string& path)
     return uint32_t(fs::status(path).permissions() & fs::perms::all);
 }
 
+// Plants a link at a name again and again (whenever nothing is there) until stopped.
+class SetupAppLinkPlanter {
+public:
+    SetupAppLinkPlanter(const std::string& target, const std::string& name)
+        : m_thread([this, target, name] {
+              while (!m_stop.load(std::memory_order_relaxed))
+                  (void)symlink(target.c_str(), name.c_str());
+          })
+    {
+    }
+    ~SetupAppLinkPlanter() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 class YSetupApplicationTest : public testing::Test {
 protected:
     ~YSetupApplicationTest() override { YPlatformSetExecutablePath(""); }
@@ -492,7 +515,6 @@ TEST_F(YSetupApplicationTest, ALinkPlantedAtTheOldTemporaryNameIsNeverWrittenThr
     // A stale temporary was deleted and then created by the same fixed name: a link planted in
     // between led the write into any file. Another process plants it again and again while the
     // digest and the self-replacement are written.
-    box.WriteFile("outside/victim", "precious");
     const std::string program = kProgramStub + Noise(20000, 5);
     Plain("bin/setup.exe");
     Plain("product/updatesetup.exe", program);
@@ -514,13 +536,10 @@ TEST_F(YSetupApplicationTest, ALinkPlantedAtTheOldTemporaryNameIsNeverWrittenThr
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.link);
+        box.WriteFile("outside/victim", "precious");
         const std::string link = box.Path(row.link);
         const std::string victim = box.Path("outside/victim");
-        std::atomic<bool> stop{false};
-        std::thread planter([&] {
-            while (!stop.load(std::memory_order_relaxed))
-                (void)symlink(victim.c_str(), link.c_str());
-        });
+        SetupAppLinkPlanter planter(victim, link);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         int runs = 0;
         for (; runs < 200 && std::chrono::steady_clock::now() < end; ++runs) {
@@ -529,12 +548,15 @@ TEST_F(YSetupApplicationTest, ALinkPlantedAtTheOldTemporaryNameIsNeverWrittenThr
             const int result = Run(row.executable, row.arguments);
             testing::internal::GetCapturedStdout();
             ui.log.Clear();
-            ASSERT_EQ(result, 0);
-            ASSERT_TRUE(box.ReadFile(row.written) == row.expected);
-            ASSERT_EQ(box.ReadFile("outside/victim"), "precious") << "after " << runs << " runs";
+            const bool intact = box.ReadFile("outside/victim") == "precious";
+            const bool written = box.ReadFile(row.written) == row.expected;
+            EXPECT_TRUE(intact) << "written through the link in run " << runs;
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(written);
+            if (!intact || !written || result != 0)
+                break;
         }
-        stop = true;
-        planter.join();
+        planter.Stop();
         EXPECT_GT(runs, 0);
         EXPECT_TRUE(fs::is_symlink(link)) << "not ours to remove";
         EXPECT_EQ(SetupAppPartials(fs::path(link).parent_path().string()), 1u) << "only the link";

@@ -8,16 +8,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 YReplacingFile::YReplacingFile(const YString& path, const char* marker)
 {
-    int error = YPlatformOpenParent(YToSystemText(path), m_folder, m_name);
-    // The root of a volume has no folder to be replaced in.
-    if (error == 0 && (m_name == "." || m_name == ".."))
-        error = EISDIR;
-    if (error == 0)
-        error = m_folder.CreateUnique(m_name + marker, m_fd, m_temporary);
-    if (error != 0) {
+    if (const int error = Create(path, marker)) {
         YException failure = YFileSystemError(
             "File \"{0}\" could not be created. Make sure there is no write-protected file "
             "already existing.",
@@ -25,16 +20,41 @@ YReplacingFile::YReplacingFile(const YString& path, const char* marker)
         failure.code = Y_ERROR_OPEN;
         throw failure;
     }
+}
+
+int YReplacingFile::Create(const YString& path, const char* marker)
+{
+    if (m_fd >= 0 || m_folder.IsOpen())
+        return EBUSY;
+    int error = YPlatformOpenParent(YToSystemText(path), m_folder, m_name);
+    // The root of a volume has no folder to be replaced in.
+    if (error == 0 && (m_name == "." || m_name == ".."))
+        error = EISDIR;
+    if (error == 0)
+        error = m_folder.CreateUnique(m_name + marker, m_fd, m_temporary);
+    if (error != 0) {
+        m_folder.Close();
+        return error;
+    }
     m_temporaryPath = path + YFromSystemText(m_temporary.substr(m_name.size()));
     // The stream has a descriptor of its own: permissions are set through this one after it is
     // closed, and the temporary is never opened again by its name.
-    try {
-        m_stream.OpenDescriptor(fcntl(m_fd, F_DUPFD_CLOEXEC, 0), m_temporaryPath);
-    } catch (const YException&) {
-        close(m_fd);
-        m_folder.DeleteFile(m_temporary);
-        throw;
+    const int copy = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    error = copy < 0 ? errno : 0;
+    if (error == 0) {
+        try {
+            m_stream.OpenDescriptor(copy, m_temporaryPath);
+        } catch (const YException&) {
+            error = ENOMEM;
+        }
     }
+    if (error != 0) {
+        close(std::exchange(m_fd, -1));
+        m_folder.DeleteFile(m_temporary);
+        m_folder.Close();
+        m_temporary.clear();
+    }
+    return error;
 }
 
 YReplacingFile::~YReplacingFile()
@@ -46,7 +66,7 @@ YReplacingFile::~YReplacingFile()
     }
     if (m_fd >= 0)
         close(m_fd);
-    if (!m_committed)
+    if (!m_committed && !m_temporary.empty())
         m_folder.DeleteFile(m_temporary);
 }
 

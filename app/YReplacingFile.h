@@ -13,12 +13,16 @@
 
 class YReplacingFile {
 public:
-    // Opens path's folder and makes the temporary; a failure throws (Y_ERROR_OPEN) "File ... could
-    // not be created." naming path and marker, with the system's reason.
+    YReplacingFile() = default;
+    // Create, a failure thrown (Y_ERROR_OPEN) as "File ... could not be created." naming path and
+    // marker, with the system's reason.
     YReplacingFile(const YString& path, const char* marker);
     ~YReplacingFile();
     YReplacingFile(const YReplacingFile&) = delete;
     YReplacingFile& operator=(const YReplacingFile&) = delete;
+
+    // Opens path's folder and makes the temporary there: 0 or an errno value. Once only.
+    int Create(const YString& path, const char* marker);
 
     // The temporary, open for writing at its start; its messages name the temporary's path.
     YStdFileStream& GetStream() noexcept { return m_stream; }

@@ -2,18 +2,15 @@
 #include "app/YRegistryKey.h"
 #include "app/YSetupDefinition.h"
 #include "tests/app/YInstallFixture.h"
+#include "tests/app/YTemporarySwapTestSupport.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
@@ -118,37 +115,12 @@ TEST_F(YInstallThreadTest, TheInstalledCopyIsNeverWrittenThroughALinkSwappedForI
     const std::string main = Root("opt/Sample Product");
     m_box.WriteFile("outside/victim", "precious");
     const std::string victim = m_box.Path("outside/victim");
-    std::atomic<bool> stop{false};
-    std::atomic<int> swaps{0};
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, main.c_str(), IN_CREATE), 0);
-    std::thread swapper([&] {
-        alignas(inotify_event) char events[4096];
-        const std::string bait = main + "/.bait";
-        while (!stop.load()) {
-            pollfd ready{watch, POLLIN, 0};
-            if (poll(&ready, 1, 10) <= 0)
-                continue;
-            const ssize_t size = read(watch, events, sizeof events);
-            for (ssize_t at = 0; at < size;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-                if (event->len == 0
-                    || std::string(event->name).rfind("setup.exe.ysetup-partial-", 0) != 0)
-                    continue;
-                if (symlink(victim.c_str(), bait.c_str()) == 0
-                    && rename(bait.c_str(), (main + "/" + event->name).c_str()) == 0)
-                    ++swaps;
-            }
-        }
-    });
+    YTemporaryLinkSwapper swapper(main, "setup.exe.ysetup-partial-", victim);
+    ASSERT_TRUE(swapper.IsWatching());
     for (int run = 0; run < 8; ++run)
         Install();  // A success or a failure; what matters is where it wrote.
-    stop = true;
-    swapper.join();
-    close(watch);
-    EXPECT_GT(swaps.load(), 0) << "the race was run";
+    swapper.Stop();
+    EXPECT_GT(swapper.Swaps(), 0) << "the race was run";
     EXPECT_EQ(YReadFile(victim), "precious");
 
     ASSERT_EQ(Install(), "");

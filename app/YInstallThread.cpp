@@ -16,7 +16,6 @@
 #include "io/files/YFileSystem.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/files/YPath.h"
-#include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformRegistry.h"

@@ -4,8 +4,6 @@
 #include "core/YException.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
-#include "core/YSystemText.h"
-#include "platform/YPlatformFiles.h"
 
 namespace {
 

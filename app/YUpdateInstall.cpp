@@ -17,7 +17,6 @@
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/resources/YLargeResourceLibrary.h"
-#include "io/streams/YStdFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
 

@@ -402,7 +402,8 @@ TEST(YSetupState, SavingNeverWritesThroughALinkSwappedForItsTemporary)
     const std::string path = dir.Path("main/setup.state");
     auto root = ParseXML(R"(<install name="Saved"/>)");
     YTemporaryLinkSwapper swapper(dir.Path("main"), "setup.state.tmp-", dir.Path("outside/victim"));
-    ASSERT_TRUE(swapper.IsWatching());
+    if (!swapper.IsWatching())
+        GTEST_SKIP() << "the folder cannot be watched here";
     for (int run = 0; run < 50; ++run) {
         try {
             YSaveSetupState(*root, YFromSystemText(path));

@@ -6,6 +6,7 @@
 #include "app/YPathMacros.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
+#include "app/YReplacingFile.h"
 #include "app/YSetupDefinition.h"
 #include "app/YSetupWizardContext.h"
 #include "app/YSfx.h"
@@ -15,7 +16,6 @@
 #include "io/files/YFileSystem.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/files/YPath.h"
-#include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformRegistry.h"
@@ -36,26 +36,18 @@ constexpr int kInstallLockPollMilliseconds = 100;
 // write into the running file.
 void WriteInstalledCopy(const YString& path)
 {
-    const YString temporary = YCreateSetupTemporary(path);
-    const std::string native = YToSystemText(temporary);
-    try {
+    YReplacingFile target(path, kYSetupTemporaryMarker);
+    {
         YSfx sfx;
         std::unique_ptr<YStream> source = sfx.GetExecutablePart();
-        YStdFileStream target(temporary, Y_FILE_WRITE | Y_FILE_CREATE);
-        source->CopyTo(target);
-        target.Close();
-    } catch (const YException&) {
-        YPlatformDeleteFile(native);
-        throw;
+        source->CopyTo(target.GetStream());
     }
-    int error = YPlatformSetPermissions(native, kExecutablePermissions);
+    int error = target.SetPermissions(kExecutablePermissions);
     if (error == 0)
-        error = YPlatformReplaceFile(native, YToSystemText(path));
-    if (error != 0) {
-        YPlatformDeleteFile(native);
+        error = target.Commit();
+    if (error != 0)
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {temporary, path});
-    }
+                               {target.GetTemporaryPath(), path});
 }
 
 // A user without the rights to change the list of installed programs or the menu learns it before

@@ -1,7 +1,9 @@
 #include "app/YSetupApplication.h"
 
 #include "app/YExitStatus.h"
+#include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
+#include "app/YReplacingFile.h"
 #include "app/YSetupUserInterface.h"
 #include "app/YSfx.h"
 #include "app/YUpdateInstall.h"
@@ -27,8 +29,6 @@ namespace {
 constexpr const char* kStateFileName = "setup.state";
 constexpr const char* kSetupDataName = "setup.dat";
 constexpr const char* kDigestExtension = ".md5";
-// Beside the file it replaces, so that the rename stays on one file system.
-constexpr const char* kPartialSuffix = ".ysetup-partial";
 constexpr uint32_t kInstalledCopyPermissions = 0755;
 // The integrity check hashes in pieces of this size and moves the bar after each.
 constexpr int kCheckPiece = 1 << 20;
@@ -52,13 +52,6 @@ bool IsArgument(const YStringList& arguments, int index, const char* keyword)
 void ShowError(const YString& text)
 {
     YGetSetupDialogs().ShowError(text, nullptr, YString());
-}
-
-// Removes a file or link left at path by an earlier run (a folder stays, and makes the next step
-// fail).
-void RemoveStale(const std::string& path)
-{
-    YPlatformDeleteFile(path);
 }
 
 // The first line of a digest file: at most its first kMaxDigestFileRead bytes, up to a line feed
@@ -86,46 +79,24 @@ YString ReadDigestLine(YStream& file)
 // path as it was, never cut short.
 void WriteLineReplacing(const YString& path, const YString& text)
 {
-    const YString temporary = path + kPartialSuffix;
-    const std::string native = YToSystemText(temporary);
-    RemoveStale(native);
-    try {
-        YStdFileStream file(temporary, Y_FILE_WRITE | Y_FILE_CREATE);
-        file.WriteLine(text);
-        file.Close();
-    } catch (const YException&) {
-        RemoveStale(native);
-        throw;
-    }
-    if (const int error = YPlatformReplaceFile(native, YToSystemText(path))) {
-        RemoveStale(native);
+    YReplacingFile file(path, kYSetupTemporaryMarker);
+    file.GetStream().WriteLine(text);
+    if (const int error = file.Commit())
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {temporary, path});
-    }
+                               {file.GetTemporaryPath(), path});
 }
 
 // Copies source over target through an executable temporary beside target, renamed over it.
 void CopyExecutable(const YString& source, const YString& target)
 {
-    const YString temporary = target + kPartialSuffix;
-    const std::string native = YToSystemText(temporary);
-    RemoveStale(native);
-    try {
-        {
-            YStdFileStream input(source, Y_FILE_READ);
-            YStdFileStream output(temporary, Y_FILE_WRITE | Y_FILE_CREATE);
-            input.CopyTo(output);
-            output.Close();
-        }
-        if (const int error = YPlatformSetPermissions(native, kInstalledCopyPermissions))
-            throw YFileSystemError("Could not write file \"{0}\".", error, {temporary});
-        if (const int error = YPlatformReplaceFile(native, YToSystemText(target)))
-            throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                                   {temporary, target});
-    } catch (const YException&) {
-        RemoveStale(native);
-        throw;
-    }
+    YStdFileStream input(source, Y_FILE_READ);
+    YReplacingFile output(target, kYSetupTemporaryMarker);
+    input.CopyTo(output.GetStream());
+    if (const int error = output.SetPermissions(kInstalledCopyPermissions))
+        throw YFileSystemError("Could not write file \"{0}\".", error, {output.GetTemporaryPath()});
+    if (const int error = output.Commit())
+        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                               {output.GetTemporaryPath(), target});
 }
 
 // Whether both paths name one file: the same device and inode.

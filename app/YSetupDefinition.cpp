@@ -1,10 +1,9 @@
 #include "app/YSetupDefinition.h"
 
+#include "app/YReplacingFile.h"
 #include "core/YException.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
-#include "core/YSystemText.h"
-#include "platform/YPlatformFiles.h"
 
 namespace {
 
@@ -34,22 +33,13 @@ const YXMLItem& Holder(const YXMLItem* item) { return item->parent ? *item->pare
 void YSaveSetupState(YXMLItem& root, const YString& path)
 {
     // A name of its own: two runs that save at once never write into one file.
-    std::string created;
-    if (int error = YPlatformCreateUniqueFile(YToSystemText(path + kYSetupStateTemporaryMarker),
-                                              created))
+    YReplacingFile file;
+    if (const int error = file.Create(path, kYSetupStateTemporaryMarker))
         throw YFileSystemError("Could not write file \"{0}\".", error, {path});
-    const YString temporary = YFromSystemText(created);
-    try {
-        root.SaveToFile(temporary, true, "utf-8");
-    } catch (const YException&) {
-        YPlatformDeleteFile(YToSystemText(temporary));
-        throw;
-    }
-    if (int error = YPlatformReplaceFile(YToSystemText(temporary), YToSystemText(path))) {
-        YPlatformDeleteFile(YToSystemText(temporary));
+    root.WriteDocument(file.GetStream(), true, "utf-8");
+    if (const int error = file.Commit())
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {temporary, path});
-    }
+                               {file.GetTemporaryPath(), path});
 }
 
 // ---------------------------------------------------------------- YDefinitionElement

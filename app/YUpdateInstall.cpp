@@ -1,8 +1,10 @@
 #include "app/YUpdateInstall.h"
 
+#include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
+#include "app/YReplacingFile.h"
 #include "app/YSetupDefinition.h"
 #include "app/YSetupUserInterface.h"
 #include "app/YSfx.h"
@@ -15,7 +17,6 @@
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/resources/YLargeResourceLibrary.h"
-#include "io/streams/YStdFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
 
@@ -127,20 +128,15 @@ YString FindInstalledFolder(const YString& name)
 // beside it: a failure leaves the old file whole.
 void ReplaceExecutable(YSfx& sfx, const YString& path)
 {
-    const YString temporary = path + ".ysetup-partial";
-    const std::string native = YToSystemText(temporary);
     try {
         std::unique_ptr<YStream> source = sfx.GetExecutablePart();
-        YStdFileStream target(temporary, Y_FILE_WRITE | Y_FILE_CREATE);
-        source->CopyTo(target);
-        target.Close();
+        YReplacingFile target(path, kYSetupTemporaryMarker);
+        source->CopyTo(target.GetStream());
+        if (target.SetPermissions(kExecutablePermissions) == 0)
+            target.Commit();
     } catch (const YException&) {
-        YPlatformDeleteFile(native);
-        return;
+        // The old copy stays; the package itself is installed.
     }
-    if (YPlatformSetPermissions(native, kExecutablePermissions) != 0
-        || YPlatformReplaceFile(native, YToSystemText(path)) != 0)
-        YPlatformDeleteFile(native);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/YPlatformDirectory.h"
+#include "platform/YPlatformRandom.h"
 
 #include <atomic>
 #include <cerrno>
@@ -307,6 +308,33 @@ int YPlatformDirectory::CreateTemporary(const std::string& name, int& fd, std::s
                     std::to_string(counter.fetch_add(1)) + ".tmp";
         const int opened = openat(m_fd, temporary.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  mode_t(permissions & 07777));
+        if (opened >= 0) {
+            fd = opened;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int YPlatformDirectory::CreateUnique(const std::string& prefix, int& fd, std::string& created,
+                                     uint32_t permissions) const
+{
+    static const char kDirHandleUniqueLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    fd = -1;
+    if (!DirHandleIsName(prefix))
+        return EINVAL;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (!YPlatformRandomBytes(random, sizeof random))
+            return EIO;
+        created = prefix;
+        for (unsigned char byte : random)
+            created += kDirHandleUniqueLetters[byte % 36];
+        const int opened = openat(m_fd, created.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                   mode_t(permissions & 07777));
         if (opened >= 0) {
             fd = opened;

@@ -57,6 +57,11 @@ public:
     // for writing with permissions (less the umask); its name goes to temporary.
     int CreateTemporary(const std::string& name, int& fd, std::string& temporary,
                         uint32_t permissions = 0666) const;
+    // A new file named prefix and six random letters and digits, created exclusively (never an
+    // existing file or a link), open for reading and writing with permissions (less the umask);
+    // its name goes to created. For temporaries a later run or the uninstaller finds by prefix.
+    int CreateUnique(const std::string& prefix, int& fd, std::string& created,
+                     uint32_t permissions = 0666) const;
     // Renames within this directory or into another one, replacing what is at to (a link there is
     // replaced, not followed).
     int Rename(const std::string& from, const YPlatformDirectory& toDirectory,

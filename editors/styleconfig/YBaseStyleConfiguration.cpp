@@ -11,10 +11,11 @@
 #include "io/files/YFileFilter.h"
 #include "io/files/YFileSystem.h"
 #include "io/resources/YResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/streams/YStdFileStream.h"
 #include "lists/dialogs/YFileDialog.h"
 #include "lists/dialogs/YMessageDialog.h"
-#include "platform/YPlatformFiles.h"
+#include "platform/YPlatformDirectory.h"
 #include "styles/YBaseStyle.h"
 #include "styles/YTexturedStyle.h"
 #include "ui/YControlContent.h"
@@ -242,18 +243,23 @@ void YBaseStyleConfiguration::SaveDefinition()
     if (dialog.ShowModal(this) != int(YModalValue::Ok))
         return;
     const YString path = dialog.GetPath();
-    const YString temporary = path + ".tmp";
     try {
-        {
-            YStdFileStream file(temporary, Y_FILE_WRITE | Y_FILE_CREATE);
-            m_style->SaveLibrary(file);
-            file.Close();
-        }
-        if (int error = YPlatformReplaceFile(YToSystemText(temporary), YToSystemText(path)))
-            throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                                   {temporary, path});
+        YMemoryStream library;
+        m_style->SaveLibrary(library);
+        std::string bytes(size_t(library.GetSize()), '\0');
+        library.Seek(0, Y_SEEK_BEGIN);
+        if (!bytes.empty())
+            library.Read(bytes.data(), int(bytes.size()));
+        // Written whole beside the file and renamed over it, all in the folder's descriptor: a
+        // link at either name is replaced or avoided, never written through.
+        YPlatformDirectory folder;
+        std::string name;
+        int error = YPlatformOpenParent(YToSystemText(path), folder, name);
+        if (error == 0)
+            error = folder.ReplaceFile(name, bytes);
+        if (error != 0)
+            throw YFileSystemError("Could not write file \"{0}\".", error, {path});
     } catch (const YException& e) {
-        YPlatformDeleteFile(YToSystemText(temporary));
         YShowError(YContentDataRef(YTranslate("Error saving style definition.") + YString(" ") +
                                        e.message,
                                    kSingleLineText),

@@ -2,6 +2,7 @@
 #include "app/YRegistryKey.h"
 #include "app/YSetupDefinition.h"
 #include "tests/app/YInstallFixture.h"
+#include "tests/app/YTemporarySwapTestSupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,7 +102,31 @@ TEST_F(YInstallThreadTest, AWholeInstallationWithoutWindows)
     EXPECT_EQ(Utf8(key.GetString("DisplayName")), "Sample Product");
     EXPECT_TRUE(YReadFile(main + "/setup.exe") == kStub);
     EXPECT_NE(fs::status(main + "/setup.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_EQ(Tree(main).count("setup.exe.ysetup-partial"), 0u);
+    for (const std::string& name : Tree(main))
+        EXPECT_EQ(name.find(".ysetup-partial"), std::string::npos) << name;
+}
+
+TEST_F(YInstallThreadTest, TheInstalledCopyIsNeverWrittenThroughALinkSwappedForItsTemporary)
+{
+    // The copy's temporary was made by one open and written by a second open of its name: a link
+    // put in its place in between led the copy into any file. Another process watches the main
+    // folder and swaps every new temporary of the copy for a link to a victim.
+    ASSERT_EQ(Install(), "");
+    const std::string main = Root("opt/Sample Product");
+    m_box.WriteFile("outside/victim", "precious");
+    const std::string victim = m_box.Path("outside/victim");
+    YTemporaryLinkSwapper swapper(main, "setup.exe.ysetup-partial-", victim);
+    if (!swapper.IsWatching())
+        GTEST_SKIP() << "the folder cannot be watched here";
+    for (int run = 0; run < 8; ++run)
+        Install();  // A success or a failure; what matters is where it wrote.
+    swapper.Stop();
+    EXPECT_GT(swapper.Swaps(), 0) << "the race was run";
+    EXPECT_EQ(YReadFile(victim), "precious");
+
+    ASSERT_EQ(Install(), "");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(main + "/setup.exe")));
+    EXPECT_TRUE(YReadFile(main + "/setup.exe") == kStub);
 }
 
 TEST_F(YInstallThreadTest, AChosenCopyOfAComponentNotChosenIsInstalledAlone)

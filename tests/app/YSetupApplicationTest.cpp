@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,7 +38,15 @@ constexpr const char* kCorrupt = "error: The installer is corrupt, please downlo
 constexpr const char* kQuestion =
     "question: We are very sorry, but the installer is corrupt. It is strongly recommended to "
     "download it again.\n\nDo you want to try to install the software anyway?";
-constexpr const char* kPartial = ".ysetup-partial";
+
+// The temporaries the checksum generator and the self-replacement leave in folder.
+size_t SetupAppPartials(const std::string& folder)
+{
+    size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        count += entry.path().filename().string().find(".ysetup-partial") != std::string::npos;
+    return count;
+}
 
 const char* const kSampleDefinition = R"(<install name="Sample" installationname="SampleProduct">
     <files name="Program" path="program"><file name="a.bin" op="create"/></files></install>)";
@@ -56,6 +68,29 @@ uint32_t Mode(const std::string& path)
 {
     return uint32_t(fs::status(path).permissions() & fs::perms::all);
 }
+
+// Plants a link at a name again and again (whenever nothing is there) until stopped.
+class SetupAppLinkPlanter {
+public:
+    SetupAppLinkPlanter(const std::string& target, const std::string& name)
+        : m_thread([this, target, name] {
+              while (!m_stop.load(std::memory_order_relaxed))
+                  (void)symlink(target.c_str(), name.c_str());
+          })
+    {
+    }
+    ~SetupAppLinkPlanter() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 class YSetupApplicationTest : public testing::Test {
 protected:
@@ -330,7 +365,7 @@ TEST_F(YSetupApplicationTest, MD5ModeWritesTheDigestInTheCurrentDirectory)
                                             "text prompt: Resulting MD5 hash is = " + digest}));
         EXPECT_EQ(fs::current_path(), fs::path(box.Path("work")));
         EXPECT_TRUE(windowsAfterRun) << "left to the module's destructor";
-        EXPECT_FALSE(box.Exists("work/" + row.file + ".md5" + kPartial));
+        EXPECT_EQ(SetupAppPartials(box.Path("work")), 0u);
         EXPECT_FALSE(box.Exists("bin/" + row.file + ".md5"));
     }
 }
@@ -346,9 +381,10 @@ TEST_F(YSetupApplicationTest, MD5ModeFailuresWriteNothing)
     box.WriteFile("work/setup.dat", "payload");
     box.MakeDirectory("work/folder.dat.md5");
     box.WriteFile("work/folder.dat", "payload");
-    box.WriteFile("work/blocked.dat", "payload");
-    box.WriteFile("work/blocked.dat.md5", "KEPT\n");
-    box.MakeDirectory(std::string("work/blocked.dat.md5") + kPartial);
+    // A name whose temporary is too long for the file system: the digest file stays as it was.
+    const std::string blocked = std::string(240, 'b') + ".dat";
+    box.WriteFile("work/" + blocked, "payload");
+    box.WriteFile("work/" + blocked + ".md5", "KEPT\n");
 
     struct Case {
         std::string file;
@@ -357,7 +393,8 @@ TEST_F(YSetupApplicationTest, MD5ModeFailuresWriteNothing)
     };
     for (const Case& row : {Case{missing, "error: " + openError, ""},
                             Case{"folder.dat", "error: Could not rename file", ""},
-                            Case{"blocked.dat", "error: ", "KEPT\n"}}) {
+                            Case{blocked, "error: File \"" + blocked + ".md5.ysetup-partial-\" could "
+                                          "not be created.", "KEPT\n"}}) {
         SCOPED_TRACE(row.file);
         ui.log.Clear();
         testing::internal::CaptureStdout();
@@ -379,9 +416,7 @@ TEST_F(YSetupApplicationTest, MD5ModeFailuresWriteNothing)
         if (!row.digestFile.empty()) {
             EXPECT_EQ(box.ReadFile("work/" + row.file + ".md5"), row.digestFile);
         }
-        EXPECT_FALSE(box.Exists("work/" + fs::path(row.file).filename().string() + ".md5" + kPartial)
-                     && row.file != "blocked.dat")
-            << "a failed write leaves no temporary";
+        EXPECT_EQ(SetupAppPartials(box.Path("work")), 0u) << "a failed write leaves no temporary";
     }
     EXPECT_TRUE(fs::is_directory(box.Path("work/folder.dat.md5")));
 }
@@ -413,7 +448,7 @@ TEST_F(YSetupApplicationTest, SelfReplacementCopiesTheRunningExecutable)
         EXPECT_TRUE(box.ReadFile("product/setup.exe") == program);
         EXPECT_EQ(Mode(box.Path("product/setup.exe")), 0755u);
         EXPECT_TRUE(box.ReadFile("product/" + row.executable) == program);
-        EXPECT_FALSE(box.Exists(std::string("product/setup.exe") + kPartial));
+        EXPECT_EQ(SetupAppPartials(box.Path("product")), 0u);
         EXPECT_EQ(Log(), std::vector<std::string>{});
     }
 }
@@ -450,7 +485,7 @@ TEST_F(YSetupApplicationTest, SelfReplacementOntoItselfReturnsAtOnce)
         EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
         EXPECT_EQ(Mode(box.Path("product/setup.exe")), 0700u);
         EXPECT_EQ(box.ReadFile("product/setup.exe"), kProgramStub + "# installed\n");
-        EXPECT_FALSE(box.Exists(std::string("product/setup.exe") + kPartial));
+        EXPECT_EQ(SetupAppPartials(box.Path("product")), 0u);
     }
 }
 
@@ -471,8 +506,61 @@ TEST_F(YSetupApplicationTest, SelfReplacementGivesUpWithAnError)
         << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "one line";
     EXPECT_EQ(box.ReadFile("product/setup.exe/inside"), "a folder in the way");
-    EXPECT_FALSE(box.Exists(std::string("product/setup.exe") + kPartial));
+    EXPECT_EQ(SetupAppPartials(box.Path("product")), 0u);
     EXPECT_EQ(Log(), std::vector<std::string>{});
+}
+
+TEST_F(YSetupApplicationTest, ALinkPlantedAtTheOldTemporaryNameIsNeverWrittenThrough)
+{
+    // A stale temporary was deleted and then created by the same fixed name: a link planted in
+    // between led the write into any file. Another process plants it again and again while the
+    // digest and the self-replacement are written.
+    const std::string program = kProgramStub + Noise(20000, 5);
+    Plain("bin/setup.exe");
+    Plain("product/updatesetup.exe", program);
+    box.WriteFile("product/setup.state", "<install/>");
+    box.WriteFile("work/setup.dat", Noise(5000, 4));
+    fs::current_path(box.Path("work"));
+    struct Case {
+        std::string executable;
+        std::vector<std::string> arguments;
+        std::string link;     // the old temporary's name
+        std::string written;  // the file the run writes
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"bin/setup.exe", {"md5"}, "work/setup.dat.md5.ysetup-partial", "work/setup.dat.md5",
+         MD5Hex(box.ReadFile("work/setup.dat")) + "\n"},
+        {"product/updatesetup.exe", {}, "product/setup.exe.ysetup-partial", "product/setup.exe",
+         program},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.link);
+        box.WriteFile("outside/victim", "precious");
+        const std::string link = box.Path(row.link);
+        const std::string victim = box.Path("outside/victim");
+        SetupAppLinkPlanter planter(victim, link);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        int runs = 0;
+        for (; runs < 200 && std::chrono::steady_clock::now() < end; ++runs) {
+            box.WriteFile(row.written, "the old one");
+            testing::internal::CaptureStdout();
+            const int result = Run(row.executable, row.arguments);
+            testing::internal::GetCapturedStdout();
+            ui.log.Clear();
+            const bool intact = box.ReadFile("outside/victim") == "precious";
+            const bool written = box.ReadFile(row.written) == row.expected;
+            EXPECT_TRUE(intact) << "written through the link in run " << runs;
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(written);
+            if (!intact || !written || result != 0)
+                break;
+        }
+        planter.Stop();
+        EXPECT_GT(runs, 0);
+        EXPECT_TRUE(fs::is_symlink(link)) << "not ours to remove";
+        EXPECT_EQ(SetupAppPartials(fs::path(link).parent_path().string()), 1u) << "only the link";
+    }
 }
 
 } // namespace

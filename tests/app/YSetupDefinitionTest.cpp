@@ -1,5 +1,6 @@
 #include "app/YSetupDefinition.h"
 #include "tests/app/YAppTestSupport.h"
+#include "tests/app/YTemporarySwapTestSupport.h"
 #include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
@@ -389,4 +390,32 @@ TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
     YSaveSetupState(*second, YFromSystemText(path));  // over an existing state
     EXPECT_NE(YReadFile(path).find("Second"), std::string::npos);
     EXPECT_EQ(temporaries("setup.state"), 0);
+}
+
+TEST(YSetupState, SavingNeverWritesThroughALinkSwappedForItsTemporary)
+{
+    // The temporary was made by one open and written by a second open of its name: a link put in
+    // its place in between led the state into any file.
+    YTestSandbox dir;
+    dir.WriteFile("outside/victim", "precious");
+    dir.MakeDirectory("main");
+    const std::string path = dir.Path("main/setup.state");
+    auto root = ParseXML(R"(<install name="Saved"/>)");
+    YTemporaryLinkSwapper swapper(dir.Path("main"), "setup.state.tmp-", dir.Path("outside/victim"));
+    if (!swapper.IsWatching())
+        GTEST_SKIP() << "the folder cannot be watched here";
+    for (int run = 0; run < 50; ++run) {
+        try {
+            YSaveSetupState(*root, YFromSystemText(path));
+        } catch (const YException&) {
+            // Where it wrote is what matters.
+        }
+    }
+    swapper.Stop();
+    EXPECT_GT(swapper.Swaps(), 0) << "the race was run";
+    EXPECT_EQ(YReadFile(dir.Path("outside/victim")), "precious");
+
+    std::filesystem::remove(path);
+    YSaveSetupState(*root, YFromSystemText(path));
+    EXPECT_NE(YReadFile(path).find("Saved"), std::string::npos);
 }

@@ -69,6 +69,15 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
     return files;
 }
 
+// The temporaries of the installed copy in folder (any "setup.exe.ysetup-partial..." entry).
+size_t UpdatePartialCount(const std::string& folder)
+{
+    size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        count += entry.path().filename().string().rfind("setup.exe.ysetup-partial", 0) == 0;
+    return count;
+}
+
 class YUpdateInstallTest : public YInstallFixture {
 protected:
     void SetUp() override
@@ -446,8 +455,24 @@ TEST_F(YRunUpdatePackageTest, RunsInTheInstalledFolderAndReplacesTheExecutable)
         EXPECT_EQ(m_ui.runners.lastSource, &m_source);
         EXPECT_TRUE(YReadFile(m_main + "/setup.exe") == kStub);
         EXPECT_EQ(fs::status(m_main + "/setup.exe").permissions() & fs::perms::all, fs::perms(0755));
-        EXPECT_EQ(Tree(m_main).count("setup.exe.ysetup-partial"), 0u);
+        EXPECT_EQ(UpdatePartialCount(m_main), 0u);
     }
+}
+
+TEST_F(YRunUpdatePackageTest, ALinkAtTheOldTemporaryNameIsNeverWrittenThrough)
+{
+    // A fixed temporary name was opened for writing by name: a link planted there led the new
+    // copy into any file.
+    m_box.WriteFile("outside/victim", "precious");
+    fs::create_symlink(m_box.Path("outside/victim"), m_main + "/setup.exe.ysetup-partial");
+
+    Run();
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
+    EXPECT_EQ(YReadFile(m_box.Path("outside/victim")), "precious");
+    EXPECT_TRUE(YReadFile(m_main + "/setup.exe") == kStub);
+    EXPECT_EQ(fs::status(m_main + "/setup.exe").permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_TRUE(fs::is_symlink(m_main + "/setup.exe.ysetup-partial")) << "not ours to remove";
+    EXPECT_EQ(UpdatePartialCount(m_main), 1u) << "only the planted link";
 }
 
 TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
@@ -483,15 +508,17 @@ TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
     EXPECT_EQ(YReadFile(m_main + "/setup.exe"), "the old copy");
 
-    // A new copy that cannot be written (a folder stands where it is written first): the
-    // package stays installed, nothing more is shown, and the old copy stays whole.
-    fs::create_directory(installed + ".ysetup-partial");
+    // A new copy that cannot be put in place (a folder stands at its name): the package stays
+    // installed, nothing more is shown, and the folder and its contents stay as they were.
+    fs::remove(installed);
+    fs::create_directory(installed);
+    WriteFile(installed + "/inside", "the folder's");
     m_ui.log.Clear();
     m_ui.runners.packageInstalled = true;
     Run();
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
-    EXPECT_EQ(YReadFile(m_main + "/setup.exe"), "the old copy");
-    EXPECT_TRUE(fs::is_directory(installed + ".ysetup-partial"));
+    EXPECT_EQ(YReadFile(installed + "/inside"), "the folder's");
+    EXPECT_EQ(UpdatePartialCount(m_main), 0u) << "the temporary went again";
 }
 
 } // namespace

@@ -445,23 +445,42 @@ TEST_F(StyleConfigurationTest, SaveWritesTheDefinitionWhereTheLoadDialogWasLeft)
     EXPECT_EQ(fileDialogs.back(), "Load style definition");
     EXPECT_EQ(fileDialogs[1], "Save style definition");
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_FALSE(std::filesystem::exists(folder + "/copy.yrf.tmp"));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"copy.yrf", "tall.yrf"})) << "no temporary left";
     YResourceLibrary written;
     written.LoadFromFile(Y(folder + "/copy.yrf"));
     EXPECT_EQ(YText(written.GetRequiredSubItem("minimalcontrolsizes")->GetAttribute("edity", "-")), "40");
 
-    // A failed save says so and leaves the file it would have replaced as it was.
+    // A link planted at a name a temporary might have leads nowhere: the other file stays.
     const std::string good = YReadFile(folder + "/copy.yrf");
-    std::filesystem::create_directories(folder + "/copy.yrf.tmp");
+    box.WriteFile("outside/victim", "precious");
+    std::filesystem::create_symlink(box.Path("outside/victim"), folder + "/copy.yrf.tmp");
     fileDialogAnswer = [&](YFileDialog& dialog) {
         dialog.GetFileNameEdit()->SetText("copy");
         g.gui.PressButton(&dialog, "ok");
     };
     Press(window.get(), "savedef");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(YReadFile(box.Path("outside/victim")), "precious");
+    EXPECT_EQ(YReadFile(folder + "/copy.yrf"), good);
+
+    // A failed save (a name too long for any temporary beside it) says so and leaves the file
+    // it would have replaced as it was.
+    const std::string longName(248, 'c');
+    std::filesystem::copy_file(folder + "/copy.yrf", folder + "/" + longName + ".yrf");
+    fileDialogAnswer = [&](YFileDialog& dialog) {
+        dialog.GetFileNameEdit()->SetText(YFromSystemText(longName));
+        g.gui.PressButton(&dialog, "ok");
+    };
+    std::filesystem::resize_file(folder + "/" + longName + ".yrf", 10);
+    const std::string cut = YReadFile(folder + "/" + longName + ".yrf");
+    Press(window.get(), "savedef");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Error saving style definition. ", 0), 0u) << errors[0];
     EXPECT_GT(errors[0].size(), std::string("Error saving style definition. ").size());
-    EXPECT_EQ(YReadFile(folder + "/copy.yrf"), good);
+    EXPECT_EQ(YReadFile(folder + "/" + longName + ".yrf"), cut);
     EXPECT_EQ(EditMinimalHeight(), 40) << "saving changes nothing in the style";
 }
 

@@ -69,6 +69,36 @@ TEST(PlatformDirectory, ReplacingAFileReplacesALinkAtItsNameAndLeavesNoTemporary
     EXPECT_EQ(fixture.Outside(), fixture.before);
 }
 
+TEST(PlatformDirectory, UniqueFilesAreNewFilesNamedByTheirPrefixOpenToReadAndWrite)
+{
+    DirectoryWalkBox fixture;
+    YPlatformDirectory real;
+    ASSERT_EQ(real.Open(fixture.box.Path("in/real")), 0);
+    std::string first, second;
+    int fd = -1, other = -1;
+    ASSERT_EQ(real.CreateUnique("victim.part-", fd, first, 0600), 0);
+    ASSERT_EQ(real.CreateUnique("victim.part-", other, second), 0);
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        EXPECT_EQ(name.rfind("victim.part-", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("victim.part-").size() + 6) << name;
+    }
+    // Written and read back through the one descriptor: nothing opens the name again.
+    ASSERT_EQ(write(fd, "entry", 5), 5);
+    char back[8] = {};
+    EXPECT_EQ(pread(fd, back, sizeof back, 0), 5);
+    EXPECT_STREQ(back, "entry");
+    YPlatformFileStatus status;
+    ASSERT_EQ(real.Status(first, status), 0);
+    EXPECT_EQ(status.kind, YPlatformFileKind::File);
+    EXPECT_EQ(status.permissions & 0777, 0600u);
+    close(fd);
+    close(other);
+    EXPECT_EQ(real.CreateUnique("a/b", fd, first), EINVAL) << "one level only";
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(fixture.Outside(), fixture.before);
+}
+
 TEST(PlatformDirectory, CopiesRefuseALinkAtTheTargetAndKeepTheSourceItself)
 {
     DirectoryWalkBox fixture;

@@ -1,0 +1,84 @@
+#include "app/YReplacingFile.h"
+
+#include "core/YException.h"
+#include "core/YSystemText.h"
+#include "io/files/YFileSystem.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+YReplacingFile::YReplacingFile(const YString& path, const char* marker)
+{
+    if (const int error = Create(path, marker)) {
+        YException failure = YFileSystemError(
+            "File \"{0}\" could not be created. Make sure there is no write-protected file "
+            "already existing.",
+            error, {path + marker});
+        failure.code = Y_ERROR_OPEN;
+        throw failure;
+    }
+}
+
+int YReplacingFile::Create(const YString& path, const char* marker)
+{
+    if (m_fd >= 0 || m_folder.IsOpen())
+        return EBUSY;
+    int error = YPlatformOpenParent(YToSystemText(path), m_folder, m_name);
+    // The root of a volume has no folder to be replaced in.
+    if (error == 0 && (m_name == "." || m_name == ".."))
+        error = EISDIR;
+    if (error == 0)
+        error = m_folder.CreateUnique(m_name + marker, m_fd, m_temporary);
+    if (error != 0) {
+        m_folder.Close();
+        return error;
+    }
+    m_temporaryPath = path + YFromSystemText(m_temporary.substr(m_name.size()));
+    // The stream has a descriptor of its own: permissions are set through this one after it is
+    // closed, and the temporary is never opened again by its name.
+    const int copy = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    error = copy < 0 ? errno : 0;
+    if (error == 0) {
+        try {
+            m_stream.OpenDescriptor(copy, m_temporaryPath);
+        } catch (const YException&) {
+            error = ENOMEM;
+        }
+    }
+    if (error != 0) {
+        close(std::exchange(m_fd, -1));
+        m_folder.DeleteFile(m_temporary);
+        m_folder.Close();
+        m_temporary.clear();
+    }
+    return error;
+}
+
+YReplacingFile::~YReplacingFile()
+{
+    try {
+        m_stream.Close();
+    } catch (const YException&) {
+        // The temporary goes anyway.
+    }
+    if (m_fd >= 0)
+        close(m_fd);
+    if (!m_committed && !m_temporary.empty())
+        m_folder.DeleteFile(m_temporary);
+}
+
+int YReplacingFile::SetPermissions(uint32_t permissions)
+{
+    return fchmod(m_fd, mode_t(permissions & 07777)) == 0 ? 0 : errno;
+}
+
+int YReplacingFile::Commit()
+{
+    m_stream.Close();
+    const int error = m_folder.Rename(m_temporary, m_folder, m_name);
+    m_committed = error == 0;
+    return error;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A file written whole over a path through a temporary beside it, by the folder's descriptor: the
+// folder is opened once, the temporary (the path's name, a marker and six random characters) is
+// created there exclusively, written and given its permissions through its own descriptor, and
+// renamed over the name within the folder. A link planted at either name is never written
+// through, and nothing is reopened by name. Until committed, the temporary goes with the object.
+#include "core/YString.h"
+#include "io/streams/YStdFileStream.h"
+#include "platform/YPlatformDirectory.h"
+
+#include <cstdint>
+#include <string>
+
+class YReplacingFile {
+public:
+    YReplacingFile() = default;
+    // Create, a failure thrown (Y_ERROR_OPEN) as "File ... could not be created." naming path and
+    // marker, with the system's reason.
+    YReplacingFile(const YString& path, const char* marker);
+    ~YReplacingFile();
+    YReplacingFile(const YReplacingFile&) = delete;
+    YReplacingFile& operator=(const YReplacingFile&) = delete;
+
+    // Opens path's folder and makes the temporary there: 0 or an errno value. Once only.
+    int Create(const YString& path, const char* marker);
+
+    // The temporary, open for writing at its start; its messages name the temporary's path.
+    YStdFileStream& GetStream() noexcept { return m_stream; }
+    const YString& GetTemporaryPath() const noexcept { return m_temporaryPath; }
+
+    // Exactly these permissions (the umask aside): 0 or an errno value.
+    int SetPermissions(uint32_t permissions);
+    // Closes the stream (data that cannot be written throws) and renames the temporary over the
+    // path: 0 or an errno value (the temporary then goes with the object).
+    int Commit();
+
+private:
+    YPlatformDirectory m_folder;
+    std::string m_name;
+    std::string m_temporary;
+    YString m_temporaryPath;
+    int m_fd = -1;
+    YStdFileStream m_stream;
+    bool m_committed = false;
+};

@@ -286,20 +286,6 @@ template <class Visit> void ForEachDestination(YXMLItem& root, uint8_t uninstall
 
 } // namespace
 
-YString YCreateSetupTemporary(const YString& path)
-{
-    std::string created;
-    if (int error = YPlatformCreateUniqueFile(SystemPath(path + kYSetupTemporaryMarker), created)) {
-        YException failure = YFileSystemError(
-            "File \"{0}\" could not be created. Make sure there is no write-protected file "
-            "already existing.",
-            error, {path + kYSetupTemporaryMarker});
-        failure.code = Y_ERROR_OPEN;
-        throw failure;
-    }
-    return YFromSystemText(created);
-}
-
 YFileProcessor::YFileProcessor()
     : m_threads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)))
 {

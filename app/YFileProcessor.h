@@ -43,8 +43,6 @@ struct YStringListPair {
 // Temporaries of the installation are named after their file with this marker and six random
 // characters; the uninstaller removes those beside a product's files.
 inline constexpr const char* kYSetupTemporaryMarker = ".ysetup-partial-";
-// Creates an empty temporary beside path, named after it, and returns its name.
-YString YCreateSetupTemporary(const YString& path);
 
 // One file the installation will write: the "file" entry, where it goes, and whether its folder is
 // rewritable (an existing file is then replaced; else it is kept).

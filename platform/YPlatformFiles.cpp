@@ -214,30 +214,6 @@ int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath)
     return Result(rename(YPlatformNativePath(oldPath).c_str(), YPlatformNativePath(newPath).c_str()));
 }
 
-int YPlatformCreateUniqueFile(const std::string& prefix, std::string& path)
-{
-    static const char kUniqueFileLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
-        if (!YPlatformRandomBytes(random, sizeof random))
-            return EIO;
-        std::string name = prefix;
-        for (unsigned char byte : random)
-            name += kUniqueFileLetters[byte % 36];
-        const int fd = open(YPlatformNativePath(name).c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return errno;
-        }
-        close(fd);
-        path = name;
-        return 0;
-    }
-    return EEXIST;
-}
-
 int YPlatformCheckCreatable(const std::string& path)
 {
     std::string folder = YPlatformNativePath(path);

@@ -55,10 +55,6 @@ int YPlatformRename(const std::string& oldPath, const std::string& newPath);
 // Renames over an existing target in one step: a reader finds the old file or the new one, never
 // neither. For replacing a file with a completely written temporary beside it.
 int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath);
-// Creates a new empty file named prefix followed by six random letters and digits, never one
-// that exists (nor through a link); path receives its name. The permissions are those a file
-// created by the stream classes gets (0666 less the process's mask).
-int YPlatformCreateUniqueFile(const std::string& prefix, std::string& path);
 // 0 when a folder could be created at path, or path is a folder files can be created in: the
 // nearest existing folder on its way is writable. ENOTDIR when a file stands on the way,
 // EACCES or EROFS when writing is refused.

@@ -476,6 +476,7 @@ TEST_F(FileSystem, TreeOperationsNeverFollowAFolderSwappedForALink)
                     << YToSystemText(failure.message);
             }
         });
+        EXPECT_GT(race.Swaps(), 0) << c.name;
         EXPECT_EQ(YListTree(box.Path("outside")), before) << c.name;
         EXPECT_NO_THROW(c.operation()) << c.name << " without the race";
     }

@@ -1,7 +1,9 @@
 #pragma once
 // Test helper for the races of a planted link: a thread swaps a folder for a link to another
-// folder and back, as fast as it can, while the test runs an operation in a loop. YListTree lists
-// a folder's entries with their contents, to show that the link's target was left alone.
+// folder and back, over and over, while the test runs an operation in a loop. Each state lasts a
+// random while, mostly microseconds, so that the link is there a good share of the time and a
+// change can fall between any check and the act after it. YListTree lists a folder's entries with
+// their contents, to show that the link's target was left alone.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -90,9 +92,13 @@ private:
         case 3: nanoseconds = 5000 + spread % 45000; break;
         default: nanoseconds = spread % 5000; break;
         }
+        // Short holds spin: a yield on a busy machine could give the processor away for a whole
+        // time slice, and with it every change of that slice.
+        const bool yielding = nanoseconds >= 50000;
         const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nanoseconds);
         while (std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+            if (yielding)
+                std::this_thread::yield();
     }
 
     std::string m_folder, m_target, m_held;

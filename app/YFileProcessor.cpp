@@ -83,25 +83,51 @@ std::vector<YString> DestinationBases(YXMLItem& root)
     return bases;
 }
 
-// A folder path as the walk compares it: '/' for '\\', no '/' at the end.
+// A folder path as the walk compares it: '/' for '\\', no '/' at the end, "." and ".." levels of
+// an absolute path resolved (a destination may climb out of a macro's folder; the walk below a
+// base cannot).
 YString ProcessorFolderPath(YString path)
 {
     path.ReplaceChar(u'\\', "/");
+    if (!path.IsEmpty() && path[0] == u'/' && (path.FindNoCase("/.") >= 0 || path.FindNoCase("//") >= 0)) {
+        YStringList parts;
+        path.Split(u'/', parts);
+        std::vector<YString> kept;
+        for (int i = 0; i < parts.GetCount(); ++i) {
+            if (parts[i].IsEmpty() || parts[i] == ".")
+                continue;
+            if (parts[i] == "..") {
+                if (!kept.empty())
+                    kept.pop_back();
+                continue;
+            }
+            kept.push_back(parts[i]);
+        }
+        path = "/";
+        for (const YString& part : kept)
+            path = YPathJoin(path, part);
+    }
     while (path.GetLength() > 1 && path[path.GetLength() - 1] == u'/')
         path = path.Substring(0, path.GetLength() - 1);
     return path;
 }
 
-// The base of bases that holds path deepest ("" for none), with '/' for '\\'.
-YString ProcessorHoldingBase(YString path, const std::vector<YString>& bases)
+// The base of bases that holds path deepest ("" for none); orEqual also takes a base that is
+// path itself.
+YString ProcessorHoldingBase(const YString& destination, const std::vector<YString>& bases,
+                             bool orEqual)
 {
-    path.ReplaceChar(u'\\', "/");
+    const YString path = ProcessorFolderPath(destination);
     YString base;
-    for (YString candidate : bases) {
-        candidate.ReplaceChar(u'\\', "/");
+    for (const YString& listed : bases) {
+        const YString candidate = ProcessorFolderPath(listed);
         const int length = candidate.GetLength();
-        if (length > base.GetLength() && path.GetLength() > length + 1 &&
-            path.Substring(0, length) == candidate && path[length] == u'/')
+        if (length <= base.GetLength())
+            continue;
+        if (orEqual && path == candidate)
+            base = candidate;
+        else if (path.GetLength() > length + 1 && path.Substring(0, length) == candidate
+                 && path[length] == u'/')
             base = candidate;
     }
     return base;
@@ -111,10 +137,10 @@ YString ProcessorHoldingBase(YString path, const std::vector<YString>& bases)
 // uninstallation must not follow one to a folder of someone else's.
 bool DestinationPassesLink(YString path, const std::vector<YString>& bases)
 {
-    path.ReplaceChar(u'\\', "/");
-    const YString base = ProcessorHoldingBase(path, bases);
-    if (base.IsEmpty())
-        return false;
+    path = ProcessorFolderPath(path);
+    const YString base = ProcessorHoldingBase(path, bases, true);
+    if (base.IsEmpty() || base == path)
+        return false;  // a base is taken as it resolves
     const int length = base.GetLength();
     return PassesLink(base, path.Substring(length + 1, path.GetLength() - length - 1), true);
 }
@@ -302,6 +328,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
                            CheckNames(component, options);
                        });
 
+    const std::vector<YString> bases = DestinationBases(*root);
     if (m_status)
         m_status->SetText("Checking installation...");
     for (const YDefinitionComponent& component : YSetupDefinition(*root).GetComponents()) {
@@ -309,11 +336,8 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
         int64_t bytes = 0;
         CountEntries(component.GetItem(), uninstall, entries, bytes);
         if (component.IsEnabled()) {
-            if (!uninstall) {
-                const YString path = component.GetCurrentPath();
-                if (component.IsCreatePath())
-                    YCreatePath(path);
-            }
+            if (!uninstall && component.IsCreatePath())
+                MakeDestination(component.GetCurrentPath(), bases);
             m_totalEntries += entries;
             m_totalBytes = Add(m_totalBytes, bytes);
         }
@@ -321,11 +345,8 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
         for (const YDefinitionCopy& copy : component.GetCopies()) {
             if (!copy.IsEnabled())
                 continue;
-            if (!uninstall) {
-                const YString path = copy.GetCurrentPath();
-                if (copy.IsCreatePath())
-                    YCreatePath(path);
-            }
+            if (!uninstall && copy.IsCreatePath())
+                MakeDestination(copy.GetCurrentPath(), bases);
             if (copy.IsWindows()) {
                 m_totalEntries += entries;
                 m_totalBytes = Add(m_totalBytes, bytes);
@@ -356,7 +377,6 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
             ThrowDamagedPayload(e);
         }
     }
-    const std::vector<YString> bases = uninstall ? DestinationBases(*root) : std::vector<YString>();
     ForEachDestination(*root, uninstall,
                        [this, uninstall, &bases](YXMLItem* component, const YString& path,
                                                  YStringListPair& options, bool createPath) {
@@ -364,9 +384,6 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
                                ++m_failures;  // left alone: what the link leads to is not ours
                                return;
                            }
-                           // An installation may go into a linked destination (the user chose
-                           // it); an uninstallation walks from the folder holding it, checked
-                           // above.
                            OpenDestinationRoot(path, bases, uninstall);
                            ExecuteFileOperations(path, component, 1, options);
                            if (uninstall && createPath)
@@ -376,20 +393,28 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
 }
 
 void YFileProcessor::OpenDestinationRoot(const YString& destination,
-                                         const std::vector<YString>& bases, bool fromAbove)
+                                         const std::vector<YString>& bases, bool uninstall)
 {
-    m_rootPath.Clear();
-    if (fromAbove) {
-        // Without a base holding it, the destination itself is reached from its parent.
-        m_rootPath = ProcessorFolderPath(ProcessorHoldingBase(destination, bases));
-        if (m_rootPath.IsEmpty())
-            m_rootPath = ProcessorFolderPath(YGetDirectoryPart(ProcessorFolderPath(destination)));
-    }
-    if (m_rootPath.IsEmpty())
+    // The system's folders and the main path are taken as they resolve (the user or the system
+    // chose them); the levels below them were made by installations and are walked.
+    m_rootPath = ProcessorHoldingBase(destination, bases, true);
+    if (m_rootPath.IsEmpty()) {
+        // No base holds it: the destination itself, or for an uninstallation its parent.
         m_rootPath = ProcessorFolderPath(destination);
+        if (uninstall)
+            m_rootPath = ProcessorFolderPath(YGetDirectoryPart(m_rootPath));
+    }
     // One not there yet is made on the first write (OpenBelowRoot).
     m_root.Close();
     m_root.Open(SystemPath(m_rootPath));
+}
+
+void YFileProcessor::MakeDestination(const YString& destination, const std::vector<YString>& bases)
+{
+    OpenDestinationRoot(destination, bases, false);
+    YPlatformDirectory made;
+    if (int error = OpenBelowRoot(destination, true, made))
+        throw YFileSystemError("Could not create path \"{0}\".", error, {destination});
 }
 
 int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder)
@@ -671,35 +696,33 @@ void YFileProcessor::RemoveFolder(const YString& path)
     if (error != 0 || parent.Status(name, status) != 0)
         return;  // not there (a folder on the way gone or swapped for a link: nothing of ours)
     if (status.kind != YPlatformFileKind::Directory) {
-        ++m_failures;  // a link in its place is left
+        // A link in its place is left; one the user chose as the root is no failure.
+        if (ProcessorFolderPath(path) != m_rootPath)
+            ++m_failures;
         return;
     }
     if (parent.RemoveDirectory(name) != 0 && !HoldsOnlyKeptFiles(path))
         ++m_failures;
 }
 
-bool YFileProcessor::HoldsOnlyKeptFiles(const YString& path) const
+bool YFileProcessor::HoldsOnlyKeptFiles(const YString& path)
 {
     if (m_keptFiles.GetCount() == 0)
         return false;
-    YPlatformDirectoryReader reader;
-    if (reader.Open(SystemPath(path)) != 0)
+    YPlatformDirectory folder;
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (OpenBelowRoot(path, false, folder) != 0 || folder.List(entries) != 0)
         return false;
-    std::string name;
-    YPlatformFileKind kind;
-    bool holdsKept = false;  // an empty folder that would not go is a real failure
-    while (reader.Next(name, kind)) {
-        if (name == "." || name == "..")
-            continue;
+    for (const auto& [name, kind] : entries) {
         const YString entry = YPathJoin(path, YFromSystemText(name));
         bool kept = false;
         for (int i = 0; i < m_keptFiles.GetCount() && !kept; ++i)
             kept = kind == YPlatformFileKind::File && entry == m_keptFiles[i];
         if (!kept)
             return false;
-        holdsKept = true;
     }
-    return holdsKept;
+    // An empty folder that would not go is a real failure.
+    return !entries.empty();
 }
 
 void YFileProcessor::ShowFileText(const char* format, const YString& target)

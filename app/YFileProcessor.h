@@ -123,15 +123,17 @@ private:
                                 const YStringListPair& options);
     static void CollectTargets(const YString& path, YXMLItem* element, uint8_t checkRewritable,
                                YStringListPair& options, std::vector<YPlannedTarget>& targets);
-    bool HoldsOnlyKeptFiles(const YString& path) const;
+    bool HoldsOnlyKeptFiles(const YString& path);
     void ShowFileText(const char* format, const YString& target);
     void ShowUninstallProgress();
     // Writes file's entry to target, whose folder is folder (opened below the root).
     void WriteFile(const YString& target, const YPlatformDirectory& folder, YXMLItem* file);
-    // Opens the root of the destination's changes: with fromAbove the deepest of bases that
-    // holds destination, else its parent; without, destination itself.
+    // Opens the root of the destination's changes: the deepest of bases that holds or is
+    // destination; without one, destination itself (uninstalling: its parent).
     void OpenDestinationRoot(const YString& destination, const std::vector<YString>& bases,
-                             bool fromAbove);
+                             bool uninstall);
+    // Makes destination, a level at a time from its root.
+    void MakeDestination(const YString& destination, const std::vector<YString>& bases);
     // Opens path, a folder at or below the root, a level at a time from the root's descriptor
     // (making missing levels when create); 0 or an errno value.
     int OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder);

@@ -227,3 +227,9 @@ private:
 // Whether an offer (an "update" element of the update index or a package's "updateinformation")
 // is a package: its "package" read as a decimal number is not 0. An update otherwise.
 bool YIsPackageOffer(const YXMLItem& offer);
+
+// Splits an "updateaddress" ([http:// or https://]host[:port][/path]): secure for https, the
+// port that scheme's default when none is named and 0 when it is not a number from 1 to 65535,
+// the prefix the path (or "/") ending in "/?", ready for the operation's parameters.
+void YSplitUpdateAddress(YString address, YString& host, uint16_t& port, bool& secure,
+                         YString& prefix);

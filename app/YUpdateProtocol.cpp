@@ -106,30 +106,36 @@ YUpdateProcessingThread::~YUpdateProcessingThread() { WaitForEnd(-1); }
 
 int YUpdateProcessingThread::Run() { return m_context.ProcessSelected(); }
 
+void YSplitUpdateAddress(YString address, YString& host, uint16_t& port, bool& secure,
+                         YString& prefix)
+{
+    secure = TakeUpdateScheme(address);
+    prefix.Clear();
+    const int slash = address.Find(u'/');
+    if (slash >= 0) {
+        prefix = address.Substring(slash, INT_MAX);
+        address = address.Substring(0, slash);
+    }
+    if (prefix.IsEmpty() || prefix[prefix.GetLength() - 1] != u'/')
+        prefix.Append("/");
+    prefix.Append("?");
+    SplitHostAndPort(address, secure, host, port);
+}
+
 void YUpdateContext::FindServer()
 {
-    YString server, prefix;
     if (m_state.HasAttribute("updateaddress")) {
-        server = m_state.GetAttribute("updateaddress", "");
-        m_serverSecure = TakeUpdateScheme(server);
-        const int slash = server.Find(u'/');
-        if (slash >= 0) {
-            prefix = server.Substring(slash, INT_MAX);
-            server = server.Substring(0, slash);
-        }
-        if (prefix.IsEmpty() || prefix[prefix.GetLength() - 1] != u'/')
-            prefix.Append("/");
-        prefix.Append("?");
-    } else {
-        server = m_defaultServer;
-        m_serverSecure = TakeUpdateScheme(server);
-        // Encoded: a blank, '&' or '#' in the id would change the request.
-        prefix = YFormatter("/updates/?name={0}&")
-                     .Arg(YURLEncode(m_state.GetRequiredAttribute("id")))
-                     .GetText();
+        YSplitUpdateAddress(m_state.GetAttribute("updateaddress", ""), m_serverHost, m_serverPort,
+                            m_serverSecure, m_requestPrefix);
+        return;
     }
+    YString server = m_defaultServer;
+    m_serverSecure = TakeUpdateScheme(server);
     SplitHostAndPort(server, m_serverSecure, m_serverHost, m_serverPort);
-    m_requestPrefix = prefix;
+    // Encoded: a blank, '&' or '#' in the id would change the request.
+    m_requestPrefix = YFormatter("/updates/?name={0}&")
+                          .Arg(YURLEncode(m_state.GetRequiredAttribute("id")))
+                          .GetText();
 }
 
 int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YString& description,

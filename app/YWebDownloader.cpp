@@ -19,17 +19,23 @@
 #include "io/streams/YZLibStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformClock.h"
+#include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
+#include "platform/YPlatformProcess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -136,15 +142,40 @@ int64_t NonNegative(const YXMLItem& item, const char* name)
 // "Finished" is present on a complete file; the downloader clears it to "0".
 bool IsFinished(const YXMLItem& file) { return file.GetAttribute("Finished", "0") != YString("0"); }
 
-YString FileMD5(const YString& path)
+// The MD5 of what an open file holds from its start: 0, or the errno value of the failed read.
+int DownloaderDescriptorMD5(int fd, YString& hex)
 {
-    YStdFileStream stream(path, Y_FILE_READ);
     YMD5Stream digest;
-    stream.CopyTo(digest);
+    std::vector<char> piece(kDownloadPieceBytes);
+    for (off_t offset = 0;;) {
+        const ssize_t n = pread(fd, piece.data(), piece.size(), offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        digest.Write(piece.data(), int(n));
+        offset += n;
+    }
     digest.Finalize();
-    stream.Close();
-    return digest.GetDigestHex();
+    hex = digest.GetDigestHex();
+    return 0;
 }
+
+// Closes a descriptor when it goes out of scope.
+struct DownloaderOpenFile {
+    int fd = -1;
+    DownloaderOpenFile() = default;
+    DownloaderOpenFile(const DownloaderOpenFile&) = delete;
+    DownloaderOpenFile& operator=(const DownloaderOpenFile&) = delete;
+    ~DownloaderOpenFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
 
 bool SameDigest(const YString& a, const YString& b) { return YString::CompareNoCase(a, b) == 0; }
 
@@ -208,6 +239,8 @@ private:
     std::unique_ptr<YProgressWindowContext> m_progress;
     YNetStop m_netStop;
     YString m_folder;
+    // The download folder, opened once: its own files are reached from it and never by name.
+    YPlatformDirectory m_directory;
     YString m_statePath;
     YXMLItem m_state;
     int64_t m_size = 0;
@@ -247,6 +280,8 @@ void Downloader::Run(YXMLItem& definition)
 
     m_folder = YGetDownloadFolder(m_module.GetModuleFileName());
     YCreatePath(m_folder);
+    if (const int error = m_directory.Open(YToSystemText(m_folder)))
+        throw YFileSystemError("Could not create path \"{0}\".", error, {m_folder});
     m_statePath = YPathJoin(m_folder, kStateFileName);
 
     const bool resumed = LoadState();
@@ -289,19 +324,29 @@ void Downloader::Run(YXMLItem& definition)
 
 bool Downloader::LoadState()
 {
-    if (!YFileExists(m_statePath))
+    // Only a regular file of the folder: a link planted at its name is never followed (it is
+    // deleted as the link it is and the index fetched again), a pipe never waited on.
+    DownloaderOpenFile file;
+    int error = m_directory.OpenFile(kStateFileName, O_RDONLY, file.fd);
+    if (error == ENOENT)
         return false;
     bool loaded = false;
-    try {
-        YStdFileStream stream(m_statePath, Y_FILE_READ);
-        loaded = LoadDocument(stream, kYMaxDownloaderIndexBytes, m_state);
-        stream.Close();
-    } catch (const YException&) {
-        loaded = false;
+    std::string bytes;
+    if (error == 0 && YPlatformReadOpenFile(file.fd, kYMaxDownloaderIndexBytes, bytes) == 0) {
+        try {
+            YMemoryStream stream;
+            stream.Write(bytes.data(), int(bytes.size()));
+            stream.Seek(0, Y_SEEK_BEGIN);
+            loaded = LoadDocument(stream, kYMaxDownloaderIndexBytes, m_state);
+        } catch (const YException&) {
+            loaded = false;
+        }
     }
     if (!loaded) {
         m_state.Assign(YXMLItem());
-        YDeleteFile(m_statePath);
+        error = m_directory.DeleteFile(kStateFileName);
+        if (error != 0 && error != ENOENT)
+            throw YFileSystemError("Could not delete file \"{0}\".", error, {m_statePath});
     }
     return loaded;
 }
@@ -344,9 +389,11 @@ void Downloader::SaveState()
     YMemoryStream bytes;
     m_state.SaveCompressed(bytes, "utf-8");
     const YSharedByteBuffer data = bytes.GetSharedBuffer();
-    YWriteFileBelow(m_folder, kStateFileName,
-                    std::string(reinterpret_cast<const char*>(data.GetData()),
-                                size_t(bytes.GetSize())));
+    const int error = m_directory.ReplaceFile(
+        kStateFileName,
+        std::string(reinterpret_cast<const char*>(data.GetData()), size_t(bytes.GetSize())));
+    if (error != 0)
+        throw YFileSystemError("Could not create file \"{0}\".", error, {m_statePath});
 }
 
 Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
@@ -541,22 +588,32 @@ void Downloader::OfferInstaller()
         return;
     }
 
-    // Checked again: it may have changed since the run that finished it.
+    // Checked again: it may have changed since the run that finished it. Checked, made
+    // executable and run through one descriptor: a name swapped meanwhile changes nothing, and a
+    // link planted at its name is never followed.
     const YString path = YPathJoin(m_folder, installer->text);
-    bool intact = false;
-    try {
-        intact = SameDigest(FileMD5(path), installer->GetRequiredAttribute("md5"));
-    } catch (const YException&) {
-    }
-    if (!intact) {
+    DownloaderOpenFile program;
+    int error = m_directory.OpenFile(YToSystemText(installer->text), O_RDONLY, program.fd);
+    YString digest;
+    if (error == 0)
+        error = DownloaderDescriptorMD5(program.fd, digest);
+    if (error != 0 || !SameDigest(digest, installer->GetRequiredAttribute("md5"))) {
         Restart(*installer);
         SaveState();
+        // A link or something else than a file where it was: said as it is.
+        if (error == ELOOP || error == EINVAL)
+            throw YFileSystemError("Could not execute file \"{0}\".", error, {path});
         throw YException(YTranslate(kDamaged), Y_ERROR_GENERAL);
     }
-    if (const int error = YPlatformSetPermissions(YToSystemText(path), kInstallerPermissions))
+    if (fchmod(program.fd, kInstallerPermissions) != 0)
+        throw YFileSystemError("Could not execute file \"{0}\".", errno, {path});
+    if (!YGetSetupDialogs().AskQuestion(YTranslate(kRunInstaller), nullptr, true, YString()))
+        return;
+    int exitCode = 0;
+    error = YPlatformSpawnOpenFile(program.fd, YToSystemText(path), {}, std::string(), false,
+                                   exitCode);
+    if (error != 0)
         throw YFileSystemError("Could not execute file \"{0}\".", error, {path});
-    if (YGetSetupDialogs().AskQuestion(YTranslate(kRunInstaller), nullptr, true, YString()))
-        YExecuteFile(path, nullptr, YString(), false);
 }
 
 } // namespace

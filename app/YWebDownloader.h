@@ -7,10 +7,10 @@
 // "downloader.dat" there so that a later run resumes, and offers to start the downloaded
 // installer.
 //
-// Mirrors are plain HTTP: the client drops any scheme, so an "https://" mirror is fetched
-// unencrypted, on port 80 unless it names a port. Nothing authenticates the index: its MD5s detect
-// damage, not a changed mirror or changed traffic, and the installer it names is run when the
-// user agrees.
+// An "https://" mirror is fetched over TLS with its certificate verified, any other in clear.
+// Nothing signs the index: its MD5s detect damage, not a changed mirror or changed plain-HTTP
+// traffic, and the installer it names is run when the user agrees, through the descriptor it was
+// checked by.
 #include "core/YString.h"
 
 #include <cstdint>

@@ -214,38 +214,6 @@ int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath)
     return Result(rename(YPlatformNativePath(oldPath).c_str(), YPlatformNativePath(newPath).c_str()));
 }
 
-int YPlatformCopyLink(const std::string& source, const std::string& target)
-{
-    std::string from = YPlatformNativePath(source), to = YPlatformNativePath(target);
-    std::string contents(256, '\0');
-    for (;;) {
-        ssize_t n = readlink(from.c_str(), contents.data(), contents.size());
-        if (n < 0)
-            return errno;
-        if (size_t(n) < contents.size()) {
-            contents.resize(size_t(n));
-            break;
-        }
-        contents.resize(contents.size() * 2);
-    }
-    struct stat info {};
-    if (lstat(to.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && unlink(to.c_str()) != 0)
-        return errno;
-    return Result(symlink(contents.c_str(), to.c_str()));
-}
-
-int YPlatformWriteFile(const std::string& path, const std::string& bytes)
-{
-    FILE* file = std::fopen(YPlatformNativePath(path).c_str(), "wb");
-    if (!file)
-        return errno;
-    size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-    int error = written == bytes.size() ? 0 : (errno ? errno : EIO);
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
 int YPlatformCreateUniqueFile(const std::string& prefix, std::string& path)
 {
     static const char kUniqueFileLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";

@@ -55,11 +55,6 @@ int YPlatformRename(const std::string& oldPath, const std::string& newPath);
 // Renames over an existing target in one step: a reader finds the old file or the new one, never
 // neither. For replacing a file with a completely written temporary beside it.
 int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath);
-// Makes target a symbolic link with the same contents as the link source, replacing a file or link
-// already there.
-int YPlatformCopyLink(const std::string& source, const std::string& target);
-// Writes a whole small file (created or emptied first).
-int YPlatformWriteFile(const std::string& path, const std::string& bytes);
 // Creates a new empty file named prefix followed by six random letters and digits, never one
 // that exists (nor through a link); path receives its name. The permissions are those a file
 // created by the stream classes gets (0666 less the process's mask).

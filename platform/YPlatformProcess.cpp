@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <mutex>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -53,13 +54,17 @@ ExecutableOverride& Override()
 
 } // namespace
 
-int YPlatformSpawn(const std::string& file, const std::vector<std::string>& arguments,
-                   const std::string& workingDirectory, bool wait, int& exitCode)
+namespace {
+
+// Starts program (searched in $PATH with search) with argv = {shown, arguments...}; keep is a
+// descriptor the child is to hold open (-1: none).
+int ProcessSpawnProgram(const std::string& program, bool search, const std::string& shown, int keep,
+                 const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                 bool wait, int& exitCode)
 {
-    std::string program = YPlatformNativePath(file);
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);
-    texts.push_back(program);
+    texts.push_back(shown);
     for (const std::string& argument : arguments)
         texts.push_back(argument);
     std::vector<char*> argv;
@@ -78,9 +83,17 @@ int YPlatformSpawn(const std::string& file, const std::vector<std::string>& argu
                 return error;
         }
     }
+    // Duplicated onto itself, it loses its close-on-exec flag in the child alone.
+    if (keep >= 0) {
+        if (int error = posix_spawn_file_actions_adddup2(actions.Get(), keep, keep))
+            return error;
+    }
 
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ);
+    int error = search ? posix_spawnp(&pid, program.c_str(), actions.Get(), nullptr, argv.data(),
+                                      environ)
+                       : posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(),
+                                     environ);
     if (error != 0)
         return error;
     if (wait) {
@@ -90,6 +103,28 @@ int YPlatformSpawn(const std::string& file, const std::vector<std::string>& argu
         std::thread([pid] { WaitFor(pid); }).detach();
     }
     return 0;
+}
+
+} // namespace
+
+int YPlatformSpawn(const std::string& file, const std::vector<std::string>& arguments,
+                   const std::string& workingDirectory, bool wait, int& exitCode)
+{
+    const std::string program = YPlatformNativePath(file);
+    return ProcessSpawnProgram(program, true, program, -1, arguments, workingDirectory, wait, exitCode);
+}
+
+int YPlatformSpawnOpenFile(int fd, const std::string& shownName,
+                           const std::vector<std::string>& arguments,
+                           const std::string& workingDirectory, bool wait, int& exitCode)
+{
+    if (fd < 0)
+        return EBADF;
+    // The child runs what the descriptor holds, whatever its name leads to meanwhile. A script's
+    // interpreter opens the same path, so the descriptor stays open in the child.
+    const std::string program = "/proc/self/fd/" + std::to_string(fd);
+    return ProcessSpawnProgram(program, false, shownName, fd, arguments, workingDirectory, wait,
+                        exitCode);
 }
 
 std::string YPlatformExecutablePath()

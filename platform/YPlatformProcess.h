@@ -13,6 +13,13 @@
 int YPlatformSpawn(const std::string& file, const std::vector<std::string>& arguments,
                    const std::string& workingDirectory, bool wait, int& exitCode);
 
+// YPlatformSpawn of the program open at fd (a regular file the caller opened and checked), run
+// through the descriptor, never by a name that might be swapped meanwhile; argv[0] is shownName.
+// The child inherits fd (a script's interpreter reads it from there); the caller closes it.
+int YPlatformSpawnOpenFile(int fd, const std::string& shownName,
+                           const std::vector<std::string>& arguments,
+                           const std::string& workingDirectory, bool wait, int& exitCode);
+
 // The running executable's file (/proc/self/exe resolved), or the file a test put in its place;
 // empty when the system gives none.
 std::string YPlatformExecutablePath();

@@ -110,14 +110,6 @@ std::string DecodeName(const std::string& folder)
     return name;
 }
 
-std::string KeyFolder(const YPlatformRegistryKey& key)
-{
-    std::string path = key.hive;
-    for (const std::string& folder : key.folders)
-        path += "/" + folder;
-    return path;
-}
-
 // Whether the first count names of the key lead to or are one of the system's keys.
 bool IsSystemKey(const std::vector<std::string>& names, size_t count)
 {
@@ -620,7 +612,23 @@ int YPlatformRegistryCheckWritable(YPlatformRegistryHandle key)
         return EINVAL;
     if (g_denyWrites)
         return EACCES;
-    return YPlatformCheckCreatable(KeyFolder(Levels(key)));
+    const YPlatformRegistryKey levels = Levels(key);
+    YPlatformDirectory folder;
+    // The store is made when first written, in folders of the system that may be links.
+    if (folder.Open(levels.hive) != 0)
+        return YPlatformCheckCreatable(levels.hive);
+    // The nearest level that exists, reached as OpenKeyFolder reaches it: a link or a file where
+    // a key's folder would be leaves no place for one.
+    for (const std::string& name : levels.folders) {
+        YPlatformDirectory next;
+        const int error = folder.OpenChild(name, next);
+        if (error == ENOENT)
+            break;
+        if (error != 0)
+            return error == ELOOP ? ENOTDIR : error;
+        folder = std::move(next);
+    }
+    return faccessat(folder.Descriptor(), ".", W_OK | X_OK, 0) == 0 ? 0 : errno;
 }
 
 int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& name,
@@ -642,7 +650,6 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
     for (char c : name)
         folded += Fold(c);
     const std::string file = "." + EncodeName(folded) + ".lock";
-    const std::string path = KeyFolder(levels) + "/" + file;
     for (;;) {
         const int fd = openat(folder.Descriptor(), file.c_str(),
                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -658,8 +665,16 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         if (fstat(fd, &held) == 0 && fstatat(folder.Descriptor(), file.c_str(), &named, 0) == 0
             && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
+            // The folder stays open with the lock: the file is removed from where it was made.
+            const int kept = fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0);
+            if (kept < 0) {
+                const int error = errno;
+                close(fd);
+                return error;
+            }
             lock.fd = fd;
-            lock.path = path;
+            lock.folder = kept;
+            lock.name = file;
             return 0;
         }
         close(fd);
@@ -670,10 +685,17 @@ void YPlatformRegistryUnlock(YPlatformRegistryLock& lock) noexcept
 {
     if (lock.fd < 0)
         return;
-    unlink(lock.path.c_str());
+    // Only the file this lock holds: whatever else stands at its name now stays.
+    struct stat held {}, named {};
+    if (fstat(lock.fd, &held) == 0
+        && fstatat(lock.folder, lock.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        unlinkat(lock.folder, lock.name.c_str(), 0);
     close(lock.fd);
+    close(lock.folder);
     lock.fd = -1;
-    lock.path.clear();
+    lock.folder = -1;
+    lock.name.clear();
 }
 
 void YPlatformRegistryDenyWrites(bool deny) noexcept { g_denyWrites = deny; }

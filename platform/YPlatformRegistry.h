@@ -59,15 +59,17 @@ int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& na
                               const YPlatformRegistryValue& value);
 
 // 0 when a key could be created below key: the nearest folder of the store on its way can be
-// written. EACCES, EROFS or ENOTDIR otherwise. Nothing is changed.
+// written. EACCES, EROFS or ENOTDIR otherwise (a link where a key's folder would be too: the
+// store's folders are walked by descriptors, as for every change). Nothing is changed.
 int YPlatformRegistryCheckWritable(YPlatformRegistryHandle key);
 
 // An advisory lock of one process on a name below a key, for work that two processes must not do
 // at once (two installations of one product). The lock is a file beside the key's folder, removed
-// again by its holder.
+// again by its holder through the folder's descriptor, never by a path that may lead elsewhere.
 struct YPlatformRegistryLock {
     int fd = -1;
-    std::string path;
+    int folder = -1;   // the key's folder, where the file is
+    std::string name;  // the file's name in it
 };
 // Takes the lock on name below key without waiting: 0 when taken, EWOULDBLOCK while another
 // process holds it, else an errno value.

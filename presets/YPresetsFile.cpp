@@ -2,7 +2,6 @@
 #include "presets/YPresetsFile.h"
 
 #include "core/YException.h"
-#include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
@@ -10,7 +9,6 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZLibStream.h"
 #include "io/xml/YXMLItem.h"
-#include "platform/YPlatformFiles.h"
 
 #include <algorithm>
 
@@ -164,15 +162,9 @@ void YWritePresetsFile(YXMLItem& document, const YString& path)
     const YString folder = YGetDirectoryPart(path);
     if (!folder.IsEmpty() && !YDirectoryExists(folder))
         YCreateUserPath(folder);
-    const YString temporary = path + ".partial";
-    try {
-        document.SaveToFile(temporary, false, "utf-8");
-    } catch (const YException&) {
-        YPlatformDeleteFile(YToSystemText(temporary));
-        throw;
-    }
-    if (const int error = YPlatformReplaceFile(YToSystemText(temporary), YToSystemText(path))) {
-        YPlatformDeleteFile(YToSystemText(temporary));
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error, {temporary, path});
-    }
+    YMemoryStream bytes;
+    document.WriteDocument(bytes, false, "utf-8");
+    const YSharedByteBuffer data = bytes.GetSharedBuffer();
+    YWriteUserFile(path, std::string(reinterpret_cast<const char*>(data.GetData()),
+                                     size_t(bytes.GetSize())));
 }

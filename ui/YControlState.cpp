@@ -2,13 +2,10 @@
 // and whatever derived controls add, as an XML tree in "<name>.winstate" of the data directory.
 #include "core/YException.h"
 #include "core/YFormatter.h"
-#include "core/YSystemText.h"
-#include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
-#include "platform/YPlatformFiles.h"
 #include "ui/YApplicationInfo.h"
 #include "ui/YCaptionButton.h"
 #include "ui/YControl.h"
@@ -64,26 +61,20 @@ YString YControl::GetStateFileName() const
 bool YControl::SaveStateToFile()
 {
     auto guard = ReadLock();
-    YString path, temporary;
     try {
         YXMLItem root;
         root.name = "ControlState";
         SaveState(root);
-        path = GetStateFileName();
+        YMemoryStream bytes;
+        root.WriteDocument(bytes, true, "utf-8");
+        const YSharedByteBuffer data = bytes.GetSharedBuffer();
         // Written beside the file and renamed over it: a crash or a full disk leaves the old
         // state whole instead of a cut one.
-        temporary = path + ".partial";
-        root.SaveToFile(temporary, true, "utf-8");
-        if (const int error = YPlatformReplaceFile(YToSystemText(temporary), YToSystemText(path)))
-            throw YException(YFormatter(YTranslate("Could not rename file \"{0}\" to \"{1}\"."))
-                                 .Arg(temporary)
-                                 .Arg(path)
-                                 .GetText(),
-                             error);
+        YWriteUserFile(GetStateFileName(),
+                       std::string(reinterpret_cast<const char*>(data.GetData()),
+                                   size_t(bytes.GetSize())));
         return false;
     } catch (const YException&) {
-        if (!temporary.IsEmpty())
-            YPlatformDeleteFile(YToSystemText(temporary));
         return true;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,22 @@ bool IsVolumeRoot(const YString& path)
     return false;
 }
 
+// Whether path lies strictly below the user's folder; home and the rest after it when it does.
+bool FileSystemBelowHome(const YString& path, YString& home, YString& relative)
+{
+    std::string folder;
+    if (YPlatformGetFolder(Y_PATH_USER, folder) != 0)
+        return false;
+    const YString absolute = YMakeAbsolutePath(path);
+    home = YMakeAbsolutePath(YFromSystemText(folder));
+    const int length = home.GetLength();
+    if (length <= 1 || absolute.GetLength() <= length + 1 || absolute.Substring(0, length) != home
+        || absolute[length] != u'/')
+        return false;
+    relative = absolute.Substring(length + 1, absolute.GetLength() - length - 1);
+    return true;
+}
+
 } // namespace
 
 YException YFileSystemError(const char* format, int error, std::initializer_list<YString> texts)
@@ -59,7 +76,10 @@ YException YFileSystemError(const char* format, int error, std::initializer_list
         formatter.Arg(text);
     YString message = formatter.GetText();
     if (error != 0) {
-        YString reason = YFromSystemText(YPlatformErrorText(error));
+        // The walks open every level without following links: ELOOP there is a link in the way,
+        // which the system's "Too many levels of symbolic links" would hide.
+        YString reason = error == ELOOP ? YTranslate("A link is in the way, and it is not followed.")
+                                        : YFromSystemText(YPlatformErrorText(error));
         if (!reason.IsEmpty())
             message.Append(" ").Append(reason);
     }
@@ -171,17 +191,10 @@ void YCreateUserPath(const YString& path)
 {
     if (YDirectoryExists(path))
         return;
-    std::string folder;
-    const YString absolute = YMakeAbsolutePath(path);
-    if (YPlatformGetFolder(Y_PATH_USER, folder) == 0) {
-        const YString home = YMakeAbsolutePath(YFromSystemText(folder));
-        const int length = home.GetLength();
-        if (length > 1 && absolute.GetLength() > length + 1 &&
-            absolute.Substring(0, length) == home && absolute[length] == u'/') {
-            const int rest = absolute.GetLength() - length - 1;
-            YCreatePathBelow(home, absolute.Substring(length + 1, rest));
-            return;
-        }
+    YString home, relative;
+    if (FileSystemBelowHome(path, home, relative)) {
+        YCreatePathBelow(home, relative);
+        return;
     }
     YCreatePath(path);
 }
@@ -208,6 +221,21 @@ void YRemoveDirectory(const YString& path)
 }
 
 namespace {
+
+int FileSystemWriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += size_t(n);
+    }
+    return 0;
+}
 
 // The folder part and the last name of a relative path ('/' or '\').
 void FileSystemSplitRelative(const std::string& relative, std::string& folder, std::string& name)
@@ -344,6 +372,35 @@ void YWriteFileBelow(const YString& root, const YString& relative, const std::st
     if (error != 0)
         throw YFileSystemError("Could not create file \"{0}\".", error,
                                {YPathJoin(root, relative)});
+}
+
+void YWriteUserFile(const YString& path, const std::string& bytes)
+{
+    YPlatformDirectory folder;
+    std::string name;
+    YString home, relative;
+    int error = FileSystemBelowHome(path, home, relative)
+                    ? FileSystemOpenBelow(home, relative, false, folder, name)
+                    : YPlatformOpenParent(SystemPath(path), folder, name);
+    int fd = -1;
+    std::string temporary;
+    if (error == 0)
+        error = folder.CreateTemporary(name, fd, temporary);
+    if (error == 0) {
+        error = FileSystemWriteAll(fd, bytes);
+        if (close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            folder.DeleteFile(temporary);
+    }
+    if (error != 0)
+        throw YFileSystemError("Could not create file \"{0}\".", error, {path});
+    if ((error = folder.Rename(temporary, folder, name)) != 0) {
+        folder.DeleteFile(temporary);
+        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                               {YPathJoin(YGetDirectoryPart(path), YFromSystemText(temporary)),
+                                path});
+    }
 }
 
 void YDeleteFileBelow(const YString& root, const YString& relative)

@@ -292,6 +292,23 @@ TEST_F(UninstallThreadTest, ALinkedDestinationOrMenuFolderIsLeftAndCounted)
     }
 }
 
+// The main path the user chose may itself be a link (to a larger disk, say): the product goes
+// where it leads and comes out of there again, the link and the user's own files stay.
+TEST_F(UninstallThreadTest, AMainPathThatIsALinkIsInstalledAndUninstalledThroughIt)
+{
+    m_box.WriteFile("disk/Sample/own.txt", "the user's");
+    fs::create_directories(Root("opt"));
+    fs::create_directory_symlink(m_box.Path("disk/Sample"), Main());
+    ASSERT_EQ(Install(), "");
+    EXPECT_TRUE(fs::exists(m_box.Path("disk/Sample/setup.state")));
+
+    const UninstallOutcome outcome = Uninstall();
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.failures, 1) << "the kept preset file only";
+    EXPECT_TRUE(fs::is_symlink(Main()));
+    EXPECT_EQ(Tree(m_box.Path("disk/Sample")), std::set<std::string>{"own.txt"});
+}
+
 TEST(YMakeFeedbackNumber, TheUtcYearTimesTheBuildsMultiplierIn32Bits)
 {
     static int year;

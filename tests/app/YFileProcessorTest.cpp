@@ -489,7 +489,7 @@ TEST_F(YFileProcessorTest, FailuresThatEndTheRun)
     const Case cases[] = {
         {"a file where the destination must go",
          R"(<files enabled="1" currentpath="@/blocker/app"><file name="a" op="create" data="a"/>)",
-         "Could not create path \"@/blocker\". File exists/0"},
+         "Could not create path \"@/blocker/app\". Not a directory/0"},
         {"a file without its op",
          R"(<files enabled="1" currentpath="@/app"><file name="a" data="a"/>)",
          "Could not find required attribute (op)./0"},
@@ -542,14 +542,14 @@ TEST_F(YFileProcessorTest, InstallingNeverWritesThroughAFolderLinkPlantedInTheDe
     }
 }
 
-TEST_F(YFileProcessorTest, ALinkedDestinationIsUsedAndAFileLinkInItIsReplaced)
+TEST_F(YFileProcessorTest, ALinkedMainPathIsUsedAndAFileLinkInItIsReplaced)
 {
-    // The destination itself may be a link: the user chose it.
+    // The main path may be a link: the user chose it.
     m_box.WriteFile("outside/victim.txt", "someone else's");
     fs::create_directory(m_box.Path("real"));
     fs::create_directory_symlink(m_box.Path("real"), m_box.Path("app"));
     fs::create_symlink(m_box.Path("outside/victim.txt"), m_box.Path("real/f.txt"));
-    Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+    Build(R"(<install name="P" mainpath="@/app"><files enabled="1" currentpath="@/app">
                <file name="f.txt" op="create" data="new"/>
                <dir name="sub" op="create"><file name="g.txt" op="create" data="g"/></dir>
              </files></install>)");
@@ -558,6 +558,46 @@ TEST_F(YFileProcessorTest, ALinkedDestinationIsUsedAndAFileLinkInItIsReplaced)
     EXPECT_FALSE(fs::is_symlink(m_box.Path("real/f.txt")));
     EXPECT_EQ(m_box.ReadFile("real/f.txt"), "new");
     EXPECT_EQ(m_box.ReadFile("real/sub/g.txt"), "g");
+}
+
+// A destination below the main path or a system folder, or a level between them, that is a link
+// was planted there: installations made those levels. Nothing is written or made through it.
+TEST_F(YFileProcessorTest, ALinkedDestinationBelowItsBaseIsRefused)
+{
+    struct Case {
+        const char* link;         // replaced by a link to outside
+        const char* destination;  // the component's folder
+        bool createPath;
+    };
+    const Case cases[] = {
+        {"main/data", "@/main/data", false},
+        {"main/data", "@/main/data", true},
+        {"main/data", "@/main/data/deeper", true},
+        {"root/var/lib/Shared", "@/root/var/lib/Shared/Presets", true},
+        {"root/var/lib/Shared/Presets", "@/root/var/lib/Shared/Presets", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.destination) + (c.createPath ? " made" : ""));
+        fs::remove_all(m_box.Path("main"));
+        fs::remove_all(m_box.Path("root/var"));
+        fs::remove_all(m_box.Path("outside"));
+        m_box.WriteFile("outside/f.txt", "someone else's");
+        m_box.WriteFile("main/keep", "");
+        fs::create_directories(fs::path(m_box.Path(c.link)).parent_path());
+        fs::create_directory_symlink(m_box.Path("outside"), m_box.Path(c.link));
+        const Listing before = ListTree(m_box.Path("outside"));
+        m_library.GetFileStream().Close();
+        Build(std::string(R"(<install name="P" mainpath="@/main"><files enabled="1" )")
+              + (c.createPath ? "createpath=\"1\" " : "createpath=\"0\" ") + "currentpath=\"" + c.destination
+              + R"("><file name="f.txt" op="create" data="ours"/>
+                   <dir name="sub" op="create"><file name="g.txt" op="create" data="g"/></dir>
+                 </files></install>)");
+        const std::string failure = Install();
+        EXPECT_EQ(failure.rfind(Sandboxed("Could not create path \"@/"), 0), 0u) << failure;
+        EXPECT_NE(failure.find("A link is in the way"), std::string::npos) << failure;
+        EXPECT_EQ(ListTree(m_box.Path("outside")), before);
+        EXPECT_EQ(m_box.ReadFile("outside/f.txt"), "someone else's");
+    }
 }
 
 // A folder of the destination swapped for a link to a folder of someone else's, over and over

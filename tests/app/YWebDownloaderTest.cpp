@@ -27,6 +27,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -782,6 +784,81 @@ TEST_F(YWebDownloaderInstallerTest, AnInstallerChangedOnDiskIsNotRun)
                                         "/good/Prod/setup.c.zip"}));
     EXPECT_TRUE(MarkerAppears());
     EXPECT_EQ(Attribute(*State(), "Downloaded"), std::to_string(installer.Contents().size()));
+}
+
+// What is planted at the installer's name is never checked, changed or run through: a link to
+// an exact copy elsewhere (whose mode a run by name would change) and a pipe (which a read by
+// name would wait on) end the run with the reason and count the installer as not downloaded.
+TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheInstallersNameIsRefused)
+{
+    box.WriteFile("outside/copy.exe", installer.Contents());
+    fs::permissions(box.Path("outside/copy.exe"), fs::perms(0600));
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"a link to a copy",
+         [&] { fs::create_symlink(box.Path("outside/copy.exe"), Folder("Product-SETUP.exe")); },
+         "A link is in the way, and it is not followed."},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(Folder("Product-SETUP.exe").c_str(), 0600), 0); },
+         "Invalid argument"},
+    };
+    for (const auto& c : cases) {
+        ui.dialogs.answers = {false};
+        Run(definition);
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(Folder("Product-SETUP.exe")))) << c.what;
+        fs::remove(Folder("Product-SETUP.exe"));
+        c.plant();
+        const std::string outside = YListTree(box.Path("outside"));
+
+        ui.dialogs.answers = {true};
+        const std::vector<std::string> log = Run(definition);
+        EXPECT_EQ(Matching(log, "error: "),
+                  std::vector<std::string>{"error: Could not execute file \"" +
+                                           Folder("Product-SETUP.exe") + "\". " + c.reason})
+            << c.what;
+        EXPECT_TRUE(Matching(log, "question: ").empty()) << c.what;
+        EXPECT_EQ(YListTree(box.Path("outside")), outside) << c.what;
+        EXPECT_EQ(fs::status(box.Path("outside/copy.exe")).permissions() & fs::perms::all,
+                  fs::perms(0600))
+            << c.what;
+        EXPECT_EQ(Attribute(File(*State(), "setup"), "Finished"), "0") << c.what;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(fs::exists(box.Path("marker"))) << c.what;
+        fs::remove(Folder("Product-SETUP.exe"));
+    }
+}
+
+// The state file is read only as a regular file of the folder: a link to a state elsewhere is not
+// resumed from, a pipe is not waited on; either is deleted as itself and the index fetched again.
+TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheStateFilesNameIsReplaced)
+{
+    ui.dialogs.answers = {false};
+    Run(definition);
+    fs::copy_file(Folder("downloader.dat"), box.Path("outside-state.dat"));
+    const std::string stored = box.ReadFile("outside-state.dat");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to a state elsewhere",
+         [&] { fs::create_symlink(box.Path("outside-state.dat"), Folder("downloader.dat")); }},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(Folder("downloader.dat").c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(Folder("downloader.dat"));
+        c.plant();
+        server.ClearRequests();
+        ui.dialogs.answers = {false};
+        const std::vector<std::string> log = Run(definition);
+        EXPECT_EQ(log[log.size() - 2], kRunInstaller) << c.what;
+        const std::vector<std::string> paths = Paths(server.Requests());
+        EXPECT_NE(std::find(paths.begin(), paths.end(), "/good/Prod/INDEX.ZIP"), paths.end())
+            << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Folder("downloader.dat")))) << c.what;
+        EXPECT_EQ(box.ReadFile("outside-state.dat"), stored) << c.what;
+    }
 }
 
 TEST_F(YWebDownloaderTest, AFolderSwappedForALinkWhileFilesAreWrittenIsNeverWrittenThrough)

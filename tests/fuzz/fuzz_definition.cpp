@@ -4,6 +4,7 @@
 // may go wrong.
 #include "app/YPathMacros.h"
 #include "app/YSetupDefinition.h"
+#include "app/YUpdateContext.h"
 #include "tests/fuzz/YFuzzSupport.h"
 
 namespace {
@@ -75,6 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Try([&] { definition.GetName(); definition.GetInstallationName(); });
     Try([&] { definition.GetId(); });
     Try([&] { definition.GetExitConfirm(); definition.HasUpdateAddress(); definition.GetUpdateAddress(); });
+    Try([&] {
+        YString host, prefix;
+        uint16_t port = 0;
+        bool secure = false;
+        YSplitUpdateAddress(definition.GetUpdateAddress(), host, port, secure, prefix);
+        // Whatever the address, the request's path starts at the root and ends ready for the
+        // parameters; the host never carries a path.
+        Y_FUZZ_CHECK(prefix.GetLength() >= 2 && prefix[0] == u'/' &&
+                         prefix[prefix.GetLength() - 1] == u'?',
+                     "the request prefix is a path ending in ?");
+        Y_FUZZ_CHECK(host.Find(u'/') < 0, "the host holds no path");
+    });
     Try([&] { definition.GetTime(); });
     Try([&] { Expand(definition.GetMainPath()); });
     Try([&] { definition.IsAdminRights(); definition.IsUpdatePackage(); });

@@ -494,7 +494,7 @@ TEST_F(FileSystem, UserFoldersAreMadeBelowTheHomeWithoutFollowingLinks)
     box.MakeLink(box.Path("outside"), "home/.local");
     EXPECT_EQ(ThrownMessage([&] { YCreateUserPath(P("home/.local/share/Maker")); }),
               "Could not create path \"" + P("home/.local/share/Maker") +
-                  "\". Too many levels of symbolic links");
+                  "\". A link is in the way, and it is not followed.");
     EXPECT_TRUE(fs::is_empty(box.Path("outside")));
 
     YCreateUserPath(P("home/Documents/Maker/Product"));

@@ -138,7 +138,7 @@ TEST_F(ShellLink, PlantedLinksAreReplacedOrRefusedButNeverWrittenThrough)
     EXPECT_NE(box.ReadFile("menu/Site.url").find("URL=http://a/b"), std::string::npos);
 
     // A linked folder on the way below the root is refused, for creating and for deleting.
-    const char* loop = "Too many levels of symbolic links";
+    const char* loop = "A link is in the way, and it is not followed.";
     EXPECT_EQ(ThrownMessage([&] { YCreateFileLinkBelow(P("menu"), "Group/Run", P("tool"), "", ""); }),
               "Could not create file link at \"" + P("menu/Group/Run.desktop") + "\" to \"" +
                   P("tool") + "\". " + loop);

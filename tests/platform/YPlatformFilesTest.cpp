@@ -3,6 +3,8 @@
 #include "tests/support/YTestSandbox.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -69,6 +71,33 @@ TEST(PlatformProcess, ReportsExitCodesSignalsAndStartFailures)
     // A working directory that is not there is ignored.
     EXPECT_EQ(YPlatformSpawn(box.Path("exit7"), {}, box.Path("gone"), true, code), 0);
     EXPECT_EQ(code, 7);
+}
+
+// The program that runs is the file held open, not what its name leads to by then; a script's
+// interpreter reads it through the same descriptor.
+TEST(PlatformProcess, AnOpenFileRunsWhateverItsNameBecomes)
+{
+    YTestSandbox box;
+    box.WriteScript("setup", "echo \"$1\" > '" + box.Path("ran") + "'\nexit 3\n");
+    const int fd = open(box.Path("setup").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Swapped after the check: the name now leads elsewhere.
+    box.WriteScript("other", "echo swapped > '" + box.Path("ran") + "'\n");
+    ASSERT_EQ(rename(box.Path("other").c_str(), box.Path("setup").c_str()), 0);
+
+    int code = -5;
+    EXPECT_EQ(YPlatformSpawnOpenFile(fd, "shown", {"arg"}, "", true, code), 0);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(box.ReadFile("ran"), "arg\n");
+    // The caller's descriptor keeps its close-on-exec flag.
+    EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    close(fd);
+
+    box.WriteFile("plain", "not a program");
+    const int plain = open(box.Path("plain").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(YPlatformSpawnOpenFile(plain, "plain", {}, "", true, code), EACCES);
+    close(plain);
+    EXPECT_EQ(YPlatformSpawnOpenFile(-1, "none", {}, "", true, code), EBADF);
 }
 
 TEST(PlatformFiles, ReplaceRenamesOverAnExistingFile)

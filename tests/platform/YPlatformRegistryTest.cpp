@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -275,4 +276,85 @@ TEST_F(PlatformRegistry, AKeyFolderSwappedForALinkIsNeverWrittenThrough)
     EXPECT_GT(race.Swaps(), 0);
     EXPECT_EQ(YListTree(m_box.Path("outside")), before);
     EXPECT_EQ(storeAndDelete(), 0) << "without the race";
+}
+
+// Whether a key could be made is judged on the folders the store would walk: a link or a file
+// where a key's folder is leaves no place for one, even when what the link leads to is writable.
+TEST_F(PlatformRegistry, WritabilityIsCheckedOnTheFoldersAKeyWouldBeMadeIn)
+{
+    // A handle keeps its levels as named, whatever becomes of their folders.
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product", true);
+    ASSERT_TRUE(key);
+    const std::string vendor = kStore + "/Vendor";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        int error;
+    } cases[] = {
+        {"no store yet", [] {}, 0},
+        {"the key there", [&] { m_box.MakeDirectory(vendor + "/Product"); }, 0},
+        {"only the level above", [&] { m_box.MakeDirectory(vendor); }, 0},
+        {"a link where a key's folder is",
+         [&] {
+             m_box.MakeDirectory(kStore);
+             m_box.MakeDirectory("outside/Product");
+             m_box.MakeLink(m_box.Path("outside"), vendor);
+         },
+         ENOTDIR},
+        {"a file where a key's folder is", [&] { m_box.WriteFile(vendor, ""); }, ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(m_box.Path("root/var"));
+        std::filesystem::remove_all(m_box.Path("outside"));
+        c.make();
+        EXPECT_EQ(YPlatformRegistryCheckWritable(key.get()), c.error) << c.what;
+    }
+    YPlatformRegistryDenyWrites(true);
+    EXPECT_EQ(YPlatformRegistryCheckWritable(key.get()), EACCES);
+}
+
+// The lock's file is removed from the folder it was made in, and only while it is the file
+// locked: a key's folder swapped for a link, or another file put at the lock's name, is left.
+TEST_F(PlatformRegistry, UnlockingRemovesOnlyTheLockedFileWhereItWasMade)
+{
+    const std::string list = kStore + "/software/microsoft/windows/currentversion/uninstall";
+    const struct {
+        const char* what;
+        std::function<void()> swap;
+        std::string gone, kept;
+    } cases[] = {
+        {"the key's folder swapped for a link",
+         [&] {
+             std::filesystem::rename(m_box.Path(list), m_box.Path("held"));
+             m_box.MakeLink(m_box.Path("outside"), list);
+         },
+         "held/.product.lock", "outside/.product.lock"},
+        {"another file at the lock's name",
+         [&] {
+             std::filesystem::rename(m_box.Path(list + "/.product.lock"),
+                                     m_box.Path("held.lock"));
+             m_box.MakeLink(m_box.Path("outside/.product.lock"), list + "/.product.lock");
+         },
+         "", list + "/.product.lock"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(m_box.Path("root/var"));
+        std::filesystem::remove_all(m_box.Path("held"));
+        std::filesystem::remove_all(m_box.Path("held.lock"));
+        m_box.WriteFile("outside/.product.lock", "the user's");
+        const std::string before = YListTree(m_box.Path("outside"));
+        Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+        YPlatformRegistryLock lock;
+        ASSERT_EQ(YPlatformRegistryTryLock(key.get(), "Product", lock), 0) << c.what;
+        c.swap();
+        YPlatformRegistryUnlock(lock);
+        EXPECT_EQ(lock.fd, -1) << c.what;
+        EXPECT_EQ(YListTree(m_box.Path("outside")), before) << c.what;
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(m_box.Exists(c.gone)) << c.what << ": the lock's file stayed";
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(m_box.Path(c.kept))
+                    || std::filesystem::is_regular_file(m_box.Path(c.kept)))
+            << c.what;
+    }
 }

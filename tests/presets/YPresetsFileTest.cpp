@@ -259,3 +259,71 @@ TEST(YPresetsFile, OnlyRegularFilesOfTheFolderAreRead)
         EXPECT_EQ(document.GetChildCount(), c.loads ? 1 : 0) << c.what;
     }
 }
+
+// The save writes a fresh temporary of its own and renames it: a link planted at the file's name
+// or at the name the temporary once had is replaced or left alone, and a folder on the way below
+// the user's folder that was swapped for a link is refused. What the links lead to never changes.
+TEST(YPresetsFile, PlantedLinksAreNeverWrittenThrough)
+{
+    YTestSandbox box;
+    const std::string folder = "home/.local/share";
+    const YString path = Y(box.Path(folder + "/ycolorpresets.xml"));
+    const std::string outside = box.Path("outside");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        bool saves;
+    } cases[] = {
+        {"a link at the old temporary's name",
+         [&] { box.MakeLink(outside + "/victim", folder + "/ycolorpresets.xml.partial"); }, true},
+        {"a link at the file's name",
+         [&] { box.MakeLink(outside + "/victim", folder + "/ycolorpresets.xml"); }, true},
+        {"the folder swapped for a link",
+         [&] {
+             std::filesystem::remove_all(box.Path(folder));
+             box.MakeLink(outside, folder);
+         },
+         false},
+        {"a folder above it swapped for a link",
+         [&] {
+             box.MakeDirectory("outside/share");
+             std::filesystem::remove_all(box.Path("home/.local"));
+             box.MakeLink(outside, "home/.local");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(box.Path("home/.local"));
+        std::filesystem::remove_all(outside);
+        box.MakeDirectory(folder);
+        box.WriteFile("outside/victim", "the user's");
+        c.plant();
+        std::vector<std::string> before;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
+            before.push_back(entry.path().string());
+
+        auto document = ParseXML("<ycolorpresetspresets><preset value=\"FF0000FF\"/></ycolorpresetspresets>");
+        bool saved = true;
+        try {
+            YSavePresetsFile(*document, path);
+        } catch (const YException&) {
+            saved = false;
+        }
+        EXPECT_EQ(saved, c.saves) << c.what;
+        EXPECT_EQ(box.ReadFile("outside/victim"), "the user's") << c.what;
+        std::vector<std::string> after;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
+            after.push_back(entry.path().string());
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << c.what;
+        if (c.saves) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(
+                std::filesystem::symlink_status(box.Path(folder + "/ycolorpresets.xml"))))
+                << c.what;
+            YXMLItem reread;
+            EXPECT_TRUE(YLoadPresetsDocument(reread, path)) << c.what;
+            EXPECT_EQ(reread.GetChildCount(), 1) << c.what;
+        }
+    }
+}

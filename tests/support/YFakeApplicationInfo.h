@@ -14,6 +14,8 @@ public:
     }
     YString GetDataDirectory() override
     {
+        if (!dataDirectory.IsEmpty())
+            return dataDirectory;
         std::filesystem::create_directories(m_sandbox.Path("data"));
         return YString::FromBytes(m_sandbox.Path("data").c_str());
     }
@@ -21,6 +23,8 @@ public:
 
     YResourceLibrary* builtInResources = nullptr;  // not owned
     YString moduleName = "ytest";
+    // When set, the data directory instead of the sandbox's "data" (not created here).
+    YString dataDirectory;
 
 private:
     YTestSandbox m_sandbox;

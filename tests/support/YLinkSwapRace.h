@@ -159,3 +159,53 @@ inline std::string YListTree(const std::string& folder)
     }
     return listing.str();
 }
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// Every entry below folder, sorted, one line each: path, kind, permissions and, for a file, its
+// size and an FNV-1a 64 digest of its bytes; a link is listed with its target and not followed.
+// Equal listings before and after a run show that nothing below folder was written, replaced,
+// removed or had its permissions changed.
+inline std::string YChecksumListing(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> lines;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string relative = fs::relative(it->path(), folder).string();
+        struct stat status {};
+        if (lstat(it->path().c_str(), &status) != 0) {
+            lines.push_back(relative + " unreadable");
+            continue;
+        }
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
+        std::string line = relative + " " + mode + " ";
+        if (S_ISLNK(status.st_mode)) {
+            line += "link -> " + fs::read_symlink(it->path(), error).string();
+        } else if (S_ISDIR(status.st_mode)) {
+            line += "folder";
+        } else {
+            std::ifstream file(it->path(), std::ios::binary);
+            uint64_t digest = 14695981039346656037ull;
+            size_t size = 0;
+            for (std::istreambuf_iterator<char> byte(file), last; byte != last; ++byte, ++size)
+                digest = (digest ^ uint8_t(*byte)) * 1099511628211ull;
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+            line += "file " + std::to_string(size) + " " + hex;
+        }
+        lines.push_back(line);
+    }
+    if (error)
+        lines.push_back("(listing stopped: " + error.message() + ")");
+    std::sort(lines.begin(), lines.end());
+    std::string listing;
+    for (const std::string& line : lines)
+        listing += line + "\n";
+    return listing;
+}

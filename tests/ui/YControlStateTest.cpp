@@ -4,6 +4,7 @@
 #include "tests/support/YReadFile.h"
 #include "ui/YCaptionButton.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +66,15 @@ protected:
     {
         return fs::path(Utf8(gui.application.GetDataDirectory())) / name;
     }
+    // Every name below folder, relative to it.
+    static std::vector<std::string> Entries(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     YRect Rect()
     {
         YPoint p = window->GetPosition();
@@ -80,7 +93,8 @@ TEST_F(ControlStateTest, TheFileIsNamedAfterTheWindowAndHoldsItsPlace)
     const std::string text = YReadFile(DataFile("Main.winstate"));
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << text;
     EXPECT_NE(text.find("<ControlState"), std::string::npos) << text;
-    EXPECT_FALSE(fs::exists(DataFile("Main.winstate.partial")));
+    EXPECT_EQ(Entries(DataFile("")), (std::vector<std::string>{"Main.winstate"}))
+        << "no temporary is left";
 
     YXMLItem root;
     root.LoadFromFile(window->GetStateFileName());
@@ -347,20 +361,87 @@ TEST_F(ControlStateTest, AFailedWriteLeavesTheOldFileWhole)
 {
     ASSERT_FALSE(window->SaveStateToFile());
     const std::string before = YReadFile(DataFile("Main.winstate"));
-    // The temporary cannot be written: a directory of its name is in the way.
-    fs::create_directory(DataFile("Main.winstate.partial"));
     gui.system->SetNativeRect(window.get(), {7, 8, 306, 207});
-    EXPECT_TRUE(window->SaveStateToFile());
+    {
+        // A full disk: no file of this process may grow past a few bytes.
+        rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = old;
+        tiny.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const bool failed = window->SaveStateToFile();
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(failed);
+    }
     EXPECT_EQ(YReadFile(DataFile("Main.winstate")), before);
+    EXPECT_EQ(Entries(DataFile("")), (std::vector<std::string>{"Main.winstate"}))
+        << "the temporary is removed";
 
-    fs::remove(DataFile("Main.winstate.partial"));
     EXPECT_FALSE(window->SaveStateToFile());
     EXPECT_NE(YReadFile(DataFile("Main.winstate")), before);
-    EXPECT_FALSE(fs::exists(DataFile("Main.winstate.partial")));
 
     gui.system->SetNativeRect(window.get(), {100, 50, 399, 249});
     EXPECT_FALSE(window->LoadStateFromFile());
     EXPECT_EQ(Rect(), (YRect{7, 8, 306, 207})) << "the round trip";
+}
+
+// The save writes a fresh temporary of its own and renames it: a link planted at the file's name
+// or at the name the temporary once had is replaced or left alone, and a data folder below the
+// user's folder that was swapped for a link is refused; the file the links lead to never changes.
+TEST_F(ControlStateTest, PlantedLinksAreNeverWrittenThrough)
+{
+    const fs::path home = std::getenv("HOME");
+    const fs::path data = home / ".local/share/ytest";
+    const fs::path outside = home.parent_path() / "outside";
+    gui.application.dataDirectory = YString::FromBytes(data.string().c_str());
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool saves;
+    } cases[] = {
+        {"a link at the old temporary's name",
+         [&] { fs::create_symlink(outside / "victim", data / "Main.winstate.partial"); }, true},
+        {"a link at the file's name",
+         [&] { fs::create_symlink(outside / "victim", data / "Main.winstate"); }, true},
+        {"a link to a missing file at the file's name",
+         [&] { fs::create_symlink(outside / "missing", data / "Main.winstate"); }, true},
+        {"the data folder swapped for a link",
+         [&] {
+             fs::remove_all(data);
+             fs::create_directory_symlink(outside, data);
+         },
+         false},
+        {"a folder on the way swapped for a link",
+         [&] {
+             fs::create_directories(outside / "share/ytest");
+             fs::remove_all(home / ".local/share");
+             fs::create_directory_symlink(outside / "share", home / ".local/share");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(home / ".local");
+        fs::remove_all(outside);
+        fs::create_directories(data);
+        fs::create_directories(outside);
+        std::ofstream(outside / "victim") << "the user's";
+        c.plant();
+        const auto before = Entries(outside);
+
+        EXPECT_EQ(window->SaveStateToFile(), !c.saves) << c.what;
+        EXPECT_EQ(YReadFile(outside / "victim"), "the user's") << c.what;
+        EXPECT_EQ(Entries(outside), before) << c.what;
+        if (c.saves) {
+            EXPECT_EQ(fs::symlink_status(data / "Main.winstate").type(), fs::file_type::regular)
+                << c.what;
+            EXPECT_NE(YReadFile(data / "Main.winstate").find("<ControlState"), std::string::npos)
+                << c.what;
+        }
+    }
+    fs::remove_all(home / ".local");
+    fs::remove_all(outside);
 }
 
 } // namespace

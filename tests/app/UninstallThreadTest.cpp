@@ -473,6 +473,7 @@ TEST_F(UninstallThreadTest, AFolderSwappedForALinkDuringUninstallsLeavesWhatItLe
                 errors.insert(outcome.error);
         },
         2.0, std::numeric_limits<int>::max());
+    EXPECT_GT(race.Swaps(), 0);
     EXPECT_EQ(YListTree(m_box.Path("outside")), before);
     for (const std::string& error : errors)
         EXPECT_EQ(error.rfind("Could not", 0), 0u) << error;

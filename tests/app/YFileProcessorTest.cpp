@@ -625,11 +625,13 @@ TEST_F(YFileProcessorTest, AFolderSwappedForALinkDuringInstallsIsNeverWrittenThr
                 failures.insert(failure);
         },
         2.0, std::numeric_limits<int>::max());
+    EXPECT_GT(race.Swaps(), 0);
     EXPECT_EQ(YListTree(m_box.Path("outside")), before);
-    // Refused by the check before the walk, or by the walk itself.
+    // Refused by the check before the walk, or by the walk itself naming what it could not make
+    // (the folder it made may be replaced by the one put back, leaving it nowhere to write).
     for (const std::string& failure : failures)
         EXPECT_TRUE(failure == "Invalid file contents./256"
-                    || failure.rfind("Could not create path \"" + m_box.Path("dest/app/lib"), 0) == 0)
+                    || failure.find('"' + m_box.Path("dest/app/lib")) != std::string::npos)
             << failure;
     EXPECT_EQ(Install(), "") << "without the race";
     EXPECT_EQ(m_box.ReadFile("dest/app/lib/deep/victim.txt"), "ours");
@@ -654,8 +656,9 @@ TEST_F(YFileProcessorTest, ADestinationSwappedForALinkDuringUninstallsLeavesWhat
     // By time rather than by swaps: each run is long next to a swap.
     race.Run(
         [&] {
+            // From the sandbox: the uninstallation removes "dest" too when it empties it.
             for (int i = 0; i < kFiles; ++i)
-                YWriteBelowNoFollow(m_box.Path("dest"), "app/lib/f" + std::to_string(i) + ".txt",
+                YWriteBelowNoFollow(m_box.Path(), "dest/app/lib/f" + std::to_string(i) + ".txt",
                                     "ours");
             YFileProcessor uninstaller;
             const std::string failure = Uninstall(uninstaller);
@@ -663,6 +666,7 @@ TEST_F(YFileProcessorTest, ADestinationSwappedForALinkDuringUninstallsLeavesWhat
                 failures.insert(failure);
         },
         2.0, std::numeric_limits<int>::max());
+    EXPECT_GT(race.Swaps(), 0);
     EXPECT_EQ(YListTree(m_box.Path("outside")), before);
     // What could not be deleted is counted, never thrown.
     EXPECT_EQ(failures, std::set<std::string>{});

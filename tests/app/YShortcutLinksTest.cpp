@@ -93,6 +93,7 @@ TEST_F(ShortcutLinksTest, AMenuFolderSwappedForALinkWhileTheWalksRunIsNeverFollo
         // The removal took the folder when it was there: made again for the next round.
         mkdir(Menu("Product").c_str(), 0755);
     });
+    EXPECT_GT(race.Swaps(), 0);
     EXPECT_EQ(YListTree(m_box.Path("outside")), m_outside);
     EXPECT_EQ(Failure([&] { YCreateShortcuts(m_settings, m_menu, root.get()); }), "")
         << "without the race";

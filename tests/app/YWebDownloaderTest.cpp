@@ -876,6 +876,7 @@ TEST_F(YWebDownloaderTest, AFolderSwappedForALinkWhileFilesAreWrittenIsNeverWrit
         // The next round fetches everything again.
         fs::remove(Folder("downloader.dat"));
     });
+    EXPECT_GT(race.Swaps(), 0);
     EXPECT_EQ(YListTree(box.Path("outside")), before);
     const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
     EXPECT_NE(std::find(log.begin(), log.end(), kDownloaded), log.end()) << "without the race";

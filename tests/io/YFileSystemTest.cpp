@@ -444,8 +444,13 @@ TEST_F(FileSystem, TreeOperationsHandleLinksAsLinks)
 // and again: what the link leads to must stay as it was.
 TEST_F(FileSystem, TreeOperationsNeverFollowAFolderSwappedForALink)
 {
-    box.WriteFile("outside/victim", "precious");
-    box.WriteFile("outside/sub/victim", "precious too");
+    // The same outside for each case: what one case did there is not blamed on the next.
+    const auto plantOutside = [&] {
+        fs::remove_all(box.Path("outside"));
+        box.WriteFile("outside/victim", "precious");
+        box.WriteFile("outside/sub/victim", "precious too");
+    };
+    plantOutside();
     box.WriteFile("source/sub/victim", "copied");
     box.WriteFile("source/sub/sub/victim", "copied too");
     box.MakeDirectory("held");
@@ -465,6 +470,7 @@ TEST_F(FileSystem, TreeOperationsNeverFollowAFolderSwappedForALink)
         {"copy", "copy/sub", [&] { YCopyDirectory(P("source"), P("copy")); }},
     };
     for (const Case& c : cases) {
+        plantOutside();
         box.MakeDirectory(c.swapped);
         YLinkSwapRace race(box.Path(c.swapped), box.Path("outside"), box.Path("held/swapped"));
         race.Run([&] {
@@ -476,6 +482,7 @@ TEST_F(FileSystem, TreeOperationsNeverFollowAFolderSwappedForALink)
                     << YToSystemText(failure.message);
             }
         });
+        EXPECT_GT(race.Swaps(), 0) << c.name;
         EXPECT_EQ(YListTree(box.Path("outside")), before) << c.name;
         EXPECT_NO_THROW(c.operation()) << c.name << " without the race";
     }

@@ -273,6 +273,7 @@ TEST_F(PlatformRegistry, AKeyFolderSwappedForALinkIsNeverWrittenThrough)
         return stored != 0 ? stored : YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product");
     };
     race.Run(storeAndDelete);
+    EXPECT_GT(race.Swaps(), 0);
     EXPECT_EQ(YListTree(m_box.Path("outside")), before);
     EXPECT_EQ(storeAndDelete(), 0) << "without the race";
 }

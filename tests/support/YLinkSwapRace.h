@@ -1,14 +1,18 @@
 #pragma once
 // Test helper for the races of a planted link: a thread swaps a folder for a link to another
-// folder and back, as fast as it can, while the test runs an operation in a loop. YListTree lists
-// a folder's entries with their contents, to show that the link's target was left alone.
+// folder and back, over and over, while the test runs an operation in a loop. Each state lasts a
+// random while, mostly microseconds, so that the link is there a good share of the time and a
+// change can fall between any check and the act after it. YListTree lists a folder's entries with
+// their contents, to show that the link's target was left alone.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -26,23 +30,30 @@ public:
     }
 
     // Runs operation until the swapper made maxSwaps swaps or seconds passed (the operation at
-    // least once); returns how often the operation ran.
+    // least once); returns how often the operation ran. A swap counts when the link was in place.
     template <class Operation>
-    int Run(Operation operation, double seconds = 1.5, int maxSwaps = 10000)
+    int Run(Operation operation, double seconds = 2.0, int maxSwaps = 10000)
     {
+        // Without the held folder's parent no rename could ever take the folder away.
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(m_held).parent_path(), ignored);
+        std::filesystem::remove_all(m_held, ignored);
         std::atomic<bool> stop{false};
         std::thread swapper([&] {
+            // Seeded: the same pattern of holds each run; the moments still vary with timing.
+            std::mt19937 random(0x5eed);
+            std::error_code dropped;
             while (!stop.load(std::memory_order_relaxed) && m_swaps < maxSwaps) {
-                std::error_code ignored;
-                std::filesystem::remove_all(m_held, ignored);
                 const bool moved = rename(m_folder.c_str(), m_held.c_str()) == 0;
                 if (symlink(m_target.c_str(), m_folder.c_str()) == 0) {
-                    std::this_thread::yield();
+                    Hold(random);
                     unlink(m_folder.c_str());
+                    ++m_swaps;
                 }
-                if (moved)
-                    rename(m_held.c_str(), m_folder.c_str());
-                ++m_swaps;
+                // The operation made the folder anew meanwhile: the held one is dropped.
+                if (moved && rename(m_held.c_str(), m_folder.c_str()) != 0)
+                    std::filesystem::remove_all(m_held, dropped);
+                Hold(random);
             }
         });
         const auto end = std::chrono::steady_clock::now() +
@@ -66,6 +77,30 @@ public:
     int Swaps() const { return m_swaps; }
 
 private:
+    // Keeps the folder or the link in place for a while: mostly a few microseconds, so that a
+    // change lands at any moment of an operation's step between a check and an act; now and then
+    // far longer, so that whole steps see the one state or the other.
+    static void Hold(std::mt19937& random)
+    {
+        const uint32_t draw = random();
+        const uint32_t spread = draw >> 4;
+        int64_t nanoseconds;
+        switch (draw & 15) {
+        case 0: nanoseconds = 50000 + spread % 250000; break;
+        case 1:
+        case 2:
+        case 3: nanoseconds = 5000 + spread % 45000; break;
+        default: nanoseconds = spread % 5000; break;
+        }
+        // Short holds spin: a yield on a busy machine could give the processor away for a whole
+        // time slice, and with it every change of that slice.
+        const bool yielding = nanoseconds >= 50000;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nanoseconds);
+        while (std::chrono::steady_clock::now() < until)
+            if (yielding)
+                std::this_thread::yield();
+    }
+
     std::string m_folder, m_target, m_held;
     std::atomic<int> m_swaps{0};
 };

@@ -4,6 +4,7 @@
 #include "app/YDecodeAhead.h"
 #include "io/xml/YPresetMerge.h"
 #include "app/YProgressDisplay.h"
+#include "app/YReplacingFile.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -15,7 +16,6 @@
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
-#include "platform/YPlatformRandom.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -156,37 +156,6 @@ void RefuseLinkedFolder(const YString& folder, const YString& name,
 
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
 int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
-
-// The new file of a write, open for reading and writing, created exclusively beside name in
-// folder (the name, the marker and six random characters): never an existing file or a link.
-int ProcessorCreateTemporary(const YPlatformDirectory& folder, const std::string& name, int& fd,
-                             std::string& temporary)
-{
-    static const char kProcessorTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
-        if (!YPlatformRandomBytes(random, sizeof random))
-            return EIO;
-        temporary = name + kYSetupTemporaryMarker;
-        for (unsigned char byte : random)
-            temporary += kProcessorTemporaryLetters[byte % 36];
-        const int error = folder.OpenFile(temporary, O_RDWR | O_CREAT | O_EXCL, fd);
-        if (error != EEXIST)
-            return error;
-    }
-    return EEXIST;
-}
-
-// The failure to make a temporary beside target.
-YException ProcessorTemporaryError(const YString& target, int error)
-{
-    YException failure = YFileSystemError(
-        "File \"{0}\" could not be created. Make sure there is no write-protected file "
-        "already existing.",
-        error, {target + kYSetupTemporaryMarker});
-    failure.code = Y_ERROR_OPEN;
-    return failure;
-}
 
 // The execute bits for whoever may read a written program (an ELF file or a script).
 int ProcessorMarkProgram(int fd)
@@ -739,8 +708,9 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
     const bool replacing = folder.Status(name, existing) == 0;
     int fd = -1;
     std::string temporary;
-    if (int error = ProcessorCreateTemporary(folder, name, fd, temporary))
-        throw ProcessorTemporaryError(target, error);
+    // Named after the file, so that the uninstaller finds one an interrupted run left.
+    if (int error = folder.CreateUnique(name + kYSetupTemporaryMarker, fd, temporary))
+        throw YTemporaryCreationError(target, kYSetupTemporaryMarker, error);
     const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
         std::unique_ptr<YEntrySource> entry;
@@ -850,8 +820,9 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
     const std::string backup = name + "backup";
     int fd = -1;
     std::string temporary;
-    if (int error = ProcessorCreateTemporary(folder, name, fd, temporary))
-        throw ProcessorTemporaryError(target, error);
+    // Named after the file, so that the uninstaller finds one an interrupted run left.
+    if (int error = folder.CreateUnique(name + kYSetupTemporaryMarker, fd, temporary))
+        throw YTemporaryCreationError(target, kYSetupTemporaryMarker, error);
     const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
         YPlatformFileStatus status;

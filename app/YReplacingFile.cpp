@@ -10,16 +10,20 @@
 #include <unistd.h>
 #include <utility>
 
+YException YTemporaryCreationError(const YString& path, const char* marker, int error)
+{
+    YException failure = YFileSystemError(
+        "File \"{0}\" could not be created. Make sure there is no write-protected file "
+        "already existing.",
+        error, {path + marker});
+    failure.code = Y_ERROR_OPEN;
+    return failure;
+}
+
 YReplacingFile::YReplacingFile(const YString& path, const char* marker)
 {
-    if (const int error = Create(path, marker)) {
-        YException failure = YFileSystemError(
-            "File \"{0}\" could not be created. Make sure there is no write-protected file "
-            "already existing.",
-            error, {path + marker});
-        failure.code = Y_ERROR_OPEN;
-        throw failure;
-    }
+    if (const int error = Create(path, marker))
+        throw YTemporaryCreationError(path, marker, error);
 }
 
 int YReplacingFile::Create(const YString& path, const char* marker)

@@ -4,6 +4,7 @@
 // created there exclusively, written and given its permissions through its own descriptor, and
 // renamed over the name within the folder. A link planted at either name is never written
 // through, and nothing is reopened by name. Until committed, the temporary goes with the object.
+#include "core/YException.h"
 #include "core/YString.h"
 #include "io/streams/YStdFileStream.h"
 #include "platform/YPlatformDirectory.h"
@@ -43,3 +44,7 @@ private:
     YStdFileStream m_stream;
     bool m_committed = false;
 };
+
+// The failure to make a temporary beside path (Y_ERROR_OPEN, "File ... could not be created."
+// naming path and marker, with the system's reason).
+YException YTemporaryCreationError(const YString& path, const char* marker, int error);

@@ -23,21 +23,6 @@ std::string DirHandleJoin(const std::string& folder, const std::string& name)
     return folder.empty() || folder == "." ? name : folder + "/" + name;
 }
 
-int DirHandleWriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return 0;
-}
-
 int DirHandleReadLink(int dirFd, const std::string& name, std::string& contents)
 {
     contents.assign(256, '\0');
@@ -300,41 +285,46 @@ int YPlatformDirectory::CreateTemporary(const std::string& name, int& fd, std::s
                                         uint32_t permissions) const
 {
     static std::atomic<unsigned> counter{0};
-    fd = -1;
-    if (!DirHandleIsName(name))
+    if (!DirHandleIsName(name)) {
+        fd = -1;
         return EINVAL;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = "." + name + "." + std::to_string(getpid()) + "." +
-                    std::to_string(counter.fetch_add(1)) + ".tmp";
-        const int opened = openat(m_fd, temporary.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  mode_t(permissions & 07777));
-        if (opened >= 0) {
-            fd = opened;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
     }
-    return EEXIST;
+    return CreateExclusive(O_WRONLY, permissions, fd, temporary, [&](std::string& next) {
+        next = "." + name + "." + std::to_string(getpid()) + "." +
+               std::to_string(counter.fetch_add(1)) + ".tmp";
+        return 0;
+    });
 }
 
 int YPlatformDirectory::CreateUnique(const std::string& prefix, int& fd, std::string& created,
                                      uint32_t permissions) const
 {
     static const char kDirHandleUniqueLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    fd = -1;
-    if (!DirHandleIsName(prefix))
+    if (!DirHandleIsName(prefix)) {
+        fd = -1;
         return EINVAL;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    }
+    return CreateExclusive(O_RDWR, permissions, fd, created, [&](std::string& next) {
         unsigned char random[6];
         if (!YPlatformRandomBytes(random, sizeof random))
             return EIO;
-        created = prefix;
+        next = prefix;
         for (unsigned char byte : random)
-            created += kDirHandleUniqueLetters[byte % 36];
+            next += kDirHandleUniqueLetters[byte % 36];
+        return 0;
+    });
+}
+
+template <class NextName>
+int YPlatformDirectory::CreateExclusive(int access, uint32_t permissions, int& fd,
+                                        std::string& created, NextName nextName) const
+{
+    fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (const int error = nextName(created))
+            return error;
         const int opened = openat(m_fd, created.c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                   mode_t(permissions & 07777));
         if (opened >= 0) {
             fd = opened;
@@ -362,7 +352,7 @@ int YPlatformDirectory::ReplaceFile(const std::string& name, const std::string& 
     int error = CreateTemporary(name, fd, temporary, permissions);
     if (error != 0)
         return error;
-    error = DirHandleWriteAll(fd, bytes.data(), bytes.size());
+    error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
     if (close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0)
@@ -409,7 +399,7 @@ int YPlatformDirectory::CopyFile(const YPlatformDirectory& from, const std::stri
         }
         if (n == 0)
             break;
-        error = DirHandleWriteAll(output, buffer, size_t(n));
+        error = YPlatformWriteAll(output, buffer, size_t(n));
     }
     // A copied program must stay runnable: execute permission for whoever may read the copy.
     if (error == 0 && (source.st_mode & 0111) != 0) {

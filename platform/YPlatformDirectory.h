@@ -81,6 +81,12 @@ public:
                  const std::string& name) const;
 
 private:
+    // Opens a new file exclusively under names nextName gives (0 or an errno value to stop), up
+    // to 100 tries while a name is taken.
+    template <class NextName>
+    int CreateExclusive(int access, uint32_t permissions, int& fd, std::string& created,
+                        NextName nextName) const;
+
     int m_fd = -1;
 };
 

@@ -214,6 +214,22 @@ int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath)
     return Result(rename(YPlatformNativePath(oldPath).c_str(), YPlatformNativePath(newPath).c_str()));
 }
 
+int YPlatformWriteAll(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
 int YPlatformCheckCreatable(const std::string& path)
 {
     std::string folder = YPlatformNativePath(path);

@@ -55,6 +55,8 @@ int YPlatformRename(const std::string& oldPath, const std::string& newPath);
 // Renames over an existing target in one step: a reader finds the old file or the new one, never
 // neither. For replacing a file with a completely written temporary beside it.
 int YPlatformReplaceFile(const std::string& oldPath, const std::string& newPath);
+// Writes all of data to fd, again after an interrupted write: 0 or the errno value of the failure.
+int YPlatformWriteAll(int fd, const void* data, size_t size);
 // 0 when a folder could be created at path, or path is a folder files can be created in: the
 // nearest existing folder on its way is writable. ENOTDIR when a file stands on the way,
 // EACCES or EROFS when writing is refused.

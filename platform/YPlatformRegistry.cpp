@@ -365,21 +365,6 @@ int LoadValues(const YPlatformDirectory& folder, std::vector<NamedValue>& values
     return 0;
 }
 
-int WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += size_t(n);
-    }
-    return 0;
-}
-
 int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& values)
 {
     std::string bytes;
@@ -390,7 +375,7 @@ int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& 
     int error = folder.CreateTemporary(kValuesFile, fd, temporary, 0600);
     if (error)
         return error;
-    error = WriteAll(fd, bytes);
+    error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
     if (!error && fchmod(fd, 0644) != 0)
         error = errno;
     if (!error && fsync(fd) != 0)

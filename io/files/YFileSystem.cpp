@@ -222,21 +222,6 @@ void YRemoveDirectory(const YString& path)
 
 namespace {
 
-int FileSystemWriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += size_t(n);
-    }
-    return 0;
-}
-
 // The folder part and the last name of a relative path ('/' or '\').
 void FileSystemSplitRelative(const std::string& relative, std::string& folder, std::string& name)
 {
@@ -387,7 +372,7 @@ void YWriteUserFile(const YString& path, const std::string& bytes)
     if (error == 0)
         error = folder.CreateTemporary(name, fd, temporary);
     if (error == 0) {
-        error = FileSystemWriteAll(fd, bytes);
+        error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
         if (close(fd) != 0 && error == 0)
             error = errno;
         if (error != 0)

@@ -146,8 +146,29 @@ int YPlatformDirectory::OpenChild(const std::string& name, YPlatformDirectory& c
     return error;
 }
 
+int YPlatformDirectory::OpenOwnLink(const std::string& name, YPlatformDirectory& child) const
+{
+    struct stat link {};
+    if (fstatat(m_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISLNK(link.st_mode) || (link.st_uid != geteuid() && link.st_uid != 0))
+        return ELOOP;
+    const int fd = openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat again {};
+    if (fstatat(m_fd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 || again.st_ino != link.st_ino
+        || again.st_dev != link.st_dev) {
+        close(fd);
+        return ELOOP;  // swapped between the check and the open
+    }
+    child.Close();
+    child.m_fd = fd;
+    return 0;
+}
+
 int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
-                                 YPlatformDirectory& result) const
+                                 YPlatformDirectory& result, bool ownLinks) const
 {
     result.Close();
     const int fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
@@ -174,6 +195,8 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
             if (error == 0 || error == EEXIST)
                 error = current.OpenChild(name, next);
         }
+        if (error == ELOOP && ownLinks)
+            error = current.OpenOwnLink(name, next);
         if (error != 0)
             return error;
         current = std::move(next);

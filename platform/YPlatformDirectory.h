@@ -32,7 +32,10 @@ public:
     int OpenChild(const std::string& name, YPlatformDirectory& child) const;
     // Walks a '/'-separated relative path ("" is this directory) a level at a time, making the
     // missing levels when create. ".." is refused (EINVAL): the walk stays below this directory.
-    int OpenPath(const std::string& relative, bool create, YPlatformDirectory& result) const;
+    // With ownLinks a folder link on the way is followed when the effective user or root owns it
+    // (a user's own arrangement of their home); anyone else's is still ELOOP.
+    int OpenPath(const std::string& relative, bool create, YPlatformDirectory& result,
+                 bool ownLinks = false) const;
 
     // Of the entry itself: a link is a Link.
     int Status(const std::string& name, YPlatformFileStatus& status) const;
@@ -81,6 +84,9 @@ public:
                  const std::string& name) const;
 
 private:
+    // The folder a link at name leads to, when the effective user or root owns the link; the link
+    // must still be the same one after the open.
+    int OpenOwnLink(const std::string& name, YPlatformDirectory& child) const;
     // Opens a new file exclusively under names nextName gives (0 or an errno value to stop), up
     // to 100 tries while a name is taken.
     template <class NextName>

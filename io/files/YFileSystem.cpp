@@ -187,18 +187,6 @@ void YCreatePath(const YString& path)
     }
 }
 
-void YCreateUserPath(const YString& path)
-{
-    if (YDirectoryExists(path))
-        return;
-    YString home, relative;
-    if (FileSystemBelowHome(path, home, relative)) {
-        YCreatePathBelow(home, relative);
-        return;
-    }
-    YCreatePath(path);
-}
-
 void YRenameFile(const YString& oldPath, const YString& newPath)
 {
     if (oldPath == newPath)
@@ -246,7 +234,7 @@ bool FileSystemClimbs(const std::string& relative)
 
 // The folder of relative below root, opened level by level (made when create), and its last name.
 int FileSystemOpenBelow(const YString& root, const YString& relative, bool create,
-                        YPlatformDirectory& folder, std::string& name)
+                        YPlatformDirectory& folder, std::string& name, bool ownLinks = false)
 {
     const std::string text = SystemPath(relative);
     if (FileSystemClimbs(text))
@@ -256,7 +244,7 @@ int FileSystemOpenBelow(const YString& root, const YString& relative, bool creat
     YPlatformDirectory top;
     int error = top.Open(SystemPath(root));
     if (error == 0)
-        error = top.OpenPath(folderPart, create, folder);
+        error = top.OpenPath(folderPart, create, folder, ownLinks);
     return error;
 }
 
@@ -347,6 +335,25 @@ void YCreatePathBelow(const YString& root, const YString& relative)
                                {YPathJoin(root, relative)});
 }
 
+void YCreateUserPath(const YString& path)
+{
+    if (YDirectoryExists(path))
+        return;
+    YString home, relative;
+    if (FileSystemBelowHome(path, home, relative)) {
+        // The user's own links in their home are followed, anyone else's refused.
+        YPlatformDirectory top, folder;
+        const std::string text = SystemPath(relative);
+        int error = FileSystemClimbs(text) ? EINVAL : top.Open(SystemPath(home));
+        if (error == 0)
+            error = top.OpenPath(text, true, folder, true);
+        if (error != 0)
+            throw YFileSystemError("Could not create path \"{0}\".", error, {path});
+        return;
+    }
+    YCreatePath(path);
+}
+
 void YWriteFileBelow(const YString& root, const YString& relative, const std::string& bytes)
 {
     YPlatformDirectory folder;
@@ -365,7 +372,7 @@ void YWriteUserFile(const YString& path, const std::string& bytes)
     std::string name;
     YString home, relative;
     int error = FileSystemBelowHome(path, home, relative)
-                    ? FileSystemOpenBelow(home, relative, false, folder, name)
+                    ? FileSystemOpenBelow(home, relative, false, folder, name, true)
                     : YPlatformOpenParent(SystemPath(path), folder, name);
     int fd = -1;
     std::string temporary;

@@ -76,13 +76,15 @@ void YCreateDirectory(const YString& path);
 void YCreatePath(const YString& path);
 // YCreatePath for a folder where a user's data is kept: nothing when it exists; below the user's
 // folder ($HOME) the levels are walked and the missing ones made by descriptors from it, and a
-// link among them is refused, as for YCreatePathBelow; elsewhere the same as YCreatePath.
+// folder link among them is followed only when the effective user or root owns it (the user's
+// own arrangement), anyone else's refused; elsewhere the same as YCreatePath.
 void YCreateUserPath(const YString& path);
 // Writes a whole small file a user keeps (saved states, presets) into an exclusively created
 // temporary beside it and renames that over it: a link at its name, or at any name a temporary
 // might have, is replaced or avoided, never written through, and a failure leaves the old file as
-// it was. Below the user's folder ($HOME) its folder is reached by descriptors from there, a link
-// on the way refused as for YCreateUserPath; elsewhere the folder is taken as it resolves. The
+// it was. Below the user's folder ($HOME) its folder is reached by descriptors from there, links
+// on the way followed or refused as for YCreateUserPath; elsewhere the folder is taken as it
+// resolves. The
 // folder must exist. "Could not create file \"{0}\"." or, when only the rename failed, "Could
 // not rename file \"{0}\" to \"{1}\".", with the reason.
 void YWriteUserFile(const YString& path, const std::string& bytes);

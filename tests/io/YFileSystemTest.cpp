@@ -488,14 +488,26 @@ TEST_F(FileSystem, TreeOperationsNeverFollowAFolderSwappedForALink)
     }
 }
 
-TEST_F(FileSystem, UserFoldersAreMadeBelowTheHomeWithoutFollowingLinks)
+TEST_F(FileSystem, UserFoldersAreMadeBelowTheHomeFollowingOnlyTheUsersOwnLinks)
 {
     box.MakeDirectory("outside");
+    // Someone else's link in the home is refused, for making folders and for writing files.
+    if (box.MakeForeignLink(box.Path("outside"), "home/.local")) {
+        EXPECT_EQ(ThrownMessage([&] { YCreateUserPath(P("home/.local/share/Maker")); }),
+                  "Could not create path \"" + P("home/.local/share/Maker") +
+                      "\". A link is in the way, and it is not followed.");
+        box.MakeDirectory("outside/share");
+        EXPECT_NE(ThrownMessage([&] { YWriteUserFile(P("home/.local/share/state"), "saved"); }),
+                  "");
+        fs::remove(box.Path("outside/share"));
+        EXPECT_TRUE(fs::is_empty(box.Path("outside")));
+        fs::remove(box.Path("home/.local"));
+    }
+    // The user's own link (their dotfiles, another disk) is theirs to follow.
     box.MakeLink(box.Path("outside"), "home/.local");
-    EXPECT_EQ(ThrownMessage([&] { YCreateUserPath(P("home/.local/share/Maker")); }),
-              "Could not create path \"" + P("home/.local/share/Maker") +
-                  "\". A link is in the way, and it is not followed.");
-    EXPECT_TRUE(fs::is_empty(box.Path("outside")));
+    YCreateUserPath(P("home/.local/share/Maker"));
+    YWriteUserFile(P("home/.local/share/Maker/state"), "saved");
+    EXPECT_EQ(box.ReadFile("outside/share/Maker/state"), "saved");
 
     YCreateUserPath(P("home/Documents/Maker/Product"));
     EXPECT_TRUE(fs::is_directory(box.Path("home/Documents/Maker/Product")));

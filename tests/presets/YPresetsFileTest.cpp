@@ -271,24 +271,33 @@ TEST(YPresetsFile, PlantedLinksAreNeverWrittenThrough)
     const std::string outside = box.Path("outside");
     struct Case {
         const char* what;
-        std::function<void()> plant;
+        std::function<bool()> plant;
         bool saves;
     } cases[] = {
         {"a link at the old temporary's name",
-         [&] { box.MakeLink(outside + "/victim", folder + "/ycolorpresets.xml.partial"); }, true},
+         [&] {
+             box.MakeLink(outside + "/victim", folder + "/ycolorpresets.xml.partial");
+             return true;
+         },
+         true},
         {"a link at the file's name",
-         [&] { box.MakeLink(outside + "/victim", folder + "/ycolorpresets.xml"); }, true},
+         [&] {
+             box.MakeLink(outside + "/victim", folder + "/ycolorpresets.xml");
+             return true;
+         },
+         true},
+        // Folders swapped for someone else's links (the user's own links are theirs to follow).
         {"the folder swapped for a link",
          [&] {
              std::filesystem::remove_all(box.Path(folder));
-             box.MakeLink(outside, folder);
+             return box.MakeForeignLink(outside, folder);
          },
          false},
         {"a folder above it swapped for a link",
          [&] {
              box.MakeDirectory("outside/share");
              std::filesystem::remove_all(box.Path("home/.local"));
-             box.MakeLink(outside, "home/.local");
+             return box.MakeForeignLink(outside, "home/.local");
          },
          false},
     };
@@ -297,7 +306,8 @@ TEST(YPresetsFile, PlantedLinksAreNeverWrittenThrough)
         std::filesystem::remove_all(outside);
         box.MakeDirectory(folder);
         box.WriteFile("outside/victim", "the user's");
-        c.plant();
+        if (!c.plant())
+            continue;  // links cannot be given away here (not root)
         std::vector<std::string> before;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
             before.push_back(entry.path().string());

@@ -16,6 +16,17 @@
 #include <utility>
 #include <vector>
 
+// A link at link owned by another user (nobody), as one planted by someone else; false (and no
+// link) where this process may not give a file away (not root).
+inline bool YMakeForeignLink(const std::string& target, const std::string& link)
+{
+    std::filesystem::create_symlink(target, link);
+    if (lchown(link.c_str(), 65534, 65534) == 0)
+        return true;
+    std::filesystem::remove(link);
+    return false;
+}
+
 class YTestSandbox {
 public:
     YTestSandbox()
@@ -85,6 +96,12 @@ public:
     void MakeLink(const std::string& target, const std::string& relative) const
     {
         std::filesystem::create_symlink(target, Path(relative));
+    }
+    // A link owned by another user (nobody), as one planted by someone else; false where this
+    // process may not give a file away (not root), the link then removed again.
+    bool MakeForeignLink(const std::string& target, const std::string& relative) const
+    {
+        return YMakeForeignLink(target, Path(relative));
     }
     bool Exists(const std::string& relative) const
     {

@@ -398,26 +398,29 @@ TEST_F(ControlStateTest, PlantedLinksAreNeverWrittenThrough)
     gui.application.dataDirectory = YString::FromBytes(data.string().c_str());
     const struct {
         const char* what;
-        std::function<void()> plant;
+        std::function<bool()> plant;
         bool saves;
     } cases[] = {
         {"a link at the old temporary's name",
-         [&] { fs::create_symlink(outside / "victim", data / "Main.winstate.partial"); }, true},
+         [&] { fs::create_symlink(outside / "victim", data / "Main.winstate.partial"); return true; },
+         true},
         {"a link at the file's name",
-         [&] { fs::create_symlink(outside / "victim", data / "Main.winstate"); }, true},
+         [&] { fs::create_symlink(outside / "victim", data / "Main.winstate"); return true; }, true},
         {"a link to a missing file at the file's name",
-         [&] { fs::create_symlink(outside / "missing", data / "Main.winstate"); }, true},
+         [&] { fs::create_symlink(outside / "missing", data / "Main.winstate"); return true; },
+         true},
+        // Folders swapped for someone else's links (the user's own links are theirs to follow).
         {"the data folder swapped for a link",
          [&] {
              fs::remove_all(data);
-             fs::create_directory_symlink(outside, data);
+             return YMakeForeignLink(outside.string(), data.string());
          },
          false},
         {"a folder on the way swapped for a link",
          [&] {
              fs::create_directories(outside / "share/ytest");
              fs::remove_all(home / ".local/share");
-             fs::create_directory_symlink(outside / "share", home / ".local/share");
+             return YMakeForeignLink((outside / "share").string(), (home / ".local/share").string());
          },
          false},
     };
@@ -427,7 +430,8 @@ TEST_F(ControlStateTest, PlantedLinksAreNeverWrittenThrough)
         fs::create_directories(data);
         fs::create_directories(outside);
         std::ofstream(outside / "victim") << "the user's";
-        c.plant();
+        if (!c.plant())
+            continue;  // links cannot be given away here (not root)
         const auto before = Entries(outside);
 
         EXPECT_EQ(window->SaveStateToFile(), !c.saves) << c.what;

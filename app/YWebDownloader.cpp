@@ -3,6 +3,7 @@
 #include "app/YContainedName.h"
 #include "app/YFormatByteSize.h"
 #include "app/YModule.h"
+#include "app/YReplacingFile.h"
 #include "app/YSetupUserInterface.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -231,6 +232,17 @@ private:
         Store(file, 0, 0);
     }
     void SaveState();
+    // The folder of relative (a name of the index) below the download folder, reached from its
+    // descriptor, and the last name: 0 or an errno value.
+    int OpenBelowFolder(const YString& relative, bool create, YPlatformDirectory& folder,
+                        std::string& name) const
+    {
+        const std::string text = YToSystemText(relative);
+        const size_t slash = text.find_last_of("/\\");
+        name = slash == std::string::npos ? text : text.substr(slash + 1);
+        return m_directory.OpenPath(slash == std::string::npos ? "" : text.substr(0, slash), create,
+                                    folder);
+    }
     double Position(int64_t bytes) const { return double(std::clamp<int64_t>(bytes, 0, m_size)); }
 
     YModule& m_module;
@@ -298,8 +310,12 @@ void Downloader::Run(YXMLItem& definition)
 
     // Below the download folder nothing is followed: its folders may be open to others.
     YXMLItemIterator directories(&m_state, "Directory");
-    while (YXMLItem* directory = directories.Next())
-        YCreatePathBelow(m_folder, directory->text);
+    while (YXMLItem* directory = directories.Next()) {
+        YPlatformDirectory made;
+        if (const int error = m_directory.OpenPath(YToSystemText(directory->text), true, made))
+            throw YFileSystemError("Could not create path \"{0}\".", error,
+                                   {YPathJoin(m_folder, directory->text)});
+    }
 
     const uint32_t random = TimeGetTime() * 214013u + 2531011u;
     YRandomSeed(random);
@@ -400,7 +416,11 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
 {
     const YString path = YPathJoin(m_folder, file.text);
     if (IsFinished(file)) {
-        if (YFileExists(path))
+        YPlatformDirectory folder;
+        std::string name;
+        YPlatformFileStatus status;
+        // Whatever is there now is judged when it is used (a link or pipe is refused then).
+        if (OpenBelowFolder(file.text, false, folder, name) == 0 && folder.Status(name, status) == 0)
             return Outcome::Done;
         Restart(file);
     }
@@ -413,7 +433,18 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
 
     for (int failures = 0;;) {
         YStdFileStream stream;
-        YOpenFileBelow(m_folder, file.text, stream);
+        {
+            YPlatformDirectory folder;
+            std::string name;
+            int fd = -1;
+            int error = OpenBelowFolder(file.text, false, folder, name);
+            if (error == 0)
+                error = folder.OpenFile(name, O_RDWR | O_CREAT, fd);
+            if (error != 0)
+                throw YTemporaryCreationError(path, "", error);
+            stream.OpenDescriptor(fd, path);
+            stream.Seek(0, Y_SEEK_END);
+        }
         int64_t index = file.GetAttribute("NextPartIndex", "0").ToInt64();
         int64_t bytes = file.GetAttribute("NextPartSize", "0").ToInt64();
         // A state that does not fit the file (changed by hand, or a crash before the file's

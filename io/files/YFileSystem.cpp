@@ -430,21 +430,6 @@ bool YIsLinkBelow(const YString& root, const YString& relative)
     return folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::Link;
 }
 
-void YOpenFileBelow(const YString& root, const YString& relative, YStdFileStream& stream)
-{
-    const YString path = YPathJoin(root, relative);
-    YPlatformDirectory folder;
-    std::string name;
-    int fd = -1;
-    int error = FileSystemOpenBelow(root, relative, false, folder, name);
-    if (error == 0)
-        error = folder.OpenFile(name, O_RDWR | O_CREAT, fd);
-    if (error != 0)
-        throw FileSystemCreateError(path, error);
-    stream.OpenDescriptor(fd, path);
-    stream.Seek(0, Y_SEEK_END);
-}
-
 void YWalkTree(const YString& path, YTreeVisitor visitor, void* user, bool keepRoot)
 {
     YPlatformDirectory parent, root;

@@ -112,9 +112,6 @@ void YDeleteFileBelow(const YString& root, const YString& relative);
 void YRemoveDirectoryBelow(const YString& root, const YString& relative);
 // Whether the relative part or a folder on its way is a link.
 bool YIsLinkBelow(const YString& root, const YString& relative);
-// Opens a regular file for reading and writing at its end, created when missing; a link at its
-// name is refused as on the way. The file stream's messages.
-void YOpenFileBelow(const YString& root, const YString& relative, YStdFileStream& stream);
 
 using YTreeVisitor = void (*)(const YString& path, void* user, bool directory);
 // Visits every file and directory under path, a directory after its contents, and the root last

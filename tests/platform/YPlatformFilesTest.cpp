@@ -93,6 +93,17 @@ TEST(PlatformProcess, AnOpenFileRunsWhateverItsNameBecomes)
     EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
     close(fd);
 
+    // A program is loaded before the exec closes the descriptor: the child does not keep it.
+    std::filesystem::copy_file("/bin/sh", box.Path("native"));
+    const int native = open(box.Path("native").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ASSERT_GE(native, 0);
+    const std::string held = "/proc/self/fd/" + std::to_string(native);
+    EXPECT_EQ(YPlatformSpawnOpenFile(native, "sh", {"-c", "test -e " + held + " && exit 9; exit 4"},
+                                     "", true, code),
+              0);
+    EXPECT_EQ(code, 4) << "9: the program inherited the descriptor";
+    close(native);
+
     box.WriteFile("plain", "not a program");
     const int plain = open(box.Path("plain").c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_EQ(YPlatformSpawnOpenFile(plain, "plain", {}, "", true, code), EACCES);

@@ -157,26 +157,6 @@ void RefuseLinkedFolder(const YString& folder, const YString& name,
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
 int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
 
-// The execute bits for whoever may read a written program (an ELF file or a script).
-int ProcessorMarkProgram(int fd)
-{
-    char start[4] = {};
-    ssize_t got;
-    do {
-        got = pread(fd, start, sizeof start, 0);
-    } while (got < 0 && errno == EINTR);
-    struct stat info {};
-    if (got < 0 || fstat(fd, &info) != 0)
-        return errno;
-    const bool program =
-        (got >= 4 && start[0] == '\x7f' && start[1] == 'E' && start[2] == 'L' && start[3] == 'F')
-        || (got >= 2 && start[0] == '#' && start[1] == '!');
-    if (!program)
-        return 0;
-    const mode_t mode = info.st_mode & 07777;
-    return fchmod(fd, mode | ((mode & 0444) >> 2)) == 0 ? 0 : errno;
-}
-
 // A failure to read the payload names it as damaged; the reader's own text follows.
 [[noreturn]] void ThrowDamagedPayload(const YException& e)
 {
@@ -765,7 +745,7 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
         if (replacing && existing.kind == YPlatformFileKind::File)
             fchmod(fd, mode_t(existing.permissions & 07777));
         // Marked before the rename: a program never shows under its name without its bit.
-        ProcessorMarkProgram(fd);
+        YPlatformMarkProgramExecutable(fd);
         const int closed = close(fd);
         fd = -1;
         if (closed != 0)

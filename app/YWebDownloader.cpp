@@ -232,17 +232,6 @@ private:
         Store(file, 0, 0);
     }
     void SaveState();
-    // The folder of relative (a name of the index) below the download folder, reached from its
-    // descriptor, and the last name: 0 or an errno value.
-    int OpenBelowFolder(const YString& relative, bool create, YPlatformDirectory& folder,
-                        std::string& name) const
-    {
-        const std::string text = YToSystemText(relative);
-        const size_t slash = text.find_last_of("/\\");
-        name = slash == std::string::npos ? text : text.substr(slash + 1);
-        return m_directory.OpenPath(slash == std::string::npos ? "" : text.substr(0, slash), create,
-                                    folder);
-    }
     double Position(int64_t bytes) const { return double(std::clamp<int64_t>(bytes, 0, m_size)); }
 
     YModule& m_module;
@@ -420,7 +409,8 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         std::string name;
         YPlatformFileStatus status;
         // Whatever is there now is judged when it is used (a link or pipe is refused then).
-        if (OpenBelowFolder(file.text, false, folder, name) == 0 && folder.Status(name, status) == 0)
+        if (YOpenFolderBelow(m_directory, file.text, false, folder, name) == 0
+            && folder.Status(name, status) == 0)
             return Outcome::Done;
         Restart(file);
     }
@@ -437,7 +427,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
             YPlatformDirectory folder;
             std::string name;
             int fd = -1;
-            int error = OpenBelowFolder(file.text, false, folder, name);
+            int error = YOpenFolderBelow(m_directory, file.text, false, folder, name);
             if (error == 0)
                 error = folder.OpenFile(name, O_RDWR | O_CREAT, fd);
             if (error != 0)

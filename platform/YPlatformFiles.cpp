@@ -137,26 +137,37 @@ int YPlatformSetPermissions(const std::string& path, uint32_t permissions)
     return Result(chmod(YPlatformNativePath(path).c_str(), mode_t(permissions & 07777)));
 }
 
+bool YPlatformIsProgram(int fd, bool* script)
+{
+    char start[4] = {};
+    ssize_t got;
+    do {
+        got = pread(fd, start, sizeof start, 0);
+    } while (got < 0 && errno == EINTR);
+    const bool shebang = got >= 2 && start[0] == '#' && start[1] == '!';
+    if (script)
+        *script = shebang;
+    return shebang
+           || (got >= 4 && start[0] == '\x7f' && start[1] == 'E' && start[2] == 'L' && start[3] == 'F');
+}
+
+int YPlatformMarkProgramExecutable(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode) || !YPlatformIsProgram(fd))
+        return 0;
+    const mode_t mode = info.st_mode & 07777;
+    return fchmod(fd, mode | ((mode & 0444) >> 2)) == 0 ? 0 : errno;
+}
+
 int YPlatformMarkProgramExecutable(const std::string& path)
 {
     const int file = open(YPlatformNativePath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file < 0)
         return errno;
-    char start[4] = {};
-    ssize_t got;
-    do {
-        got = pread(file, start, sizeof start, 0);
-    } while (got < 0 && errno == EINTR);
-    struct stat info {};
-    int error = got < 0 || fstat(file, &info) != 0 ? errno : 0;
-    const bool program = (got >= 4 && start[0] == '\x7f' && start[1] == 'E' && start[2] == 'L'
-                          && start[3] == 'F')
-                         || (got >= 2 && start[0] == '#' && start[1] == '!');
-    if (!error && program && S_ISREG(info.st_mode)) {
-        const mode_t mode = info.st_mode & 07777;
-        if (fchmod(file, mode | ((mode & 0444) >> 2)) != 0)
-            error = errno;
-    }
+    const int error = YPlatformMarkProgramExecutable(file);
     close(file);
     return error;
 }

@@ -41,6 +41,10 @@ int YPlatformSetPermissions(const std::string& path, uint32_t permissions);
 // A regular file that is a program (an ELF header or a "#!" line at its start) may be executed by
 // whoever may read it; any other file is left as it is. Links are not followed.
 int YPlatformMarkProgramExecutable(const std::string& path);
+// The same for an open file.
+int YPlatformMarkProgramExecutable(int fd);
+// Whether an open file starts as a program: an ELF header, or a "#!" line (script set then).
+bool YPlatformIsProgram(int fd, bool* script = nullptr);
 
 // The process's current directory ('/'-separated, as the system gives it); empty on failure.
 std::string YPlatformGetCurrentDirectory();

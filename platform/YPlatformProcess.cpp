@@ -123,12 +123,8 @@ int YPlatformSpawnOpenFile(int fd, const std::string& shownName,
     // The child runs what the descriptor holds, whatever its name leads to meanwhile. A script's
     // interpreter opens the same path after the exec, so for a script alone the descriptor stays
     // open in the child (a program is loaded before close-on-exec applies).
-    char start[2] = {};
-    ssize_t got;
-    do
-        got = pread(fd, start, sizeof start, 0);
-    while (got < 0 && errno == EINTR);
-    const bool script = got == 2 && start[0] == '#' && start[1] == '!';
+    bool script = false;
+    YPlatformIsProgram(fd, &script);
     const std::string program = "/proc/self/fd/" + std::to_string(fd);
     return ProcessSpawnProgram(program, false, shownName, script ? fd : -1, arguments,
                                workingDirectory, wait, exitCode);

@@ -233,19 +233,23 @@ bool FileSystemClimbs(const std::string& relative)
 }
 
 // The folder of relative below root, opened level by level (made when create), and its last name.
-int FileSystemOpenBelow(const YString& root, const YString& relative, bool create,
-                        YPlatformDirectory& folder, std::string& name, bool ownLinks = false)
+int FileSystemOpenFolderBelow(const YPlatformDirectory& root, const YString& relative, bool create,
+                              YPlatformDirectory& folder, std::string& name, bool ownLinks)
 {
     const std::string text = SystemPath(relative);
     if (FileSystemClimbs(text))
         return EINVAL;
     std::string folderPart;
     FileSystemSplitRelative(text, folderPart, name);
+    return root.OpenPath(folderPart, create, folder, ownLinks);
+}
+
+int FileSystemOpenBelow(const YString& root, const YString& relative, bool create,
+                        YPlatformDirectory& folder, std::string& name, bool ownLinks = false)
+{
     YPlatformDirectory top;
-    int error = top.Open(SystemPath(root));
-    if (error == 0)
-        error = top.OpenPath(folderPart, create, folder, ownLinks);
-    return error;
+    const int error = top.Open(SystemPath(root));
+    return error ? error : FileSystemOpenFolderBelow(top, relative, create, folder, name, ownLinks);
 }
 
 void FileSystemWalk(const YPlatformDirectory& directory, const YString& path,
@@ -323,16 +327,31 @@ void FileSystemCopyTree(const YPlatformDirectory& from, const YString& source,
 
 } // namespace
 
-void YCreatePathBelow(const YString& root, const YString& relative)
+int YOpenFolderBelow(const YPlatformDirectory& root, const YString& relative, bool create,
+                     YPlatformDirectory& folder, std::string& name)
+{
+    return FileSystemOpenFolderBelow(root, relative, create, folder, name, false);
+}
+
+namespace {
+
+void FileSystemCreateBelow(const YString& root, const YString& relative, bool ownLinks)
 {
     YPlatformDirectory top, folder;
     const std::string text = SystemPath(relative);
     int error = FileSystemClimbs(text) ? EINVAL : top.Open(SystemPath(root));
     if (error == 0)
-        error = top.OpenPath(text, true, folder);
+        error = top.OpenPath(text, true, folder, ownLinks);
     if (error != 0)
         throw YFileSystemError("Could not create path \"{0}\".", error,
                                {YPathJoin(root, relative)});
+}
+
+} // namespace
+
+void YCreatePathBelow(const YString& root, const YString& relative)
+{
+    FileSystemCreateBelow(root, relative, false);
 }
 
 void YCreateUserPath(const YString& path)
@@ -340,18 +359,10 @@ void YCreateUserPath(const YString& path)
     if (YDirectoryExists(path))
         return;
     YString home, relative;
-    if (FileSystemBelowHome(path, home, relative)) {
-        // The user's own links in their home are followed, anyone else's refused.
-        YPlatformDirectory top, folder;
-        const std::string text = SystemPath(relative);
-        int error = FileSystemClimbs(text) ? EINVAL : top.Open(SystemPath(home));
-        if (error == 0)
-            error = top.OpenPath(text, true, folder, true);
-        if (error != 0)
-            throw YFileSystemError("Could not create path \"{0}\".", error, {path});
-        return;
-    }
-    YCreatePath(path);
+    if (FileSystemBelowHome(path, home, relative))
+        FileSystemCreateBelow(home, relative, true);  // the user's own links followed
+    else
+        YCreatePath(path);
 }
 
 void YWriteFileBelow(const YString& root, const YString& relative, const std::string& bytes)

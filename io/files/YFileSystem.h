@@ -112,6 +112,12 @@ void YDeleteFileBelow(const YString& root, const YString& relative);
 void YRemoveDirectoryBelow(const YString& root, const YString& relative);
 // Whether the relative part or a folder on its way is a link.
 bool YIsLinkBelow(const YString& root, const YString& relative);
+// The folder of relative below a held root and the last name ('/' or '\' between names), the
+// folders reached a level at a time by descriptors (made when create); ".." is EINVAL. 0 or an
+// errno value.
+class YPlatformDirectory;
+int YOpenFolderBelow(const YPlatformDirectory& root, const YString& relative, bool create,
+                     YPlatformDirectory& folder, std::string& name);
 
 using YTreeVisitor = void (*)(const YString& path, void* user, bool directory);
 // Visits every file and directory under path, a directory after its contents, and the root last

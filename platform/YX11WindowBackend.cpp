@@ -130,8 +130,9 @@ struct YX11WindowBackend::State {
         bool wmMaximized = false;
         bool removingMaximize = false;
         int64_t removingSince = 0;
-        // The rectangle before the window manager's last resize, and when that was: a maximize
-        // whose resize came first restores to it.
+        // The rectangle before the window manager's last change of the window's geometry, and
+        // when that began: a maximize whose resize came first restores to it. A window manager
+        // may move the window before it resizes it: the changes of one burst keep the first.
         YBackendRect beforeWmResize;
         int64_t wmResizeTime = -1;
         ::Window foreignParent = 0;
@@ -1552,9 +1553,13 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         }
         bool resized = configure.width != window->params.rect.width ||
                        configure.height != window->params.rect.height;
-        if (resized && pending.empty()) {
+        const bool moved = x != window->params.rect.x || y != window->params.rect.y;
+        constexpr int64_t kWmBurstMilliseconds = 250;
+        const int64_t now = YPlatformMilliseconds();
+        if ((resized || moved) && pending.empty() &&
+            (window->wmResizeTime < 0 || now - window->wmResizeTime >= kWmBurstMilliseconds)) {
             window->beforeWmResize = window->params.rect;
-            window->wmResizeTime = YPlatformMilliseconds();
+            window->wmResizeTime = now;
         }
         if (pending.empty())
             window->params.rect = {x, y, configure.width, configure.height};

@@ -39,6 +39,8 @@ struct YRawInput {
         // The window manager maximized the window (x, y, width, height: the rectangle it had
         // before) or took the maximized state away again.
         Maximize, Restore,
+        // The window manager moved the window to x, y (screen coordinates).
+        Move,
     };
     // Buttons as the framework numbers them.
     enum Button : uint8_t { Left = 0, Right = 1, Middle = 2 };

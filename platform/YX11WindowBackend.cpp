@@ -130,11 +130,9 @@ struct YX11WindowBackend::State {
         bool wmMaximized = false;
         bool removingMaximize = false;
         int64_t removingSince = 0;
-        // The rectangle before the window manager's last change of the window's geometry, and
-        // when that began: a maximize whose resize came first restores to it. A window manager
-        // may move the window before it resizes it: the changes of one burst keep the first.
-        YBackendRect beforeWmResize;
-        int64_t wmResizeTime = -1;
+        // The geometry as last seen while the window manager did not hold the window maximized:
+        // its maximize restores to it, however far apart its state and its moves arrive.
+        YBackendRect normalRect;
         ::Window foreignParent = 0;
     };
 
@@ -204,9 +202,9 @@ struct YX11WindowBackend::State {
 
     void WriteNormalHints(const Window& window)
     {
-        // The program places its windows itself.
+        // The program places and sizes its windows itself (where they are now).
         XSizeHints* size = XAllocSizeHints();
-        size->flags = PPosition | PSize | USPosition;
+        size->flags = PPosition | PSize;
         size->x = window.params.rect.x;
         size->y = window.params.rect.y;
         size->width = window.params.rect.width;
@@ -373,18 +371,43 @@ struct YX11WindowBackend::State {
 
     void Translate(const XEvent& event, std::vector<YRawInput>& out);
 
-    // While our end of a window manager's maximize is on its way, a notice may still show the
-    // state from before it; one that shows it ended settles it, and so does time: a maximize
-    // shown later is the window manager's (or the user's) again.
-    static constexpr int64_t kRemovalMilliseconds = 200;
+    // The geometry a window manager changed is the one to restore its maximize to unless the
+    // window manager holds the window maximized (it may have said so before we read its notice).
+    void KeepNormal(Window& window)
+    {
+        if (!window.wmMaximized && !window.removingMaximize && !ReadMaximized(window.id))
+            window.normalRect = window.params.rect;
+    }
+    // The window manager moved the window: the framework keeps the window's place too.
+    bool MovedTo(Window& window, int32_t x, int32_t y, std::vector<YRawInput>& out)
+    {
+        if (x == window.params.rect.x && y == window.params.rect.y)
+            return false;
+        window.params.rect.x = x;
+        window.params.rect.y = y;
+        YRawInput input;
+        input.kind = YRawInput::Move;
+        input.window = window.id;
+        input.user = window.params.user;
+        input.time = YPlatformMilliseconds();
+        input.x = x;
+        input.y = y;
+        out.push_back(input);
+        return true;
+    }
+
+    // While our end of a window manager's maximize is on its way, the state still reads
+    // maximized; the first notice that reads it ended settles it. A window manager that keeps
+    // the state (or a maximize again before we read the end) is believed after a while.
+    static constexpr int64_t kRemovalMilliseconds = 2000;
     bool RemovalSettled(Window& window, bool maximized)
     {
-        if (maximized && YPlatformMilliseconds() - window.removingSince < kRemovalMilliseconds)
+        if (maximized)
             return false;
         window.removingMaximize = false;
         return true;
     }
-    // A maximize whose notice came while our end of the last one was on its way.
+    // A maximize that holds long after our end of the last one was asked for.
     void SweepRemovals(std::vector<YRawInput>& out)
     {
         for (auto& [id, window] : windows) {
@@ -400,10 +423,10 @@ struct YX11WindowBackend::State {
             input.window = id;
             input.user = window.params.user;
             input.time = YPlatformMilliseconds();
-            input.x = window.params.rect.x;
-            input.y = window.params.rect.y;
-            input.width = window.params.rect.width;
-            input.height = window.params.rect.height;
+            input.x = window.normalRect.x;
+            input.y = window.normalRect.y;
+            input.width = window.normalRect.width;
+            input.height = window.normalRect.height;
             out.push_back(input);
         }
     }
@@ -644,6 +667,7 @@ YBackendWindow YX11WindowBackend::CreateWindow(const YBackendWindowParams& param
     State::Window& window = m->windows[id];
     window.id = id;
     window.params = params;
+    window.normalRect = params.rect;
 
     Atom protocols[] = {m->wmDeleteWindow, m->wmTakeFocus};
     XSetWMProtocols(m->display, id, protocols, 2);
@@ -734,6 +758,8 @@ void YX11WindowBackend::SetGeometry(YBackendWindow window, const YBackendRect& r
     if (clamped == found->params.rect)
         return;
     found->params.rect = clamped;
+    if (!found->wmMaximized)
+        found->normalRect = clamped;
     found->pendingSizes.emplace_back(clamped.width, clamped.height);
     XMoveResizeWindow(m->display, found->id, clamped.x, clamped.y, unsigned(clamped.width),
                       unsigned(clamped.height));
@@ -756,6 +782,7 @@ void YX11WindowBackend::SetVisible(YBackendWindow window, bool visible)
     found->mapped = visible;
     found->iconic = false;
     if (visible) {
+        m->WriteNormalHints(*found);
         XMapRaised(m->display, found->id);
     } else {
         XWithdrawWindow(m->display, found->id, m->screen);
@@ -1527,8 +1554,9 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         // ones asked for before it.
         auto& pending = window->pendingSizes;
         // Positions: a window manager's synthetic notice is in root coordinates; a real one is
-        // relative to the parent, which a window manager may have put around the window. An
-        // embedded window's position is in its foreign parent.
+        // relative to the parent, which a window manager may have put around the window, so the
+        // server says where the window is now. An embedded window's position is in its foreign
+        // parent.
         int32_t x = configure.x, y = configure.y;
         ::Window child = 0;
         int rootX = 0, rootY = 0;
@@ -1545,30 +1573,24 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
             // A window manager's own notice after the last echo tells where the window really
             // is: it may keep it elsewhere than asked (more of it on the screen). A real notice
             // may come while the window manager's frame is still on its way.
-            if (pending.empty() && event.xany.send_event) {
-                window->params.rect.x = x;
-                window->params.rect.y = y;
-            }
+            if (pending.empty() && event.xany.send_event && MovedTo(*window, x, y, out))
+                KeepNormal(*window);
             return;
         }
-        bool resized = configure.width != window->params.rect.width ||
-                       configure.height != window->params.rect.height;
-        const bool moved = x != window->params.rect.x || y != window->params.rect.y;
-        constexpr int64_t kWmBurstMilliseconds = 250;
-        const int64_t now = YPlatformMilliseconds();
-        if ((resized || moved) && pending.empty() &&
-            (window->wmResizeTime < 0 || now - window->wmResizeTime >= kWmBurstMilliseconds)) {
-            window->beforeWmResize = window->params.rect;
-            window->wmResizeTime = now;
-        }
-        if (pending.empty())
-            window->params.rect = {x, y, configure.width, configure.height};
-        if (!resized || !pending.empty())
+        if (!pending.empty())
             return;
-        input.kind = YRawInput::Configure;
-        input.width = configure.width;
-        input.height = configure.height;
-        out.push_back(input);
+        const YBackendRect& was = window->params.rect;
+        const bool resized = configure.width != was.width || configure.height != was.height;
+        window->params.rect.width = configure.width;
+        window->params.rect.height = configure.height;
+        if (resized) {
+            input.kind = YRawInput::Configure;
+            input.width = configure.width;
+            input.height = configure.height;
+            out.push_back(input);
+        }
+        if (MovedTo(*window, x, y, out) || resized)
+            KeepNormal(*window);
         return;
     }
     case PropertyNotify:
@@ -1582,12 +1604,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
                 return;
             window->wmMaximized = maximized;
             input.kind = maximized ? YRawInput::Maximize : YRawInput::Restore;
-            // When the resize came before the notice, the rectangle before it is restored to.
-            constexpr int64_t kResizeBeforeStateMilliseconds = 1000;
-            YBackendRect before = window->params.rect;
-            if (window->wmResizeTime >= 0 &&
-                YPlatformMilliseconds() - window->wmResizeTime < kResizeBeforeStateMilliseconds)
-                before = window->beforeWmResize;
+            const YBackendRect& before = window->normalRect;
             input.x = before.x;
             input.y = before.y;
             input.width = before.width;

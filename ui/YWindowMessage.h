@@ -10,6 +10,7 @@ class YControl;
 
 enum YWindowMessageId : uint32_t {
     WM_NULL = 0,
+    WM_MOVE = 3,           // rect: left and top, the window's new place on the screen
     WM_SIZE = 5,           // wParam SIZE_RESTORED: lParam width | height << 16 of the new
                            // client size; SIZE_MAXIMIZED: rect the rectangle before (inclusive)
     WM_SETFOCUS = 7,

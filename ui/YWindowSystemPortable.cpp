@@ -646,6 +646,10 @@ void YWindowSystemPortable::DefaultHandle(YWindowMessage& message)
         else
             window->CloseRequest();
         break;
+    case WM_MOVE:
+        // The window manager moved the window: menus open and states are saved at its place.
+        window->SetPosition({message.rect.left, message.rect.top});
+        break;
     case WM_SIZE:
         if (message.wParam == SIZE_MAXIMIZED) {
             // A window manager's maximize is the emulated one: onto the work area of the

@@ -579,6 +579,10 @@ void YWindowSystemPortable::OnRawInput(const YRawInput& input)
             message.message = WM_SYSCOMMAND;
             message.wParam = SC_RESTORE;
             break;
+        case YRawInput::Move:
+            message.message = WM_MOVE;
+            message.rect = {input.x, input.y, input.x, input.y};
+            break;
         case YRawInput::Expose:
             InvalidateLocked(window, YRect{input.x, input.y, input.x + input.width - 1,
                                            input.y + input.height - 1});

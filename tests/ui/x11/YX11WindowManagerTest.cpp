@@ -143,6 +143,16 @@ protected:
             backend->Wait(std::min(until, now + 20));
         }
     }
+    // Waits for the server's state without reading the program's input, as a busy program.
+    bool WaitServer(const std::function<bool()>& done)
+    {
+        for (int64_t until = YPlatformMilliseconds() + 5000; !done();) {
+            if (YPlatformMilliseconds() >= until)
+                return false;
+            usleep(10000);
+        }
+        return true;
+    }
     // Waits until the window manager has given the window the focus (its keys act on it).
     bool WaitActive(YControl* window)
     {
@@ -256,6 +266,63 @@ TEST_F(X11WindowManagerTest, TheWindowManagersMaximizeIsTheFrameworksAndRestoreR
         return !window->IsMaximized() && Server(window) == YBackendRect{100, 120, 300, 200};
     })) << "restored to " << Server(window).x << "," << Server(window).y << " "
         << Server(window).width << "x" << Server(window).height;
+}
+
+// A program busy while the window manager restores its window and maximizes it again reads
+// all of it late, the frame already at its new place: the maximize still restores to the
+// program's own rectangle, not to where the window was when the program got round to it.
+TEST_F(X11WindowManagerTest, AMaximizeReadLateRestoresToTheProgramsRectangle)
+{
+    YWindow* window = Show("busy", {100, 120, 300, 200});
+    const YBackendRect screen{0, 0, kManagedScreenWidth, kManagedScreenHeight};
+    const YBackendRect own{100, 120, 300, 200};
+    probe->RequestMaximized(Id(window), true);
+    ASSERT_TRUE(PumpUntil([&] { return window->IsMaximized() && Server(window) == screen; }));
+
+    // Neither the restore nor the next maximize is read until both are done.
+    window->Restore();
+    EXPECT_TRUE(WaitServer([&] { return Server(window) == own; }));
+    probe->RequestMaximized(Id(window), true);
+    EXPECT_TRUE(WaitServer([&] { return Server(window) == screen; }));
+    EXPECT_TRUE(PumpUntil([&] { return window->IsMaximized() && Server(window) == screen; }));
+
+    probe->RequestMaximized(Id(window), false);
+    EXPECT_TRUE(PumpUntil([&] { return !window->IsMaximized() && Server(window) == own; }))
+        << "restored to " << Server(window).x << "," << Server(window).y << " "
+        << Server(window).width << "x" << Server(window).height;
+}
+
+// The window manager moves the window (a person drags its frame, a pager places it): the
+// program's window keeps the new place, and so does its saved state.
+TEST_F(X11WindowManagerTest, AMoveByTheWindowManagerIsTheWindowsPlace)
+{
+    YWindow* window = Show("moved", {100, 120, 300, 200});
+    probe->MoveResize(Id(window), {340, 260, 300, 200});
+    EXPECT_TRUE(PumpUntil([&] { return window->GetPosition() == YPoint{340, 260}; }))
+        << "at " << window->GetPosition().x << "," << window->GetPosition().y;
+    EXPECT_EQ(Server(window), (YBackendRect{340, 260, 300, 200}));
+    YRect rect;
+    system->GetNativeRect(rect, window);
+    EXPECT_EQ(rect, (YRect{340, 260, 639, 459}));
+
+    // A move and a resize at once.
+    probe->MoveResize(Id(window), {60, 80, 320, 240});
+    EXPECT_TRUE(PumpUntil([&] {
+        return window->GetPosition() == YPoint{60, 80} && window->GetSize() == YSize{320, 240};
+    })) << "at " << window->GetPosition().x << "," << window->GetPosition().y;
+}
+
+// Where the program put the window is what it asked for, not what a person chose.
+TEST_F(X11WindowManagerTest, TheNormalHintsAreTheProgramsPlaceAndSize)
+{
+    YWindow* window = Show("hinted", {150, 90, 320, 240});
+    std::vector<long> hints = probe->GetProperty32(Id(window), "WM_NORMAL_HINTS");
+    ASSERT_GE(hints.size(), 5u);
+    constexpr long kUserPosition = 1, kUserSize = 2, kProgramPosition = 4, kProgramSize = 8;
+    EXPECT_EQ(hints[0] & (kUserPosition | kUserSize), 0);
+    EXPECT_EQ(hints[0] & (kProgramPosition | kProgramSize), kProgramPosition | kProgramSize);
+    EXPECT_EQ((std::vector<long>{hints[1], hints[2], hints[3], hints[4]}),
+              (std::vector<long>{150, 90, 320, 240}));
 }
 
 TEST_F(X11WindowManagerTest, AltF4ClosesAModelessWindowShownByItsOwner)

@@ -1,16 +1,40 @@
 #include "core/YSystemText.h"
 
-#include "core/YUTF8.h"
+#include "platform/YPlatformUtf.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsEscapedByte(YChar unit)
+{
+    return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
+} // namespace
 
 std::string YToSystemText(const YString& text)
 {
+    const int length = text.GetLength();
+    bool escaped = false;
+    for (int i = 0; i < length && !escaped; ++i)
+        escaped = IsEscapedByte(text[i]) && (i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF);
+    if (escaped) {
+        std::u16string units(size_t(length), u'\0');
+        for (int i = 0; i < length; ++i)
+            units[size_t(i)] = char16_t(text[i]);
+        return YPlatformUtf8(units, true);
+    }
     YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
     return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
 }
 
 YString YFromSystemText(const std::string& text)
 {
-    return YDecodeUTF8(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+    const size_t length = strnlen(text.data(), text.size());
+    const std::u16string units = YPlatformUtf16(text.data(), length, true);
+    static_assert(sizeof(YChar) == sizeof(char16_t));
+    return YString::FromUnits(reinterpret_cast<const YChar*>(units.data()), int(units.size()));
 }
 
 bool YIsExactSystemText(const YString& text)
@@ -18,7 +42,7 @@ bool YIsExactSystemText(const YString& text)
     const int length = text.GetLength();
     for (int i = 0; i < length; ++i) {
         const YChar unit = text[i];
-        if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
+        if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF && !IsEscapedByte(unit)))
             return false;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (i + 1 >= length || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-std::string YPlatformUtf8(const std::u16string& units)
+std::string YPlatformUtf8(const std::u16string& units, bool names)
 {
     std::string out;
     out.reserve(units.size());
@@ -12,6 +12,9 @@ std::string YPlatformUtf8(const std::u16string& units)
             units[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
+        } else if (names && c >= 0xDC80 && c < 0xDD00) {
+            out += char(c - 0xDC00);
+            continue;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
         }
@@ -34,9 +37,7 @@ std::string YPlatformUtf8(const std::u16string& units)
     return out;
 }
 
-// UTF-16 units of UTF-8 bytes; malformed sequences become U+FFFD.
-
-std::u16string YPlatformUtf16(const char* bytes, size_t length)
+std::u16string YPlatformUtf16(const char* bytes, size_t length, bool names)
 {
     std::u16string out;
     out.reserve(length);
@@ -59,7 +60,7 @@ std::u16string YPlatformUtf16(const char* bytes, size_t length)
             c = byte & 0x07;
             extra = 3;
         } else {
-            out += u'\xFFFD';
+            out += names ? char16_t(0xDC00 + byte) : u'\xFFFD';
             ++i;
             continue;
         }
@@ -72,7 +73,7 @@ std::u16string YPlatformUtf16(const char* bytes, size_t length)
         }
         static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
         if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || c < kSmallest[extra]) {
-            out += u'\xFFFD';
+            out += names ? char16_t(0xDC00 + byte) : u'\xFFFD';
             ++i;
             continue;
         }

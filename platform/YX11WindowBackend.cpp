@@ -1,6 +1,7 @@
 #include "platform/YX11WindowBackend.h"
 
 #include "platform/YPlatformClock.h"
+#include "platform/YPlatformSocket.h"
 #include "platform/YPlatformUtf.h"
 #include "platform/YX11Clipboard.h"
 
@@ -1212,7 +1213,19 @@ bool YX11WindowBackend::TakeDroppedFiles(YBackendWindow window, std::vector<std:
     return true;
 }
 
-std::vector<std::u16string> YX11ParseUriList(const std::string& list)
+namespace {
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+} // namespace
+
+std::vector<std::u16string> YX11ParseUriList(const std::string& list, const std::string& thisHost)
 {
     std::vector<std::u16string> files;
     size_t start = 0;
@@ -1226,15 +1239,18 @@ std::vector<std::u16string> YX11ParseUriList(const std::string& list)
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
+        // Scheme and host name no case; a raw '#' or '?' ends the path (a fragment or a query).
         const std::string scheme = "file://";
-        if (line.size() <= scheme.size() || line.compare(0, scheme.size(), scheme) != 0)
+        if (line.size() <= scheme.size() || !EqualIgnoringCase(line.substr(0, scheme.size()), scheme))
             continue;
         std::string rest = line.substr(scheme.size());
+        rest = rest.substr(0, rest.find_first_of("#?"));
         size_t slash = rest.find('/');
         if (slash == std::string::npos)
             continue;
         std::string host = rest.substr(0, slash);
-        if (!host.empty() && host != "localhost")
+        if (!host.empty() && !EqualIgnoringCase(host, "localhost") &&
+            (thisHost.empty() || !EqualIgnoringCase(host, thisHost)))
             continue;
         std::string path;
         bool bad = false;
@@ -1252,10 +1268,10 @@ std::vector<std::u16string> YX11ParseUriList(const std::string& list)
             path += char(high * 16 + low);
             i += 2;
         }
-        // A path with a NUL in it names no file.
+        // A path with a NUL in it names no file; one that is not UTF-8 keeps its bytes.
         if (bad || path.find('\0') != std::string::npos)
             continue;
-        files.push_back(YPlatformUtf16(path.data(), path.size()));
+        files.push_back(YPlatformUtf16(path.data(), path.size(), true));
     }
     return files;
 }
@@ -1635,7 +1651,9 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         if (event.xselection.property == dropProperty && dndSource) {
             std::string list = ReadTextProperty(display, window->id, dropProperty);
             XDeleteProperty(display, window->id, dropProperty);
-            std::vector<std::u16string> files = YX11ParseUriList(list);
+            std::string host;
+            YPlatformGetHostName(host);
+            std::vector<std::u16string> files = YX11ParseUriList(list, host);
             SendDnd(dndSource, xdndFinished, files.empty() ? 0 : 1,
                     files.empty() ? 0 : long(xdndActionCopy), 0, 0, window->id);
             dndSource = 0;

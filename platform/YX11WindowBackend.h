@@ -98,6 +98,7 @@ struct YX11Strut {
 YBackendRect YX11MonitorWorkArea(const YBackendRect& monitor, const YBackendRect* desktopArea,
                                  const std::vector<YX11Strut>& struts, int32_t rootWidth,
                                  int32_t rootHeight);
-// The local files of a text/uri-list (file:// URIs of this host, percent-decoded); other URIs
-// and comment lines are left out.
-std::vector<std::u16string> YX11ParseUriList(const std::string& list);
+// The local files of a text/uri-list (file:// URIs of this host: no host, "localhost" or
+// thisHost; percent-decoded, up to a fragment or a query); other URIs and comment lines are left
+// out. A name that is not UTF-8 keeps its bytes (see YPlatformUtf16).
+std::vector<std::u16string> YX11ParseUriList(const std::string& list, const std::string& thisHost);

@@ -1,3 +1,4 @@
+#include "core/YSystemText.h"
 #include "platform/YX11Probe.h"
 #include "platform/YX11WindowBackend.h"
 #include "tests/support/YTestException.h"
@@ -7,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -401,9 +404,41 @@ TEST(X11UriList, OnlyLocalFileUrisPercentDecoded)
         {"http://example.org/x\r\nfile://otherhost/x\r\nfile:///ok", {u"/ok"}},
         {"file:///bad%2\r\nfile:///nul%00x\r\nfile:///pct%25", {u"/pct%"}},
         {"", {}},
+        // This machine's own name, and scheme and host in any case.
+        {"file://quill-7/home/u/a\nfile://Quill-7/b\nFILE://LOCALHOST/c\nFile:///d",
+         {u"/home/u/a", u"/b", u"/c", u"/d"}},
+        {"file://quill-8/x\nfile://quill-7.example/y", {}},
+        // A fragment or a query ends the path; escaped, the characters are the name's.
+        {"file:///tmp/a#frag\nfile:///tmp/q?x=1\nfile:///tmp/%23%3F", {u"/tmp/a", u"/tmp/q",
+                                                                      u"/tmp/#?"}},
+        // A name that is not UTF-8 keeps its bytes.
+        {"file:///tmp/caf%E9.txt", {u"/tmp/caf\xDCE9.txt"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(YX11ParseUriList(c.list), c.files) << c.list;
+        EXPECT_EQ(YX11ParseUriList(c.list, "quill-7"), c.files) << c.list;
+}
+
+// A dropped name that is not UTF-8 opens the file it names.
+TEST(X11UriList, ANameThatIsNotUtf8OpensItsFile)
+{
+    char folder[] = "/tmp/yurilist-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string name = std::string(folder) + "/caf\xE9 \xFF.txt";
+    FILE* file = std::fopen(name.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("dropped", file);
+    std::fclose(file);
+
+    std::string uri = std::string("file://") + folder + "/caf%E9%20%FF.txt\r\n";
+    std::vector<std::u16string> files = YX11ParseUriList(uri, "");
+    ASSERT_EQ(files.size(), 1u);
+    const YString path = YString::FromUnits(reinterpret_cast<const YChar*>(files[0].data()),
+                                            int(files[0].size()));
+    EXPECT_TRUE(YIsExactSystemText(path));
+    EXPECT_EQ(YToSystemText(path), name);
+    EXPECT_EQ(YToSystemText(YFromSystemText(name)), name) << "a listed name round-trips";
+    std::remove(name.c_str());
+    rmdir(folder);
 }
 
 TEST(X11MonitorWorkArea, PanelsCutTheMonitorsTheyReachInto)

@@ -111,6 +111,18 @@ std::string DesktopEntry(const YString& target, const YString& name, const YStri
     return entry;
 }
 
+// A web address as a desktop entry of its own type: menus and desktops show it and open it in
+// the browser.
+std::string LinkEntry(const YString& target, const YString& name, const YString& description)
+{
+    std::string entry = "[Desktop Entry]\nType=Link\n";
+    entry += "Name=" + EscapeValue(YToSystemText(YGetFileNamePart(name))) + "\n";
+    if (!description.IsEmpty())
+        entry += "Comment=" + EscapeValue(YToSystemText(description)) + "\n";
+    entry += "URL=" + EscapeValue(YToSystemText(target)) + "\n";
+    return entry;
+}
+
 } // namespace
 
 YString YParseShellPath(const YString& path)
@@ -162,36 +174,18 @@ void YCreateFileLinkBelow(const YString& root, const YString& relative, const YS
 {
     const YString name = root == "." ? relative : YPathJoin(root, relative);
     std::string bytes;
-    YString file;
     if (target.FindNoCase("://") >= 0) {
-        // The file is written as lines and has no escapes: a line break in the address would
-        // add lines of its own.
+        // An address with a line break in it is a broken shortcut, not one to write escaped.
         if (target.Find(u'\n') >= 0 || target.Find(u'\r') >= 0)
             throw YFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", 0,
-                                   {name + ".url", target});
-        file = relative + ".url";
-        bytes = "[InternetShortcut]\nURL=" + YToSystemText(target) + "\n";
-        YPlatformDirectory folder;
-        std::string leaf;
-        int error = ShellLinkOpenFolder(root, file, folder, leaf);
-        if (error == 0)
-            error = folder.ReplaceFile(leaf, bytes);
-        if (error != 0) {
-            YException failure = YFileSystemError(
-                "File \"{0}\" could not be created. Make sure there is no write-protected file "
-                "already existing.",
-                error, {name + ".url"});
-            failure.code = Y_ERROR_OPEN;
-            throw failure;
-        }
-        return;
+                                   {name + ".desktop", target});
+        bytes = LinkEntry(target, name, description);
+    } else {
+        bytes = DesktopEntry(YParseShellPath(target), name, arguments, description);
     }
-    YString resolved = YParseShellPath(target);
-    file = relative + ".desktop";
-    bytes = DesktopEntry(resolved, name, arguments, description);
     YPlatformDirectory folder;
     std::string leaf;
-    int error = ShellLinkOpenFolder(root, file, folder, leaf);
+    int error = ShellLinkOpenFolder(root, relative + ".desktop", folder, leaf);
     // Written beside it and renamed over it: a link planted at the name is replaced, never
     // written through.
     if (error == 0)
@@ -212,18 +206,23 @@ void YDeleteFileLinkBelow(const YString& root, const YString& relative)
 {
     YPlatformDirectory folder;
     std::string leaf;
-    int error = ShellLinkOpenFolder(root, relative + ".url", folder, leaf);
-    YPlatformFileStatus status;
-    const bool url = error == 0 && folder.Status(leaf, status) == 0;
-    if (error == 0 && !url)
-        leaf.replace(leaf.size() - 4, 4, ".desktop");
-    if (error == 0)
-        error = folder.DeleteFile(leaf);
-    if (error != 0) {
-        const YString shown = (root == "." ? relative : YPathJoin(root, relative)) +
-                              (url ? ".url" : ".desktop");
-        throw YFileSystemError("Could not delete file \"{0}\".", error, {shown});
+    int error = ShellLinkOpenFolder(root, relative + ".desktop", folder, leaf);
+    std::string extension = ".desktop";
+    if (error == 0) {
+        // Earlier installations wrote web shortcuts as ".url" files: one found is removed too,
+        // and then the entry need not be there.
+        const std::string old = leaf.substr(0, leaf.size() - extension.size()) + ".url";
+        YPlatformFileStatus status;
+        const bool hadOld = folder.Status(old, status) == 0;
+        if (hadOld && (error = folder.DeleteFile(old)) != 0)
+            extension = ".url";
+        else if (!hadOld || folder.Status(leaf, status) == 0)
+            error = folder.DeleteFile(leaf);
     }
+    if (error != 0)
+        throw YFileSystemError("Could not delete file \"{0}\".", error,
+                               {(root == "." ? relative : YPathJoin(root, relative)) +
+                                YString::FromBytes(extension.c_str())});
 }
 
 void YDeleteFileLink(const YString& name)

@@ -1,18 +1,18 @@
 #pragma once
-// Shortcuts in menus and on desktops: an internet shortcut (".url") for a web address, a desktop
-// entry (".desktop") for a file or folder. Callers name the shortcut without an extension.
+// Shortcuts in menus and on desktops: desktop entries (".desktop"), a link for a web address, an
+// application for a file or folder. Callers name the shortcut without an extension.
 #include "core/YString.h"
 
-// A target holding "://" gives name + ".url" ("[InternetShortcut]" and "URL=" lines). Any other
-// target must exist and gives name + ".desktop": a program runs with the arguments (a text split
-// at blanks, double quotes grouping) in the program's folder; a document or folder is opened with
-// xdg-open. The comment is the description; without one the entry has none. Failures:
-// "Could not resolve path {0}." (nothing written), "Could not create file link at \"{0}\" to
-// \"{1}\".", or the file stream's own for a ".url".
+// A target holding "://" gives a link entry (Type=Link, URL=) that menus open in the browser. Any
+// other target must exist and gives an application entry: a program runs with the arguments (a
+// text split at blanks, double quotes grouping) in the program's folder; a document or folder is
+// opened with xdg-open. The comment is the description; without one the entry has none.
+// Failures: "Could not resolve path {0}." (nothing written), "Could not create file link at
+// \"{0}\" to \"{1}\".".
 void YCreateFileLink(const YString& target, const YString& name, const YString& arguments,
                      const YString& description);
-// Deletes name + ".url" when it exists, else name + ".desktop" (whose absence throws
-// "Could not delete file \"{0}\".").
+// Deletes name + ".desktop" (whose absence throws "Could not delete file \"{0}\"."), and the
+// name + ".url" an earlier installation wrote for a web address (then the entry may be absent).
 void YDeleteFileLink(const YString& name);
 // The absolute form of an existing file or folder; else "Could not resolve path {0}.".
 YString YParseShellPath(const YString& path);

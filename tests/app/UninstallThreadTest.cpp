@@ -389,7 +389,7 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
           "var/lib/Sample Product/Plugins/sample.plugin",
           "var/lib/Sample Product/Plugins/docs/readme.txt", "usr/share/desktop/Readme.desktop",
           "usr/share/applications/Sample Product/Sample.desktop",
-          "usr/share/applications/Sample Product/Web site.url",
+          "usr/share/applications/Sample Product/Web site.desktop",
           "usr/share/applications/Sample Product/Uninstall.desktop"},
          {}},
         {"the shortcuts",

@@ -63,10 +63,10 @@ TEST_F(YInstallThreadTest, AWholeInstallationWithoutWindows)
     for (const auto& [name, value] : values)
         EXPECT_EQ(Utf8(key.GetString(name)), value) << name;
 
-    // The shortcuts: desktop entries, an internet shortcut, one on the desktop.
+    // The shortcuts: desktop entries, a web link, one on the desktop.
     EXPECT_EQ(Tree(Root("usr/share/applications")),
               (std::set<std::string>{"Sample Product/", "Sample Product/Sample.desktop",
-                                     "Sample Product/Web site.url",
+                                     "Sample Product/Web site.desktop",
                                      "Sample Product/Uninstall.desktop"}));
     EXPECT_EQ(Tree(Root("usr/share/desktop")), std::set<std::string>{"Readme.desktop"});
     EXPECT_NE(YReadFile(Root("usr/share/applications/Sample Product/Uninstall.desktop"))
@@ -145,7 +145,7 @@ TEST_F(YInstallThreadTest, AChosenCopyOfAComponentNotChosenIsInstalledAlone)
     EXPECT_TRUE(program->FindSubItem("copy")->HasAttribute("currentpath"));
     // The shortcut to the program that was not installed is skipped; the others are there.
     EXPECT_EQ(Tree(Root("usr/share/applications")),
-              (std::set<std::string>{"Sample Product/", "Sample Product/Web site.url",
+              (std::set<std::string>{"Sample Product/", "Sample Product/Web site.desktop",
                                      "Sample Product/Uninstall.desktop"}));
 }
 

@@ -68,14 +68,14 @@ TEST_F(YShortcutsTest, LinksGoWhereTheRightsSayAndRemovalFindsThemThere)
         ASSERT_EQ(Failure([&] { YCreateShortcuts(Settings(c.adminRights), menu, root.get()); }), "");
 
         EXPECT_EQ(Tree(m_box.Path(c.menu)),
-                  (std::set<std::string>{"Web.url", "Readme.desktop", "Product/", "Empty/",
+                  (std::set<std::string>{"Web.desktop", "Readme.desktop", "Product/", "Empty/",
                                          "Product/Uninstall.desktop", "Product/Inner/",
                                          "Product/Inner/Update.desktop"}))
             << "a web address needs no local file; a missing document is skipped";
         EXPECT_EQ(Tree(m_box.Path(c.desktop)), std::set<std::string>{"On desktop.desktop"})
             << "directly on the desktop, not in a folder there";
-        EXPECT_EQ(m_box.ReadFile(std::string(c.menu) + "/Web.url"),
-                  "[InternetShortcut]\nURL=HTTP://example.org/p\n");
+        EXPECT_EQ(m_box.ReadFile(std::string(c.menu) + "/Web.desktop"),
+                  "[Desktop Entry]\nType=Link\nName=Web\nURL=HTTP://example.org/p\n");
         const std::string uninstall = m_box.ReadFile(std::string(c.menu) + "/Product/Uninstall.desktop");
         EXPECT_NE(uninstall.find("Exec=" + m_box.Path("root/opt/P/setup.exe") + " UNINSTALL\n"),
                   std::string::npos)
@@ -132,14 +132,14 @@ TEST_F(YShortcutsTest, BrokenElementsEndTheWalkAndBrokenLinksAreDropped)
         EXPECT_EQ(Failure([&] { YCreateShortcuts(Settings(1), menu, root.get()); }), c.created)
             << c.xml;
         EXPECT_EQ(Tree(m_box.Path("menu")), std::set<std::string>{"programs/"}) << c.xml;
-        EXPECT_FALSE(m_box.Exists("out.url")) << c.xml;
+        EXPECT_FALSE(m_box.Exists("out.desktop")) << c.xml;
         EXPECT_EQ(Failure([&] { YRemoveShortcuts(Settings(1), menu, root.get()); }), c.removed)
             << c.xml;
     }
 }
 
-// A .url is plain lines without escapes: a line break in its address is a broken shortcut, dropped
-// while the walk goes on. A desktop entry escapes its values, so no field adds a line of its own.
+// A line break in a web address is a broken shortcut, dropped while the walk goes on. A desktop
+// entry escapes its values, so no field adds a line of its own.
 TEST_F(YShortcutsTest, LineBreaksInAShortcutNeverAddLinesToItsFile)
 {
     auto root = ParseXML(R"(<install>
@@ -157,7 +157,7 @@ TEST_F(YShortcutsTest, LineBreaksInAShortcutNeverAddLinesToItsFile)
     YCreatePath(menu);
     ASSERT_EQ(Failure([&] { YCreateShortcuts(Settings(1), menu, root.get()); }), "");
     EXPECT_EQ(Tree(m_box.Path("menu")),
-              (std::set<std::string>{"Doc.desktop", "Tool.desktop", "Good.url"}));
+              (std::set<std::string>{"Doc.desktop", "Tool.desktop", "Good.desktop"}));
     for (const char* file : {"menu/Doc.desktop", "menu/Tool.desktop"}) {
         const std::string entry = m_box.ReadFile(file);
         EXPECT_EQ(entry.find("\nExec=evil"), std::string::npos) << entry;

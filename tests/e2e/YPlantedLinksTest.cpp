@@ -35,7 +35,7 @@ const std::vector<PlantedLinkCase>& PlantedLinkCases()
         {"the menu folder", "usr/share/applications/Quillmere Notes", "user/menu",
          {{"user/menu/Manual.desktop", "the user's own manual"},
           {"user/menu/Quillmere Notes.desktop", "the user's own entry"},
-          {"user/menu/Quillmere on the web.url", "the user's own link"},
+          {"user/menu/Quillmere on the web.desktop", "the user's own link"},
           {"user/menu/Uninstall Quillmere Notes.desktop", "the user's own uninstaller"}},
          true},
         {"a shortcut's own name", "usr/share/applications/Quillmere Notes/Manual.desktop",

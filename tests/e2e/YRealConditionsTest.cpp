@@ -202,8 +202,13 @@ TEST_F(YRealConditions, TheProgramsEntryStartsItAndEveryEntryValidates)
     EXPECT_EQ(uninstall.count("Comment"), 0u) << uninstall["Comment"];
     EXPECT_EQ(uninstall["Exec"], "\"" + Main("setup.exe") + "\" uninstall");
 
+    // The web shortcut is a link entry that menus list and open in the browser.
+    auto link = RealConditionsEntry(ReadFile(menu + "Quillmere on the web.desktop"));
+    EXPECT_EQ(link["Type"], "Link");
+    EXPECT_EQ(link["URL"], "http://quillmere.example/notes");
+
     const std::vector<std::string> entries = DesktopEntries();
-    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.size(), 4u);
     for (const std::string& entry : entries) {
         const ProgramRun check = RunExecutable("/usr/bin/desktop-file-validate", {entry}, Path(),
                                                Path("validate"), {}, 20);

@@ -146,20 +146,23 @@ TEST_F(YWholeProgram, InstallWithEveryDefault)
     EXPECT_EQ(Utf8(key.GetString("UninstallString")), uninstall);
     EXPECT_EQ(Utf8(key.GetString("DisplayName")), "Quillmere Notes");
 
-    // The menu folder: two desktop entries that pass the validator, the web link, the uninstaller.
+    // The menu folder: desktop entries that pass the validator: the program, the manual, the web
+    // link, the uninstaller.
     const std::string menu = Root("usr/share/applications/Quillmere Notes");
     EXPECT_EQ(Tree(menu), (std::set<std::string>{"Quillmere Notes.desktop", "Manual.desktop",
-                                                 "Quillmere on the web.url",
+                                                 "Quillmere on the web.desktop",
                                                  "Uninstall Quillmere Notes.desktop"}));
-    for (const char* entry : {"Quillmere Notes.desktop", "Manual.desktop", "Uninstall Quillmere Notes.desktop"}) {
+    for (const char* entry : {"Quillmere Notes.desktop", "Manual.desktop",
+                              "Quillmere on the web.desktop", "Uninstall Quillmere Notes.desktop"}) {
         const ProgramRun check = RunExecutable("/usr/bin/desktop-file-validate", {menu + "/" + entry},
                                                Path(), Path("validate"), {}, 30);
         EXPECT_EQ(check.ending.status, 0) << entry << "\n" << check.out << check.err;
     }
     EXPECT_NE(ReadFile(menu + "/Uninstall Quillmere Notes.desktop").find("setup.exe\" uninstall"),
               std::string::npos);
-    EXPECT_NE(ReadFile(menu + "/Quillmere on the web.url").find("URL=http://quillmere.example/notes"),
-              std::string::npos);
+    const std::string link = ReadFile(menu + "/Quillmere on the web.desktop");
+    EXPECT_NE(link.find("\nType=Link\n"), std::string::npos) << link;
+    EXPECT_NE(link.find("\nURL=http://quillmere.example/notes\n"), std::string::npos) << link;
 
     // The state file: the definition with the choices and the run-time attributes.
     const std::string state = ReadFile(Main("setup.state"));
@@ -400,6 +403,9 @@ TEST_F(YWholeProgram, UninstallRemovesEverythingWithTheInstalledCopy)
     // A copy of the installed program kept outside the sandbox, run again once the product is gone.
     fs::create_directories(Path("kept"));
     fs::copy_file(Main("setup.exe"), Path("kept/setup.exe"));
+    // The web shortcut as an earlier installation wrote it goes too.
+    m_box.WriteFile("root/usr/share/applications/Quillmere Notes/Quillmere on the web.url",
+              "[InternetShortcut]\nURL=http://quillmere.example/notes\n");
     Script script;
     script.act = [](Driver& driver, YControl& window) {
         if (Utf8(window.GetName()) == "uninstaller")

@@ -40,17 +40,22 @@ protected:
 
 } // namespace
 
-TEST_F(ShellLink, WebAddressesBecomeInternetShortcuts)
+TEST_F(ShellLink, WebAddressesBecomeLinkEntriesMenusShow)
 {
     box.MakeDirectory("menu");
-    box.WriteFile("menu/Site.url", "old contents that are longer than the new ones ...........");
-    YCreateFileLink("x://host/page", P("menu/Site"), "ignored", "ignored");
-    EXPECT_EQ(box.ReadFile("menu/Site.url"), "[InternetShortcut]\nURL=x://host/page\n");
+    box.WriteFile("menu/Site.desktop", "old contents that are longer than the new ones .......");
+    YCreateFileLink("x://host/page", P("menu/Site"), "ignored", "");
+    EXPECT_EQ(box.ReadFile("menu/Site.desktop"),
+              "[Desktop Entry]\nType=Link\nName=Site\nURL=x://host/page\n");
 
-    YCreateFileLink(YFromSystemText("https://example.invalid/ü?a=1&b=%20"), P("menu/Ü"), "", "");
-    EXPECT_EQ(box.ReadFile("menu/Ü.url"),
-              "[InternetShortcut]\nURL=https://example.invalid/ü?a=1&b=%20\n");
-    EXPECT_FALSE(box.Exists("menu/Site.desktop"));
+    YCreateFileLink(YFromSystemText("https://example.invalid/ü?a=1&b=%20"), P("menu/Ü"), "",
+                    "The site");
+    EXPECT_EQ(box.ReadFile("menu/Ü.desktop"),
+              "[Desktop Entry]\nType=Link\nName=Ü\nComment=The site\n"
+              "URL=https://example.invalid/ü?a=1&b=%20\n");
+    EXPECT_EQ(Validate("menu/Site.desktop"), "");
+    EXPECT_EQ(Validate("menu/Ü.desktop"), "");
+    EXPECT_FALSE(box.Exists("menu/Site.url"));
 }
 
 TEST_F(ShellLink, ProgramsBecomeValidDesktopEntries)
@@ -102,21 +107,32 @@ TEST_F(ShellLink, FailuresWriteNothing)
     EXPECT_EQ(ThrownMessage([&] { YCreateFileLink(P("tool"), P("gone/Tool"), "", ""); }),
               "Could not create file link at \"" + P("gone/Tool.desktop") + "\" to \"" + P("tool") +
                   "\". No such file or directory");
-    EXPECT_EQ(Thrown([&] { YCreateFileLink("http://a/b", P("gone/Site"), "", ""); }).code, 257);
+    EXPECT_EQ(ThrownMessage([&] { YCreateFileLink("http://a/b", P("gone/Site"), "", ""); }),
+              "Could not create file link at \"" + P("gone/Site.desktop") +
+                  "\" to \"http://a/b\". No such file or directory");
 }
 
-TEST_F(ShellLink, DeletingRemovesWhatCreationWrote)
+TEST_F(ShellLink, DeletingRemovesWhatCreationWroteAndAnEarlierWebShortcut)
 {
     box.WriteScript("tool", "exit 0\n");
-    YCreateFileLink(P("tool"), P("Both"), "", "");
+    YCreateFileLink(P("tool"), P("Tool"), "", "");
+    YCreateFileLink("http://a/b", P("Site"), "", "");
+    YDeleteFileLink(P("Tool"));
+    YDeleteFileLink(P("Site"));
+    EXPECT_FALSE(box.Exists("Tool.desktop"));
+    EXPECT_FALSE(box.Exists("Site.desktop"));
+    EXPECT_EQ(ThrownMessage([&] { YDeleteFileLink(P("Site")); }),
+              "Could not delete file \"" + P("Site.desktop") + "\". No such file or directory");
+
+    // An earlier installation's ".url", alone or beside the entry that replaced it.
+    box.WriteFile("Old.url", "[InternetShortcut]\nURL=http://a/b\n");
+    YDeleteFileLink(P("Old"));
+    EXPECT_FALSE(box.Exists("Old.url"));
+    box.WriteFile("Both.url", "[InternetShortcut]\nURL=http://a/b\n");
     YCreateFileLink("http://a/b", P("Both"), "", "");
     YDeleteFileLink(P("Both"));
     EXPECT_FALSE(box.Exists("Both.url"));
-    EXPECT_TRUE(box.Exists("Both.desktop")) << "only the .url goes when both are there";
-    YDeleteFileLink(P("Both"));
     EXPECT_FALSE(box.Exists("Both.desktop"));
-    EXPECT_EQ(ThrownMessage([&] { YDeleteFileLink(P("Both")); }),
-              "Could not delete file \"" + P("Both.desktop") + "\". No such file or directory");
 }
 
 TEST_F(ShellLink, PlantedLinksAreReplacedOrRefusedButNeverWrittenThrough)
@@ -124,27 +140,28 @@ TEST_F(ShellLink, PlantedLinksAreReplacedOrRefusedButNeverWrittenThrough)
     box.WriteScript("tool", "exit 0\n");
     box.WriteFile("outside/victim.desktop", "precious");
     box.WriteFile("outside/Run.desktop", "precious");
-    box.WriteFile("outside/Site.url", "precious");
+    box.WriteFile("outside/Site.desktop", "precious");
     box.MakeDirectory("menu");
     box.MakeLink(box.Path("outside"), "menu/Group");
     box.MakeLink(box.Path("outside/victim.desktop"), "menu/Run.desktop");
-    box.MakeLink(box.Path("outside/victim.desktop"), "menu/Site.url");
+    box.MakeLink(box.Path("outside/victim.desktop"), "menu/Site.desktop");
     const std::string before = YListTree(box.Path("outside"));
 
     // A link at the shortcut's own name is replaced by the shortcut.
     YCreateFileLink(P("tool"), P("menu/Run"), "", "");
     YCreateFileLink("http://a/b", P("menu/Site"), "", "");
     EXPECT_FALSE(std::filesystem::is_symlink(box.Path("menu/Run.desktop")));
-    EXPECT_NE(box.ReadFile("menu/Site.url").find("URL=http://a/b"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::is_symlink(box.Path("menu/Site.desktop")));
+    EXPECT_NE(box.ReadFile("menu/Site.desktop").find("URL=http://a/b"), std::string::npos);
 
     // A linked folder on the way below the root is refused, for creating and for deleting.
     const char* loop = "A link is in the way, and it is not followed.";
     EXPECT_EQ(ThrownMessage([&] { YCreateFileLinkBelow(P("menu"), "Group/Run", P("tool"), "", ""); }),
               "Could not create file link at \"" + P("menu/Group/Run.desktop") + "\" to \"" +
                   P("tool") + "\". " + loop);
-    EXPECT_EQ(Thrown([&] { YCreateFileLinkBelow(P("menu"), "Group/Site", "http://a/b", "", ""); })
-                  .code,
-              257);
+    EXPECT_EQ(ThrownMessage([&] { YCreateFileLinkBelow(P("menu"), "Group/Site", "http://a/b", "", ""); }),
+              "Could not create file link at \"" + P("menu/Group/Site.desktop") +
+                  "\" to \"http://a/b\". " + loop);
     EXPECT_EQ(ThrownMessage([&] { YDeleteFileLinkBelow(P("menu"), "Group/victim"); }),
               "Could not delete file \"" + P("menu/Group/victim.desktop") + "\". " + loop);
     EXPECT_EQ(ThrownMessage([&] { YCreateFileLinkBelow(P("menu"), "../outside/Run", P("tool"), "", ""); })

@@ -83,5 +83,47 @@ TEST_F(YWizardFolderChoice, FoldersThatCannotBeUsedAreRefusedUntilOneCan)
     EXPECT_TRUE(fs::is_regular_file(Path("blocker")));
 }
 
+TEST_F(YWizardFolderChoice, TwoInstallersAtOnceNeverRefuseEachOthersFolders)
+{
+    // Each round on a machine without the product's folders, which both wizards check and make.
+    const std::string files = DemoFolder() + "/files/";
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(Path("root"));
+        m_box.MakeDirectory("root");
+        m_server.SetIndex("<updates/>");
+        pid_t runs[2];
+        for (int i = 0; i < 2; ++i) {
+            Script script;
+            script.act = &AcceptDefaults;
+            fs::remove(Path("log" + std::to_string(i)));
+            runs[i] = StartEntry(Path("build/quillmere-setup"), {}, std::move(script),
+                                 Path("log" + std::to_string(i)));
+            ASSERT_GT(runs[i], 0);
+        }
+        for (int i = 0; i < 2; ++i) {
+            const Ending ending = Reap(runs[i], 60);
+            ASSERT_FALSE(ending.killed);
+            EXPECT_EQ(ending.status, 0);
+            // No box at all: no refusal on the directory page, no failed installation.
+            EXPECT_EQ(Lines(ReadFile(Path("log" + std::to_string(i)))),
+                      std::vector<std::string>{"window YSetupWindow"});
+        }
+        // One sound installation: the files, the copy, the record; nothing of the runs' own.
+        EXPECT_TRUE(ReadFile(Main("docs/manual.txt")) == ReadFile(files + "program/docs/manual.txt"));
+        EXPECT_TRUE(ReadFile(Root("var/lib/Quillmere Notes/Presets/quillmere.presets.xml")) ==
+                    ReadFile(files + "presets/quillmere.presets.xml"));
+        EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
+        EXPECT_NE(ReadFile(Main("setup.state")).find("mainpath=\"" + Main() + "\""), std::string::npos);
+        for (const auto& entry : fs::recursive_directory_iterator(Path("root"))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find(".ysetup-") == std::string::npos && name.find(".lock") == std::string::npos)
+                << entry.path();
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
 } // namespace
 } // namespace e2e

@@ -5,7 +5,6 @@
 #include "app/YPayloadEntry.h"
 #include "io/xml/YPresetMerge.h"
 #include "app/YProgressDisplay.h"
-#include "app/YReplacingFile.h"
 #include "app/YSetupDefinition.h"
 #include "app/YStagedChanges.h"
 #include "core/YException.h"
@@ -152,6 +151,9 @@ void RefuseLinkedFolder(const YString& folder, const YString& name,
         throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
 }
 
+// Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
+int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
+
 // A file of the installation that could not be written whole: its own name (not its
 // temporary's) and the system's reason, a full disk among them.
 YException FileNotWritten(const YString& target, int error)
@@ -160,9 +162,6 @@ YException FileNotWritten(const YString& target, int error)
     failure.code = Y_ERROR_STREAM;
     return failure;
 }
-
-// Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
-int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
 
 // An entry read from the library as it is written.
 class LibrarySource : public YEntrySource {

@@ -323,6 +323,16 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
     EXPECT_EQ(YReadFile(m_main + "/setup.state"), state);
     EXPECT_EQ(Serialized(m_context.GetInstalledState()), memory) << "nothing half merged";
 
+    // A folder where the second file goes: the first, put in place already, goes back.
+    fs::create_directories(m_main + "/taken/inside");
+    auto second = Package(R"(<install name="S"><files name="Program" path="program">
+        <file name="sample.bin" op="update"/><file name="taken" op="create"/></files></install>)",
+                          {{"program/sample.bin", kNewSample}, {"program/taken", "t"}});
+    const auto beforeSecond = Snapshot(m_box.Path("root"));
+    EXPECT_YEXCEPTION(Install(R"(<update name="S" package="1"/>)", *second),
+                      "Could not write file \"" + m_main + "/taken\". Is a directory", 0);
+    EXPECT_TRUE(Snapshot(m_box.Path("root")) == beforeSecond);
+
     // A state that cannot be saved (a folder at its name) once every file is in place: each one
     // goes back, the replaced, the new and the deleted.
     auto update = Package(kUpdateDefinition, {{"program/sample.bin", kNewSample},

@@ -184,19 +184,17 @@ TEST_F(YUpdateFault, EachFailureOfAnUpdateRunEndsWithItsStatus)
 {
     struct Case {
         const char* how;
-        bool installed;                 // the product is installed first
-        std::function<void()> prepare;  // after the installation
+        bool installed;                 // needs the product installed (once, for all that follow)
+        std::function<void()> prepare;
         std::string program;
         std::vector<std::string> arguments;
         std::string box;  // the last one shown
         int status;
     };
+    // The one that damages the installation last.
     const Case cases[] = {
         {"an update package without an installation", false, [] {},
          Path("package/quillmere-update"), {}, kUpdateFaultNoInstallation, 1},
-        {"the uninstaller beside a state file it cannot read", true,
-         [this] { m_box.WriteFile("root/opt/Quillmere Notes/setup.state", "not a definition"); },
-         Main("setup.exe"), {}, "Sorry. The software definition file has not been found.", 3},
         {"a package the server does not have", true,
          [this] {
              OfferUpdate();
@@ -211,16 +209,19 @@ TEST_F(YUpdateFault, EachFailureOfAnUpdateRunEndsWithItsStatus)
          },
          Main("setup.exe"), {"update"},
          "The update server sent a reply that could not be understood. Please try again later.", 4},
+        {"the uninstaller beside a state file it cannot read", true,
+         [this] { m_box.WriteFile("root/opt/Quillmere Notes/setup.state", "not a definition"); },
+         Main("setup.exe"), {}, "Sorry. The software definition file has not been found.", 3},
     };
     BuildUpdate(false);
+    bool installed = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        fs::remove_all(Path("root"));
-        m_box.MakeDirectory("root");
-        m_server.ClearFaults();
-        if (c.installed) {
+        if (c.installed && !installed) {
             ASSERT_EQ(Install().status, 0);
+            installed = true;
         }
+        m_server.ClearFaults();
         c.prepare();
         const Ending ending = Entry(c.program, c.arguments, Processing());
         ASSERT_FALSE(ending.killed);

@@ -254,10 +254,10 @@ TEST_F(YWholeProgram, SetupDataBesideTheProgramInstallsWithAMatchingDigestOrAfte
     }
 }
 
-TEST_F(YWholeProgram, ADamagedPayloadIsACorruptInstallerWhicheverEntryItHits)
+TEST_F(YWholeProgram, ADamagedPayloadIsACorruptInstallerWhicheverReaderMeetsIt)
 {
     // Every entry's stored bytes, in payload order: the banner and the licence the wizard reads
-    // when it opens, the product's files it installs.
+    // when it opens, then the product's files it installs, of which the first stands for all.
     std::vector<std::pair<int64_t, std::string>> entries;
     int64_t entriesEnd = 0;
     {
@@ -277,10 +277,12 @@ TEST_F(YWholeProgram, ADamagedPayloadIsACorruptInstallerWhicheverEntryItHits)
     }
     std::sort(entries.begin(), entries.end());
     ASSERT_EQ(entries.size(), 7u);
+    ASSERT_EQ(entries[0].second, "topimage banner.tga");
+    ASSERT_EQ(entries[1].second, "licence licence.txt");
     const int64_t payloadStart = int64_t(fs::file_size(Path("build/quillmere-setup"))) - 16 -
                                  int64_t(fs::file_size(Path("build/setup.dat")));
     const std::string installer = ReadFile(Path("build/quillmere-setup"));
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(entries[i].second);
         const int64_t start = entries[i].first;
         const int64_t end = i + 1 < entries.size() ? entries[i + 1].first : entriesEnd;

@@ -19,6 +19,12 @@ YExitStatus YGetReportedExitStatus() noexcept
     return YExitStatus(g_reportedExitStatus.load());
 }
 
+YExitStatus YExitStatusOf(const YException& failure, YExitStatus fallback) noexcept
+{
+    const auto* carrying = dynamic_cast<const YStatusException*>(&failure);
+    return carrying ? carrying->status : fallback;
+}
+
 void YResetExitStatus() noexcept
 {
     g_reportedExitStatus.store(0);

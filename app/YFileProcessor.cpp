@@ -2,10 +2,11 @@
 
 #include "app/YContainedName.h"
 #include "app/YDecodeAhead.h"
+#include "app/YPayloadEntry.h"
 #include "io/xml/YPresetMerge.h"
 #include "app/YProgressDisplay.h"
-#include "app/YReplacingFile.h"
 #include "app/YSetupDefinition.h"
+#include "app/YStagedChanges.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
@@ -28,10 +29,6 @@
 #include <utility>
 
 namespace {
-
-// A text that starts every message of a payload that cannot be read.
-constexpr const char* kProcessorDamagedPayload =
-    "The installer is corrupt, please download it again.";
 
 bool IsNamed(const YXMLItem& item, const char* name)
 {
@@ -157,10 +154,13 @@ void RefuseLinkedFolder(const YString& folder, const YString& name,
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
 int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
 
-// A failure to read the payload names it as damaged; the reader's own text follows.
-[[noreturn]] void ThrowDamagedPayload(const YException& e)
+// A file of the installation that could not be written whole: its own name (not its
+// temporary's) and the system's reason, a full disk among them.
+YException FileNotWritten(const YString& target, int error)
 {
-    throw YException(YTranslate(kProcessorDamagedPayload) + "\n" + e.message, Y_ERROR_STREAM);
+    YException failure = YFileSystemError("Could not write file \"{0}\".", error, {target});
+    failure.code = Y_ERROR_STREAM;
+    return failure;
 }
 
 // An entry read from the library as it is written.
@@ -256,6 +256,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
     m_totalBytes = m_doneBytes = m_currentFileSize = m_currentFileDone = 0;
     m_totalEntries = m_doneEntries = m_failures = 0;
     m_payloadDamaged = false;
+    m_damageReason.Clear();
 
     // Every name is checked before the first folder is made.
     ForEachDestination(*root, uninstall,
@@ -308,8 +309,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
             m_ahead = std::make_unique<YDecodeAhead>(*library, plan, options);
         } catch (const YException& e) {
             // The index names entries the payload does not hold.
-            m_payloadDamaged = true;
-            ThrowDamagedPayload(e);
+            PayloadDamaged(e);
         }
     }
     ForEachDestination(*root, uninstall,
@@ -355,6 +355,8 @@ void YFileProcessor::MakeDestination(const YString& destination, const std::vect
 int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder)
 {
     const YString normal = ProcessorFolderPath(path);
+    if (create && m_staging)
+        m_staging->NoteFolder(normal);
     const YString prefix = m_rootPath == "/" ? m_rootPath : m_rootPath + "/";
     const int length = prefix.GetLength();
     YString relative;
@@ -480,9 +482,11 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
                         ++m_failures;
                     else
                         throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
-                } else if (error == 0 && folder.Status(last, status) == 0
-                           && folder.DeleteFile(last) != 0) {
-                    ++m_failures;
+                } else if (error == 0 && folder.Status(last, status) == 0) {
+                    if (m_staging)
+                        m_staging->Delete(folder, YGetDirectoryPart(target), last);
+                    else if (folder.DeleteFile(last) != 0)
+                        ++m_failures;
                 }
             }
         } else if (IsOp(op, "create") || IsOp(op, "update")) {
@@ -636,6 +640,10 @@ void YFileProcessor::RemoveFolder(const YString& path)
             ++m_failures;
         return;
     }
+    if (m_staging) {
+        m_staging->RemoveFolder(parent, YGetDirectoryPart(path), name);
+        return;
+    }
     if (parent.RemoveDirectory(name) != 0 && !HoldsOnlyKeptFiles(path))
         ++m_failures;
 }
@@ -690,16 +698,14 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
     std::string temporary;
     // Named after the file, so that the uninstaller finds one an interrupted run left.
     if (int error = folder.CreateUnique(name + kYSetupTemporaryMarker, fd, temporary))
-        throw YTemporaryCreationError(target, kYSetupTemporaryMarker, error);
-    const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
+        throw YFileSystemError("Could not create file \"{0}\".", error, {target});
     try {
         std::unique_ptr<YEntrySource> entry;
         try {
             entry = OpenSource(file);
             m_currentFileSize = entry->GetSize();
         } catch (const YException& e) {
-            m_payloadDamaged = true;
-            ThrowDamagedPayload(e);
+            PayloadDamaged(e);
         }
         uint8_t* buffer = m_buffer.GetCurrentData();
         for (;;) {
@@ -712,8 +718,7 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
             try {
                 count = entry->Read(buffer, kChunkSize);
             } catch (const YException& e) {
-                m_payloadDamaged = true;
-                ThrowDamagedPayload(e);
+                PayloadDamaged(e);
             }
             if (count <= 0)
                 break;
@@ -722,11 +727,7 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
                 if (put < 0 && errno == EINTR)
                     continue;
                 if (put <= 0)
-                    throw YException(
-                        YFormatter(YTranslate("Error writing to file \"{0}\". Probably disk full."))
-                            .Arg(written)
-                            .GetText(),
-                        Y_ERROR_STREAM);
+                    throw FileNotWritten(target, put < 0 ? errno : ENOSPC);
                 done += int(put);
             }
             m_doneBytes += count;
@@ -738,8 +739,7 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
                 YThrowReadError();
             entry->Finish();
         } catch (const YException& e) {
-            m_payloadDamaged = true;
-            ThrowDamagedPayload(e);
+            PayloadDamaged(e);
         }
         entry.reset();
         if (replacing && existing.kind == YPlatformFileKind::File)
@@ -749,14 +749,15 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
         const int closed = close(fd);
         fd = -1;
         if (closed != 0)
-            throw YException(
-                YFormatter(YTranslate("Error writing to file \"{0}\". Probably disk full."))
-                    .Arg(written)
-                    .GetText(),
-                Y_ERROR_STREAM);
+            throw FileNotWritten(target, errno);
+        if (m_staging) {
+            m_staging->Replace(folder, YGetDirectoryPart(target), temporary, name);
+            return;
+        }
         if (int error = folder.Rename(temporary, folder, name))
             throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                                   {written, target});
+                                   {YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary)),
+                                    target});
     } catch (...) {
         // The failure being reported is the one that counts.
         if (fd >= 0)
@@ -764,6 +765,13 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
         folder.DeleteFile(temporary);
         throw;
     }
+}
+
+void YFileProcessor::PayloadDamaged(const YException& cause)
+{
+    m_payloadDamaged = true;
+    m_damageReason = cause.message;
+    throw YDamagedPayload(cause);
 }
 
 std::unique_ptr<YEntrySource> YFileProcessor::OpenSource(YXMLItem* file)
@@ -802,16 +810,21 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
     std::string temporary;
     // Named after the file, so that the uninstaller finds one an interrupted run left.
     if (int error = folder.CreateUnique(name + kYSetupTemporaryMarker, fd, temporary))
-        throw YTemporaryCreationError(target, kYSetupTemporaryMarker, error);
+        throw YFileSystemError("Could not create file \"{0}\".", error, {target});
     const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
         YPlatformFileStatus status;
         if (folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::File)
             fchmod(fd, mode_t(status.permissions & 07777));
         YStdFileStream out;
-        out.OpenDescriptor(std::exchange(fd, -1), written);
+        out.OpenDescriptor(std::exchange(fd, -1), target);
         existing.WriteDocument(out, true, "utf-8");
         out.Close();
+        if (m_staging) {
+            // The old file becomes the backup when the changes are kept.
+            m_staging->Replace(folder, YGetDirectoryPart(target), temporary, name, backup);
+            return;
+        }
         if (folder.Status(backup, status) == 0) {
             std::string failedPath;
             bool failedDirectory = false;

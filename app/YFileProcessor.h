@@ -10,7 +10,10 @@
 // is written complete under a temporary name of its own beside its place (the name, the marker
 // below and six random characters) and renamed there: a failure or a kill leaves no short file
 // under a final name, and an existing file as it was. A payload entry that cannot be read throws a
-// message that starts with "The installer is corrupt, please download it again." (256).
+// message that starts with "The installer is corrupt, please download it again." (256, a
+// YStatusException of status corrupt). A file that cannot be created or written names itself
+// and the system's reason. With staged changes (updates) nothing is put in place until the
+// caller commits them all.
 
 #include "core/YList.h"
 #include "core/YString.h"
@@ -26,7 +29,9 @@
 class YDecodeAhead;
 class YEntrySource;
 class YLargeResourceLibrary;
+class YException;
 class YProgressDisplay;
+class YStagedChanges;
 class YStatusDisplay;
 
 // The options one component or copy is processed with, handed down the recursion.
@@ -93,8 +98,14 @@ public:
     // Called in install mode after each file has been written to its place.
     void SetWrittenHook(std::function<void(YXMLItem* file)> hook) { m_writtenHook = std::move(hook); }
 
-    // Whether the last run stopped because a payload entry could not be read.
+    // Install mode: every new file is left whole in its temporary, deletions and folder removals
+    // wait, and the folders made are noted, all in changes (not owned; null: at once, as usual).
+    void SetStaging(YStagedChanges* changes) noexcept { m_staging = changes; }
+
+    // Whether the last run stopped because a payload entry could not be read, and the reader's
+    // words.
     bool IsPayloadDamaged() const noexcept { return m_payloadDamaged; }
+    const YString& GetDamageReason() const noexcept { return m_damageReason; }
     // Deletions and folder removals that failed.
     int32_t GetFailures() const noexcept { return m_failures; }
     // Counts a removal that failed outside the processor's own run (the uninstallation's
@@ -136,6 +147,8 @@ private:
     // (making missing levels when create); 0 or an errno value.
     int OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder);
     std::unique_ptr<YEntrySource> OpenSource(YXMLItem* file);
+    // Records that the payload is damaged and throws YDamagedPayload.
+    [[noreturn]] void PayloadDamaged(const YException& cause);
     // The entries the walk will write, in its order.
     static void PlanEntries(YXMLItem* element, std::vector<YXMLItem*>& plan);
     void MergePresetFile(const YString& target, const YPlatformDirectory& folder, YXMLItem* file);
@@ -160,6 +173,8 @@ private:
     std::unique_ptr<YDecodeAhead> m_ahead;
     std::function<void(YXMLItem*)> m_writtenHook;
     bool m_payloadDamaged = false;
+    YString m_damageReason;
+    YStagedChanges* m_staging = nullptr;
     // The folder holding the destination being processed, opened once: a folder on the way
     // below it that is swapped for a link is refused, never followed.
     YPlatformDirectory m_root;

@@ -17,9 +17,11 @@
 #include "io/files/YPath.h"
 #include "io/hash/YMD5Stream.h"
 #include "io/resources/YLargeResourceLibrary.h"
+#include "platform/YPlatformError.h"
 #include "platform/YPlatformFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -86,18 +88,30 @@ void WriteLineReplacing(const YString& path, const YString& text)
                                {file.GetTemporaryPath(), path});
 }
 
-// Copies source over target through an executable temporary beside target, renamed over it.
-void CopyExecutable(const YString& source, const YString& target)
+// Copies source over target through an executable temporary beside target, renamed over it:
+// 0, or the system's error with its text in reason (-1 for a failure of another kind).
+int CopyExecutable(const YString& source, const YString& target, YString& reason)
 {
-    YStdFileStream input(source, Y_FILE_READ);
-    YReplacingFile output(target, kYSetupTemporaryMarker);
-    input.CopyTo(output.GetStream());
-    if (const int error = output.SetPermissions(kInstalledCopyPermissions))
-        throw YFileSystemError("Could not write file \"{0}\".", error, {output.GetTemporaryPath()});
-    if (const int error = output.Commit())
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {output.GetTemporaryPath(), target});
+    int error = 0;
+    try {
+        YStdFileStream input(source, Y_FILE_READ);
+        YReplacingFile output;
+        if ((error = output.Create(target, kYSetupTemporaryMarker)) == 0) {
+            input.CopyTo(output.GetStream());
+            if ((error = output.SetPermissions(kInstalledCopyPermissions)) == 0)
+                error = output.Commit();
+        }
+    } catch (const YException& e) {
+        reason = e.message;
+        return -1;
+    }
+    if (error != 0)
+        reason = YFromSystemText(YPlatformErrorText(error));
+    return error;
 }
+
+// A failure of the self-replacement that may clear by itself: the file is in use.
+bool MayClear(int error) { return error == EBUSY || error == ETXTBSY; }
 
 // Whether both paths name one file: the same device and inode.
 bool IsSameFile(const YString& first, const YString& second)
@@ -243,7 +257,8 @@ void YSetupApplication::RunDefinition(YSfx& sfx)
         else
             YGetSetupRunners().RunSetupWizard(*this);
     } catch (const YException& e) {
-        YReportExitStatus(YExitStatus::kFailed);
+        // A damaged payload the wizard met is a corrupt installer.
+        YReportExitStatus(YExitStatusOf(e, YExitStatus::kFailed));
         ShowError(e.message);
     }
 }
@@ -295,15 +310,15 @@ int YSetupApplication::ReplaceInstalledCopy()
 
     YString failure;
     for (int attempt = 0; attempt < m_replaceAttempts; ++attempt) {
-        // The installed copy may still be running its last moments.
+        // A copy still running its last moments may hold its file; nothing else clears by waiting
+        // (a folder that cannot be written, a full disk).
         if (attempt > 0)
             YSleep(m_replaceWait);
-        try {
-            CopyExecutable(source, target);
+        const int error = CopyExecutable(source, target, failure);
+        if (error == 0)
             return 0;
-        } catch (const YException& e) {
-            failure = e.message;
-        }
+        if (!MayClear(error))
+            break;
     }
     WriteErrorLine(YFormatter("Could not replace the installed copy \"{0}\": {1}")
                        .Arg(target)

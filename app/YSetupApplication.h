@@ -14,7 +14,7 @@ class YSfx;
 
 class YSetupApplication : public YWindowsModule {
 public:
-    // The self-replacement's patience: attempts, one wait between them.
+    // The self-replacement's patience with a busy file: attempts, one wait between them.
     static constexpr int kReplaceAttempts = 10000;
     static constexpr int kReplaceWaitMilliseconds = 1000;
 
@@ -49,7 +49,8 @@ private:
     // into "<file>.md5". Failures are shown and reported as a failed run; the result is 0.
     int GenerateMD5();
     // Mode "updatesetup": this executable over "setup.exe" in its folder; 0, or -1 after giving
-    // up (a line on standard error).
+    // up (a line with the reason on standard error). Only a file that is busy is waited for, a
+    // second between the attempts; any other failure gives up at once.
     int ReplaceInstalledCopy();
     // The check of "setup.dat" against "setup.dat.md5" in folder; false when the user declines
     // to go on with a damaged file. A missing or unreadable digest skips the check.

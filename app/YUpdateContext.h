@@ -9,6 +9,7 @@
 // The update server is spoken to in plain HTTP/1.0, and nothing authenticates the index or the
 // packages: the length and MD5 checks of a download catch damage in transit, not a changed server
 // or a changed reply.
+#include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
 #include "core/YDateTime.h"
 #include "core/YList.h"
@@ -116,6 +117,9 @@ public:
     // Empty until processing fails.
     const YString& GetErrorText() const noexcept { return m_errorText; }
     void SetErrorText(const YString& text) { m_errorText = text; }
+    // How the failure in the error text ends the run: unreachable for what the server did or
+    // sent, corrupt for a damaged package from the disk, else failed.
+    YExitStatus GetErrorStatus() const noexcept { return m_errorStatus; }
 
     // --- the update server ---
 
@@ -148,8 +152,9 @@ public:
     // Finds the server, requests the index and keeps what it offers for PresentIndex, which fills
     // the two lists. Touches neither the window nor the lists, so it may run on a thread of its
     // own. Throws the download's failures (see DownloadFromUpdateServer),
-    // "Could not connect the server. Please try again later." for an index that is not XML, and
-    // "Could not find required attribute (time)." for an offer without a time.
+    // "The update server sent a reply that could not be understood. Please try again later." for
+    // an index that is not XML (cut short among them), and "Could not find required attribute
+    // (time)." for an offer without a time.
     YIndexOutcome DownloadIndex();
     // On the GUI thread: the offers DownloadIndex found become the lists, and what the outcome
     // means to the window: its lists refreshed for offers;
@@ -169,7 +174,8 @@ public:
     // server sent a reply that could not be understood. Please try again later."; more than 5
     // redirects "The update server redirected the request too many times."; another status than
     // 2xx "Could not download a file from the update server (HTTP status {0} {1})."; a body
-    // longer than maxBytes tooLong (all code 0) as soon as that shows. Returns the body's length.
+    // longer than maxBytes tooLong as soon as that shows; each a YStatusException (code 0) that
+    // ends the run as unreachable. Returns the body's length.
     // The description says what is downloaded; nothing shows it.
     int64_t DownloadFromUpdateServer(const YString& query, const YString& description,
                                      YStream& output, YProgressDisplay* progress,
@@ -177,7 +183,8 @@ public:
 
     // Downloads the offer (an "update" element of the index) and installs it with YInstallUpdate.
     // A body that does not match the offer's "size" or "md5" (each when given) throws "The update
-    // has not been downloaded correctly. Please try again." before anything is installed. True
+    // has not been downloaded correctly. Please try again." (unreachable) before anything is
+    // installed. True
     // when the offer asks the program to exit.
     bool DownloadAndInstall(YXMLItem& offer);
 
@@ -204,6 +211,7 @@ private:
     YStream* m_localPackageStream = nullptr;
     YFileProcessor m_fileProcessor;
     YString m_errorText;
+    YExitStatus m_errorStatus = YExitStatus::kSuccess;
     YString m_defaultServer;
     int m_timeoutMs;
     YString m_serverHost;

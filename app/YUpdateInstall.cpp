@@ -1,5 +1,6 @@
 #include "app/YUpdateInstall.h"
 
+#include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
 #include "app/YProgressDisplay.h"
@@ -8,6 +9,7 @@
 #include "app/YSetupDefinition.h"
 #include "app/YSetupUserInterface.h"
 #include "app/YSfx.h"
+#include "app/YStagedChanges.h"
 #include "app/YUpdateContext.h"
 #include "core/YDateTime.h"
 #include "core/YException.h"
@@ -75,6 +77,21 @@ std::vector<YXMLItem*> MergeComponents(YXMLItem& state, YXMLItem& package)
     }
     return paired;
 }
+
+// The processor stages its changes while it runs, and only then.
+class StagingScope {
+public:
+    StagingScope(YFileProcessor& processor, YStagedChanges& changes) : m_processor(processor)
+    {
+        processor.SetStaging(&changes);
+    }
+    ~StagingScope() { m_processor.SetStaging(nullptr); }
+    StagingScope(const StagingScope&) = delete;
+    StagingScope& operator=(const StagingScope&) = delete;
+
+private:
+    YFileProcessor& m_processor;
+};
 
 YException CannotExecute(const YString& file)
 {
@@ -154,13 +171,18 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
     window.GetMainStatus().SetText(
         YFormatter(YTranslate("<b>Installing <i>{0}</i>...")).Arg(name).GetText());
 
+    // A package that cannot be used is the file the person has (the package mode), or what the
+    // server sent.
+    const YExitStatus damaged =
+        context.HasLocalPackage() ? YExitStatus::kCorrupt : YExitStatus::kUnreachable;
     YLargeResourceLibrary library;
     try {
         stream.Seek(0, Y_SEEK_BEGIN);
         library.Open(&stream);
     } catch (const YException&) {
-        throw YException(YTranslate("The update has not been downloaded correctly. Please try again."),
-                         Y_ERROR_GENERAL);
+        throw YStatusException(
+            YTranslate("The update has not been downloaded correctly. Please try again."),
+            Y_ERROR_GENERAL, damaged);
     }
     window.GetOperationStatus().SetText(
         YFormatter(YTranslate("Installing {0}...")).Arg(name).GetText());
@@ -180,9 +202,25 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
     // The total bar counts the offers of the whole run, one step each (below); the processor
     // would set it to this offer's bytes. A package installed on its own is the whole run.
     YProgressDisplay* total = context.HasLocalPackage() ? &window.GetTotalProgress() : nullptr;
-    context.GetFileProcessor().CheckAndCopyFiles(&work, &library, nullptr,
-                                                 &window.GetOperationStatus(),
-                                                 &window.GetOperationProgress(), total, 0);
+    // Every entry is unpacked and checked into its temporary before any file of the product is
+    // replaced; then all of them are put in place and the state saved, or none.
+    YFileProcessor& processor = context.GetFileProcessor();
+    YStagedChanges changes;
+    try {
+        StagingScope staging(processor, changes);
+        processor.CheckAndCopyFiles(&work, &library, nullptr, &window.GetOperationStatus(),
+                                    &window.GetOperationProgress(), total, 0);
+    } catch (const YException&) {
+        if (processor.IsPayloadDamaged())
+            throw YStatusException(
+                YFormatter(YTranslate("The update \"{0}\" is damaged; nothing of it has been "
+                                      "installed. Please download it again."))
+                        .Arg(name)
+                        .GetText() +
+                    "\n" + processor.GetDamageReason(),
+                Y_ERROR_STREAM, damaged);
+        throw;
+    }
 
     window.GetOperationStatus().SetText("Updating installation state...");
     if (package) {
@@ -191,7 +229,10 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
         record->name = "package";
     } else
         state.SetAttribute("time", offer.GetRequiredAttribute("time"));
+    changes.Commit();
+    // A state that cannot be saved puts every file back (the changes go with the scope).
     YSaveSetupState(state, context.GetStatePath());
+    changes.Keep();
     context.GetInstalledState().Assign(state);
     window.GetTotalProgress().AddValue(1);
 
@@ -226,6 +267,7 @@ void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sf
                        "the software or a buggy antivirus/registry cleaner removed important "
                        "components. Please reinstall the software."),
             nullptr, YString());
+        YReportExitStatus(YExitStatus::kFailed);
         return;
     }
     YSetCurrentDirectory(folder);

@@ -21,17 +21,23 @@ class YUpdateContext;
 // window's processing thread. True when the offer asks the update installer to exit ("restart").
 // Throws YException: "This update is already installed." for an update not newer than the
 // installed copy, "The update has not been downloaded correctly. Please try again." for a stream
-// that is not a library, the file processor's failures, the state file's write failure,
-// "Could not execute file \"{0}\"." (after the state was saved). Until the state is saved, a
-// failure changes nothing, in memory or on disk.
+// that is not a library, "The update \"{name}\" is damaged; nothing of it has been installed.
+// Please download it again." and the reader's words on a line of their own for an entry that
+// cannot be unpacked or checked (both YStatusExceptions: corrupt for the package mode's own
+// package, unreachable for a download), the file processor's other failures, the state file's
+// write failure, "Could not execute file \"{0}\"." (after the state was saved). Every entry is
+// unpacked and checked into a temporary before any file is replaced, and the files are put in
+// place together with the state: until the state is saved, a failure changes nothing, in memory
+// or on disk.
 bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream);
 
 // The update-package mode: definition is the root of the running executable's payload index, with
 // an "updateinformation" element, read from definitionStream; sfx is the running executable. Finds
 // the installed copy through its uninstall entry, makes its folder the current directory and runs
 // the update window over the package; once the window reports the package installed, replaces the
-// installed copy's "setup.exe" by this executable without its payload. Without an entry it shows
-// "No installation has been found on this computer. ..." and does nothing else; a definition
+// installed copy's "setup.exe" by this executable without its payload (never after a failure or
+// an exit: the product stays whole as it was). Without an entry it shows "No installation has
+// been found on this computer. ..." and reports a failed run, doing nothing else; a definition
 // without "name" throws "Could not find required attribute (name).". The window's YException
 // passes to the caller. Runs on the GUI thread.
 void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sfx);

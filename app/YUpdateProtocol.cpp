@@ -1,5 +1,6 @@
 // The update manager's conversation with the update server: the index request, the downloads of
 // the chosen offers and the processing thread that installs them one after the other.
+#include "app/YExitStatus.h"
 #include "app/YFormatByteSize.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
@@ -22,33 +23,42 @@ constexpr int kMaxRedirects = 5;
 constexpr int kReadPieceBytes = 1024;
 constexpr const char* kBadDownload = "The update has not been downloaded correctly. Please try again.";
 
-YException ConnectionFailure()
+// Whatever the server did or sent that the run cannot use ends it as unreachable, for the index
+// and for every package alike.
+YStatusException ServerFailure(const YString& message)
 {
-    return YException(
+    return YStatusException(message, Y_ERROR_GENERAL, YExitStatus::kUnreachable);
+}
+
+YStatusException ConnectionFailure()
+{
+    return ServerFailure(
         YTranslate("Could not connect to the update server. The computer probably does not have "
                    "internet access. Please check ")
-            + YString::FromBytes(kYMakerWebAddress) + YTranslate(" for potential updates."),
-        Y_ERROR_GENERAL);
+        + YString::FromBytes(kYMakerWebAddress) + YTranslate(" for potential updates."));
+}
+
+YStatusException NotUnderstood()
+{
+    return ServerFailure(YTranslate("The update server sent a reply that could not be understood. "
+                                    "Please try again later."));
 }
 
 // What went wrong with the server, as the user is told: a connection that could not be made, a
 // server that stopped answering, a stop asked for, or a reply that is not HTTP as expected.
-YException UpdateServerFailure(const YSocketStream& stream)
+YStatusException UpdateServerFailure(const YSocketStream& stream)
 {
     switch (stream.GetFailure()) {
     case YNetFailure::kConnect:
         return ConnectionFailure();
     case YNetFailure::kTimeout:
-        return YException(YTranslate("The update server is not answering. Please try again later."),
-                          Y_ERROR_GENERAL);
+        return ServerFailure(YTranslate("The update server is not answering. Please try again later."));
     case YNetFailure::kStopped:
-        return YException(YTranslate("The transfer was stopped."), Y_ERROR_GENERAL);
+        return ServerFailure(YTranslate("The transfer was stopped."));
     case YNetFailure::kNone:
         break;
     }
-    return YException(YTranslate("The update server sent a reply that could not be understood. "
-                                 "Please try again later."),
-                      Y_ERROR_GENERAL);
+    return NotUnderstood();
 }
 
 // A decimal number made of digits only, or -1.
@@ -158,22 +168,20 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
         throw UpdateServerFailure(http);
     }
     if (!success && http.GetStatus() / 100 == 3)
-        throw YException(YTranslate("The update server redirected the request too many times."),
-                         Y_ERROR_GENERAL);
+        throw ServerFailure(YTranslate("The update server redirected the request too many times."));
     if (!success) {
-        throw YException(YFormatter(YTranslate("Could not download a file from the update server "
-                                               "(HTTP status {0} {1})."))
-                             .Arg(http.GetStatus())
-                             .Arg(http.GetReason())
-                             .GetText(),
-                         Y_ERROR_GENERAL);
+        throw ServerFailure(YFormatter(YTranslate("Could not download a file from the update server "
+                                                  "(HTTP status {0} {1})."))
+                                .Arg(http.GetStatus())
+                                .Arg(http.GetReason())
+                                .GetText());
     }
 
     // Held in memory: a reply announcing more than the caller takes is refused before reading,
     // one without a length as soon as it passes the bound.
     const int64_t length = http.GetSize();
     if (length > maxBytes)
-        throw YException(YTranslate(tooLong), Y_ERROR_GENERAL);
+        throw ServerFailure(YTranslate(tooLong));
     char piece[kReadPieceBytes];
     int64_t received = 0;
     for (;;) {
@@ -187,7 +195,7 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
             break;
         received += count;
         if (received > maxBytes)
-            throw YException(YTranslate(tooLong), Y_ERROR_GENERAL);
+            throw ServerFailure(YTranslate(tooLong));
         output.Write(piece, count);
         // Without a length the bar cannot tell how far the body is: it stays at its start.
         if (progress && length > 0)
@@ -218,9 +226,9 @@ YIndexOutcome YUpdateContext::DownloadIndex()
     } catch (const YException&) {
     }
     if (!loaded) {
+        // The server answered: what it sent is not an index.
         index.Assign(YXMLItem());
-        throw YException(YTranslate("Could not connect the server. Please try again later."),
-                         Y_ERROR_GENERAL);
+        throw NotUnderstood();
     }
 
     const int64_t installed = m_installedTime.ToMicroseconds();
@@ -308,13 +316,14 @@ bool YUpdateContext::DownloadAndInstall(YXMLItem& offer)
         intact = YString::CompareNoCase(digest.GetDigestHex(), offer.GetAttribute("md5", "")) == 0;
     }
     if (!intact)
-        throw YException(YTranslate(kBadDownload), Y_ERROR_GENERAL);
+        throw ServerFailure(YTranslate(kBadDownload));
     return YInstallUpdate(*this, offer, package);
 }
 
 int YUpdateContext::ProcessSelected()
 {
     m_errorText.Clear();
+    m_errorStatus = YExitStatus::kSuccess;
     try {
         if (HasLocalPackage()) {
             YInstallUpdate(*this, *m_localPackage, *m_localPackageStream);
@@ -335,8 +344,10 @@ int YUpdateContext::ProcessSelected()
         }
     } catch (const YException& e) {
         // A transfer the user stopped is no failure: the window tells how far the work got.
-        if (!m_netStop.IsStopped())
+        if (!m_netStop.IsStopped()) {
             m_errorText = e.message;
+            m_errorStatus = YExitStatusOf(e, YExitStatus::kFailed);
+        }
     }
     return 0;
 }

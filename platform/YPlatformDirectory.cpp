@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -365,6 +366,13 @@ int YPlatformDirectory::Rename(const std::string& from, const YPlatformDirectory
     if (!DirHandleIsName(from) || !DirHandleIsName(to))
         return EINVAL;
     return DirHandleResult(renameat(m_fd, from.c_str(), toDirectory.m_fd, to.c_str()));
+}
+
+int YPlatformDirectory::Exchange(const std::string& first, const std::string& second) const
+{
+    if (!DirHandleIsName(first) || !DirHandleIsName(second))
+        return EINVAL;
+    return DirHandleResult(renameat2(m_fd, first.c_str(), m_fd, second.c_str(), RENAME_EXCHANGE));
 }
 
 int YPlatformDirectory::ReplaceFile(const std::string& name, const std::string& bytes,

@@ -69,6 +69,9 @@ public:
     // replaced, not followed).
     int Rename(const std::string& from, const YPlatformDirectory& toDirectory,
                const std::string& to) const;
+    // Swaps the entries first and second of this directory at once (both must exist): EINVAL
+    // where the file system cannot.
+    int Exchange(const std::string& first, const std::string& second) const;
     // Writes bytes into a fresh temporary and renames it over name: a link at name is replaced,
     // never written through. The file gets permissions (less the umask).
     int ReplaceFile(const std::string& name, const std::string& bytes,

@@ -56,35 +56,43 @@ bool YDirectoryPageIsAbsolute(const YString& path)
            (path[0] == u'/' || path[0] == u'\\' || (path.GetLength() >= 2 && path[1] == u':'));
 }
 
-// Throws, with the system's reason, when the folder cannot be made or written: the missing
-// levels are made and a folder inside the last, then all of them removed again, so that nothing
-// stays behind.
+// Throws, with the system's reason, when the folder cannot be made or written. Nothing another
+// installer may be using is made or removed: only a folder of the probe's own, made inside the
+// deepest level that exists and removed again; the missing levels are made when the installation
+// starts.
 void YDirectoryPageProbeFolder(const YString& path)
 {
-    std::vector<YString> missing;
-    for (YString level = path; !level.IsEmpty() && !YFileExists(level);) {
-        missing.push_back(level);
-        YString parent = YGetDirectoryPart(level);
-        if (parent.IsEmpty() && level[0] == u'/')
+    YString existing = path;
+    std::vector<std::string> missing;
+    while (!YFileExists(existing)) {
+        YString parent = YGetDirectoryPart(existing);
+        if (parent.IsEmpty() && existing[0] == u'/')
             parent = "/";
-        if (parent == level)
+        if (parent.IsEmpty() || parent == existing)
             break;
-        level = parent;
+        missing.push_back(YToSystemText(YGetFileNamePart(existing)));
+        existing = parent;
     }
-    const bool exists = missing.empty();
-    const std::string name = ".ysetup-probe-" + std::to_string(getpid());
-    missing.insert(missing.begin(), YPathJoin(path, YFromSystemText(name)));
-    int error = 0;
-    size_t made = 0;
-    for (size_t i = missing.size(); i-- > 0 && error == 0; ++made)
-        error = YPlatformCreateDirectory(YToSystemText(missing[i]));
-    if (error != 0)
-        --made;
-    for (size_t i = missing.size() - made; i < missing.size(); ++i)
-        YPlatformRemoveDirectory(YToSystemText(missing[i]));
-    if (error == 0)
-        return;
-    const char* format = exists && YDirectoryExists(path)
+    int error = ENOTDIR;
+    // The levels to make must have names the folder takes.
+    const long longest = pathconf(YToSystemText(existing).c_str(), _PC_NAME_MAX);
+    for (const std::string& name : missing)
+        if (longest > 0 && long(name.size()) > longest)
+            throw YFileSystemError("Could not create path \"{0}\".", ENAMETOOLONG, {path});
+    // A name no other process uses: this one's id, and a count past a leftover of an earlier one.
+    for (int attempt = 0; attempt < 100 && YDirectoryExists(existing); ++attempt) {
+        const std::string probe = YToSystemText(YPathJoin(
+            existing, YFromSystemText(".ysetup-probe-" + std::to_string(getpid()) + "-" +
+                                      std::to_string(attempt))));
+        error = YPlatformCreateDirectory(probe);
+        if (error == 0) {
+            YPlatformRemoveDirectory(probe);
+            return;
+        }
+        if (error != EEXIST)
+            break;
+    }
+    const char* format = existing == path && YDirectoryExists(path)
                              ? "Could not write into the folder \"{0}\"."
                              : "Could not create path \"{0}\".";
     throw YFileSystemError(format, error, {path});

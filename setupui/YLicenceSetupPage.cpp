@@ -1,5 +1,6 @@
 #include "setupui/YLicenceSetupPage.h"
 
+#include "app/YPayloadEntry.h"
 #include "controls/YCheckBox.h"
 #include "controls/YEdit.h"
 #include "core/YTranslationTable.h"
@@ -11,12 +12,8 @@
 YLicenceSetupPage::YLicenceSetupPage(YSetupWindow* window, const YString& name, YXMLItem& element)
     : YSetupPage(window, name)
 {
-    YString terms;
-    {
-        std::unique_ptr<YLargeResourceLibraryStream> entry =
-            window->GetLibrary().OpenEntry(&element, false);
-        terms = entry->ReadAllText(true);
-    }
+    // Checked to its end first: a damaged licence is a damaged payload, never garbled terms.
+    const YString terms = YReadPayloadEntry(window->GetLibrary(), &element)->ReadAllText(true);
 
     auto* header = new YStaticHeader(
         this, "header",

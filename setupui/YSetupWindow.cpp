@@ -1,6 +1,7 @@
 #include "setupui/YSetupWindow.h"
 
 #include "app/YExitStatus.h"
+#include "app/YPayloadEntry.h"
 #include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YColorBox.h"
@@ -92,7 +93,7 @@ void YSetupPage::Activate(int direction)
             from->UpdateButtons();
             return;
         }
-        YReportExitStatus(YExitStatus::kFailed);
+        YReportExitStatus(YExitStatusOf(e, YExitStatus::kFailed));
         if (YInfoSetupPage* error = m_window->GetErrorPage(); error && error != this)
             error->Activate(0);
     }
@@ -328,8 +329,13 @@ bool YSetupWindow::LoadImage(const char* element, YBitmap& bitmap)
     YXMLItem* item = GetDefinition().FindSubItem(element);
     if (!item)
         return false;
-    std::unique_ptr<YLargeResourceLibraryStream> entry = m_definition.OpenEntry(item, false);
-    bitmap.LoadTGA(*entry, false);
+    // Checked whole before it is decoded: a damaged picture is a damaged payload.
+    std::unique_ptr<YMemoryStream> entry = YReadPayloadEntry(m_definition, item);
+    try {
+        bitmap.LoadTGA(*entry, false);
+    } catch (const YException& e) {
+        throw YDamagedPayload(e);
+    }
     return true;
 }
 

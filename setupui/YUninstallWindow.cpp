@@ -52,6 +52,7 @@ YUninstallWindow::YUninstallWindow(YControl* parent)
     try {
         state.LoadFromFile(kYSetupStateFileName);
     } catch (const YException&) {
+        YReportExitStatus(YExitStatus::kCorrupt);
         YShowError(Line(YTranslate("Sorry. The software definition file has not been found.")),
                    nullptr, YString());
         Close(1);

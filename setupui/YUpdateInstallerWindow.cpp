@@ -307,7 +307,9 @@ void YUpdateInstallerWindow::OnExit()
             m_context.GetProcessingThread().SignalStop();
             // A download in progress ends now; an installation started goes on to its end.
             m_context.GetNetStop().Stop();
-            YShowInformation(OfferLine(YTranslate("Program will terminate as soon as current update is installed.")),
+            YShowInformation(OfferLine(YTranslate("The download under way is stopped and no "
+                                                  "further update is started; an update already "
+                                                  "being installed is completed first.")),
                              this, YString());
         }
         // The work may have ended while a box was open: its handler closed the window, and the
@@ -343,7 +345,7 @@ void YUpdateInstallerWindow::OnProcessingFinished()
     const int work = m_context.GetSelectedCount();
     const int done = m_totalProgress ? int(std::lround(m_totalProgress->GetValue())) : 0;
     if (!error.IsEmpty()) {
-        YReportExitStatus(YExitStatus::kFailed);
+        YReportExitStatus(m_context.GetErrorStatus());
         YShowError(OfferLine(error), this, YString());
     } else if (m_stopRequested && !m_package && done < work) {
         YReportExitStatus(YExitStatus::kAborted);

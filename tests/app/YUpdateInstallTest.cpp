@@ -311,15 +311,40 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
                       "The update has not been downloaded correctly. Please try again.", 0);
     EXPECT_TRUE(Snapshot(m_box.Path("")) == before);
 
-    // A file where the package needs a folder.
+    // A file where the package needs a folder, after a file it could write.
     WriteFile(m_main + "/blocker", "a file");
     auto blocked = Package(R"(<install name="B"><files name="Program" path="program">
         <file name="first.txt" op="create"/>
         <dir name="blocker" op="create"><file name="n.txt" op="create"/></dir></files></install>)",
                            {{"program/first.txt", "1"}, {"program/blocker/n.txt", "n"}});
+    const auto beforeBlocked = Snapshot(m_box.Path("root"));
     EXPECT_NE(Failure([&] { Install(R"(<update name="B" package="1"/>)", *blocked); }), "");
+    EXPECT_TRUE(Snapshot(m_box.Path("root")) == beforeBlocked) << "the first file is not there either";
     EXPECT_EQ(YReadFile(m_main + "/setup.state"), state);
     EXPECT_EQ(Serialized(m_context.GetInstalledState()), memory) << "nothing half merged";
+
+    // A folder where the second file goes: the first, put in place already, goes back.
+    fs::create_directories(m_main + "/taken/inside");
+    auto second = Package(R"(<install name="S"><files name="Program" path="program">
+        <file name="sample.bin" op="update"/><file name="taken" op="create"/></files></install>)",
+                          {{"program/sample.bin", kNewSample}, {"program/taken", "t"}});
+    const auto beforeSecond = Snapshot(m_box.Path("root"));
+    EXPECT_YEXCEPTION(Install(R"(<update name="S" package="1"/>)", *second),
+                      "Could not write file \"" + m_main + "/taken\". Is a directory", 0);
+    EXPECT_TRUE(Snapshot(m_box.Path("root")) == beforeSecond);
+
+    // A state that cannot be saved (a folder at its name) once every file is in place: each one
+    // goes back, the replaced, the new and the deleted.
+    auto update = Package(kUpdateDefinition, {{"program/sample.bin", kNewSample},
+                                              {"program/new.txt", "new file\n"}});
+    fs::rename(m_main + "/setup.state", m_box.Path("state.kept"));
+    fs::create_directory(m_main + "/setup.state");
+    const auto beforeUnsaved = Snapshot(m_box.Path("root"));
+    EXPECT_NE(Failure([&] { Install(R"(<update name="U" time="2999-01-01 00:00:00"/>)", *update); }), "");
+    EXPECT_TRUE(Snapshot(m_box.Path("root")) == beforeUnsaved);
+    EXPECT_EQ(Serialized(m_context.GetInstalledState()), memory);
+    fs::remove(m_main + "/setup.state");
+    fs::rename(m_box.Path("state.kept"), m_main + "/setup.state");
 
     // A hostile entry name, in a library written by hand.
     YMemoryStream hostile;
@@ -338,6 +363,23 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
                       "Invalid file contents.", 256);
     EXPECT_TRUE(Snapshot(m_box.Path("")) == beforeHostile);
     EXPECT_EQ(YReadFile(m_main + "/setup.state"), state);
+}
+
+TEST_F(YUpdateInstallTest, AKeptPresetFileGetsTheNewPresetsAndKeepsItsBackup)
+{
+    const std::string presets = m_shared + "/Presets/factory.presets.xml";
+    const std::string old = YReadFile(presets);
+    auto package = Package(R"(<install name="P"><files name="Program" path="program"/>
+        <files name="Presets" path="presets"><file name="factory.presets.xml" op="update"/></files>
+        </install>)",
+                           {{"presets/factory.presets.xml", R"(<presets><preset name="Bright"/></presets>)"}});
+    EXPECT_FALSE(Install(R"(<update name="P" package="1"/>)", *package));
+    const std::string merged = YReadFile(presets);
+    EXPECT_NE(merged.find("Bright"), std::string::npos) << merged;
+    EXPECT_NE(merged.find("Warm"), std::string::npos) << merged;
+    EXPECT_EQ(YReadFile(presets + "backup"), old);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_shared + "/Presets"))
+        EXPECT_EQ(entry.path().filename().string().find(".ysetup-partial-"), std::string::npos);
 }
 
 TEST_F(YUpdateInstallTest, ShowInfoAndRestart)

@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNoSupport = "Sorry. This software does not support automatic updates.";
 constexpr const char* kNothing = "No updates or packages are available at the moment.";
-constexpr const char* kNotXML = "Could not connect the server. Please try again later.";
 constexpr const char* kBadDownload = "The update has not been downloaded correctly. Please try again.";
 constexpr const char* kNotAnswering = "The update server is not answering. Please try again later.";
 constexpr const char* kNotUnderstood =
@@ -292,9 +291,9 @@ TEST_F(YUpdateServerTest, IndexFailures)
         {"only old", R"(<u><update name="a" time="2001-01-01 00:00:00"/></u>)", "{}", "",
          {"close 1"}, {std::string("information: ") + kNothing}},
         {"empty index", "<u/>", "{}", "", {"close 1"}, {std::string("information: ") + kNothing}},
-        {"not XML", "Service temporarily unavailable", "{}", kNotXML, {}, {}},
-        {"empty reply", "", "{}", kNotXML, {}, {}},
-        {"broken XML", "<u><update name=\"a\" time=\"2030-01-01 00:00:00\"></u>", "{}", kNotXML, {}, {}},
+        {"not XML", "Service temporarily unavailable", "{}", kNotUnderstood, {}, {}},
+        {"empty reply", "", "{}", kNotUnderstood, {}, {}},
+        {"broken XML", "<u><update name=\"a\" time=\"2030-01-01 00:00:00\"></u>", "{}", kNotUnderstood, {}, {}},
         {"404", kOneUpdate, R"({"status": 404})", StatusMessage("404 Not Found"), {}, {}},
         {"500", kOneUpdate, R"({"status": 500})", StatusMessage("500 Internal Server Error"), {}, {}},
         {"5 redirects", kOneUpdate, R"({"redirects": 5})", "", {"refresh"}, {}},

@@ -357,31 +357,44 @@ TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
     ExpectUninstalledTo({});
 }
 
-TEST_F(YInstallFailure, ADiskThatFillsUpGivesTheReasonAndLeavesItRemovable)
+TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesItRemovable)
 {
     // The program folder on a small file system of its own: room for the installed copy and the
-    // record, not for the large file.
-    m_box.MakeDirectory("root/opt");
+    // record, not for the large file; or room for the bytes, not for as many files.
     const uintmax_t room = fs::file_size(Executable()) + (1 << 20);
-    const std::string options = "size=" + std::to_string(room / 1024 + 1) + "k";
-    if (mount("tmpfs", Root("opt").c_str(), "tmpfs", 0, options.c_str()) != 0)
-        GTEST_SKIP() << "a file system cannot be mounted here: " << std::strerror(errno);
-    struct Unmount {
-        std::string path;
-        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{Root("opt")};
+    struct Case {
+        const char* full;
+        std::string options;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"of bytes", "size=" + std::to_string(room / 1024 + 1) + "k",
+         "box Could not write file \"" + Main("big.bin") + "\". No space left on device"},
+        {"of files", "size=" + std::to_string(4 * room / 1024) + "k,nr_inodes=8",
+         "box Could not create file \"" + Main("docs/changes.txt") + "\". No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.full);
+        fs::remove_all(Root(""));
+        m_box.MakeDirectory("root/opt");
+        if (mount("tmpfs", Root("opt").c_str(), "tmpfs", 0, c.options.c_str()) != 0)
+            GTEST_SKIP() << "a file system cannot be mounted here: " << std::strerror(errno);
+        struct Unmount {
+            std::string path;
+            ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+        } unmount{Root("opt")};
 
-    const Ending ending = RunInstaller(Installing());
-    ASSERT_FALSE(ending.killed);
-    EXPECT_EQ(ending.status, 1);
-    const std::vector<std::string> log = Log();
-    ASSERT_EQ(log.size(), 2u) << LogText();
-    EXPECT_TRUE(log[1].find("Probably disk full.") != std::string::npos
-                || log[1].find("No space left on device") != std::string::npos)
-        << log[1];
-    ExpectNoShortFile();
-    ExpectEntryHasARecord();
-    ExpectUninstalledTo({});
+        const Ending ending = RunInstaller(Installing());
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 1);
+        const std::vector<std::string> log = Log();
+        ASSERT_EQ(log.size(), 2u) << LogText();
+        // The file being installed and the system's reason, not a temporary's name.
+        EXPECT_EQ(log[1], c.box);
+        ExpectNoShortFile();
+        ExpectEntryHasARecord();
+        ExpectUninstalledTo({});
+    }
 }
 
 } // namespace

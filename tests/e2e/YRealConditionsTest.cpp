@@ -103,6 +103,7 @@ TEST_F(YRealConditions, AnUpdateServerThatFailsIsReportedAndEndsWithItsStatus)
         const char* name;
         std::string fault;  // "" for a port where nothing listens
         std::string box;
+        std::string index = "<updates/>";
     };
     const Case cases[] = {
         {"refused", "",
@@ -113,6 +114,10 @@ TEST_F(YRealConditions, AnUpdateServerThatFailsIsReportedAndEndsWithItsStatus)
          "box Could not download a file from the update server (HTTP status 404 Not Found)."},
         {"redirect loop", R"({"redirect_loop": true})",
          "box The update server redirected the request too many times."},
+        // A sound HTTP reply whose document is cut short: the server was reached, not understood.
+        {"a cut index", "{}",
+         "box The update server sent a reply that could not be understood. Please try again later.",
+         "<updates><update name=\"Quillmere 1.1\" size=\"10\" time=\"2027-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +130,7 @@ TEST_F(YRealConditions, AnUpdateServerThatFailsIsReportedAndEndsWithItsStatus)
         }
         m_box.WriteFile("root/opt/Quillmere Notes/setup.state", edited);
         m_server.SetFault("getindex", c.fault.empty() ? "{}" : c.fault);
+        m_server.SetIndex(c.index);
         Script script;
         const Ending ending = Entry(Main("setup.exe"), {"update"}, std::move(script));
         ASSERT_FALSE(ending.killed);

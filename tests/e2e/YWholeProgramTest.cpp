@@ -6,6 +6,7 @@
 #include "app/YRegistryKey.h"
 #include "editors/YCPUFeatures.h"
 #include "io/hash/YMD5Stream.h"
+#include "io/resources/YLargeResourceLibrary.h"
 #include "setupui/YLicenceSetupPage.h"
 #include "setupui/YSetupWindow.h"
 #include "styles/YBaseStyle.h"
@@ -13,6 +14,7 @@
 #include "ui/YStyle.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace e2e {
@@ -252,6 +254,60 @@ TEST_F(YWholeProgram, SetupDataBesideTheProgramInstallsWithAMatchingDigestOrAfte
                     ReadFile(DemoFolder() + "/files/program/docs/manual.txt"));
         EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
         EXPECT_EQ(Attribute(ReadFile(Main("setup.state")), "mainpath"), Main());
+    }
+}
+
+TEST_F(YWholeProgram, ADamagedPayloadIsACorruptInstallerWhicheverReaderMeetsIt)
+{
+    // Every entry's stored bytes, in payload order: the banner and the licence the wizard reads
+    // when it opens, then the product's files it installs, of which the first stands for all.
+    std::vector<std::pair<int64_t, std::string>> entries;
+    int64_t entriesEnd = 0;
+    {
+        YLargeResourceLibrary library;
+        library.GetFileStream().Open(Y(Path("build/setup.dat")), Y_FILE_READ);
+        library.Open(&library.GetFileStream());
+        std::function<void(YXMLItem&)> collect = [&](YXMLItem& item) {
+            for (YXMLItem* child : item.GetChildren()) {
+                if (child->HasAttribute("filestart"))
+                    entries.push_back({child->GetAttribute("filestart", "").ToInt64(10),
+                                       Utf8(child->GetName()) + " " + Utf8(child->GetAttribute("name", ""))});
+                collect(*child);
+            }
+        };
+        collect(library);
+        entriesEnd = library.GetEntriesEnd();
+    }
+    std::sort(entries.begin(), entries.end());
+    ASSERT_EQ(entries.size(), 7u);
+    ASSERT_EQ(entries[0].second, "topimage banner.tga");
+    ASSERT_EQ(entries[1].second, "licence licence.txt");
+    const int64_t payloadStart = int64_t(fs::file_size(Path("build/quillmere-setup"))) - 16 -
+                                 int64_t(fs::file_size(Path("build/setup.dat")));
+    const std::string installer = ReadFile(Path("build/quillmere-setup"));
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(entries[i].second);
+        const int64_t start = entries[i].first;
+        const int64_t end = i + 1 < entries.size() ? entries[i + 1].first : entriesEnd;
+        // 40 bytes changed in the middle (the whole entry but its first bytes when smaller).
+        const int64_t from = std::max(start + 4, (start + end) / 2 - 20);
+        std::string damaged = installer;
+        for (int64_t at = from; at < std::min(from + 40, end); ++at)
+            damaged[size_t(payloadStart + at)] ^= 0x5A;
+        m_box.WriteFile("build/damaged-setup", damaged);
+        fs::permissions(Path("build/damaged-setup"), fs::perms(0755));
+        fs::remove_all(Root(""));
+        m_box.MakeDirectory("root");
+
+        Script script;
+        script.act = &AcceptDefaults;
+        const Ending ending = Entry(Path("build/damaged-setup"), {}, std::move(script));
+        ASSERT_FALSE(ending.killed) << "the installer did not end within its bound";
+        EXPECT_EQ(ending.status, 3);
+        const std::vector<std::string> log = Log();
+        ASSERT_FALSE(log.empty());
+        // The reader's own words come after the installer's.
+        EXPECT_EQ(log.back().rfind(std::string("box ") + kCorrupt + "\\n", 0), 0u) << log.back();
     }
 }
 

@@ -83,5 +83,61 @@ TEST_F(YWizardFolderChoice, FoldersThatCannotBeUsedAreRefusedUntilOneCan)
     EXPECT_TRUE(fs::is_regular_file(Path("blocker")));
 }
 
+TEST_F(YWizardFolderChoice, TwoInstallersAtOnceNeverRefuseEachOthersFolders)
+{
+    // A small product with the demo's two folders: the directory page, the installation and the
+    // success page.
+    m_box.WriteFile("small/install.xml",
+                    R"(<install name="Quillmere Notes" installationname="QuillmereNotes" time="2026-12-01 09:00:00">
+    <directory id="main" name="Program folder" default="{programfiles}/Quillmere Notes"/>
+    <directory id="shared" name="Shared data" default="{data}/Quillmere Notes"/>
+    <files name="Notebook" destination="{main}" path="program">
+        <dir name="docs" op="create"><file name="manual.txt" op="create"/></dir>
+        <copy name="Plug-in" destination="{shared}/Plugins"/>
+    </files>
+    <onsuccess><info type="success"/></onsuccess>
+</install>)");
+    YPackBuild(Y(Path("small/install.xml")), Y(DemoFolder() + "/files"), Y(Path("small/setup.dat")));
+    YPackWriteSfx(Y(Executable()), Y(Path("small/setup.dat")), Y(Path("small/quillmere-setup")));
+    fs::permissions(Path("small/quillmere-setup"), fs::perms(0755));
+
+    // Each round on a machine without the product's folders, which both wizards check and make.
+    const std::string manual = ReadFile(DemoFolder() + "/files/program/docs/manual.txt");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(Path("root"));
+        m_box.MakeDirectory("root");
+        pid_t runs[2];
+        for (int i = 0; i < 2; ++i) {
+            Script script;
+            script.act = &AcceptDefaults;
+            fs::remove(Path("log" + std::to_string(i)));
+            runs[i] = StartEntry(Path("small/quillmere-setup"), {}, std::move(script),
+                                 Path("log" + std::to_string(i)));
+            ASSERT_GT(runs[i], 0);
+        }
+        for (int i = 0; i < 2; ++i) {
+            const Ending ending = Reap(runs[i], 60);
+            ASSERT_FALSE(ending.killed);
+            EXPECT_EQ(ending.status, 0);
+            // No box at all: no refusal on the directory page, no failed installation.
+            EXPECT_EQ(Lines(ReadFile(Path("log" + std::to_string(i)))),
+                      std::vector<std::string>{"window YSetupWindow"});
+        }
+        // One sound installation: the files, the copy, the record; nothing of the runs' own.
+        EXPECT_EQ(ReadFile(Main("docs/manual.txt")), manual);
+        EXPECT_EQ(ReadFile(Root("var/lib/Quillmere Notes/Plugins/docs/manual.txt")), manual);
+        EXPECT_TRUE(fs::file_size(Main("setup.exe")) == fs::file_size(Executable()));
+        EXPECT_NE(ReadFile(Main("setup.state")).find("mainpath=\"" + Main() + "\""), std::string::npos);
+        for (const auto& entry : fs::recursive_directory_iterator(Path("root"))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find(".ysetup-") == std::string::npos && name.find(".lock") == std::string::npos)
+                << entry.path();
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
 } // namespace
 } // namespace e2e

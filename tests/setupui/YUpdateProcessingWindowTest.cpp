@@ -138,7 +138,8 @@ TEST_F(YUpdateProcessingWindowTest, ExitDuringProcessingStopsBeforeTheNextItem)
 
     EXPECT_EQ(m_gui->BoxTexts(),
               (std::vector<std::string>{"Are you sure you want to terminate the installation?",
-                                        "Program will terminate as soon as current update is installed.",
+                                        "The download under way is stopped and no further update is started; "
+                                        "an update already being installed is completed first.",
                                         "The installation has been stopped: 1 of 3 items have been installed."}));
     // The download under way ends with the stop: the server may hold it for ever.
     EXPECT_EQ(m_server->Downloads(), (std::vector<std::string>{"u1", "u2"}));

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -887,6 +888,52 @@ TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheInstallersNameIsRefused
     }
 }
 
+// An installer an earlier run finished is offered only while nobody else could have changed it
+// since: the effective user's, writable by nobody else, with no other name. Otherwise it counts
+// as not downloaded, and the next run fetches a copy of its own.
+TEST_F(YWebDownloaderInstallerTest, AnEarlierRunsInstallerThatOthersCouldChangeIsNotRun)
+{
+    const std::string path = Folder("Product-SETUP.exe");
+    const struct {
+        const char* what;
+        std::function<bool()> change;  // false: cannot be done here
+        const char* reason;
+    } cases[] = {
+        {"another user's", [&] { return chown(path.c_str(), 65534, 65534) == 0; },
+         "Another user owns it."},
+        {"open to others", [&] { return chmod(path.c_str(), 0666) == 0; }, "Others may write to it."},
+        {"with a second name",
+         [&] {
+             fs::create_hard_link(path, box.Path("second.exe"));
+             return true;
+         },
+         "It has another name as well (a hard link)."},
+    };
+    for (const auto& c : cases) {
+        ui.dialogs.answers = {false};
+        Run(definition);
+        ASSERT_EQ(Attribute(File(*State(), "setup"), "Finished"), "1") << c.what;
+        if (!c.change())
+            continue;
+
+        ui.dialogs.answers = {true};
+        const std::vector<std::string> log = Run(definition);
+        EXPECT_EQ(Last(log, 3),
+                  FailedEnd("error: Could not execute file \"" + path + "\". " + c.reason))
+            << c.what;
+        EXPECT_EQ(status, YExitStatus::kFailed) << c.what;
+        EXPECT_TRUE(Matching(log, "question: ").empty()) << c.what;
+        EXPECT_EQ(Attribute(File(*State(), "setup"), "Finished"), "0") << c.what;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(fs::exists(box.Path("marker"))) << c.what;
+        fs::remove(box.Path("second.exe"));
+    }
+    // The copy fetched again is the run's own, and runs.
+    ui.dialogs.answers = {true};
+    EXPECT_EQ(Matching(Run(definition), "question: "), std::vector<std::string>{kRunInstaller});
+    EXPECT_TRUE(MarkerAppears());
+}
+
 // The state file is read only as a regular file of the folder: a link to a state elsewhere is not
 // resumed from, a pipe is not waited on; either is deleted as itself and the index fetched again.
 TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheStateFilesNameIsReplaced)
@@ -937,6 +984,29 @@ TEST_F(YWebDownloaderTest, AFolderSwappedForALinkWhileFilesAreWrittenIsNeverWrit
     EXPECT_EQ(YListTree(box.Path("outside")), before);
     const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
     EXPECT_NE(std::find(log.begin(), log.end(), kDownloaded), log.end()) << "without the race";
+}
+
+// A link in the download folder's place that the user (or root) owns is their own arrangement
+// and followed; where it leads must still be closed to others. (Another user's link is refused:
+// the whole-program tests plant one.)
+TEST_F(YWebDownloaderTest, ADownloadFolderLinkOfTheUsersOwnIsFollowed)
+{
+    const std::vector<SourceFile> files = {MakeFile("one.bin", "one", {Bytes(100, 1)})};
+    server.Publish("good", files, {});
+    box.MakeDirectory("elsewhere");
+    box.MakeLink(box.Path("elsewhere"), "dl/product");
+    EXPECT_EQ(Matching(Run(Definition({server.Mirror("good")})), "information: "),
+              std::vector<std::string>{kDownloaded});
+    EXPECT_EQ(box.ReadFile("elsewhere/one.bin"), files[0].Contents());
+
+    fs::remove(box.Path("elsewhere/downloader.dat"));
+    fs::permissions(box.Path("elsewhere"), fs::perms(0777));
+    EXPECT_EQ(Last(Run(Definition({server.Mirror("good")})), 2),
+              (std::vector<std::string>{"error: Others may write to the folder \"" + Folder()
+                                            + "\"; nothing is downloaded into it.",
+                                        "progress closed"}));
+    EXPECT_EQ(status, YExitStatus::kFailed);
+    EXPECT_FALSE(fs::exists(box.Path("elsewhere/downloader.dat")));
 }
 
 TEST(YWebDownloader, DownloadFolderBesideTheExecutable)

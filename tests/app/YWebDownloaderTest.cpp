@@ -215,7 +215,7 @@ public:
         fs::create_directories(base);
         const std::string index = IndexXML(files, folders);
         std::ofstream(base + "INDEX.ZIP", std::ios::binary)
-            << (compressed ? YZlibCompressed(index) : index);
+            << (compressed ? YTestZlib(index) : index);
         for (const SourceFile& file : files)
             for (size_t i = 0; i < file.parts.size(); ++i)
                 std::ofstream(base + file.id + "." + file.partNames[i] + ".zip", std::ios::binary)
@@ -487,7 +487,7 @@ TEST_F(YWebDownloaderTest, DefinitionsBeyondTheBoundAreRefused)
 {
     const std::string padding(size_t(kYMaxDownloaderDefinitionBytes), ' ');
     const std::string large = Definition({server.Mirror("good")}) + padding;
-    for (const std::string& definition : {large, YZlibCompressed(large)}) {
+    for (const std::string& definition : {large, YTestZlib(large)}) {
         EXPECT_YEXCEPTION(Run(definition), "Invalid file contents.", Y_ERROR_STREAM);
         EXPECT_TRUE(ui.log.Lines().empty());
     }
@@ -668,7 +668,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     server.Publish("good", files, {"bin"});
     const std::string definition = Definition({server.Mirror("good")});
 
-    const std::string cut = YZlibCompressed(IndexXML(files, {"bin"})).substr(0, 40);
+    const std::string cut = YTestZlib(IndexXML(files, {"bin"})).substr(0, 40);
     for (const std::string& broken : {std::string("not a state file"), cut}) {
         box.WriteFile("dl/product/downloader.dat", broken);
         fs::remove_all(Folder("bin"));
@@ -685,7 +685,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     index.replace(index.find("Size=\"18000\""), 12,
                   "Size=\"18000\" Downloaded=\"-500\" DownloadedTotal=\"99999\"");
     index.replace(index.find("md5="), 4, "NextPartIndex=\"2\" NextPartSize=\"6000\" md5=");
-    box.WriteFile("dl/product/downloader.dat", YZlibCompressed(index));
+    box.WriteFile("dl/product/downloader.dat", YTestZlib(index));
     box.WriteFile("dl/product/bin/data.bin", "short");
     server.ClearRequests();
     const std::vector<std::string> log = Run(definition);

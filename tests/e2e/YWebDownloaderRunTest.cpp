@@ -239,7 +239,7 @@ TEST_F(YWebDownloaderRun, AGoodMirrorDownloadsEverythingAndRunsTheInstaller)
             {"docs"});
     m_box.MakeDirectory("media");
     m_box.WriteFile("definition.dat",
-                    YZlibCompressed("<product ID=\"Quill\"><Mirror>" + Mirror("m") + "</Mirror></product>"));
+                    YTestZlib("<product ID=\"Quill\"><Mirror>" + Mirror("m") + "</Mirror></product>"));
     YPackWriteSfx(Y(Executable()), Y(Path("definition.dat")), Y(Path("media/quill-setup.exe")));
     fs::permissions(Path("media/quill-setup.exe"), fs::perms(0755));
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-inline std::string YZlibCompressed(const std::string& bytes)
+inline std::string YTestZlib(const std::string& bytes)
 {
     YMemoryStream memory;
     YZLibStream zlib(&memory, 1, 100);

@@ -336,13 +336,13 @@ TEST(YPackSfx, RefusesAPayloadThatDoesNotOpenAsALibrary)
         // A downloader's definition is a payload of its own kind, plain or compressed, its root
         // of any name, as the downloader reads it.
         {"a downloader definition", definition, true},
-        {"a compressed downloader definition", YZlibCompressed(definition), true},
+        {"a compressed downloader definition", YTestZlib(definition), true},
         {"a definition with another root", otherRoot, true},
-        {"a compressed definition with another root", YZlibCompressed(otherRoot), true},
+        {"a compressed definition with another root", YTestZlib(otherRoot), true},
         {"blanks", " \n\t\n", false},
-        {"a compressed text", YZlibCompressed("Quillmere release notes\n"), false},
+        {"a compressed text", YTestZlib("Quillmere release notes\n"), false},
         {"a definition beyond the downloader's bound",
-         YZlibCompressed(definition + std::string(size_t(kYMaxDownloaderDefinitionBytes), ' ')),
+         YTestZlib(definition + std::string(size_t(kYMaxDownloaderDefinitionBytes), ' ')),
          false},
     };
     const std::string ypack = Quoted(YPACK_PATH);

@@ -2,6 +2,7 @@
 // with XTEST as a person would (scripts/demo-walkthrough.sh): every default accepted, the files
 // installed, and a picture of each page that is not blank.
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/e2e/x11/YX11ProgramScript.h"
 #include "tests/support/YTestClosedPort.h"
 #include "tests/support/YXvfbServer.h"
 
@@ -20,8 +21,7 @@ TEST(YX11Run, TheWizardWalkedThroughFromOutsideInstallsTheProduct)
     fs::permissions(box.Path("quillmere-setup"), fs::perms(0755));
 
     // The installer in the background, the walkthrough in front; both see only the test's server.
-    const std::map<std::string, std::string> environment = {{"DISPLAY", server.Display()},
-                                                            {"Y_WINDOW_BACKEND", ""}};
+    const std::map<std::string, std::string> environment = X11Environment(server);
     const std::string script =
         "'" + box.Path("quillmere-setup") + "' > '" + box.Path("installer.log") + "' 2>&1 &\n"
         "installer=$!\n"
@@ -62,14 +62,10 @@ TEST(YX11Run, TheDownloadersErrorBoxStaysUntilAnswered)
     box.WriteFile("media/setup.dat", "<downloader ID=\"Quill\"><Mirror>http://127.0.0.1:"
                                          + std::to_string(TestClosedPort())
                                          + "/m</Mirror></downloader>");
-    const std::map<std::string, std::string> environment = {{"DISPLAY", server.Display()},
-                                                            {"Y_WINDOW_BACKEND", ""}};
     // The box is looked for until it comes; once found, the program must still be waiting on it
     // (it has not ended), and Return answers it.
     const std::string script =
-        "'" + box.Path("media/quill.exe") + "' > '" + box.Path("quill.log") + "' 2>&1 &\n"
-        "quill=$!\n"
-        "trap 'kill -KILL $quill 2>/dev/null' EXIT\n"
+        X11BackgroundProgram(box.Path("media/quill.exe"), box.Path("quill.log"), "quill") +
         "window=\n"
         "for _ in $(seq 300); do\n"
         "  window=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1)\n"
@@ -84,7 +80,7 @@ TEST(YX11Run, TheDownloadersErrorBoxStaysUntilAnswered)
         "echo $?\n";
     box.WriteScript("answer.sh", script);
     const ProgramRun run = RunExecutable("/bin/sh", {box.Path("answer.sh")}, box.Path(),
-                                         box.Path("answer"), environment, 60);
+                                         box.Path("answer"), X11Environment(server), 60);
     ASSERT_FALSE(run.ending.killed) << run.out << run.err;
     ASSERT_EQ(run.ending.status, 0) << "10: no box came, 11: the program ended with the box up\n"
                                     << run.out << run.err << ReadFile(box.Path("quill.log"));

@@ -30,12 +30,25 @@ int YReplacingFile::Create(const YString& path, const char* marker)
 {
     if (m_fd >= 0 || m_folder.IsOpen())
         return EBUSY;
-    int error = YPlatformOpenParent(YToSystemText(path), m_folder, m_name);
+    YPlatformDirectory folder;
+    std::string name;
+    int error = YPlatformOpenParent(YToSystemText(path), folder, name);
     // The root of a volume has no folder to be replaced in.
-    if (error == 0 && (m_name == "." || m_name == ".."))
+    if (error == 0 && (name == "." || name == ".."))
         error = EISDIR;
-    if (error == 0)
-        error = m_folder.CreateUnique(m_name + marker, m_fd, m_temporary);
+    if (error != 0)
+        return error;
+    return Create(std::move(folder), name, path, marker);
+}
+
+int YReplacingFile::Create(YPlatformDirectory folder, const std::string& name, const YString& path,
+                           const char* marker, uint32_t permissions)
+{
+    if (m_fd >= 0 || m_folder.IsOpen())
+        return EBUSY;
+    m_folder = std::move(folder);
+    m_name = name;
+    int error = m_folder.CreateUnique(m_name + marker, m_fd, m_temporary, permissions);
     if (error != 0) {
         m_folder.Close();
         return error;

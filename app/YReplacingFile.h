@@ -24,6 +24,10 @@ public:
 
     // Opens path's folder and makes the temporary there: 0 or an errno value. Once only.
     int Create(const YString& path, const char* marker);
+    // The same in a folder already held (taken over), beside name there, the temporary made with
+    // permissions (less the umask); path names the file in messages.
+    int Create(YPlatformDirectory folder, const std::string& name, const YString& path,
+               const char* marker, uint32_t permissions = 0666);
 
     // The temporary, open for writing at its start; its messages name the temporary's path.
     YStdFileStream& GetStream() noexcept { return m_stream; }

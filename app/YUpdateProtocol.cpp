@@ -45,12 +45,16 @@ YStatusException NotUnderstood()
 }
 
 // What went wrong with the server, as the user is told: a connection that could not be made, a
-// server that stopped answering, a stop asked for, or a reply that is not HTTP as expected.
-YStatusException UpdateServerFailure(const YSocketStream& stream)
+// server that stopped answering, a stop asked for, a peer that could not be verified (or a
+// redirect out of TLS: what failed said as it is, never as being offline), or a reply that is not
+// HTTP as expected.
+YStatusException UpdateServerFailure(const YSocketStream& stream, const YException& failure)
 {
     switch (stream.GetFailure()) {
     case YNetFailure::kConnect:
         return ConnectionFailure();
+    case YNetFailure::kInsecure:
+        return ServerFailure(failure.message);
     case YNetFailure::kTimeout:
         return ServerFailure(YTranslate("The update server is not answering. Please try again later."));
     case YNetFailure::kStopped:
@@ -164,8 +168,8 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
     try {
         http.Get(m_serverHost, m_requestPrefix + query, nullptr, m_serverPort, m_serverSecure);
         success = http.Execute(kMaxRedirects);
-    } catch (const YException&) {
-        throw UpdateServerFailure(http);
+    } catch (const YException& e) {
+        throw UpdateServerFailure(http, e);
     }
     if (!success && http.GetStatus() / 100 == 3)
         throw ServerFailure(YTranslate("The update server redirected the request too many times."));
@@ -188,8 +192,8 @@ int64_t YUpdateContext::DownloadFromUpdateServer(const YString& query, const YSt
         int count = 0;
         try {
             count = http.Read(piece, kReadPieceBytes);
-        } catch (const YException&) {
-            throw UpdateServerFailure(http);
+        } catch (const YException& e) {
+            throw UpdateServerFailure(http, e);
         }
         if (count <= 0)
             break;

@@ -1,6 +1,7 @@
 #include "app/YWebDownloader.h"
 
 #include "app/YContainedName.h"
+#include "app/YExitStatus.h"
 #include "app/YFormatByteSize.h"
 #include "app/YModule.h"
 #include "app/YReplacingFile.h"
@@ -17,7 +18,6 @@
 #include "io/net/YSocketStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YStdFileStream.h"
-#include "io/streams/YZLibStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformClock.h"
 #include "platform/YPlatformDirectory.h"
@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <sys/stat.h>
@@ -58,6 +59,11 @@ constexpr int kFileAttempts = 3;
 constexpr int kSpeedParts = 4;
 constexpr int kDownloadPieceBytes = 64 * 1024;
 constexpr uint32_t kInstallerPermissions = 0755;
+// What the downloader makes: nobody but its owner may write there.
+constexpr uint32_t kFolderPermissions = 0755;
+constexpr uint32_t kFilePermissions = 0644;
+// A file's temporary: its name, this marker and six random characters.
+constexpr const char* kPartialMarker = ".part-";
 
 // The millisecond timer of the start mirror and the speed: 32 bits that wrap.
 uint32_t TimeGetTime() { return uint32_t(YPlatformMilliseconds()); }
@@ -67,71 +73,90 @@ bool IsIndexItemNamed(const YXMLItem& item, const char* name)
     return YString::CompareNoCase(item.name, name) == 0;
 }
 
-YException InvalidContents()
+// A failure that ends the run with an exit status of its own; any other ends it with kFailed.
+class DownloaderFailure : public YException {
+public:
+    DownloaderFailure(YString message, YExitStatus exitStatus)
+        : YException(std::move(message), Y_ERROR_GENERAL), status(exitStatus)
+    {
+    }
+    YExitStatus status;
+};
+
+YString Formatted(const char* format, const YString& text)
 {
-    return YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    return YFormatter(YTranslate(format)).Arg(text).GetText();
 }
 
-// Copies source from its position to its end into target; false as soon as more than limit bytes
-// came (target then holds some of them).
-bool CopyBounded(YStream& source, YStream& target, int64_t limit)
+// A folder the downloader writes into must be the effective user's or root's and writable by
+// nobody else: anyone else could plant files there, or swap what it wrote before it is run.
+void CheckDownloadFolder(const YPlatformDirectory& folder, const YString& path)
+{
+    struct stat info {};
+    if (fstat(folder.Descriptor(), &info) != 0)
+        throw YFileSystemError("Could not create path \"{0}\".", errno, {path});
+    if (info.st_uid != geteuid() && info.st_uid != 0)
+        throw DownloaderFailure(
+            Formatted("The folder \"{0}\" belongs to another user; nothing is downloaded into it.",
+                      path),
+            YExitStatus::kFailed);
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw DownloaderFailure(
+            Formatted("Others may write to the folder \"{0}\"; nothing is downloaded into it.", path),
+            YExitStatus::kFailed);
+}
+
+// Why the open installer must not be run, or null: only a file of the effective user's that
+// nobody else may change and that has no other name (a hard link that someone else holds).
+const char* InstallerRefusal(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_uid != geteuid())
+        return "Another user owns it.";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "Others may write to it.";
+    if (info.st_nlink != 1)
+        return "It has another name as well (a hard link).";
+    return nullptr;
+}
+
+// Copies the first count bytes of the open file into target; false when it holds fewer or cannot
+// be read.
+bool CopyConfirmedBytes(int fd, int64_t count, YStream& target)
 {
     std::vector<char> piece(kDownloadPieceBytes);
-    int64_t copied = 0;
-    for (;;) {
-        const int count = source.Read(piece.data(), kDownloadPieceBytes);
-        if (count <= 0)
-            return true;
-        copied += count;
-        if (copied > limit)
+    for (int64_t offset = 0; offset < count;) {
+        const ssize_t n = pread(fd, piece.data(),
+                                size_t(std::min<int64_t>(kDownloadPieceBytes, count - offset)),
+                                off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             return false;
-        target.Write(piece.data(), count);
+        target.Write(piece.data(), int(n));
+        offset += n;
     }
-}
-
-// Loads document from source's position: zlib data first, else plain XML, each at most limit
-// bytes, or "Invalid file contents." before more is held. False when the bytes hold no markup.
-bool LoadDocument(YStream& source, int64_t limit, YXMLItem& document)
-{
-    YMemoryStream raw;
-    if (!CopyBounded(source, raw, limit))
-        throw InvalidContents();
-    raw.Seek(0, Y_SEEK_BEGIN);
-
-    // A few compressed bytes may inflate to far more than the bound.
-    enum class Inflated { No, Yes, TooLarge } inflated = Inflated::No;
-    YMemoryStream text;
-    try {
-        YZLibStream zlib(&raw, 0, 100);
-        inflated = CopyBounded(zlib, text, limit) ? Inflated::Yes : Inflated::TooLarge;
-    } catch (const YException&) {
-        // Not zlib data: plain XML, perhaps.
-    }
-    if (inflated == Inflated::TooLarge)
-        throw InvalidContents();
-    if (inflated == Inflated::Yes) {
-        text.Seek(0, Y_SEEK_BEGIN);
-        try {
-            if (document.Load(text))
-                return true;
-        } catch (const YException&) {
-        }
-    }
-    raw.Seek(0, Y_SEEK_BEGIN);
-    return document.Load(raw);
+    return true;
 }
 
 // One GET of url into body (from its position): false for a status other than 2xx and for a body
 // longer than limit, refused before it is read when the reply announces its length. A reply that
-// ends before its announced length, every failure of the connection and a stop, throw.
-bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body, YNetStop& stop)
+// ends before its announced length, every failure of the connection and a stop, throw; insecure
+// then tells whether the peer could not be verified or a redirect would have left TLS.
+bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body, YNetStop& stop,
+           bool& insecure)
 {
     YHTTPStream http;
     http.SetStop(&stop);
-    http.SetURL(url);
-    if (!http.Execute(redirects) || http.GetSize() > limit)
-        return false;
-    return CopyBounded(http, body, limit);
+    try {
+        http.SetURL(url);
+        if (!http.Execute(redirects) || http.GetSize() > limit)
+            return false;
+        return YCopyAtMost(http, body, limit);
+    } catch (const YException&) {
+        insecure = http.GetFailure() == YNetFailure::kInsecure;
+        throw;
+    }
 }
 
 // A decimal attribute; below 0 (or missing) counts as 0.
@@ -189,22 +214,31 @@ public:
 
     // The whole run after the definition was read.
     void Run(YXMLItem& definition);
-    // Closes the progress window (a failure ends the run).
-    void CloseProgress() { m_progress.reset(); }
+    // Hides the progress window without closing it: closing the last visible window ends the
+    // program's loops, a message box's among them.
+    void HideProgress()
+    {
+        if (m_progress)
+            m_progress->Hide();
+    }
 
 private:
     enum class Outcome { Done, Cancelled };
 
     void ReadMirrors(YXMLItem& definition, const YString& id);
+    void OpenFolder();
     bool LoadState();
     // False when the user cancelled.
     bool FetchIndex();
     // Fetch on a thread of its own while this (the GUI) thread keeps the progress window
-    // answering; a Cancel stops the transfer at once. Throws what the transfer threw.
+    // answering; a Cancel stops the transfer at once. Throws what the transfer threw, after
+    // noting a peer that could not be verified.
     bool Transfer(const YString& url, int redirects, int64_t limit, YMemoryStream& body);
-    // Every name of the index stays inside the download folder, or the run fails before anything
-    // is created from it.
-    void CheckNames();
+    // The mirrors could not serve: what a peer that could not be verified said, else fallback.
+    [[noreturn]] void ThrowUnreachable(const char* fallback);
+    // Every name of the index stays inside the download folder and every file and part has its
+    // required attributes, or the run fails before anything is created from it.
+    void CheckIndex();
     Outcome DownloadFile(YXMLItem& file);
     // One part into body, from the current mirror on, which moves on after each failed attempt;
     // false after every attempt failed, or
@@ -213,6 +247,13 @@ private:
     bool FetchPart(const YString& name, const YString& md5, YMemoryStream& body, bool& cancelled);
     void MeasureSpeed(int64_t bytes, uint32_t start, int64_t fileBytes);
     void OfferInstaller();
+    // Closes the progress window; the run was cancelled.
+    Outcome Cancel()
+    {
+        YReportExitStatus(YExitStatus::kAborted);
+        m_progress.reset();
+        return Outcome::Cancelled;
+    }
 
     // The progress of file: its confirmed parts and bytes, and the total with them.
     void Store(YXMLItem& file, int64_t index, int64_t bytes)
@@ -239,6 +280,8 @@ private:
     int m_mirror = 0;
     std::unique_ptr<YProgressWindowContext> m_progress;
     YNetStop m_netStop;
+    // The first failure of a peer that could not be verified among the current attempts.
+    YString m_insecure;
     YString m_folder;
     // The download folder, opened once: its own files are reached from it and never by name.
     YPlatformDirectory m_directory;
@@ -265,10 +308,15 @@ void Downloader::ReadMirrors(YXMLItem& definition, const YString& id)
 
 void Downloader::Run(YXMLItem& definition)
 {
-    const YString id = definition.GetRequiredAttribute("ID");
+    YString id;
+    try {
+        id = definition.GetRequiredAttribute("ID");
+    } catch (const YException& e) {
+        throw DownloaderFailure(e.message, YExitStatus::kCorrupt);
+    }
     ReadMirrors(definition, id);
     if (m_mirrors.empty())
-        throw YException(YTranslate(kNoMirrors), Y_ERROR_GENERAL);
+        throw DownloaderFailure(YTranslate(kNoMirrors), YExitStatus::kCorrupt);
 
     // The cancel is polled between parts and attempts, where the progress is saved; it must not
     // unwind the run from inside a progress call.
@@ -279,29 +327,25 @@ void Downloader::Run(YXMLItem& definition)
     m_progress->ShowAndUpdate();
     m_progress->ShowCancelButton(true);
 
-    m_folder = YGetDownloadFolder(m_module.GetModuleFileName());
-    YCreatePath(m_folder);
-    if (const int error = m_directory.Open(YToSystemText(m_folder)))
-        throw YFileSystemError("Could not create path \"{0}\".", error, {m_folder});
-    m_statePath = YPathJoin(m_folder, kStateFileName);
-
+    OpenFolder();
     const bool resumed = LoadState();
     if (!resumed && !FetchIndex()) {
-        m_progress.reset();
+        Cancel();
         return;
     }
-    CheckNames();
+    CheckIndex();
     m_size = NonNegative(m_state, "Size");
     m_downloaded = NonNegative(m_state, "Downloaded");
     m_downloadedTotal = NonNegative(m_state, "DownloadedTotal");
     if (!resumed)
         SaveState();
 
-    // Below the download folder nothing is followed: its folders may be open to others.
+    // Below the download folder nothing is followed.
     YXMLItemIterator directories(&m_state, "Directory");
     while (YXMLItem* directory = directories.Next()) {
         YPlatformDirectory made;
-        if (const int error = m_directory.OpenPath(YToSystemText(directory->text), true, made))
+        if (const int error = m_directory.OpenPath(YToSystemText(directory->text), true, made,
+                                                   false, kFolderPermissions))
             throw YFileSystemError("Could not create path \"{0}\".", error,
                                    {YPathJoin(m_folder, directory->text)});
     }
@@ -317,14 +361,29 @@ void Downloader::Run(YXMLItem& definition)
 
     YXMLItemIterator files(&m_state, "File");
     while (YXMLItem* file = files.Next()) {
-        if (DownloadFile(*file) == Outcome::Cancelled) {
-            m_progress.reset();
+        if (DownloadFile(*file) == Outcome::Cancelled)
             return;
-        }
     }
     SaveState();
     m_progress->Hide();
     OfferInstaller();
+}
+
+void Downloader::OpenFolder()
+{
+    // Made when missing, by nobody else writable. A link in its place is followed only when the
+    // effective user or root owns it (the user's own arrangement), anyone else's refused: the
+    // state, the parts and the installer would be written and run wherever it leads.
+    m_folder = YGetDownloadFolder(m_module.GetModuleFileName());
+    YPlatformDirectory parent;
+    std::string name;
+    int error = YPlatformOpenParent(YToSystemText(m_folder), parent, name);
+    if (error == 0)
+        error = parent.OpenPath(name, true, m_directory, true, kFolderPermissions);
+    if (error != 0)
+        throw YFileSystemError("Could not create path \"{0}\".", error, {m_folder});
+    CheckDownloadFolder(m_directory, m_folder);
+    m_statePath = YPathJoin(m_folder, kStateFileName);
 }
 
 bool Downloader::LoadState()
@@ -342,7 +401,7 @@ bool Downloader::LoadState()
             YMemoryStream stream;
             stream.Write(bytes.data(), int(bytes.size()));
             stream.Seek(0, Y_SEEK_BEGIN);
-            loaded = LoadDocument(stream, kYMaxDownloaderIndexBytes, m_state);
+            loaded = YLoadDownloaderDocument(stream, kYMaxDownloaderIndexBytes, m_state);
         } catch (const YException&) {
             loaded = false;
         }
@@ -358,12 +417,13 @@ bool Downloader::LoadState()
 
 bool Downloader::FetchIndex()
 {
+    m_insecure.Clear();
     for (const YString& mirror : m_mirrors) {
         try {
             YMemoryStream reply;
             if (Transfer(mirror + kIndexName, kIndexRedirects, kYMaxDownloaderIndexBytes, reply)) {
                 reply.Seek(0, Y_SEEK_BEGIN);
-                if (LoadDocument(reply, kYMaxDownloaderIndexBytes, m_state))
+                if (YLoadDownloaderDocument(reply, kYMaxDownloaderIndexBytes, m_state))
                     return true;
             }
         } catch (const YException&) {
@@ -373,15 +433,37 @@ bool Downloader::FetchIndex()
             return false;
     }
     m_state.Assign(YXMLItem());
-    throw YException(YTranslate(kNoServer), Y_ERROR_GENERAL);
+    ThrowUnreachable(kNoServer);
 }
 
-void Downloader::CheckNames()
+void Downloader::ThrowUnreachable(const char* fallback)
 {
-    for (const YXMLItem* child : m_state.GetChildren()) {
-        const bool file = IsIndexItemNamed(*child, "File");
-        if ((file || IsIndexItemNamed(*child, "Directory")) && !YIsContainedName(child->text, file))
-            throw InvalidContents();
+    // A certificate that does not verify, or a redirect out of TLS, may be someone between the
+    // user and the mirrors: said as it is, not as being offline.
+    throw DownloaderFailure(m_insecure.IsEmpty() ? YTranslate(fallback) : m_insecure,
+                            YExitStatus::kUnreachable);
+}
+
+void Downloader::CheckIndex()
+{
+    try {
+        for (const YXMLItem* child : m_state.GetChildren()) {
+            const bool file = IsIndexItemNamed(*child, "File");
+            if (!file && !IsIndexItemNamed(*child, "Directory"))
+                continue;
+            if (!YIsContainedName(child->text, file))
+                throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+            if (!file)
+                continue;
+            child->GetRequiredAttribute("ID");
+            child->GetRequiredAttribute("md5");
+            for (const YXMLItem* part : child->GetChildren())
+                if (IsIndexItemNamed(*part, "Part"))
+                    part->GetRequiredAttribute("md5");
+        }
+    } catch (const YException& e) {
+        // What the mirror served cannot be used.
+        throw DownloaderFailure(e.message, YExitStatus::kUnreachable);
     }
 }
 
@@ -396,7 +478,8 @@ void Downloader::SaveState()
     const YSharedByteBuffer data = bytes.GetSharedBuffer();
     const int error = m_directory.ReplaceFile(
         kStateFileName,
-        std::string(reinterpret_cast<const char*>(data.GetData()), size_t(bytes.GetSize())));
+        std::string(reinterpret_cast<const char*>(data.GetData()), size_t(bytes.GetSize())),
+        kFilePermissions);
     if (error != 0)
         throw YFileSystemError("Could not create file \"{0}\".", error, {m_statePath});
 }
@@ -422,46 +505,63 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         parts.push_back(part);
 
     for (int failures = 0;;) {
-        YStdFileStream stream;
-        {
-            YPlatformDirectory folder;
-            std::string name;
-            int fd = -1;
-            int error = YOpenFolderBelow(m_directory, file.text, false, folder, name);
-            if (error == 0)
-                error = folder.OpenFile(name, O_RDWR | O_CREAT, fd);
-            if (error != 0)
-                throw YTemporaryCreationError(path, "", error);
-            stream.OpenDescriptor(fd, path);
-            stream.Seek(0, Y_SEEK_END);
-        }
+        YPlatformDirectory folder;
+        std::string name;
+        if (const int error = YOpenFolderBelow(m_directory, file.text, false, folder, name))
+            throw YTemporaryCreationError(path, "", error);
+        CheckDownloadFolder(folder, YGetDirectoryPart(path));
+
         int64_t index = file.GetAttribute("NextPartIndex", "0").ToInt64();
         int64_t bytes = file.GetAttribute("NextPartSize", "0").ToInt64();
-        // A state that does not fit the file (changed by hand, or a crash before the file's
-        // last bytes reached the disk) starts the file again.
-        if (index < 0 || bytes < 0 || index > int64_t(parts.size()) || bytes > stream.GetSize()) {
+        if (index < 0 || bytes < 0 || index > int64_t(parts.size())) {
             index = 0;
             bytes = 0;
         }
-        // Bytes behind the last confirmed part came from an attempt that did not finish.
-        stream.Seek(bytes, Y_SEEK_BEGIN);
-        stream.Truncate();
+        // What an earlier run confirmed is read from what is at the name (never a link or a
+        // pipe); bytes behind it came from an attempt that did not finish.
+        DownloaderOpenFile earlier;
+        const int opened = bytes > 0 ? folder.OpenFile(name, O_RDONLY, earlier.fd) : ENOENT;
+        if (opened != 0 && opened != ENOENT && opened != ELOOP && opened != EINVAL)
+            throw YFileSystemError("File \"{0}\" could not be open. Make sure it exists.", opened,
+                                   {path});
+
+        // The file is written into a new temporary beside its name and renamed into place: what
+        // is at the name now (someone else's file, a hard link to a file elsewhere) is replaced,
+        // never written through.
+        YReplacingFile target;
+        if (const int error =
+                target.Create(std::move(folder), name, path, kPartialMarker, kFilePermissions))
+            throw YTemporaryCreationError(path, kPartialMarker, error);
+        YStdFileStream& stream = target.GetStream();
+        // A state that does not fit the file (changed by hand, or a crash before the file's last
+        // bytes reached the disk) starts the file again.
+        if (bytes > 0 && (opened != 0 || !CopyConfirmedBytes(earlier.fd, bytes, stream))) {
+            stream.Seek(0, Y_SEEK_BEGIN);
+            stream.Truncate();
+            index = 0;
+            bytes = 0;
+        }
+        const auto commit = [&] {
+            if (const int error = target.Commit())
+                throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
+                                       {target.GetTemporaryPath(), path});
+        };
 
         for (size_t p = size_t(index); p < parts.size(); ++p) {
             const YXMLItem& part = *parts[p];
             const YString partMD5 = part.GetRequiredAttribute("md5");
-            const YString name = fileID + "." + YURLEncodePath(part.text) + ".zip";
+            const YString partName = fileID + "." + YURLEncodePath(part.text) + ".zip";
             const uint32_t start = TimeGetTime();
             YMemoryStream body;
             bool cancelled = false;
-            const bool fetched = FetchPart(name, partMD5, body, cancelled);
+            const bool fetched = FetchPart(partName, partMD5, body, cancelled);
             if (!fetched) {
-                stream.Close();
+                commit();
                 Store(file, index, bytes);
                 SaveState();
                 if (cancelled)
-                    return Outcome::Cancelled;
-                throw YException(YTranslate(kNoMirrors), Y_ERROR_GENERAL);
+                    return Cancel();
+                ThrowUnreachable(kNoMirrors);
             }
             const YSharedByteBuffer data = body.GetSharedBuffer();
             stream.Write(data.GetData(), int(body.GetSize()));
@@ -470,10 +570,10 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
             m_progress->SetPosition(Position(Plus(m_downloaded, bytes)), 0);
             MeasureSpeed(body.GetSize(), start, bytes);
             if (m_progress->IsCancelled()) {
-                stream.Close();
+                commit();
                 Store(file, index, bytes);
                 SaveState();
-                return Outcome::Cancelled;
+                return Cancel();
             }
         }
 
@@ -482,8 +582,8 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         YMD5Stream digest;
         stream.CopyTo(digest);
         digest.Finalize();
-        stream.Close();
         if (SameDigest(digest.GetDigestHex(), md5)) {
+            commit();
             m_progress->SetInfo(YTranslate("Downloading..."), 0);
             file.SetAttribute("Finished", "1");
             // Its size stays with it, to be taken out of "Downloaded" if it is ever fetched again.
@@ -493,6 +593,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
             return Outcome::Done;
         }
 
+        // The temporary goes with target; nothing at the name was touched.
         m_progress->SetInfo(YTranslate("Download failed, retrying..."), 0);
         Store(file, 0, 0);
         if (++failures == kFileAttempts) {
@@ -505,6 +606,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
 bool Downloader::FetchPart(const YString& name, const YString& md5, YMemoryStream& body,
                            bool& cancelled)
 {
+    m_insecure.Clear();
     for (int attempt = 0; attempt < kPartAttempts; ++attempt) {
         try {
             body.Reset();
@@ -532,10 +634,11 @@ bool Downloader::Transfer(const YString& url, int redirects, int64_t limit, YMem
     std::condition_variable finishedChanged;
     bool finished = false;
     bool fetched = false;
+    bool insecure = false;
     std::exception_ptr failure;
     std::thread worker([&, url] {
         try {
-            fetched = Fetch(url, redirects, limit, body, m_netStop);
+            fetched = Fetch(url, redirects, limit, body, m_netStop, insecure);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -566,8 +669,15 @@ bool Downloader::Transfer(const YString& url, int redirects, int64_t limit, YMem
     }
     lock.unlock();
     worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const YException& e) {
+            if (insecure && m_insecure.IsEmpty())
+                m_insecure = e.message;
+            throw;
+        }
+    }
     return fetched;
 }
 
@@ -590,8 +700,8 @@ void Downloader::MeasureSpeed(int64_t bytes, uint32_t start, int64_t fileBytes)
 void Downloader::OfferInstaller()
 {
     // Only what the index lists and what passed its MD5 is offered: the folder may hold other
-    // files, put there by anyone. The files directly in the folder count, names compared
-    // without case or accents, the first in that order wins.
+    // files. The files directly in the folder count, names compared without case or accents, the
+    // first in that order wins.
     YXMLItem* installer = nullptr;
     YXMLItemIterator files(&m_state, "File");
     while (YXMLItem* file = files.Next()) {
@@ -611,16 +721,22 @@ void Downloader::OfferInstaller()
 
     // Checked again: it may have changed since the run that finished it. Checked, made
     // executable and run through one descriptor: a name swapped meanwhile changes nothing, and a
-    // link planted at its name is never followed.
+    // link planted at its name is never followed. A file of this run passes every check; one of
+    // an earlier run only when nobody else could have changed it since.
     const YString path = YPathJoin(m_folder, installer->text);
     DownloaderOpenFile program;
     int error = m_directory.OpenFile(YToSystemText(installer->text), O_RDONLY, program.fd);
+    const char* refusal = error == 0 ? InstallerRefusal(program.fd) : nullptr;
     YString digest;
-    if (error == 0)
+    if (error == 0 && !refusal)
         error = DownloaderDescriptorMD5(program.fd, digest);
-    if (error != 0 || !SameDigest(digest, installer->GetRequiredAttribute("md5"))) {
+    if (error != 0 || refusal || !SameDigest(digest, installer->GetRequiredAttribute("md5"))) {
         Restart(*installer);
         SaveState();
+        if (refusal)
+            throw YException(Formatted("Could not execute file \"{0}\".", path) + " "
+                                 + YTranslate(refusal),
+                             Y_ERROR_GENERAL);
         // A link or something else than a file where it was: said as it is.
         if (error == ELOOP || error == EINVAL)
             throw YFileSystemError("Could not execute file \"{0}\".", error, {path});
@@ -650,14 +766,20 @@ YString YGetDownloadFolder(const YString& moduleFileName)
 void YRunWebDownloader(YModule& module, YStream& payload)
 {
     YXMLItem definition;
-    // Nothing but blanks is no definition: the installer itself is damaged (the caller says so).
-    if (!LoadDocument(payload, kYMaxDownloaderDefinitionBytes, definition))
-        throw InvalidContents();
+    YReadDownloaderDefinition(payload, definition);
     Downloader downloader(module);
+    std::optional<DownloaderFailure> failure;
     try {
         downloader.Run(definition);
+    } catch (const DownloaderFailure& e) {
+        failure = e;
     } catch (const YException& e) {
-        downloader.CloseProgress();
-        YGetSetupDialogs().ShowError(e.message, nullptr, YString());
+        failure = DownloaderFailure(e.message, YExitStatus::kFailed);
     }
+    if (!failure)
+        return;
+    YReportExitStatus(failure->status);
+    // The box first, the window's end after it (with the downloader).
+    downloader.HideProgress();
+    YGetSetupDialogs().ShowError(failure->message, nullptr, YString());
 }

@@ -11,6 +11,13 @@
 // Nothing signs the index: its MD5s detect damage, not a changed mirror or changed plain-HTTP
 // traffic, and the installer it names is run when the user agrees, through the descriptor it was
 // checked by.
+//
+// The folder must be the effective user's (or root's) and writable by nobody else; a link in its
+// place is followed only when the effective user or root owns it. Every file is written into an
+// exclusively created temporary there and renamed into place, so a file or link planted at its
+// name is replaced, never written through; the installer offered is one this run wrote or one of
+// an earlier run that the effective user owns, nobody else may write and that has no other name.
+#include "app/YWebDownloaderDocument.h"
 #include "core/YString.h"
 
 #include <cstdint>
@@ -18,17 +25,20 @@
 class YModule;
 class YStream;
 
-// The largest documents and parts held in memory: the definition, the index and the state file
-// (each as stored and as inflated), and one part's body.
-constexpr int64_t kYMaxDownloaderDefinitionBytes = int64_t(1) << 20;
+// The largest documents and parts held in memory besides the definition: the index and the state
+// file (each as stored and as inflated), and one part's body.
 constexpr int64_t kYMaxDownloaderIndexBytes = int64_t(16) << 20;
 constexpr int64_t kYMaxDownloaderPartBytes = int64_t(64) << 20;
 
 // Runs the downloader over the definition read from payload's position (zlib-compressed or plain
 // XML). A definition that cannot be read (or is larger than its bound: "Invalid file contents.",
-// code 256) throws to the caller; every later failure is shown with the setup dialogs (no owner)
-// and ends the run. Runs on the GUI thread, with a progress window from the setup dialogs; each
-// transfer runs on a thread of its own that ends before the next starts, and Cancel stops it.
+// code 256) throws to the caller; every later failure is shown with the setup dialogs (no owner,
+// the progress window hidden first) and ends the run with its exit status reported: 3 for a
+// definition without "ID" or mirrors, 4 when no mirror could be reached or understood (a
+// certificate or a redirect out of TLS refused: said as such), 1 when a download, a check or a
+// file failed, 2 when the user cancelled. Runs on the GUI thread, with a progress window from the
+// setup dialogs; each transfer runs on a thread of its own that ends before the next starts, and
+// Cancel stops it.
 void YRunWebDownloader(YModule& module, YStream& payload);
 
 // The folder the downloader keeps its files in for an executable: its path without the extension,

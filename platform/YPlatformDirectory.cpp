@@ -169,7 +169,8 @@ int YPlatformDirectory::OpenOwnLink(const std::string& name, YPlatformDirectory&
 }
 
 int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
-                                 YPlatformDirectory& result, bool ownLinks) const
+                                 YPlatformDirectory& result, bool ownLinks,
+                                 uint32_t permissions) const
 {
     result.Close();
     const int fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
@@ -192,7 +193,7 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
         YPlatformDirectory next;
         int error = current.OpenChild(name, next);
         if (error == ENOENT && create) {
-            error = current.MakeDirectory(name);
+            error = current.MakeDirectory(name, permissions);
             if (error == 0 || error == EEXIST)
                 error = current.OpenChild(name, next);
         }
@@ -261,9 +262,11 @@ int YPlatformDirectory::List(std::vector<std::pair<std::string, YPlatformFileKin
     return error;
 }
 
-int YPlatformDirectory::MakeDirectory(const std::string& name) const
+int YPlatformDirectory::MakeDirectory(const std::string& name, uint32_t permissions) const
 {
-    return DirHandleIsName(name) ? DirHandleResult(mkdirat(m_fd, name.c_str(), 0777)) : EINVAL;
+    return DirHandleIsName(name)
+               ? DirHandleResult(mkdirat(m_fd, name.c_str(), mode_t(permissions & 07777)))
+               : EINVAL;
 }
 
 int YPlatformDirectory::RemoveDirectory(const std::string& name) const

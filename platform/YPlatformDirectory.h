@@ -33,16 +33,18 @@ public:
     // Walks a '/'-separated relative path ("" is this directory) a level at a time, making the
     // missing levels when create. ".." is refused (EINVAL): the walk stays below this directory.
     // With ownLinks a folder link on the way is followed when the effective user or root owns it
-    // (a user's own arrangement of their home); anyone else's is still ELOOP.
+    // (a user's own arrangement of their home); anyone else's is still ELOOP. The levels made get
+    // permissions (less the umask).
     int OpenPath(const std::string& relative, bool create, YPlatformDirectory& result,
-                 bool ownLinks = false) const;
+                 bool ownLinks = false, uint32_t permissions = 0777) const;
 
     // Of the entry itself: a link is a Link.
     int Status(const std::string& name, YPlatformFileStatus& status) const;
     // The entries without "." and "..", each with its kind (a link is a Link).
     int List(std::vector<std::pair<std::string, YPlatformFileKind>>& entries) const;
 
-    int MakeDirectory(const std::string& name) const;
+    // With permissions (less the umask).
+    int MakeDirectory(const std::string& name, uint32_t permissions = 0777) const;
     int RemoveDirectory(const std::string& name) const;
     // Removes a file or a link (a link as itself); a directory gives EISDIR.
     int DeleteFile(const std::string& name) const;

@@ -31,6 +31,23 @@ bool HasLineBreak(const YString& text)
     return text.Find(u'\r') >= 0 || text.Find(u'\n') >= 0;
 }
 
+// The length of the scheme text starts with (a letter, then letters, digits, '+', '-' or '.',
+// then ':'), or -1 when it starts with none: only then is an address absolute.
+int SchemeLength(const YString& text)
+{
+    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (text.IsEmpty() || !letter(text[0]))
+        return -1;
+    for (int i = 1; i < text.GetLength(); ++i) {
+        const char16_t c = text[i];
+        if (c == u':')
+            return i;
+        if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return -1;
+    }
+    return -1;
+}
+
 // Percent-encodes the UTF-8 bytes of text for which keep is false.
 template <class Keep> YString PercentEncode(const YString& text, Keep keep)
 {
@@ -298,14 +315,27 @@ bool YHTTPStream::Execute(int redirects)
         if (redirects <= 0 || m_status / 100 != 3)
             return m_status / 100 == 2;
         YString location = GetHeader("Location");
-        if (location.FindNoCase("://") >= 0) {
+        // A fragment stays with the client.
+        const int fragment = location.Find(u'#');
+        if (fragment >= 0)
+            location = location.Substring(0, fragment);
+        const int scheme = SchemeLength(location);
+        if (scheme >= 0) {
+            // This client speaks HTTP and nothing else: another scheme is not fetched over it.
+            const YString name = location.Substring(0, scheme);
+            const bool web = YString::CompareNoCase(name, "http") == 0
+                             || YString::CompareNoCase(name, "https") == 0;
+            if (!web || location.Substring(scheme + 1, 2) != YString("//"))
+                ThrowHTTP("A redirect to an address that is not http or https was refused.");
             bool secure = false;
             YString host, path;
             uint16_t port = 80;
             YSplitURL(location, host, path, port, secure);
             // What was asked for over TLS must not arrive in clear.
-            if (m_secure && !secure)
+            if (m_secure && !secure) {
+                m_failure = YNetFailure::kInsecure;
                 ThrowHTTP("A redirect from https to plain http was refused.");
+            }
             m_host = host;
             m_path = path;
             m_port = port;
@@ -371,34 +401,41 @@ int YHTTPStream::Read(void* buffer, int count)
 void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port, bool& secure)
 {
     YString rest = url;
-    int scheme = rest.FindNoCase("://");
-    secure = scheme >= 0 && YString::CompareNoCase(rest.Substring(0, scheme), "https") == 0;
-    if (scheme >= 0)
+    // A scheme only at the start: "://" further on belongs to a path or a query.
+    const int scheme = SchemeLength(rest);
+    const bool hasScheme = scheme >= 0 && rest.Substring(scheme + 1, 2) == YString("//");
+    secure = hasScheme && YString::CompareNoCase(rest.Substring(0, scheme), "https") == 0;
+    if (hasScheme)
         rest = rest.Substring(scheme + 3, INT_MAX);
-    int slash = rest.Find(u'/');
-    if (slash >= 0) {
-        host = rest.Substring(0, slash);
-        path = rest.Substring(slash, INT_MAX);
-    } else {
-        host = rest;
-        path = "/";
-    }
+    // The authority ends where the path, the query or a fragment starts.
+    int end = 0;
+    while (end < rest.GetLength() && rest[end] != u'/' && rest[end] != u'?' && rest[end] != u'#')
+        ++end;
+    host = rest.Substring(0, end);
+    path = rest.Substring(end, INT_MAX);
+    // A fragment stays with the client.
+    const int fragment = path.Find(u'#');
+    if (fragment >= 0)
+        path = path.Substring(0, fragment);
+    if (path.IsEmpty() || path[0] != u'/')
+        path = YString("/") + path;
+    // A user part would be taken for the host or the port by anyone reading it quickly; nothing
+    // here sends one.
+    if (host.Find(u'@') >= 0)
+        ThrowHTTP("A URL with a user name is refused.");
     port = secure ? 443 : 80;
-    int colon = host.Find(u':');
+    const int colon = host.Find(u':');
     if (colon >= 0) {
-        // The leading digits; a port beyond 16 bits (or below 0) is refused rather than cut to
-        // another port.
+        // Digits only, up to 16 bits: anything else is no port, never cut to another one.
         const YString text = host.Substring(colon + 1, INT_MAX);
-        const bool negative = text.GetLength() > 0 && text[0] == u'-';
         int64_t number = 0;
-        for (int i = negative ? 1 : 0; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9';
-             ++i) {
+        for (int i = 0; i < text.GetLength(); ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                ThrowHTTP("Invalid port number in the URL.");
             number = number * 10 + (text[i] - u'0');
             if (number > UINT16_MAX)
-                break;
+                ThrowHTTP("Invalid port number in the URL.");
         }
-        if (number > UINT16_MAX || (negative && number != 0))
-            ThrowHTTP("Invalid port number in the URL.");
         host = host.Substring(0, colon);
         if (number != 0)
             port = uint16_t(number);

@@ -43,7 +43,9 @@ public:
               uint16_t port, bool secure = false);
 
     // Sends the prepared request and reads the reply header, following up to redirects 3xx
-    // replies; a redirect from https to plain http is refused (code 513). True for a 2xx status.
+    // replies. A "Location" is absolute only when it starts with a scheme, which must be http or
+    // https followed by "//"; any other is refused (code 513), as is a redirect from https to
+    // plain http (code 513, GetFailure kInsecure). True for a 2xx status.
     // Connecting (with the TLS handshake), the request and the reply header of each hop must be
     // done within the time-out; the body must then keep up kMinimumBodyBytes a time-out. A path,
     // query, host or header holding a line break is refused (code 513) before anything is sent.
@@ -107,10 +109,12 @@ private:
     int64_t m_bodyRead = 0;
 };
 
-// Splits a URL into host, path (always starting with '/', query included) and port (when none
-// or 0: 443 for "https://", else 80); secure tells whether the scheme is "https" (any case).
-// Every other scheme, and none, means plain TCP. A port above 65535 or below 0 throws
-// "Invalid port number in the URL." (code 513).
+// Splits a URL into host, path (always starting with '/', query included, fragment dropped) and
+// port (when none or 0: 443 for "https://", else 80); secure tells whether the scheme is "https"
+// (any case). A scheme counts only at the start ("name://"); every other scheme, and none, means
+// plain TCP. The host ends at the first '/', '?' or '#'. A port that is not all digits or above
+// 65535 throws "Invalid port number in the URL.", a user part ("name@host") "A URL with a user
+// name is refused." (code 513).
 void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port, bool& secure);
 // Every character other than 'A'-'Z', 'a'-'z' and '0'-'9' as its UTF-8 bytes in "%XX" form.
 YString YURLEncode(const YString& text);

@@ -161,10 +161,14 @@ void YSocketStream::StartTLS(const YString& host)
     CheckStop();
     if (error.kind == YPlatformTlsError::kTimedOut)
         ThrowTimeout();
-    // No secure connection is no connection at all.
-    m_failure = YNetFailure::kConnect;
-    if (error.kind == YPlatformTlsError::kSocket)
+    // No secure connection is no connection at all. A socket that failed under the handshake
+    // is a lost connection; a peer that could not be verified, or that spoke no TLS, is told as
+    // what it is: it may stand between the user and the server.
+    if (error.kind == YPlatformTlsError::kSocket) {
+        m_failure = YNetFailure::kConnect;
         ThrowTLSFailure(YPlatformTlsError::kProtocol, YPlatformErrorText(error.socketError));
+    }
+    m_failure = YNetFailure::kInsecure;
     ThrowTLSFailure(error.kind, error.reason);
 }
 
@@ -173,6 +177,7 @@ int YSocketStream::TLSWaitError(const YPlatformTlsError& failure)
     if (failure.kind == YPlatformTlsError::kProtocol
         || failure.kind == YPlatformTlsError::kCertificate) {
         CheckStop();
+        m_failure = YNetFailure::kInsecure;
         ThrowTLSFailure(failure.kind, failure.reason);
     }
     return failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;

@@ -34,8 +34,9 @@ private:
     int m_socket = -1;
 };
 
-// Why the last wait of a socket stream failed.
-enum class YNetFailure { kNone, kConnect, kTimeout, kStopped };
+// Why the last wait of a socket stream failed. kInsecure: the TLS peer could not be verified or
+// spoke no TLS, or a redirect would have left TLS; the exception's message says which.
+enum class YNetFailure { kNone, kConnect, kTimeout, kStopped, kInsecure };
 
 class YSocketStream : public YStream, public YNetEntity {
 public:

@@ -318,15 +318,17 @@ TEST_F(YSetupApplicationTest, ADefinitionThatIsNoLibraryGoesToTheDownloader)
         box.WriteFile("requests.log", "");
         ui.log.Clear();
 
-        EXPECT_EQ(Run(folder + "/setup.exe", {}), 0);
+        // No mirror serves an index: the server could not be understood.
+        EXPECT_EQ(Run(folder + "/setup.exe", {}), 4);
         std::istringstream requests(box.ReadFile("requests.log"));
         std::string first;
         std::getline(requests, first);
         EXPECT_EQ(first, "GET /m/Prod/INDEX.ZIP HTTP/1.0");
         const std::vector<std::string> log = Log();
-        ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.back(), "error: Could not connect to any download server. Please check "
-                              "your internet connection.");
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "error: Could not connect to any download server. Please "
+                                       "check your internet connection.");
+        EXPECT_EQ(log.back(), "progress closed");
         EXPECT_TRUE(box.Exists(folder + "/setup")) << "the download folder";
         EXPECT_EQ(ui.runners.directories, std::vector<std::string>{}) << "no wizard";
     }

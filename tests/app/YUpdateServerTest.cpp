@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/x509_vfy.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -511,13 +512,26 @@ TEST_F(YUpdateProcessingTest, HTTPSServerIsVerified)
         "updateaddress", YFromSystemText("https://localhost:" + std::to_string(secure.Port())));
 
     {
-        // The same server, its authority unknown: nothing is asked of it.
+        // The same server, its authority unknown: nothing is asked of it, and the user is told
+        // so, not that the computer is offline.
         YTestTrustScope trust(certificates.selfSigned);
-        EXPECT_YEXCEPTION(m_context.FetchUpdateIndex(), ConnectionMessage(), 0);
+        EXPECT_YEXCEPTION(m_context.FetchUpdateIndex(),
+                          "The certificate of localhost could not be verified: "
+                              + std::string(X509_verify_cert_error_string(
+                                  X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY))
+                              + ".",
+                          0);
         EXPECT_EQ(secure.Requests(), std::vector<std::string>{});
     }
 
     YTestTrustScope trust(certificates.authority);
+    // A redirect out of TLS is refused, and said to be.
+    secure.SetFault("getindex", "{\"location\": \"http://" + m_server.Address("/") + "\"}");
+    EXPECT_YEXCEPTION(m_context.FetchUpdateIndex(),
+                      "A redirect from https to plain http was refused.", 0);
+    EXPECT_EQ(m_server.Requests(), std::vector<std::string>{});
+    secure.ClearFaults();
+    secure.ClearRequests();
     m_context.FetchUpdateIndex();
     m_window.ticks = {true};
     m_context.SetSelectedCount(1);

@@ -3,12 +3,12 @@
 // connection without a reply ("closed") and some that serve the real files. The setup windows
 // are the recording fakes, the millisecond clock is replaced (the start mirror and the speed
 // follow from it), and every request line the server saw is checked.
+#include "app/YExitStatus.h"
 #include "app/YModule.h"
 #include "app/YWebDownloader.h"
 #include "core/YException.h"
 #include "io/hash/YMD5Stream.h"
 #include "io/streams/YMemoryStream.h"
-#include "io/streams/YZLibStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformClock.h"
 #include "platform/YPlatformProcess.h"
@@ -19,8 +19,10 @@
 #include "tests/support/YUpdateFixtureServer.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
+#include "tests/support/YTestZlib.h"
 
 #include <gtest/gtest.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -59,17 +62,6 @@ int64_t ClockForStartMirror(int wanted, int count)
         if (int((state >> 16) % uint32_t(count)) == wanted)
             return t;
     }
-}
-
-std::string ZlibCompressed(const std::string& bytes)
-{
-    YMemoryStream memory;
-    YZLibStream zlib(&memory, 1, 100);
-    zlib.Write(bytes.data(), int(bytes.size()));
-    zlib.Terminate();
-    zlib.Close();
-    YSharedByteBuffer block = memory.GetSharedBuffer();
-    return std::string(reinterpret_cast<const char*>(block.GetData()), size_t(memory.GetSize()));
 }
 
 // size bytes that differ from file to file.
@@ -207,6 +199,8 @@ public:
     }
 
     const std::string& Error() const { return m_server->Error(); }
+    // The server's folder ("www/" below it holds the mirrors).
+    const std::string& Root() const { return m_folder; }
     std::string Mirror(const std::string& name) const
     {
         if (m_secure)
@@ -221,7 +215,7 @@ public:
         fs::create_directories(base);
         const std::string index = IndexXML(files, folders);
         std::ofstream(base + "INDEX.ZIP", std::ios::binary)
-            << (compressed ? ZlibCompressed(index) : index);
+            << (compressed ? YTestZlib(index) : index);
         for (const SourceFile& file : files)
             for (size_t i = 0; i < file.parts.size(); ++i)
                 std::ofstream(base + file.id + "." + file.partNames[i] + ".zip", std::ios::binary)
@@ -262,14 +256,17 @@ protected:
 
     void SetStartMirror(int wanted, int count) { g_now = ClockForStartMirror(wanted, count); }
 
-    // One run over the definition; the log of the setup windows afterwards (and cleared).
+    // One run over the definition; the log of the setup windows afterwards (and cleared), the
+    // exit status it reported in status.
     std::vector<std::string> Run(const std::string& definition)
     {
         ui.log.Clear();
+        YResetExitStatus();
         YMemoryStream payload;
         payload.Write(definition.data(), int(definition.size()));
         payload.Seek(0, Y_SEEK_BEGIN);
         YRunWebDownloader(module, payload);
+        status = YGetReportedExitStatus();
         return ui.log.Lines();
     }
 
@@ -301,7 +298,19 @@ protected:
     MirrorServer& server = MirrorServer::Shared();
     YModule module;
     YSetupUIFakes ui;
+    YExitStatus status = YExitStatus::kSuccess;
 };
+
+// How a failed run ends: the progress window hidden, the box shown, and only then the window
+// closed (closing the last window first would end the box's loop at once).
+std::vector<std::string> FailedEnd(const std::string& error)
+{
+    return {"progress hide", error, "progress closed"};
+}
+std::vector<std::string> Last(const std::vector<std::string>& log, size_t count)
+{
+    return std::vector<std::string>(log.end() - std::ptrdiff_t(std::min(count, log.size())), log.end());
+}
 
 std::vector<double> Positions(const std::vector<std::string>& log)
 {
@@ -347,6 +356,7 @@ TEST_F(YWebDownloaderTest, FirstRunFetchesFromTheFirstMirrorThatAnswers)
         "progress closed",
     };
     EXPECT_EQ(log, expected);
+    EXPECT_EQ(status, YExitStatus::kSuccess);
     EXPECT_EQ(ui.dialogs.owners, std::vector<YObject*>(2, nullptr));
 
     const std::vector<std::string> requests = {
@@ -380,7 +390,9 @@ TEST_F(YWebDownloaderTest, FirstRunFetchesFromTheFirstMirrorThatAnswers)
     EXPECT_TRUE(server.Requests().empty());
 }
 
-// An "https://" mirror is fetched over TLS once its certificate verifies, and not at all before.
+// An "https://" mirror is fetched over TLS once its certificate verifies, and not at all before;
+// a mirror that cannot be verified, or that redirects to plain http, is told as such, even when
+// another mirror was merely unreachable.
 TEST_F(YWebDownloaderTest, HTTPSMirrorsAreVerified)
 {
     const YTestCertificates& certificates = YTestCertificateSet();
@@ -393,13 +405,33 @@ TEST_F(YWebDownloaderTest, HTTPSMirrorsAreVerified)
 
     {
         YTestTrustScope trust(certificates.selfSigned);  // the authority unknown
-        EXPECT_EQ(Matching(Run(Definition({secure.Mirror("good")})), "error: "),
-                  std::vector<std::string>{kNoServer});
+        const std::string unverified =
+            std::string("error: The certificate of localhost could not be verified: ")
+            + X509_verify_cert_error_string(X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY) + ".";
+        for (const auto& mirrors :
+             {std::vector<std::string>{secure.Mirror("good")},
+              std::vector<std::string>{server.Mirror("dead"), secure.Mirror("good")},
+              std::vector<std::string>{secure.Mirror("good"), server.Mirror("closed")}}) {
+            EXPECT_EQ(Last(Run(Definition(mirrors)), 3), FailedEnd(unverified)) << mirrors[0];
+            EXPECT_EQ(status, YExitStatus::kUnreachable);
+        }
         EXPECT_EQ(secure.Requests(), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(Folder("readme.txt")));
     }
+    server.ClearRequests();
 
     YTestTrustScope trust(certificates.authority);
+    // The index moved to plain http: refused before the plain mirror is asked.
+    server.Publish("plain", files, {"bin"});
+    secure.SetFault("/good/Prod/INDEX.ZIP",
+                    "{\"location\": \"" + server.Mirror("plain") + "/Prod/INDEX.ZIP\"}");
+    EXPECT_EQ(Last(Run(Definition({secure.Mirror("good")})), 3),
+              FailedEnd("error: A redirect from https to plain http was refused."));
+    EXPECT_EQ(status, YExitStatus::kUnreachable);
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{});
+    secure.ClearFault("/good/Prod/INDEX.ZIP");
+    secure.ClearRequests();
+
     EXPECT_EQ(Matching(Run(Definition({secure.Mirror("good")})), "information: "),
               std::vector<std::string>{kDownloaded});
     EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
@@ -429,15 +461,21 @@ TEST_F(YWebDownloaderTest, MirrorTextsWithAndWithoutSlashGiveTheSameRequests)
 
 TEST_F(YWebDownloaderTest, WithoutMirrorsOrAnswersTheRunEndsWithItsMessage)
 {
-    // No mirror: nothing is created, not even the folder.
+    // A definition without mirrors or without its "ID" is damaged: nothing is created, not even
+    // the folder.
     EXPECT_EQ(Run(Definition({})), std::vector<std::string>{kNoMirrors});
+    EXPECT_EQ(status, YExitStatus::kCorrupt);
+    EXPECT_EQ(Run("<downloader><Mirror>" + server.Mirror("dead") + "</Mirror></downloader>"),
+              std::vector<std::string>{"error: Could not find required attribute (ID)."});
+    EXPECT_EQ(status, YExitStatus::kCorrupt);
     EXPECT_FALSE(fs::exists(Folder()));
 
     // Mirrors that answer 404 or nothing at all.
     const std::vector<std::string> log =
         Run(Definition({server.Mirror("dead"), server.Mirror("closed")}));
     EXPECT_EQ(Matching(log, "error: "), std::vector<std::string>{kNoServer});
-    EXPECT_EQ(log.back(), kNoServer);  // the progress window closed before the box
+    EXPECT_EQ(Last(log, 3), FailedEnd(kNoServer));
+    EXPECT_EQ(status, YExitStatus::kUnreachable);
     EXPECT_EQ(Paths(server.Requests()),
               (std::vector<std::string>{"/dead/Prod/INDEX.ZIP", "/closed/Prod/INDEX.ZIP"}));
     EXPECT_FALSE(fs::exists(Folder("downloader.dat")));
@@ -449,7 +487,7 @@ TEST_F(YWebDownloaderTest, DefinitionsBeyondTheBoundAreRefused)
 {
     const std::string padding(size_t(kYMaxDownloaderDefinitionBytes), ' ');
     const std::string large = Definition({server.Mirror("good")}) + padding;
-    for (const std::string& definition : {large, ZlibCompressed(large)}) {
+    for (const std::string& definition : {large, YTestZlib(large)}) {
         EXPECT_YEXCEPTION(Run(definition), "Invalid file contents.", Y_ERROR_STREAM);
         EXPECT_TRUE(ui.log.Lines().empty());
     }
@@ -486,7 +524,8 @@ TEST_F(YWebDownloaderTest, APartThatFailsTenTimesSavesTheProgressForTheNextRun)
     const std::string definition = Definition({server.Mirror("m1"), server.Mirror("m2")});
 
     const std::vector<std::string> log = Run(definition);
-    EXPECT_EQ(log.back(), kNoMirrors);
+    EXPECT_EQ(Last(log, 3), FailedEnd(kNoMirrors));
+    EXPECT_EQ(status, YExitStatus::kUnreachable);
     EXPECT_EQ(Matching(log, "error: ").size(), 1u);
     const std::vector<std::string> paths = Paths(server.Requests());
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/m1/Prod/readme.b.zip"), 5);
@@ -527,6 +566,7 @@ TEST_F(YWebDownloaderTest, ACancelledRunResumesAfterItsLastConfirmedPart)
     EXPECT_TRUE(Matching(log, "error: ").empty());
     EXPECT_TRUE(Matching(log, "information: ").empty());
     EXPECT_EQ(log.back(), "progress closed");
+    EXPECT_EQ(status, YExitStatus::kAborted);
     auto state = State();
     YXMLItem& data = File(*state, "data file");
     EXPECT_EQ(Attribute(data, "NextPartIndex"), "3");
@@ -557,6 +597,7 @@ TEST_F(YWebDownloaderTest, ACancelBetweenFailedAttemptsEndsTheRun)
     ui.dialogs.cancelAfter = 4;
     const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
     EXPECT_EQ(log.back(), "progress closed");
+    EXPECT_EQ(status, YExitStatus::kAborted);
     EXPECT_TRUE(Matching(log, "error: ").empty());
     const std::vector<std::string> paths = Paths(server.Requests());
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/good/Prod/data%20file.a.zip"), 1);
@@ -587,6 +628,7 @@ TEST_F(YWebDownloaderTest, ACancelDuringATricklingPartEndsTheRunWithinASecond)
     ASSERT_NE(confirmed, std::chrono::steady_clock::time_point{});
     EXPECT_LT(waited, std::chrono::seconds(1));
     EXPECT_EQ(log.back(), "progress closed");
+    EXPECT_EQ(status, YExitStatus::kAborted);
     EXPECT_TRUE(Matching(log, "error: ").empty());
     EXPECT_EQ(Paths(server.Requests()),
               (std::vector<std::string>{"/good/Prod/INDEX.ZIP", "/good/Prod/data%20file.a.zip",
@@ -626,7 +668,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     server.Publish("good", files, {"bin"});
     const std::string definition = Definition({server.Mirror("good")});
 
-    const std::string cut = ZlibCompressed(IndexXML(files, {"bin"})).substr(0, 40);
+    const std::string cut = YTestZlib(IndexXML(files, {"bin"})).substr(0, 40);
     for (const std::string& broken : {std::string("not a state file"), cut}) {
         box.WriteFile("dl/product/downloader.dat", broken);
         fs::remove_all(Folder("bin"));
@@ -643,7 +685,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     index.replace(index.find("Size=\"18000\""), 12,
                   "Size=\"18000\" Downloaded=\"-500\" DownloadedTotal=\"99999\"");
     index.replace(index.find("md5="), 4, "NextPartIndex=\"2\" NextPartSize=\"6000\" md5=");
-    box.WriteFile("dl/product/downloader.dat", ZlibCompressed(index));
+    box.WriteFile("dl/product/downloader.dat", YTestZlib(index));
     box.WriteFile("dl/product/bin/data.bin", "short");
     server.ClearRequests();
     const std::vector<std::string> log = Run(definition);
@@ -682,12 +724,26 @@ TEST_F(YWebDownloaderTest, IndexNamesOutsideTheFolderFailTheRun)
 
         EXPECT_EQ(Matching(Run(Definition({server.Mirror("good")})), "error: "),
                   std::vector<std::string>{kInvalid});
+        EXPECT_EQ(status, YExitStatus::kUnreachable);
         EXPECT_EQ(Paths(server.Requests()), std::vector<std::string>{"/good/Prod/INDEX.ZIP"});
         EXPECT_FALSE(fs::exists(outside));
         EXPECT_FALSE(fs::exists(box.Path("dl/outside")));
         EXPECT_FALSE(fs::exists(Folder("bin")));
         EXPECT_FALSE(fs::exists(Folder("downloader.dat")));
     }
+
+    // A part without its digest: the index is not understood, and nothing is made from it.
+    server.Reset();
+    server.Publish("good", {MakeFile("bin/good.bin", "good", {Bytes(10, 1)})}, {"bin"});
+    std::string index = IndexXML({MakeFile("bin/good.bin", "good", {Bytes(10, 1)})}, {"bin"});
+    index.replace(index.find("<Part md5="), 10, "<Part sum=");
+    box.WriteFile("index.xml", index);
+    fs::copy_file(box.Path("index.xml"), server.Root() + "www/good/Prod/INDEX.ZIP",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Matching(Run(Definition({server.Mirror("good")})), "error: "),
+              std::vector<std::string>{"error: Could not find required attribute (md5)."});
+    EXPECT_EQ(status, YExitStatus::kUnreachable);
+    EXPECT_FALSE(fs::exists(Folder("bin")));
 }
 
 TEST_F(YWebDownloaderTest, AFileWhoseIndexMD5IsWrongIsTriedThreeTimes)
@@ -697,7 +753,8 @@ TEST_F(YWebDownloaderTest, AFileWhoseIndexMD5IsWrongIsTriedThreeTimes)
     server.Publish("good", files, {"bin"});
 
     const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
-    EXPECT_EQ(log.back(), kDamaged);
+    EXPECT_EQ(Last(log, 3), FailedEnd(kDamaged));
+    EXPECT_EQ(status, YExitStatus::kFailed);
     EXPECT_EQ(Matching(log, "progress info 0: Download failed, retrying...").size(), 3u);
     const std::vector<std::string> paths = Paths(server.Requests());
     for (const char* part : {"a", "b", "c"})
@@ -770,7 +827,8 @@ TEST_F(YWebDownloaderInstallerTest, AnInstallerChangedOnDiskIsNotRun)
 
     ui.dialogs.answers = {true, true};
     std::vector<std::string> log = Run(definition);
-    EXPECT_EQ(log.back(), kDamaged);
+    EXPECT_EQ(Last(log, 3), FailedEnd(kDamaged));
+    EXPECT_EQ(status, YExitStatus::kFailed);
     EXPECT_TRUE(Matching(log, "question: ").empty());
     EXPECT_EQ(Attribute(File(*State(), "setup"), "Finished"), "0");
     EXPECT_EQ(Attribute(*State(), "Downloaded"), "0");
@@ -830,6 +888,52 @@ TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheInstallersNameIsRefused
     }
 }
 
+// An installer an earlier run finished is offered only while nobody else could have changed it
+// since: the effective user's, writable by nobody else, with no other name. Otherwise it counts
+// as not downloaded, and the next run fetches a copy of its own.
+TEST_F(YWebDownloaderInstallerTest, AnEarlierRunsInstallerThatOthersCouldChangeIsNotRun)
+{
+    const std::string path = Folder("Product-SETUP.exe");
+    const struct {
+        const char* what;
+        std::function<bool()> change;  // false: cannot be done here
+        const char* reason;
+    } cases[] = {
+        {"another user's", [&] { return chown(path.c_str(), 65534, 65534) == 0; },
+         "Another user owns it."},
+        {"open to others", [&] { return chmod(path.c_str(), 0666) == 0; }, "Others may write to it."},
+        {"with a second name",
+         [&] {
+             fs::create_hard_link(path, box.Path("second.exe"));
+             return true;
+         },
+         "It has another name as well (a hard link)."},
+    };
+    for (const auto& c : cases) {
+        ui.dialogs.answers = {false};
+        Run(definition);
+        ASSERT_EQ(Attribute(File(*State(), "setup"), "Finished"), "1") << c.what;
+        if (!c.change())
+            continue;
+
+        ui.dialogs.answers = {true};
+        const std::vector<std::string> log = Run(definition);
+        EXPECT_EQ(Last(log, 3),
+                  FailedEnd("error: Could not execute file \"" + path + "\". " + c.reason))
+            << c.what;
+        EXPECT_EQ(status, YExitStatus::kFailed) << c.what;
+        EXPECT_TRUE(Matching(log, "question: ").empty()) << c.what;
+        EXPECT_EQ(Attribute(File(*State(), "setup"), "Finished"), "0") << c.what;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(fs::exists(box.Path("marker"))) << c.what;
+        fs::remove(box.Path("second.exe"));
+    }
+    // The copy fetched again is the run's own, and runs.
+    ui.dialogs.answers = {true};
+    EXPECT_EQ(Matching(Run(definition), "question: "), std::vector<std::string>{kRunInstaller});
+    EXPECT_TRUE(MarkerAppears());
+}
+
 // The state file is read only as a regular file of the folder: a link to a state elsewhere is not
 // resumed from, a pipe is not waited on; either is deleted as itself and the index fetched again.
 TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheStateFilesNameIsReplaced)
@@ -880,6 +984,29 @@ TEST_F(YWebDownloaderTest, AFolderSwappedForALinkWhileFilesAreWrittenIsNeverWrit
     EXPECT_EQ(YListTree(box.Path("outside")), before);
     const std::vector<std::string> log = Run(Definition({server.Mirror("good")}));
     EXPECT_NE(std::find(log.begin(), log.end(), kDownloaded), log.end()) << "without the race";
+}
+
+// A link in the download folder's place that the user (or root) owns is their own arrangement
+// and followed; where it leads must still be closed to others. (Another user's link is refused:
+// the whole-program tests plant one.)
+TEST_F(YWebDownloaderTest, ADownloadFolderLinkOfTheUsersOwnIsFollowed)
+{
+    const std::vector<SourceFile> files = {MakeFile("one.bin", "one", {Bytes(100, 1)})};
+    server.Publish("good", files, {});
+    box.MakeDirectory("elsewhere");
+    box.MakeLink(box.Path("elsewhere"), "dl/product");
+    EXPECT_EQ(Matching(Run(Definition({server.Mirror("good")})), "information: "),
+              std::vector<std::string>{kDownloaded});
+    EXPECT_EQ(box.ReadFile("elsewhere/one.bin"), files[0].Contents());
+
+    fs::remove(box.Path("elsewhere/downloader.dat"));
+    fs::permissions(box.Path("elsewhere"), fs::perms(0777));
+    EXPECT_EQ(Last(Run(Definition({server.Mirror("good")})), 2),
+              (std::vector<std::string>{"error: Others may write to the folder \"" + Folder()
+                                            + "\"; nothing is downloaded into it.",
+                                        "progress closed"}));
+    EXPECT_EQ(status, YExitStatus::kFailed);
+    EXPECT_FALSE(fs::exists(box.Path("elsewhere/downloader.dat")));
 }
 
 TEST(YWebDownloader, DownloadFolderBesideTheExecutable)

@@ -173,6 +173,9 @@ struct Script {
     };
     // Runs once, on the GUI thread, when the first window is shown.
     std::function<void(Driver&)> onFirstWindow;
+    // Also act while the program is busy and only keeps its windows answering (a progress
+    // window's Cancel pressed during a transfer), not only when it waits.
+    bool actWhileBusy = false;
 };
 
 // The scripted person inside the child: answers from the window system's waits, on the GUI
@@ -248,6 +251,8 @@ public:
         return content ? Utf8(content->GetContent().GetText()) : "";
     }
 
+    bool ActsWhileBusy() const { return m_script.actWhileBusy; }
+
     std::shared_ptr<YHeadlessWindowBackend> backend;
     YWindowSystemPortable* system = nullptr;
 
@@ -270,6 +275,12 @@ public:
             m_driver.Step();
         const int64_t soon = YPlatformMilliseconds() + 10;
         return YHeadlessWindowBackend::Wait(deadline < 0 || deadline > soon ? soon : deadline);
+    }
+    void Poll() override
+    {
+        if (m_driver.ActsWhileBusy() && std::this_thread::get_id() == m_gui)
+            m_driver.Step();
+        YHeadlessWindowBackend::Poll();
     }
 
 private:

@@ -111,6 +111,8 @@ TEST(YHTTPSTest, CertificatesAreVerified)
             // Nothing is sent before the certificate verified.
             EXPECT_YEXCEPTION(http.SetURL(HTTPSURL("https", c.host, server.Port(), "/data.bin")),
                               c.failure, Y_ERROR_SOCKET);
+            // Told apart from a server that cannot be reached.
+            EXPECT_EQ(http.GetFailure(), YNetFailure::kInsecure);
             EXPECT_EQ(server.Requests(), std::vector<std::string>{});
         }
     }
@@ -159,6 +161,7 @@ TEST(YHTTPSTest, RedirectsKeepTLS)
         } catch (const YException& e) {
             result = YTestUtf8(e.message);
             EXPECT_EQ(e.code, Y_ERROR_HTTP);
+            EXPECT_EQ(http.GetFailure(), YNetFailure::kInsecure);
         }
         EXPECT_EQ(result, c.result);
     }

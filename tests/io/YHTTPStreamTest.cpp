@@ -110,9 +110,13 @@ TEST(YHTTPURLTest, SplitURL)
         {"https:/h/a", "https", "/h/a", 80, false},  // no "://": no scheme
         {"h:81", "h", "/", 81, false},
         {"h:/p", "h", "/p", 80, false},
-        {"h:12ab/p", "h", "/p", 12, false},  // leading digits only
         {"h:65535/p", "h", "/p", 65535, false}, {"h:00080", "h", "/", 80, false},
-        {"h:-0", "h", "/", 80, false},
+        // A scheme only at the start; the host ends at a query or a fragment too.
+        {"h/login?next=http://other:8080/", "h", "/login?next=http://other:8080/", 80, false},
+        {"1http://h/a", "1http", "//h/a", 80, false},
+        {"http://h?x=1", "h", "/?x=1", 80, false},
+        {"https://h:8443#top", "h", "/", 8443, true},
+        {"http://h/a/b#part?x", "h", "/a/b", 80, false},
     };
     for (const Case& c : cases) {
         YString host, path;
@@ -125,14 +129,28 @@ TEST(YHTTPURLTest, SplitURL)
         EXPECT_EQ(secure, c.secure) << c.url;
     }
 
-    // Ports that do not fit in 16 bits are refused, not cut to another port.
-    for (const char* url : {"h:65536/p", "x://h:70000", "h:80080", "h:18446744073709551696/",
-                            "h:-1", "h:-65456/p"}) {
+    // Ports that do not fit in 16 bits or hold more than digits are refused, not cut to another
+    // port; a user part is refused rather than taken for the host or the port.
+    const std::u16string badPort = u"Invalid port number in the URL.";
+    const std::u16string userName = u"A URL with a user name is refused.";
+    const struct {
+        const char* url;
+        const std::u16string& message;
+    } refused[] = {
+        {"h:65536/p", badPort}, {"x://h:70000", badPort}, {"h:80080", badPort},
+        {"h:18446744073709551696/", badPort}, {"h:-1", badPort}, {"h:-65456/p", badPort},
+        {"h:-0", badPort}, {"h:12ab/p", badPort}, {"http://h:8080%2F.other/p", badPort},
+        {"http://h:80%00", badPort}, {"http://h: 80/", badPort},
+        {"http://127.0.0.1:24420@127.0.0.1:24399/x", userName},
+        {"https://user:secret@h/p", userName}, {"@h", userName},
+    };
+    for (const auto& c : refused) {
         YString host, path;
         uint16_t port = 1;
         bool secure = false;
-        EXPECT_YEXCEPTION(YSplitURL(url, host, path, port, secure),
-                          "Invalid port number in the URL.", Y_ERROR_HTTP);
+        YException e = Thrown([&] { YSplitURL(c.url, host, path, port, secure); });
+        EXPECT_EQ(U16(e.message), c.message) << c.url;
+        EXPECT_EQ(e.code, Y_ERROR_HTTP) << c.url;
     }
 }
 
@@ -461,6 +479,15 @@ TEST_F(NetworkTest, Redirects)
          {"GET /one HTTP/1.0", "GET /two HTTP/1.0"}, "three"},
         {"no redirects allowed", "/one", {found + "two\n\n"}, 0, false, {"GET /one HTTP/1.0"},
          "two"},
+        // Absolute only when it starts with a scheme: "://" in a query stays on this host.
+        {"relative, with an address in its query", "/dir/page",
+         {found + "/login?next=http://other.test:{PORT}/\n\n", kOK}, 1, true,
+         {"GET /dir/page HTTP/1.0",
+          "GET /login?next=http://other.test:{P}/ HTTP/1.0\r\nHost: server.test:{P}"}},
+        {"a fragment is not sent", "/dir/page", {found + "next#top\n\n", kOK}, 1, true,
+         {"GET /dir/page HTTP/1.0", "GET /dir/next HTTP/1.0"}},
+        {"scheme in capitals", "/dir/page", {found + "HTTP://other.test:{PORT}/abs\n\n", kOK}, 1,
+         true, {"GET /dir/page HTTP/1.0", "GET /abs HTTP/1.0\r\nHost: other.test:{P}"}},
     };
     for (const Case& c : cases) {
         std::vector<TestReply> replies;
@@ -473,8 +500,8 @@ TEST_F(NetworkTest, Redirects)
         EXPECT_EQ(stream.Execute(c.redirects), c.success) << c.name;
         for (size_t i = 0; i < c.requestLines.size(); ++i) {
             std::string line = c.requestLines[i];
-            if (line.find("{P}") != std::string::npos)
-                line.replace(line.find("{P}"), 3, port);
+            for (size_t at; (at = line.find("{P}")) != std::string::npos;)
+                line.replace(at, 3, port);
             EXPECT_EQ(server.Request(i).substr(0, line.size()), line) << c.name << " " << i;
         }
         // Only the last reply's headers remain: an earlier "Location" is gone.
@@ -482,6 +509,36 @@ TEST_F(NetworkTest, Redirects)
             EXPECT_EQ(Narrowed(stream.GetHeader("Location")), c.lastLocation) << c.name;
         else
             EXPECT_EQ(Thrown([&] { stream.GetHeader("Location"); }).code, 513) << c.name;
+    }
+}
+
+// A redirect that leaves HTTP, hides its host behind a user part or escapes its port is refused
+// before a second connection is made; the server would answer one.
+TEST_F(NetworkTest, RedirectsOutOfHTTPAreRefused)
+{
+    const std::u16string otherScheme =
+        u"A redirect to an address that is not http or https was refused.";
+    const struct {
+        const char* location;
+        std::u16string message;
+    } cases[] = {
+        {"ftp://server.test:{PORT}/pub/file", otherScheme},
+        {"file:///etc/passwd", otherScheme},
+        {"javascript:alert(1)", otherScheme},
+        {"mailto:someone@server.test", otherScheme},
+        {"http:next", otherScheme},
+        {"http://127.0.0.1:{PORT}@other.test:1/x", u"A URL with a user name is refused."},
+        {"http://server.test:{PORT}%2F.other.test/x", u"Invalid port number in the URL."},
+    };
+    for (const auto& c : cases) {
+        TestHTTPServer server({{std::string("HTTP/1.0 302 Found\nLocation: ") + c.location + "\n\n"},
+                               {kOK}});
+        YHTTPStream stream;
+        stream.Get("server.test", "/dir/page", nullptr, server.Port());
+        YException e = Thrown([&] { stream.Execute(3); });
+        EXPECT_EQ(U16(e.message), c.message) << c.location;
+        EXPECT_EQ(e.code, Y_ERROR_HTTP) << c.location;
+        EXPECT_EQ(server.RequestCount(), 1u) << c.location;
     }
 }
 

@@ -52,6 +52,28 @@ TEST(PlatformDirectory, WalksRefuseLinksAndLevelsAbove)
     EXPECT_EQ(fixture.Outside(), fixture.before);
 }
 
+// Folders made for a caller that keeps others out are closed from the start, whatever the umask
+// would let through.
+TEST(PlatformDirectory, LevelsAreMadeWithTheGivenPermissions)
+{
+    YTestSandbox box;
+    box.MakeDirectory("in");
+    YPlatformDirectory root, made;
+    ASSERT_EQ(root.Open(box.Path("in")), 0);
+    const mode_t umaskBefore = umask(0);
+    const int error = root.OpenPath("a/b", true, made, false, 0750);
+    const int single = root.MakeDirectory("c", 0700);
+    umask(umaskBefore);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(single, 0);
+    for (const auto& [name, mode] : {std::pair<const char*, uint32_t>{"a", 0750}, {"a/b", 0750},
+                                     {"c", 0700}}) {
+        struct stat info {};
+        ASSERT_EQ(stat(box.Path(std::string("in/") + name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 07777, mode) << name;
+    }
+}
+
 TEST(PlatformDirectory, ReplacingAFileReplacesALinkAtItsNameAndLeavesNoTemporary)
 {
     DirectoryWalkBox fixture;

@@ -6,9 +6,9 @@
 #include "core/YRect.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
-#include "io/streams/YZLibStream.h"
 #include "styles/YBaseStyle.h"
 #include "tests/support/YReadFile.h"
+#include "tests/support/YTestZlib.h"
 
 #include <cstdint>
 #include <map>
@@ -30,17 +30,6 @@ inline std::string YTestTGA(int width, int height, uint8_t b, uint8_t g, uint8_t
     for (int i = 0; i < width * height; ++i)
         bytes += std::string{char(b), char(g), char(r), char(a)};
     return bytes;
-}
-
-inline std::string YTestZlib(const std::string& bytes)
-{
-    YMemoryStream out;
-    YZLibStream zlib(&out, 1, 100);
-    zlib.Write(bytes.data(), int(bytes.size()));
-    zlib.Terminate();
-    zlib.Close();
-    YSharedByteBuffer block = out.GetSharedBuffer();
-    return std::string(reinterpret_cast<const char*>(block.GetData()), size_t(out.GetSize()));
 }
 
 inline const std::string& YTestFontBytes()

@@ -1,3 +1,4 @@
+#include "app/YWebDownloaderDocument.h"
 #include "core/YException.h"
 #include "core/YUTF8.h"
 #include "io/resources/YLargeResourceLibrary.h"
@@ -6,6 +7,7 @@
 #include "tests/support/YPayloadTest.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YTestText.h"
+#include "tests/support/YTestZlib.h"
 #include "tools/ypack/YPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +320,8 @@ TEST(YPackSfx, RefusesAPayloadThatDoesNotOpenAsALibrary)
     fs::permissions(dir.Path("stub"), fs::perms(0755));
     std::string damagedIndex = library;
     damagedIndex[damagedIndex.size() - 40] ^= 0x5A;  // inside the index or its footer
+    const std::string definition = "<downloader ID=\"Quill\"><Mirror>http://m/</Mirror></downloader>";
+    const std::string otherRoot = "<product ID=\"Quill\"><Mirror>http://m/</Mirror></product>";
     struct Case {
         const char* name;
         std::string payload;
@@ -329,9 +333,17 @@ TEST(YPackSfx, RefusesAPayloadThatDoesNotOpenAsALibrary)
         {"a library whose index is damaged", damagedIndex, false},
         {"an empty file", "", false},
         {"a library", library, true},
-        // A downloader's definition is a payload of its own kind.
-        {"a downloader definition", "<downloader ID=\"Quill\"><Mirror>http://m/</Mirror></downloader>",
-         true},
+        // A downloader's definition is a payload of its own kind, plain or compressed, its root
+        // of any name, as the downloader reads it.
+        {"a downloader definition", definition, true},
+        {"a compressed downloader definition", YTestZlib(definition), true},
+        {"a definition with another root", otherRoot, true},
+        {"a compressed definition with another root", YTestZlib(otherRoot), true},
+        {"blanks", " \n\t\n", false},
+        {"a compressed text", YTestZlib("Quillmere release notes\n"), false},
+        {"a definition beyond the downloader's bound",
+         YTestZlib(definition + std::string(size_t(kYMaxDownloaderDefinitionBytes), ' ')),
+         false},
     };
     const std::string ypack = Quoted(YPACK_PATH);
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "tools/ypack/YPackWriter.h"
 
+#include "app/YWebDownloaderDocument.h"
+
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "io/streams/YBZIPStream.h"
@@ -289,8 +291,9 @@ YString YPackWriteMD5(const YString& path)
 
 namespace {
 
-// A payload is a library whose footer, index and index digest read, or the definition of a
-// downloader; anything else would give an installer that only says it is corrupt.
+// A payload is a library whose footer, index and index digest read, or a definition the web
+// downloader reads (zlib-compressed or plain, its root of any name); anything else would give an
+// installer that only says it is corrupt.
 void CheckSfxPayload(YStdFileStream& file, const YString& path)
 {
     try {
@@ -301,8 +304,8 @@ void CheckSfxPayload(YStdFileStream& file, const YString& path)
         try {
             file.Seek(0, Y_SEEK_BEGIN);
             YXMLItem definition;
-            downloader = definition.Load(file)
-                         && YString::CompareNoCase(definition.name, "downloader") == 0;
+            YReadDownloaderDefinition(file, definition);
+            downloader = true;
         } catch (const YException&) {
         }
         if (!downloader)

@@ -64,6 +64,7 @@ YString YPackWriteMD5(const YString& path);
 
 // ypack sfx: output = the stub program, the payload, "YSFXYSFX" and the payload's length as
 // 64-bit little-endian; output is executable where the stub is. A payload that does not open as a
-// library (footer, index and its digest) and is no downloader definition throws before output
-// is written.
+// library (footer, index and its digest) and is no definition the web downloader reads (XML,
+// zlib-compressed or plain, its root of any name, within its bound) throws before output is
+// written.
 void YPackWriteSfx(const YString& stub, const YString& payload, const YString& output);

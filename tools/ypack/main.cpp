@@ -25,7 +25,8 @@ const char kUsage[] =
     "      Writes FILE.md5: the MD5 of FILE as 32 upper-case digits and a line feed.\n"
     "  ypack sfx --stub PROGRAM --payload FILE --out FILE\n"
     "      Writes PROGRAM followed by the payload and its trailer: a self-extracting installer.\n"
-    "      FILE must be a payload written by ypack build (or a downloader definition).\n"
+    "      FILE must be a payload written by ypack build, or a web downloader's definition\n"
+    "      (XML, plain or zlib-compressed).\n"
     "  ypack --help\n"
     "\n"
     "Exit status: 0 on success, 1 when the command failed, 2 for a wrong command line.\n";

@@ -1,6 +1,7 @@
 // The built installer at rest: with its wizard shown and nobody touching it, none of its threads
 // wakes periodically.
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/e2e/x11/YX11ProgramScript.h"
 #include "tests/support/YXvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,9 @@ TEST(YX11Idle, AShownWizardWakesAlmostNever)
     // Context switches, voluntary and not, summed over every thread of the installer between
     // two looks 2.5 s apart, the first 2 s after its window came. A thread that ended meanwhile
     // drops out; one that started counts from 0.
-    const std::map<std::string, std::string> environment = {{"DISPLAY", server.Display()},
-                                                            {"Y_WINDOW_BACKEND", ""}};
+    const std::map<std::string, std::string> environment = X11Environment(server);
     const std::string script =
-        "'" + box.Path("quillmere-setup") + "' > '" + box.Path("installer.log") + "' 2>&1 &\n"
-        "installer=$!\n"
-        "trap 'kill -KILL $installer 2>/dev/null' EXIT\n"
+        X11BackgroundProgram(box.Path("quillmere-setup"), box.Path("installer.log"), "installer") +
         "timeout 30 xdotool search --sync --name '^Quillmere Notes installer$' > /dev/null || exit 10\n"
         "sleep 2\n"
         "look() {\n"

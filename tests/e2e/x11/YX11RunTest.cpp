@@ -2,6 +2,8 @@
 // with XTEST as a person would (scripts/demo-walkthrough.sh): every default accepted, the files
 // installed, and a picture of each page that is not blank.
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/e2e/x11/YX11ProgramScript.h"
+#include "tests/support/YTestClosedPort.h"
 #include "tests/support/YXvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +21,7 @@ TEST(YX11Run, TheWizardWalkedThroughFromOutsideInstallsTheProduct)
     fs::permissions(box.Path("quillmere-setup"), fs::perms(0755));
 
     // The installer in the background, the walkthrough in front; both see only the test's server.
-    const std::map<std::string, std::string> environment = {{"DISPLAY", server.Display()},
-                                                            {"Y_WINDOW_BACKEND", ""}};
+    const std::map<std::string, std::string> environment = X11Environment(server);
     const std::string script =
         "'" + box.Path("quillmere-setup") + "' > '" + box.Path("installer.log") + "' 2>&1 &\n"
         "installer=$!\n"
@@ -47,6 +48,43 @@ TEST(YX11Run, TheWizardWalkedThroughFromOutsideInstallsTheProduct)
         EXPECT_EQ(check.ending.status, 0) << entry.path() << check.out;
     }
     EXPECT_EQ(pictures, 6);
+}
+
+// The downloader whose only mirror refuses the connection, on the X11 backend: its error box
+// stays on the screen until a key from outside answers it, and the program then ends with the
+// status of a server that could not be reached.
+TEST(YX11Run, TheDownloadersErrorBoxStaysUntilAnswered)
+{
+    YTestSandbox box;
+    YXvfbServer server;
+    box.MakeDirectory("media");
+    fs::copy_file(Executable(), box.Path("media/quill.exe"));
+    box.WriteFile("media/setup.dat", "<downloader ID=\"Quill\"><Mirror>http://127.0.0.1:"
+                                         + std::to_string(TestClosedPort())
+                                         + "/m</Mirror></downloader>");
+    // The box is looked for until it comes; once found, the program must still be waiting on it
+    // (it has not ended), and Return answers it.
+    const std::string script =
+        X11BackgroundProgram(box.Path("media/quill.exe"), box.Path("quill.log"), "quill") +
+        "window=\n"
+        "for _ in $(seq 300); do\n"
+        "  window=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1)\n"
+        "  [ -n \"$window\" ] && break\n"
+        "  kill -0 $quill 2>/dev/null || { wait $quill; echo \"ended with $? and no box\"; exit 10; }\n"
+        "  sleep 0.1\n"
+        "done\n"
+        "[ -n \"$window\" ] || exit 10\n"
+        "kill -0 $quill || exit 11\n"
+        "xdotool windowfocus --sync \"$window\" key Return\n"
+        "wait $quill\n"
+        "echo $?\n";
+    box.WriteScript("answer.sh", script);
+    const ProgramRun run = RunExecutable("/bin/sh", {box.Path("answer.sh")}, box.Path(),
+                                         box.Path("answer"), X11Environment(server), 60);
+    ASSERT_FALSE(run.ending.killed) << run.out << run.err;
+    ASSERT_EQ(run.ending.status, 0) << "10: no box came, 11: the program ended with the box up\n"
+                                    << run.out << run.err << ReadFile(box.Path("quill.log"));
+    EXPECT_EQ(run.out, "4\n") << ReadFile(box.Path("quill.log"));
 }
 
 } // namespace

@@ -1,0 +1,340 @@
+// The web downloader as the whole program: ysetup beside a downloader definition (or carrying a
+// compressed one), every box answered as a person would once it is up, the exit status read.
+// Mirrors that fail in every way, a cancel, a good mirror whose installer runs, and a download
+// folder into which another user planted files or which another user's link stands for.
+#include "io/hash/YMD5Stream.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YLinkSwapRace.h"
+#include "tests/support/YTestCertificates.h"
+#include "tests/support/YTestClosedPort.h"
+#include "tests/support/YTestZlib.h"
+
+#include <memory>
+#include <openssl/x509_vfy.h>
+#include <sys/stat.h>
+
+namespace e2e {
+namespace {
+
+constexpr const char* kNoServer =
+    "Could not connect to any download server. Please check your internet connection.";
+constexpr const char* kRunInstaller =
+    "The software has successfuly been downloaded. Do you want to run the installer now?";
+constexpr const char* kWindow = "window (Quill downloader)";
+
+std::string DownloadMD5(const std::string& bytes)
+{
+    return Utf8(YGetMD5Hex(bytes.data(), int(bytes.size())));
+}
+
+std::string Unverified(int reason)
+{
+    return std::string("The certificate of localhost could not be verified: ")
+           + X509_verify_cert_error_string(reason) + ".";
+}
+
+// A file of an index: its name in the download folder, its "ID" in the part names, its parts.
+struct DownloadFile {
+    std::string name;
+    std::string id;
+    std::vector<std::string> parts;
+    bool wrongDigest = false;
+
+    std::string Contents() const
+    {
+        std::string all;
+        for (const std::string& part : parts)
+            all += part;
+        return all;
+    }
+};
+
+class YWebDownloaderRun : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        m_box.MakeDirectory("www");
+        m_server.SetFolder(Path("www"));
+    }
+
+    // The index and the parts of files on the tests' server, below "/mirror/Quill/".
+    void Publish(const std::string& mirror, const std::vector<DownloadFile>& files,
+                 const std::vector<std::string>& folders = {}) const
+    {
+        int64_t size = 0;
+        std::string index;
+        for (const std::string& folder : folders)
+            index += "<Directory>" + folder + "</Directory>";
+        for (const DownloadFile& file : files) {
+            size += int64_t(file.Contents().size());
+            index += "<File ID=\"" + file.id + "\" md5=\""
+                     + (file.wrongDigest ? DownloadMD5("other") : DownloadMD5(file.Contents())) + "\">"
+                     + file.name;
+            for (size_t i = 0; i < file.parts.size(); ++i) {
+                const std::string part(1, char('a' + i));
+                index += "<Part md5=\"" + DownloadMD5(file.parts[i]) + "\">" + part + "</Part>";
+                m_box.WriteFile("www/" + mirror + "/Quill/" + file.id + "." + part + ".zip",
+                                file.parts[i]);
+            }
+            index += "</File>";
+        }
+        m_box.WriteFile("www/" + mirror + "/Quill/INDEX.ZIP",
+                        "<download Size=\"" + std::to_string(size) + "\">" + index + "</download>");
+    }
+    std::string Mirror(const std::string& mirror) const { return "http://" + m_server.Address("/" + mirror); }
+    static std::string Definition(const std::string& mirror)
+    {
+        return "<downloader ID=\"Quill\"><Mirror>" + mirror + "</Mirror></downloader>";
+    }
+
+    // The program without a payload as "media/quill.exe" beside a "setup.dat" holding definition;
+    // it downloads into "media/quill".
+    void Media(const std::string& definition) const
+    {
+        std::error_code ignored;
+        fs::remove_all(Path("media"), ignored);
+        m_box.MakeDirectory("media");
+        fs::copy_file(Executable(), Path("media/quill.exe"));
+        m_box.WriteFile("media/setup.dat", definition);
+    }
+
+    // A run of program whose boxes are answered by answer (the first button when null); every box
+    // that stayed up until it was answered is noted, once, in Answered().
+    Ending Download(const std::function<std::string(const std::string&)>& answer = nullptr,
+                    Script script = {}, const std::string& program = "media/quill.exe")
+    {
+        const std::string answers = Path("answers");
+        fs::remove(answers);
+        auto last = std::make_shared<std::string>();
+        script.answer = [answers, answer, last](const std::string& text) {
+            if (text != *last)
+                std::ofstream(answers, std::ios::app) << text << "\n";
+            *last = text;
+            return answer ? answer(text) : std::string("Button0");
+        };
+        return Entry(Path(program), {}, std::move(script));
+    }
+    std::vector<std::string> Answered() const { return Lines(ReadFile(Path("answers"))); }
+
+    // Waits (20 s at most) until the file exists; its contents then, or "".
+    std::string Await(const std::string& path) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(path) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ReadFile(path);
+    }
+
+    // An installer that leaves word in the marker file; two parts.
+    DownloadFile Installer(const std::string& word) const
+    {
+        const std::string script = "#!/bin/sh\necho " + word + " > '" + Path("marker") + "'\n";
+        return {"setup.exe", "setup", {script.substr(0, 10), script.substr(10)}};
+    }
+};
+
+} // namespace
+
+// Each failure leaves its box up until it is answered (the progress window does not take it down
+// with it) and ends the program with its status: 4 for mirrors that cannot be reached or
+// understood (a certificate or a redirect out of TLS said as what it is), 1 for a download that
+// fails its check, 3 for a damaged definition.
+TEST_F(YWebDownloaderRun, EveryFailureStaysUntilAnsweredAndEndsWithItsStatus)
+{
+    const YTestCertificates& certificates = YTestCertificateSet();
+    ASSERT_EQ(certificates.error, "");
+    YTestTrustScope trust(certificates.authority);
+    Publish("m", {{"notes.txt", "notes", {"some ", "notes\n"}}});
+    Publish("bad", {{"notes.txt", "notes", {"some ", "notes\n"}, true}});
+    std::map<std::string, std::unique_ptr<YUpdateFixtureServer>> secure;
+    for (const auto& [name, certificate] :
+         {std::pair<std::string, std::string>{"expired", certificates.expired},
+          {"self-signed", certificates.selfSigned},
+          {"wrong host", certificates.wrongHost},
+          {"good", certificates.good}}) {
+        secure[name] = std::make_unique<YUpdateFixtureServer>(Path("tls/" + name), certificate,
+                                                              certificates.key);
+        ASSERT_EQ(secure[name]->Error(), "") << name;
+    }
+    // The index moved to plain http, where the tests' server would serve it.
+    secure["good"]->SetFault("/m/Quill/INDEX.ZIP",
+                             "{\"location\": \"" + Mirror("m") + "/Quill/INDEX.ZIP\"}");
+    auto https = [&](const std::string& name) {
+        return "https://localhost:" + std::to_string(secure[name]->Port()) + "/m";
+    };
+
+    const struct {
+        const char* name;
+        std::string definition;
+        std::string box;
+        int status;
+    } cases[] = {
+        {"a mirror that refuses the connection",
+         Definition("http://127.0.0.1:" + std::to_string(TestClosedPort()) + "/m"), kNoServer, 4},
+        {"a mirror that answers 404", Definition(Mirror("nothing")), kNoServer, 4},
+        {"an expired certificate", Definition(https("expired")),
+         Unverified(X509_V_ERR_CERT_HAS_EXPIRED), 4},
+        {"a self-signed certificate", Definition(https("self-signed")),
+         Unverified(X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT), 4},
+        {"a certificate of another host", Definition(https("wrong host")),
+         Unverified(X509_V_ERR_HOSTNAME_MISMATCH), 4},
+        {"https redirected to plain http", Definition(https("good")),
+         "A redirect from https to plain http was refused.", 4},
+        {"a file that never matches its digest", Definition(Mirror("bad")),
+         "The downloaded file is damaged. Please try again later.", 1},
+        {"a definition without its ID",
+         "<downloader><Mirror>" + Mirror("m") + "</Mirror></downloader>",
+         "Could not find required attribute (ID).", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media(c.definition);
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+        EXPECT_EQ(ending.status, c.status);
+        std::vector<std::string> shown = {kWindow, "box " + c.box};
+        if (c.status == 3)
+            shown.erase(shown.begin());
+        EXPECT_EQ(Log(), shown) << Err();
+        EXPECT_EQ(Answered(), std::vector<std::string>{c.box});
+    }
+    // Neither the certificates that failed nor the redirect let anything reach plain http.
+    for (const std::string& request : m_server.Requests())
+        EXPECT_EQ(request.find("/m/"), std::string::npos) << request;
+}
+
+// Cancel, confirmed while a part is under way: the parts before it are kept for the next run, no
+// message follows, and the status says the user cancelled.
+TEST_F(YWebDownloaderRun, ACancelDuringATransferEndsWithTwo)
+{
+    Publish("m", {{"notes.txt", "notes", {"first part, ", "second part\n"}}});
+    m_server.SetFault("/m/Quill/notes.b.zip", "{\"gate\": \"" + Path("never") + "\"}");
+    Media(Definition(Mirror("m")));
+    const YUpdateFixtureServer* server = &m_server;
+    Script script;
+    script.actWhileBusy = true;
+    script.act = [server](Driver& driver, YControl& window) {
+        if (Utf8(window.GetCaption()) != "Quill downloader")
+            return;
+        for (const std::string& request : server->Requests())
+            if (request.find("notes.b.zip") != std::string::npos)
+                driver.Press(window, "cancel", "progress");
+    };
+    const Ending ending = Download(nullptr, std::move(script));
+    ASSERT_FALSE(ending.killed) << "the cancel did not end the downloader";
+    EXPECT_EQ(ending.status, 2);
+    const std::string confirm = "Are you sure you want to cancel the operation?";
+    EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, "box " + confirm})) << Err();
+    EXPECT_EQ(Answered(), std::vector<std::string>{confirm});
+    EXPECT_EQ(ReadFile(Path("media/quill/notes.txt")), "first part, ");
+}
+
+// A good mirror, named by a compressed definition whose root has a name of its own, carried by
+// the program itself as ypack makes it: everything is downloaded and the installer runs.
+TEST_F(YWebDownloaderRun, AGoodMirrorDownloadsEverythingAndRunsTheInstaller)
+{
+    Publish("m", {{"docs/notes.txt", "notes", {"some ", "notes\n"}}, Installer("ours")},
+            {"docs"});
+    m_box.MakeDirectory("media");
+    m_box.WriteFile("definition.dat",
+                    YTestZlib("<product ID=\"Quill\"><Mirror>" + Mirror("m") + "</Mirror></product>"));
+    YPackWriteSfx(Y(Executable()), Y(Path("definition.dat")), Y(Path("media/quill-setup.exe")));
+    fs::permissions(Path("media/quill-setup.exe"), fs::perms(0755));
+
+    const Ending ending = Download(nullptr, {}, "media/quill-setup.exe");
+    ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+    EXPECT_EQ(ending.status, 0) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, std::string("box ") + kRunInstaller}));
+    EXPECT_EQ(Answered(), std::vector<std::string>{kRunInstaller});
+    EXPECT_EQ(Await(Path("marker")), "ours\n");
+    EXPECT_EQ(ReadFile(Path("media/quill-setup/docs/notes.txt")), "some notes\n");
+}
+
+// Another user made the download folder beforehand, or left it open to others, and planted their
+// own installer (anyone may write it) and a hard link to a file of the user's at a download's
+// name. A folder of theirs or one open to others is refused; in the user's own folder both names
+// are replaced. Either way nothing is written through the link and nothing of theirs runs.
+TEST_F(YWebDownloaderRun, FilesPlantedInTheFolderAreNeverWrittenThroughOrRun)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user are planted by root";
+    const DownloadFile notes = {"notes.txt", "notes", {std::string(40000, 'a'), "and the rest\n"}};
+    Publish("m", {notes, Installer("ours")});
+    m_box.WriteFile("outside/victim.txt", "victim bytes");
+    const std::string theirs = "#!/bin/sh\necho theirs > '" + Path("marker") + "'\n";
+    const std::string folder = Path("media/quill");
+
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        std::string box;
+        int status;
+    } cases[] = {
+        {"a folder of another user", 65534, 0755,
+         "The folder \"" + folder + "\" belongs to another user; nothing is downloaded into it.", 1},
+        {"a folder others may write to", 0, 01777,
+         "Others may write to the folder \"" + folder + "\"; nothing is downloaded into it.", 1},
+        {"the user's own folder", 0, 0755, kRunInstaller, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media(Definition(Mirror("m")));
+        fs::remove(Path("marker"));
+        m_box.WriteFile("media/quill/setup.exe", theirs);
+        ASSERT_EQ(chown(Path("media/quill/setup.exe").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(Path("media/quill/setup.exe").c_str(), 0666), 0);
+        fs::create_hard_link(Path("outside/victim.txt"), Path("media/quill/notes.txt"));
+        ASSERT_EQ(chown(folder.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        const std::string outside = YChecksumListing(Path("outside"));
+
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+        EXPECT_EQ(ending.status, c.status);
+        EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, "box " + c.box})) << Err();
+        EXPECT_EQ(Answered(), std::vector<std::string>{c.box});
+        EXPECT_EQ(YChecksumListing(Path("outside")), outside);
+        struct stat installer {};
+        ASSERT_EQ(stat(Path("media/quill/setup.exe").c_str(), &installer), 0);
+        if (c.status == 0) {
+            EXPECT_EQ(Await(Path("marker")), "ours\n");
+            EXPECT_EQ(installer.st_uid, 0u);
+            EXPECT_EQ(installer.st_nlink, 1u);
+            EXPECT_TRUE(ReadFile(Path("media/quill/notes.txt")) == notes.Contents());
+        } else {
+            EXPECT_FALSE(fs::exists(Path("marker")));
+            EXPECT_EQ(installer.st_uid, 65534u);
+            EXPECT_EQ(ReadFile(Path("media/quill/setup.exe")), theirs);
+            EXPECT_TRUE(m_server.Requests().empty());
+        }
+        EXPECT_EQ(fs::hard_link_count(Path("outside/victim.txt")), c.status == 0 ? 1u : 2u);
+    }
+}
+
+// The download folder planted as a link of another user's to a folder elsewhere: refused with the
+// link's name before anything is written there or fetched.
+TEST_F(YWebDownloaderRun, ADownloadFolderLinkOfAnotherUserIsRefused)
+{
+    Publish("m", {Installer("ours")});
+    Media(Definition(Mirror("m")));
+    m_box.WriteFile("elsewhere/kept.txt", "kept");
+    if (!m_box.MakeForeignLink(Path("elsewhere"), "media/quill"))
+        GTEST_SKIP() << "a link of another user is planted by root";
+    const std::string before = YChecksumListing(Path("elsewhere"));
+
+    const Ending ending = Download();
+    ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+    EXPECT_EQ(ending.status, 1);
+    const std::string box = "Could not create path \"" + Path("media/quill")
+                            + "\". A link is in the way, and it is not followed.";
+    EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, "box " + box})) << Err();
+    EXPECT_EQ(Answered(), std::vector<std::string>{box});
+    EXPECT_EQ(YChecksumListing(Path("elsewhere")), before);
+    EXPECT_TRUE(m_server.Requests().empty());
+    EXPECT_FALSE(fs::exists(Path("marker")));
+}
+
+} // namespace e2e

@@ -1,0 +1,75 @@
+#pragma once
+// Test helper of the message boxes: an information box shown with a message, held to its size
+// limits as a window manager holds a window it frames, and its message's lines read back from
+// the presented frame.
+#include "tests/lists/YDialogsTestSupport.h"
+#include "tests/lists/YInkLinesTestSupport.h"
+
+#include <algorithm>
+#include <string>
+
+// What one box showed.
+struct YShownBox {
+    YRect rect{};         // on the screen
+    YBackendRect limits;  // minimal and largest size, as width and height pairs
+    int infoWidth = 0;
+    YReadLines read;
+};
+
+// Shows an information box with text as its message and reads it.
+inline YShownBox YShowBoxAndRead(YDialogsGui& g, const std::string& text)
+{
+    YShownBox seen;
+    const YString message = YString::FromBytes(text.c_str());
+    g.OnBoxShown([&](YMessageDialogWindow& box) {
+        g.Pump();
+        const YBackendWindow native = g.gui.Native(&box);
+        seen.limits = g.gui.backend->GetSizeLimits(native);
+        // A window manager keeps the box within its limits, as it does with a box it frames.
+        YRect rect{};
+        g.gui.system->GetNativeRect(rect, &box);
+        auto held = [](int size, int least, int most) {
+            return std::max(least, most > 0 ? std::min(size, most) : size);
+        };
+        const int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+        const int heldWidth = held(width, seen.limits.x, seen.limits.width);
+        const int heldHeight = held(height, seen.limits.y, seen.limits.height);
+        if (heldWidth != width || heldHeight != height) {
+            g.gui.backend->InjectResize(native, heldWidth, heldHeight);
+            g.Pump();
+            box.UpdateWindow();
+            g.Pump();
+        }
+        g.gui.system->GetNativeRect(seen.rect, &box);
+        YStatic* info = box.GetInfo();
+        seen.infoWidth = info->GetSize().width;
+        const YHeadlessWindowBackend::Frame with = g.gui.backend->GetFrame(native);
+        // The same box without its message: the sizes stay, the ink goes.
+        const YContentDataRef shown = YDialogsGui::ContentOf(info);
+        YContentDataRef bare(shown);
+        bare.MakeUnique();
+        bare.Edit().SetText(YString());
+        info->SetContent(bare);
+        box.UpdateWindow();
+        g.Pump();
+        const YHeadlessWindowBackend::Frame without = g.gui.backend->GetFrame(native);
+        const YPoint o = info->GetOrigin();
+        const YInkGrid ink = YInkBetween(
+            with, without,
+            {o.x, o.y, o.x + info->GetSize().width - 1, o.y + info->GetSize().height - 1});
+        seen.read = YReadInkLines(ink, info->GetDrawFont(), message);
+        g.Press(&box, "Button0");
+    });
+    YShowInformation(YContentDataRef(message, 24), nullptr, YString());
+    return seen;
+}
+
+
+// The lines as "[first][second]...", for messages.
+inline std::string YJoinedLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "[" + line + "]";
+    return text;
+}

@@ -57,12 +57,8 @@ TEST(YMessageBoxLayout, MessagesOfWordsBreakAtBlanksInACentredBox)
             EXPECT_EQ(seen.read.lines.size(), c.lines) << YJoinedLines(seen.read.lines);
         else
             EXPECT_GT(seen.read.lines.size(), 1u) << YJoinedLines(seen.read.lines);
-        const YString text = YString::FromBytes(c.text.c_str());
-        for (size_t i = 0; i < seen.read.ends.size(); ++i) {
-            const int end = seen.read.ends[i];
-            EXPECT_TRUE(end == text.GetLength() || text[end] == u' ')
-                << "line " << i << " ends inside a word: " << YJoinedLines(seen.read.lines);
-        }
+        EXPECT_TRUE(YLinesEndWithWords(seen.read, YString::FromBytes(c.text.c_str())))
+            << "a line ends inside a word: " << YJoinedLines(seen.read.lines);
         ExpectCentredAndKept(seen);
     }
 }

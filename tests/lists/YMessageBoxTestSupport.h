@@ -12,7 +12,9 @@
 struct YShownBox {
     YRect rect{};         // on the screen
     YBackendRect limits;  // minimal and largest size, as width and height pairs
-    int infoWidth = 0;
+    YRect infoRect{};     // the message's control in the box
+    YFont* font = nullptr;                // the message's, the style's as long as it lives
+    YHeadlessWindowBackend::Frame bare;  // the box without its message
     YReadLines read;
 };
 
@@ -42,7 +44,9 @@ inline YShownBox YShowBoxAndRead(YDialogsGui& g, const std::string& text)
         }
         g.gui.system->GetNativeRect(seen.rect, &box);
         YStatic* info = box.GetInfo();
-        seen.infoWidth = info->GetSize().width;
+        const YPoint o = info->GetOrigin();
+        seen.infoRect = {o.x, o.y, o.x + info->GetSize().width - 1, o.y + info->GetSize().height - 1};
+        seen.font = info->GetDrawFont();
         const YHeadlessWindowBackend::Frame with = g.gui.backend->GetFrame(native);
         // The same box without its message: the sizes stay, the ink goes.
         const YContentDataRef shown = YDialogsGui::ContentOf(info);
@@ -52,12 +56,8 @@ inline YShownBox YShowBoxAndRead(YDialogsGui& g, const std::string& text)
         info->SetContent(bare);
         box.UpdateWindow();
         g.Pump();
-        const YHeadlessWindowBackend::Frame without = g.gui.backend->GetFrame(native);
-        const YPoint o = info->GetOrigin();
-        const YInkGrid ink = YInkBetween(
-            with, without,
-            {o.x, o.y, o.x + info->GetSize().width - 1, o.y + info->GetSize().height - 1});
-        seen.read = YReadInkLines(ink, info->GetDrawFont(), message);
+        seen.bare = g.gui.backend->GetFrame(native);
+        seen.read = YReadInkLines(YInkBetween(with, seen.bare, seen.infoRect), seen.font, message);
         g.Press(&box, "Button0");
     });
     YShowInformation(YContentDataRef(message, 24), nullptr, YString());
@@ -72,4 +72,13 @@ inline std::string YJoinedLines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         text += "[" + line + "]";
     return text;
+}
+
+// Whether every line ends where a word does: at a blank or the text's end.
+inline bool YLinesEndWithWords(const YReadLines& read, const YString& text)
+{
+    for (int end : read.ends)
+        if (end != text.GetLength() && text[end] != u' ')
+            return false;
+    return true;
 }

@@ -4,7 +4,6 @@
 #include "controls/YButton.h"
 #include "tests/controls/YControlsFixture.h"
 #include "tests/controls/YInkTestSupport.h"
-#include "ui/YLayoutSide.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +14,11 @@ TEST(YButtonInk, AButtonAtItsMinimalHeightShowsItsWholeLabel)
         YControlsGui g;
         YScaleStyle(*g.style, g.gui.windows.get(), scale);
 
-        // One button at the top of a window, at its own height as dialogs' button rows are.
-        auto window = g.MakeWindow(400, 120);
         const YString label("pgyQ");
-        auto* button = new YButton(window.get(), "button", YContentDataRef(label, uint8_t(24)));
-        (new YLayoutTop(window.get()))->AddControl(button);
-        window->ComputeMinimalSize();
-        g.Show(window.get());
+        YButton* button = nullptr;
+        auto window = YShowAtTheTop(g, [&](YWindow* parent) {
+            return button = new YButton(parent, "button", YContentDataRef(label, uint8_t(24)));
+        });
         ASSERT_EQ(button->GetSize().height, button->GetMinimalSizeField().height);
         const YBackendWindow native = g.gui.Native(window.get());
         const YHeadlessWindowBackend::Frame shown = g.gui.backend->GetFrame(native);

@@ -5,7 +5,6 @@
 #include "tests/controls/YControlsFixture.h"
 #include "tests/controls/YEditTestSupport.h"
 #include "tests/controls/YInkTestSupport.h"
-#include "ui/YLayoutSide.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +15,9 @@ TEST(YEditInk, ASingleLineEditShowsTheDescendersOfItsText)
         YControlsGui g;
         YScaleStyle(*g.style, g.gui.windows.get(), scale);
 
-        // A window of one edit at the top, laid out at the edit's own height as pages do.
-        auto window = g.MakeWindow(400, 120);
-        auto* edit = new YEdit(window.get(), "edit", YString());
-        (new YLayoutTop(window.get()))->AddControl(edit);
-        window->ComputeMinimalSize();
-        g.Show(window.get());
+        YEdit* edit = nullptr;
+        auto window = YShowAtTheTop(
+            g, [&](YWindow* parent) { return edit = new YEdit(parent, "edit", YString()); });
         const YBackendWindow native = g.gui.Native(window.get());
         const YHeadlessWindowBackend::Frame empty = g.gui.backend->GetFrame(native);
 

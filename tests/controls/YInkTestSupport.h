@@ -9,9 +9,13 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/YHeadlessWindowBackend.h"
 #include "styles/YBaseStyle.h"
+#include "tests/controls/YControlsFixture.h"
+#include "ui/YLayoutSide.h"
 #include "ui/YWindows.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 // The extent of what differs: rows and columns, inclusive; left > right when nothing does.
 struct YInkBox {
@@ -68,4 +72,16 @@ inline void YScaleStyle(YBaseStyle& style, YWindows* windows, double scale)
     settings.SetAttributeDouble("ResizeY", scale);
     style.YBaseStyle::LoadSettings(settings);
     style.Initialize(windows);
+}
+
+// A shown window with the control that make puts into it at its top, laid out at the control's
+// own height as pages and dialogs lay out edits and buttons.
+inline std::unique_ptr<YWindow> YShowAtTheTop(YControlsGui& g,
+                                              const std::function<YControl*(YWindow*)>& make)
+{
+    auto window = g.MakeWindow(400, 120);
+    (new YLayoutTop(window.get()))->AddControl(make(window.get()));
+    window->ComputeMinimalSize();
+    g.Show(window.get());
+    return window;
 }

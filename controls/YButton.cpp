@@ -110,6 +110,7 @@ void YButton::GetDrawState(int& bits)
 // so a rectangle inset once more would cut the label's descenders at the minimal height.
 void YButton::Paint(YDrawer& drawer)
 {
+    auto guard = ReadLock();
     PaintContentIn(drawer, GetContentRectField());
 }
 

@@ -81,6 +81,7 @@ void YControlContent::DrawFrame(YDrawer& drawer)
 
 void YControlContent::Paint(YDrawer& drawer)
 {
+    auto guard = ReadLock();
     PaintContentIn(drawer, GetContentRect());
 }
 

@@ -106,6 +106,14 @@ void YButton::GetDrawState(int& bits)
         bits &= ~kDrawClicked;
 }
 
+// The label fills the inside of the frame: the minimal size is the label's own plus the frame,
+// so a rectangle inset once more would cut the label's descenders at the minimal height.
+void YButton::Paint(YDrawer& drawer)
+{
+    auto guard = ReadLock();
+    PaintContentIn(drawer, GetContentRectField());
+}
+
 void YButton::DrawFrame(YDrawer& drawer)
 {
     if (GetControlType() != YControlType::NoBackground) {

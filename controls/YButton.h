@@ -26,6 +26,7 @@ public:
     void LoadFromXml(YXMLItem& item) override;
     void GetDrawState(int& bits) override;
     void DrawFrame(YDrawer& drawer) override;
+    void Paint(YDrawer& drawer) override;
     bool HandleWindowDrag(YSystemEvent& event) override;
     bool ProcessEvent(YSystemEvent& event) override;
     void GetCursor(int x, int y, int& cursor, YCursor*& custom) override;

@@ -250,13 +250,9 @@ YRect YEdit::GetTextRect(const YRect& rect)
 
 YRect YEdit::GetTextArea()
 {
-    // Inset from the sides like any content, but as tall as the inside of the frame: the
-    // minimal client height is one line, and a shorter area would cut off the descenders.
-    YRect area = GetContentRect();
-    const YRect inside = GetContentRectField();
-    area.top = inside.top;
-    area.bottom = inside.bottom;
-    return GetTextRect(area);
+    // The whole inside of the frame: the minimal client height is one line, and a further inset
+    // would cut off the descenders and move the text away from the frame's edges.
+    return GetTextRect(GetContentRectField());
 }
 
 YFont* YEdit::Font()

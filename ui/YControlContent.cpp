@@ -82,9 +82,15 @@ void YControlContent::DrawFrame(YDrawer& drawer)
 void YControlContent::Paint(YDrawer& drawer)
 {
     auto guard = ReadLock();
+    PaintContentIn(drawer, GetContentRect());
+}
+
+void YControlContent::PaintContentIn(YDrawer& drawer, const YRect& rect)
+{
+    auto guard = ReadLock();
     YContentDataRef holder = GetContent();
     YSynchronizerGuard content(m_contentLock);
-    holder->Paint(holder, drawer, GetContentRect());
+    holder->Paint(holder, drawer, rect);
 }
 
 void YControlContent::OnContentChanged(YContentDataRef*) {}

@@ -275,6 +275,8 @@ public:
 
 protected:
     YLock& GetContentLock() noexcept { return m_contentLock; }
+    // Paints the content into rect (control coordinates); Paint gives it GetContentRect.
+    void PaintContentIn(YDrawer& drawer, const YRect& rect);
 
 private:
     YContentDataRef m_content;

@@ -547,9 +547,10 @@ void YControl::CenterOnOwner()
     YRect area = owner ? YGetWorkArea(owner)
                  : GetFlag(YControlFlag::NativeWindow) ? GetWorkArea()
                                                        : YGetWorkArea(nullptr);
+    // The area's right and bottom are inclusive: its middle lies half a pixel past their mean.
     const YSize size = GetEffectiveSize();
-    const YPoint position{Clamp((int64_t(area.left) + area.right) / 2 - size.width / 2),
-                          Clamp((int64_t(area.top) + area.bottom) / 2 - size.height / 2)};
+    const YPoint position{Clamp((int64_t(area.left) + area.right + 1) / 2 - size.width / 2),
+                          Clamp((int64_t(area.top) + area.bottom + 1) / 2 - size.height / 2)};
     if (YWindowSystem* system = WindowSystem())
         system->SetNativePosition(this, position);
     auto guard = WriteLock();

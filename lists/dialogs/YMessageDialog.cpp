@@ -22,8 +22,9 @@ namespace {
 // The text flags of labels and button texts (one line); the record's default lets text wrap.
 constexpr uint8_t kWrappingText = 8;
 
-// The box's message, never wider than leaves the whole box on the work area: the plastic search
-// would otherwise give a long text the work area's width, and the picture and frames beside it.
+// The box's message, never much wider than leaves the whole box on the work area: the plastic
+// search would otherwise give a long text the work area's width, and the picture and frames
+// beside it (the box then fits the message to the work area exactly).
 class YMessageBoxInfo : public YStatic {
 public:
     YMessageBoxInfo(YControl* box, const YContentDataRef& message, YControl* image)
@@ -85,10 +86,6 @@ YMessageDialogWindow::YMessageDialogWindow(YControl* owner, const YString& capti
     data.alignment = uint8_t(YAlignment::CenterCenter);
     if (data.textFlags == kSingleLineText)
         data.textFlags = kWrappingText;
-    // A word longer than the work area is wide (a deep path) is cut rather than widening the box
-    // past the screen.
-    if (!(data.textFlags & YTextLayout::kSingleLine))
-        data.textFlags = uint8_t(data.textFlags | YTextLayout::kBreakLongWords);
     m_info = new YMessageBoxInfo(this, shown, m_image);
     m_info->SetFlag(YControlFlag::PlasticAdaptSize, true);
     m_info->SetLayoutRatio(100, 100);
@@ -113,6 +110,35 @@ YMessageDialogWindow::YMessageDialogWindow(YControl* owner, const YString& capti
     auto* left = new YLayoutLeft(this);
     left->AddControlNoSpace(m_image);
     SetShowHelp(0);
+}
+
+// The message's search for a pleasant proportion may leave the box narrower than it starts, or
+// a few pixels wider than the work area. The message then takes the width the box has to give or
+// give up, and is as high as its lines are there: they break at blanks, and only a word wider
+// than the message can be is cut. The box cannot be resized, so its minimal size is the size it
+// is shown and centred at, and a window manager that holds it to that size leaves it there.
+void YMessageDialogWindow::AdaptSize()
+{
+    auto guard = WriteLock();
+    const YSize start = GetSize();
+    YControl::AdaptSize();
+    const YRect area = GetWorkArea();
+    const int areaWidth = YClampInt32(std::max<int64_t>(int64_t(area.right) - area.left + 1, 1));
+    const int needed = GetMinimalSizeField().width;
+    const int width = std::clamp(needed, std::min(start.width, areaWidth), areaWidth);
+    if (width != needed) {
+        const int infoWidth = std::max(1, m_info->GetSize().width + (width - needed));
+        YStyle* style = m_info->GetStyle();
+        const int client = style ? style->RemoveBorder(m_info, false, infoWidth) : infoWidth;
+        const int textHeight = m_info->ComputePlasticSize(0, client);
+        const YSize info{infoWidth, style ? style->AddBorder(m_info, true, textHeight) : textHeight};
+        m_info->SetSizeField(info);
+        m_info->SetMinimalSizeField(info);
+        // The pass only grows a size: it starts again from the width wanted.
+        SetSizeField({width, start.height});
+        YControl::AdaptSize();
+    }
+    SetMinimalSizeField(GetSize());
 }
 
 YButton* YMessageDialogWindow::GetButton(int index) const noexcept

@@ -24,6 +24,10 @@ public:
     YMessageDialogWindow(YControl* owner, const YString& caption, const YContentDataRef& message,
                          const YContentDataRef& image, int buttonCount, int defaultButton);
 
+    // The size pass, the message's width then kept between the box's first width and the work
+    // area's; the box's minimal size is then its size.
+    void AdaptSize() override;
+
     YStatic* GetInfo() const noexcept { return m_info; }
     YStatic* GetImage() const noexcept { return m_image; }
     int GetButtonCount() const noexcept { return m_buttonCount; }

@@ -1,7 +1,7 @@
 #include "controls/YProgressBar.h"
 #include "controls/YStatic.h"
-#include "drawer/YTextLayout.h"
 #include "tests/lists/YDialogsTestSupport.h"
+#include "tests/lists/YMessageBoxTestSupport.h"
 #include "ui/YWindow.h"
 
 #include <gtest/gtest.h>
@@ -211,10 +211,8 @@ TEST_F(YMessageDialogTest, ASingleLineMessageIsWrappedAndCentredInTheBoxOnly)
         uint8_t flags;
         int shownFlags;
     };
-    // Only the single-line value of labels is switched to wrapping; wrapping text may cut a word
-    // too long for the screen.
-    constexpr int kCut = YTextLayout::kBreakLongWords;
-    const Case cases[] = {{24, 8 | kCut}, {8, 8 | kCut}, {16, 16}, {25, 25}};
+    // Only the single-line value of labels is switched to wrapping.
+    const Case cases[] = {{24, 8}, {8, 8}, {16, 16}, {25, 25}};
     Script([](YMessageDialogTest& t, YMessageDialogWindow& box) { t.g.Press(&box, "Button0"); });
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.flags));
@@ -232,23 +230,17 @@ TEST_F(YMessageDialogTest, ASingleLineMessageIsWrappedAndCentredInTheBoxOnly)
 
 TEST_F(YMessageDialogTest, TheBoxIsAQuarterOfTheWorkAreaWideAndItsMessageWraps)
 {
-    YMessageDialogWindow* box = nullptr;
-    int infoHeight = 0, lineHeight = 0, width = 0;
-    g.OnBoxShown([&](YMessageDialogWindow& b) {
-        box = &b;
-        width = b.GetSize().width;
-        infoHeight = b.GetInfo()->GetSize().height;
-        g.Press(&b, "Button0");
-    });
-    YShowInformation(Message("Short."), nullptr, YString());
-    ASSERT_NE(box, nullptr);
-    lineHeight = infoHeight;
     const YRect area = YGetWorkArea(nullptr);
-    EXPECT_GE(width, (area.right - area.left + 1) / 4);
-    YShowInformation(Message("A message that is long enough to need more than one line in a box "
-                             "a quarter of the screen wide, and then some more words."),
-                     nullptr, YString());
-    EXPECT_GT(infoHeight, lineHeight);
+    const int quarter = (area.right - area.left + 1) / 4;
+    const YShownBox brief = YShowBoxAndRead(g, "Short.");
+    EXPECT_EQ(brief.rect.right - brief.rect.left + 1, quarter);
+    EXPECT_EQ(brief.read.lines, std::vector<std::string>{"Short."});
+    const YShownBox longer = YShowBoxAndRead(
+        g, "A message that is long enough to need more than one line in a box a quarter of the "
+           "screen wide, and then some more words.");
+    EXPECT_EQ(longer.rect.right - longer.rect.left + 1, quarter);
+    EXPECT_TRUE(longer.read.allRead);
+    EXPECT_GT(longer.read.lines.size(), 1u) << YJoinedLines(longer.read.lines);
 }
 
 TEST_F(YMessageDialogTest, AFourThousandCharacterPathStaysOnTheWorkArea)

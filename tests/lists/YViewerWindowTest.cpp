@@ -1,8 +1,12 @@
 // The viewer window: its title, the viewer sized against the monitor's work area, OK closing it.
 #include "controls/YButton.h"
 #include "controls/YScroller.h"
+#include "controls/YStatic.h"
 #include "lists/dialogs/YViewerWindow.h"
+#include "tests/controls/YInkTestSupport.h"
+#include "tests/lists/YDialogsTestSupport.h"
 #include "tests/lists/YMenuTestSupport.h"
+#include "ui/YHelpDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,40 @@ TEST(YViewerWindowTest, ShowsInformationInAViewerSizedToTheWorkAreaAndOkClosesIt
     YViewerWindow titled(nullptr, "help", YContentDataRef("Short.", uint8_t(8)), "About",
                          YCaptionType::Small);
     EXPECT_EQ(g.gui.backend->GetTitle(g.gui.Native(&titled)), u"About");
+}
+
+// The viewer measures in pixels; a scaled style must not scale that measure once more. A text
+// far larger than the screen gets half the work area's width at every scale, and the window
+// stays on the work area.
+TEST(YViewerWindowTest, TheHelpViewerIsSizedInPixelsAtEveryScale)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "A long help text goes on and on. ";
+    for (double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        YDialogsGui g;
+        YScaleStyle(*g.style, g.gui.windows.get(), scale);
+        const YRect area = YGetWorkArea(nullptr);
+        YRect rect{};
+        int textWidth = 0;
+        g.gui.backend->SetOnWindowShown([&](YControl* window) {
+            auto* viewer = dynamic_cast<YViewerWindow*>(window);
+            if (!viewer)
+                return;
+            g.gui.system->GetNativeRect(rect, window);
+            textWidth = viewer->GetViewer()->GetStatic()->GetSize().width;
+            g.gui.PressAfterInputBlock(window, "okbutton");
+        });
+        YGetHelpDialogs()->ShowHelpViewer(YContentDataRef(YString(text.c_str()), 24), nullptr,
+                                          YString());
+        g.gui.backend->SetOnWindowShown(nullptr);
+        EXPECT_EQ(textWidth, (area.right - area.left + 1) / 2);
+        EXPECT_GE(rect.left, area.left);
+        EXPECT_GE(rect.top, area.top);
+        EXPECT_LE(rect.right, area.right);
+        EXPECT_LE(rect.bottom, area.bottom);
+    }
 }
 
 } // namespace

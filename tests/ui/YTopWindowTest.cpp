@@ -434,13 +434,14 @@ TEST_F(TopWindowTest, MaximizeAndCentringUseTheMonitorTheWindowIsOn)
     auto owner = MakeWindow("Owner");
     gui.system->SetNativeRect(owner.get(), {2000, 100, 2299, 299});
     owner->CenterOnOwner();
-    EXPECT_EQ(Geometry(owner.get()), (YBackendRect{(1920 + 3199) / 2 - 150,
-                                                   (30 + 1023) / 2 - 100, 300, 200}))
+    // The middle of the monitor's work area, 1920 to 3199 across and 30 to 1023 down.
+    EXPECT_EQ(Geometry(owner.get()), (YBackendRect{(1920 + 3200) / 2 - 150,
+                                                   (30 + 1024) / 2 - 100, 300, 200}))
         << "an ownerless window on its own monitor";
     auto owned = MakeWindow("Owned");
     owned->ShowModeless(owner.get());
     owned->CenterOnOwner();
-    EXPECT_EQ(Geometry(owned.get()).x, (1920 + 3199) / 2 - 150) << "on its owner's monitor";
+    EXPECT_EQ(Geometry(owned.get()).x, (1920 + 3200) / 2 - 150) << "on its owner's monitor";
     owner->Maximize();
     EXPECT_EQ(Geometry(owner.get()), (YBackendRect{1920, 30, 1280, 994}));
 }
@@ -510,9 +511,10 @@ TEST_F(TopWindowTest, PlacementOnTheWorkArea)
     window->MoveOnScreen({-50, 10});
     EXPECT_EQ(Geometry(window.get()).x, 0);
 
+    // Centred: as much of the work area on either side.
     window->CenterOnOwner();
-    EXPECT_EQ(Geometry(window.get()).x, 959 - 150);
-    EXPECT_EQ(Geometry(window.get()).y, 519 - 100);
+    EXPECT_EQ(Geometry(window.get()).x, 960 - 150);
+    EXPECT_EQ(Geometry(window.get()).y, 520 - 100);
     EXPECT_EQ(YGetWorkArea(nullptr), (YRect{0, 0, 1919, 1039}));
 
     gui.system->SetNativeRect(window.get(), {100, 100, 399, 299});
@@ -562,7 +564,7 @@ TEST_F(LayoutPassTest, SavedPlacementAndCentring)
         YBackendRect expected;
         bool maximized;
     };
-    const YBackendRect centred{959 - 150, 519 - 100, 300, 200};
+    const YBackendRect centred{960 - 150, 520 - 100, 300, 200};
     const Case cases[] = {
         {"no file", "", centred, false},
         {"no position", "maximized=\"0\"", centred, false},

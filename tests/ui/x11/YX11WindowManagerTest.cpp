@@ -396,15 +396,16 @@ TEST_F(X11WindowManagerTest, TwoMonitorsAndAPanel)
     window->Restore();
     ASSERT_TRUE(PumpUntil([&] { return Server(window) == YBackendRect{600, 100, 300, 200}; }));
 
-    // Centred on the monitor it is on, and an owned window on its owner's.
+    // Centred on the monitor it is on (its work area 512 to 1023 across, 0 to 727 down), and an
+    // owned window on its owner's.
     window->CenterOnOwner();
     EXPECT_TRUE(PumpUntil([&] {
-        return Server(window) == YBackendRect{(512 + 1023) / 2 - 150, 727 / 2 - 100, 300, 200};
+        return Server(window) == YBackendRect{(512 + 1024) / 2 - 150, 728 / 2 - 100, 300, 200};
     })) << "centred at " << Server(window).x << "," << Server(window).y;
     YWindow* owned = Show("owned", {20, 20, 100, 80}, window);
     owned->CenterOnOwner();
     EXPECT_TRUE(PumpUntil([&] {
-        return Server(owned) == YBackendRect{(512 + 1023) / 2 - 50, 727 / 2 - 40, 100, 80};
+        return Server(owned) == YBackendRect{(512 + 1024) / 2 - 50, 728 / 2 - 40, 100, 80};
     })) << "centred at " << Server(owned).x << "," << Server(owned).y;
 
     probe->DestroyWindow(panel);

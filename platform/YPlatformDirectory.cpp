@@ -260,9 +260,11 @@ int YPlatformDirectory::List(std::vector<std::pair<std::string, YPlatformFileKin
     return error;
 }
 
-int YPlatformDirectory::MakeDirectory(const std::string& name) const
+int YPlatformDirectory::MakeDirectory(const std::string& name, uint32_t permissions) const
 {
-    return DirHandleIsName(name) ? DirHandleResult(mkdirat(m_fd, name.c_str(), 0777)) : EINVAL;
+    return DirHandleIsName(name)
+               ? DirHandleResult(mkdirat(m_fd, name.c_str(), mode_t(permissions & 07777)))
+               : EINVAL;
 }
 
 int YPlatformDirectory::RemoveDirectory(const std::string& name) const

@@ -42,7 +42,8 @@ public:
     // The entries without "." and "..", each with its kind (a link is a Link).
     int List(std::vector<std::pair<std::string, YPlatformFileKind>>& entries) const;
 
-    int MakeDirectory(const std::string& name) const;
+    // permissions less the umask.
+    int MakeDirectory(const std::string& name, uint32_t permissions = 0777) const;
     int RemoveDirectory(const std::string& name) const;
     // Removes a file or a link (a link as itself); a directory gives EISDIR.
     int DeleteFile(const std::string& name) const;

@@ -173,6 +173,9 @@ struct Script {
     };
     // Runs once, on the GUI thread, when the first window is shown.
     std::function<void(Driver&)> onFirstWindow;
+    // Runs in the child before the entry function, while it has one thread; false ends the child
+    // with status 124.
+    std::function<bool()> beforeEntry;
 };
 
 // The scripted person inside the child: answers from the window system's waits, on the GUI
@@ -304,6 +307,8 @@ inline pid_t StartEntry(const std::string& path, const std::vector<std::string>&
         if (!RedirectChildOutput(out, err))
             _exit(126);
         int result = 200;
+        if (script.beforeEntry && !script.beforeEntry())
+            _exit(124);
         try {
             Driver driver(std::move(script), log);
             g_driver = &driver;

@@ -177,12 +177,6 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
     MakeSystemFolders();
     ASSERT_EQ(Install().status, 0) << Err();
     fs::rename(Path("root"), Path("installed"));
-    // A folder of someone else's holding files of the product's names, its own record and
-    // installed copy, and an empty folder.
-    for (const char* name : {"quillmere.sh", "quillmere.png", "docs/manual.txt", "docs/changes.txt",
-                             "Plugins/quillmere.plugin"})
-        m_box.WriteFile(std::string("victim/") + name, "someone else's");
-    m_box.MakeDirectory("victim/empty");
     const std::string victim = Path("victim");
     struct Case {
         const char* what;
@@ -210,9 +204,13 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Path("root"));
-        fs::remove(victim + "/setup.state");
-        fs::remove(victim + "/setup.exe");
         fs::copy(Path("installed"), Path("root"), fs::copy_options::recursive);
+        // A folder of someone else's holding files of the product's names and an empty folder.
+        fs::remove_all(victim);
+        for (const char* name : {"quillmere.sh", "quillmere.png", "docs/manual.txt",
+                                 "docs/changes.txt", "Plugins/quillmere.plugin"})
+            m_box.WriteFile(std::string("victim/") + name, "someone else's");
+        m_box.MakeDirectory("victim/empty");
         std::string statePath = Main("setup.state");
         if (c.fromVictim) {
             fs::copy_file(Main("setup.exe"), victim + "/setup.exe");

@@ -389,33 +389,7 @@ int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDir
     }
     if (!create || !m_folderMaker)
         return m_root.OpenPath(SystemPath(relative), create, folder);
-    // The walk of OpenPath, each missing level made through the maker.
-    YPlatformDirectory current;
-    if (int error = m_root.OpenPath(std::string(), false, current))
-        return error;
-    YString reached = m_rootPath;
-    YStringList parts;
-    relative.Split(u'/', parts);
-    for (int i = 0; i < parts.GetCount(); ++i) {
-        const std::string name = SystemPath(parts[i]);
-        if (name.empty() || name == ".")
-            continue;
-        if (name == "..")
-            return EINVAL;
-        reached = YPathJoin(reached, parts[i]);
-        YPlatformDirectory next;
-        int error = current.OpenChild(name, next);
-        if (error == ENOENT) {
-            error = m_folderMaker->MakeFolder(current, name, reached);
-            if (error == 0 || error == EEXIST)
-                error = current.OpenChild(name, next);
-        }
-        if (error != 0)
-            return error;
-        current = std::move(next);
-    }
-    folder = std::move(current);
-    return 0;
+    return m_folderMaker->OpenBelow(m_root, m_rootPath, relative, folder);
 }
 
 void YFileProcessor::CountEntries(YXMLItem* component, uint8_t uninstall, int32_t& entries,

@@ -4,8 +4,6 @@
 // one.
 #include "core/YString.h"
 
-#include <string>
-
 class YPlatformDirectory;
 
 class YFolderMaker {
@@ -13,9 +11,11 @@ public:
     virtual ~YFolderMaker() = default;
     // Every missing level of path; failures throw.
     virtual void MakePath(const YString& path) = 0;
-    // Every missing level of relative below root, a link on the way refused; failures throw.
+    // Every missing level of relative ('/' between names) below root, a link on the way refused;
+    // failures throw.
     virtual void MakePathBelow(const YString& root, const YString& relative) = 0;
-    // The folder name inside parent, whose full path is path: 0 or an errno value.
-    virtual int MakeFolder(const YPlatformDirectory& parent, const std::string& name,
-                           const YString& path) = 0;
+    // Opens relative below the open folder root (whose path is rootPath) a level at a time from
+    // its descriptor, making the missing levels; a link on the way is ELOOP. 0 or an errno value.
+    virtual int OpenBelow(const YPlatformDirectory& root, const YString& rootPath,
+                          const YString& relative, YPlatformDirectory& folder) = 0;
 };

@@ -23,32 +23,34 @@ constexpr uint32_t kFolderMode = 0755;
 // The random part of a temporary's name.
 constexpr size_t kUniqueLength = 6;
 
+// Calls visit for each name of a '/'- or '\\'-separated path, empty ones and "." left out.
+template <class Visit> void ForEachName(const std::string& text, Visit visit)
+{
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string name = text.substr(start, end - start);
+        if (!name.empty() && name != ".")
+            visit(name);
+        start = end + 1;
+    }
+}
+
 // An absolute path as the folders compare: '/' between names, no '.' or '..' levels, no '/' at
 // the end; "" for a path that is not absolute.
 std::string FolderPathOf(const YString& path)
 {
-    std::string text = YToSystemText(path);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    if (text.empty() || text[0] != '/')
+    const std::string text = YToSystemText(path);
+    if (text.empty() || (text[0] != '/' && text[0] != '\\'))
         return std::string();
-    std::vector<std::string> names;
-    size_t start = 1;
-    while (start <= text.size()) {
-        size_t end = text.find('/', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string name = text.substr(start, end - start);
-        if (name == "..") {
-            if (!names.empty())
-                names.pop_back();
-        } else if (!name.empty() && name != ".") {
-            names.push_back(name);
-        }
-        start = end + 1;
-    }
     std::string folder;
-    for (const std::string& name : names)
-        folder += "/" + name;
+    ForEachName(text, [&](const std::string& name) {
+        if (name == "..")
+            folder.resize(folder.empty() ? 0 : folder.rfind('/'));
+        else
+            folder += "/" + name;
+    });
     return folder.empty() ? "/" : folder;
 }
 
@@ -216,63 +218,51 @@ void YInstallFolders::MakePath(const YString& path)
         missing.insert(missing.begin(), level.substr(level.rfind('/') + 1));
         level = ParentOf(level);
     }
-    YPlatformDirectory current;
-    if (int error = current.Open(level))
-        throw YFileSystemError("Could not create path \"{0}\".", error, {YFromSystemText(level)});
-    MakeLevels(std::move(current), level, missing);
+    std::string below;
+    for (const std::string& name : missing)
+        below += (below.empty() ? "" : "/") + name;
+    YPlatformDirectory current, made;
+    int error = current.Open(level);
+    if (error == 0)
+        error = OpenBelow(current, YFromSystemText(level), YFromSystemText(below), made);
+    if (error != 0)
+        throw YFileSystemError("Could not create path \"{0}\".", error, {path});
 }
 
 void YInstallFolders::MakePathBelow(const YString& root, const YString& relative)
 {
-    const std::string base = FolderPathOf(YMakeAbsolutePath(root));
-    std::string text = YToSystemText(relative);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    std::vector<std::string> names;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find('/', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string name = text.substr(start, end - start);
-        if (name == "..")
-            throw YFileSystemError("Could not create path \"{0}\".", EINVAL,
-                                   {YPathJoin(root, relative)});
-        if (!name.empty() && name != ".")
-            names.push_back(name);
-        start = end + 1;
-    }
-    YPlatformDirectory current;
-    if (int error = base.empty() ? EINVAL : current.Open(base))
-        throw YFileSystemError("Could not create path \"{0}\".", error, {root});
-    MakeLevels(std::move(current), base, names);
+    std::string path = FolderPathOf(YMakeAbsolutePath(root));
+    YPlatformDirectory current, made;
+    int error = path.empty() ? EINVAL : current.Open(path);
+    if (error == 0)
+        error = OpenBelow(current, YFromSystemText(path), relative, made);
+    if (error != 0)
+        throw YFileSystemError("Could not create path \"{0}\".", error,
+                               {YPathJoin(root, relative)});
 }
 
-void YInstallFolders::MakeLevels(YPlatformDirectory current, std::string path,
-                                 const std::vector<std::string>& names)
+int YInstallFolders::OpenBelow(const YPlatformDirectory& root, const YString& rootPath,
+                               const YString& relative, YPlatformDirectory& folder)
 {
-    for (const std::string& name : names) {
-        path = path == "/" ? "/" + name : path + "/" + name;
-        YPlatformDirectory next;
-        int error = current.OpenChild(name, next);
-        if (error == ENOENT) {
-            error = MakeFolder(current, name, YFromSystemText(path));
-            if (error == 0 || error == EEXIST)
-                error = current.OpenChild(name, next);
-        }
-        if (error != 0)
-            throw YFileSystemError("Could not create path \"{0}\".", error, {YFromSystemText(path)});
-        current = std::move(next);
-    }
+    const std::string base = FolderPathOf(rootPath);
+    return root.OpenPath(YToSystemText(relative), true, folder, false,
+                         [&](const YPlatformDirectory& parent, const std::string& name,
+                             const std::string& reached) {
+                             return MakeFolder(parent, name,
+                                               base == "/" ? "/" + reached : base + "/" + reached);
+                         });
 }
 
 int YInstallFolders::MakeFolder(const YPlatformDirectory& parent, const std::string& name,
-                                const YString& path)
+                                const std::string& path)
 {
     // Noted first: a run killed right after the folder is made leaves it to the next run.
-    m_lock.NoteFolder(path);
+    const YString folder = YFromSystemText(path);
+    m_lock.NoteFolder(folder);
     const int error = parent.MakeDirectory(name, kFolderMode);
     if (error == 0) {
-        Record(path);
-        m_made.push_back(path);
+        Record(folder);
+        m_made.push_back(folder);
     }
     return error;
 }

@@ -47,8 +47,8 @@ public:
     // is taken as it resolves: a link on the way is refused ("Could not create path" with the
     // system's reason), never followed.
     void MakePathBelow(const YString& root, const YString& relative) override;
-    int MakeFolder(const YPlatformDirectory& parent, const std::string& name,
-                   const YString& path) override;
+    int OpenBelow(const YPlatformDirectory& root, const YString& rootPath, const YString& relative,
+                  YPlatformDirectory& folder) override;
 
     // Adopted and made, in that order.
     const std::vector<YString>& GetFolders() const noexcept { return m_folders; }
@@ -58,8 +58,8 @@ public:
 
 private:
     void Record(const YString& path);
-    // Makes names one below the other from the open folder at path.
-    void MakeLevels(YPlatformDirectory current, std::string path, const std::vector<std::string>& names);
+    // Notes the folder at path, then makes it as name inside parent: 0 or an errno value.
+    int MakeFolder(const YPlatformDirectory& parent, const std::string& name, const std::string& path);
 
     YProductLock& m_lock;
     std::vector<YString> m_folders;

@@ -104,16 +104,7 @@ protected:
     static std::set<std::string> System() { return {"var/", "var/lib/"}; }
 
     // Every file and folder below the system root, the registry's included ('/' after a folder).
-    std::set<std::string> Everything() const
-    {
-        std::set<std::string> names;
-        if (!fs::exists(Root("")))
-            return names;
-        for (const auto& entry : fs::recursive_directory_iterator(Root("")))
-            names.insert(fs::relative(entry.path(), Root("")).string()
-                         + (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
-        return names;
-    }
+    std::set<std::string> Everything() const { return SandboxTree(Root("")); }
 
     bool EntryExists() const
     {
@@ -214,6 +205,24 @@ protected:
         EXPECT_EQ(Everything(), before);
     }
 
+    // Two runs at once, with the logs "log1" and "log2"; both end by themselves, with 0. between
+    // runs once the first has ended.
+    void RunBothAtOnce(const std::string& first, Script one, const std::string& second, Script two,
+                       const std::function<void()>& between = {})
+    {
+        const pid_t firstRun = StartEntry(first, {}, std::move(one), Path("log1"));
+        const pid_t secondRun = StartEntry(second, {}, std::move(two), Path("log2"));
+        ASSERT_GT(firstRun, 0);
+        ASSERT_GT(secondRun, 0);
+        const Ending firstEnd = Reap(firstRun, 60);
+        if (between)
+            between();
+        const Ending secondEnd = Reap(secondRun, 60);
+        ASSERT_FALSE(firstEnd.killed || secondEnd.killed);
+        EXPECT_EQ(firstEnd.status, 0) << ReadFile(Path("log1"));
+        EXPECT_EQ(secondEnd.status, 0) << ReadFile(Path("log2"));
+    }
+
     // A run whose process is killed the moment it is about to make the call at chooses, before
     // the call is made.
     static Script KilledAt(Script script, std::function<bool(const YSyscallKillCall&)> at)
@@ -234,15 +243,7 @@ protected:
             return call.kind == kind && call.name == name;
         };
     }
-    static Script Uninstalling()
-    {
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            if (Utf8(window.GetName()) == "uninstaller")
-                driver.Press(window, "Uninstall", "uninstall");
-        };
-        return script;
-    }
+    static Script Uninstalling() { return Pressing("uninstaller", "Uninstall"); }
 
     // Overwrites bytes of the installer in place (it is tens of megabytes): count bytes from
     // offset, each changed by change.
@@ -444,15 +445,8 @@ TEST_F(YInstallFailure, AUserWithoutRightsIsToldBeforeAnythingIsInstalled)
 
 TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
 {
-    const pid_t first = StartEntry(Path("build/quillmere-setup"), {}, Installing(), Path("log1"));
-    const pid_t second = StartEntry(Path("build/quillmere-setup"), {}, Installing(), Path("log2"));
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    const Ending one = Reap(first, 60);
-    const Ending two = Reap(second, 60);
-    ASSERT_FALSE(one.killed || two.killed);
-    EXPECT_EQ(one.status, 0) << ReadFile(Path("log1"));
-    EXPECT_EQ(two.status, 0) << ReadFile(Path("log2"));
+    RunBothAtOnce(Path("build/quillmere-setup"), Installing(), Path("build/quillmere-setup"),
+                  Installing());
     ExpectNoShortFile();
     for (size_t i = 0; i < kFailureSources; ++i)
         EXPECT_TRUE(fs::exists(Main(FailureSource(i).first)) && fs::exists(Shared(FailureSource(i).first)));
@@ -486,17 +480,8 @@ TEST_F(YInstallFailure, AnInstallationAndAnUninstallationAtOnceLeaveOneSoundInst
                 && (!c.whileInstalling || fs::exists(lock) || fs::exists(installed)))
                 driver.Press(window, "Uninstall", "uninstall");
         };
-        const pid_t uninstaller = StartEntry(Main("setup.exe"), {}, uninstalling, Path("log2"));
-        const pid_t installer = StartEntry(Path("build/quillmere-setup"), {}, Installing(),
-                                           Path("log1"));
-        ASSERT_GT(uninstaller, 0);
-        ASSERT_GT(installer, 0);
-        const Ending install = Reap(installer, 60);
-        m_box.WriteFile("installer-ended", "");
-        const Ending uninstall = Reap(uninstaller, 60);
-        ASSERT_FALSE(install.killed || uninstall.killed);
-        EXPECT_EQ(install.status, 0) << ReadFile(Path("log1"));
-        EXPECT_EQ(uninstall.status, 0) << ReadFile(Path("log2"));
+        RunBothAtOnce(Path("build/quillmere-setup"), Installing(), Main("setup.exe"), uninstalling,
+                      [this] { m_box.WriteFile("installer-ended", ""); });
         ExpectNoShortFile();
         if (!EntryExists()) {
             EXPECT_EQ(Everything(), System());
@@ -525,15 +510,8 @@ TEST_F(YInstallFailure, TwoUninstallersAtOnceBothEndWell)
         };
         return script;
     };
-    const pid_t first = StartEntry(Main("setup.exe"), {}, pressingWhenBothShown("shown1"), Path("log1"));
-    const pid_t second = StartEntry(Main("setup.exe"), {}, pressingWhenBothShown("shown2"), Path("log2"));
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    const Ending one = Reap(first, 60);
-    const Ending two = Reap(second, 60);
-    ASSERT_FALSE(one.killed || two.killed);
-    EXPECT_EQ(one.status, 0) << ReadFile(Path("log1"));
-    EXPECT_EQ(two.status, 0) << ReadFile(Path("log2"));
+    RunBothAtOnce(Main("setup.exe"), pressingWhenBothShown("shown1"), Main("setup.exe"),
+                  pressingWhenBothShown("shown2"));
     std::multiset<std::string> boxes;
     for (const char* log : {"log1", "log2"}) {
         const std::vector<std::string> lines = Lines(ReadFile(Path(log)));

@@ -16,18 +16,6 @@ namespace {
 constexpr const char* kCompleted = "box Uninstallation has been completed.";
 constexpr const char* kNoDefinition = "box Sorry. The software definition file has not been found.";
 
-// Every file and folder below folder ('/' after a folder), links not followed.
-std::set<std::string> BoundsTree(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (!fs::exists(folder))
-        return names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(entry.path(), folder).string()
-                     + (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
-    return names;
-}
-
 // The first bytes of a program: an ELF header or "#!".
 bool BoundsIsProgram(const std::string& path)
 {
@@ -42,30 +30,10 @@ protected:
         ASSERT_EQ(m_server.Error(), "");
         BuildInstaller();
     }
-    // The folders every system has before anything is installed.
-    void MakeSystemFolders()
-    {
-        for (const char* folder : {"root/opt", "root/var/lib", "root/usr/share/applications",
-                                   "root/usr/share/desktop", "home/Desktop"})
-            m_box.MakeDirectory(folder);
-    }
-    std::set<std::string> Sandbox() const
-    {
-        std::set<std::string> names;
-        for (const char* part : {"root", "home"})
-            for (const std::string& name : BoundsTree(Path(part)))
-                names.insert(std::string(part) + "/" + name);
-        return names;
-    }
     // The installed copy, as the uninstall entry starts it, with one of its buttons pressed.
     Ending Uninstall(const char* button = "Uninstall")
     {
-        Script script;
-        script.act = [button](Driver& driver, YControl& window) {
-            if (Utf8(window.GetName()) == "uninstaller")
-                driver.Press(window, button, button);
-        };
-        return Entry(Main("setup.exe"), {}, std::move(script));
+        return Entry(Main("setup.exe"), {}, Pressing("uninstaller", button));
     }
     // "setup.state" with from replaced by to.
     void EditState(const std::string& from, const std::string& to, const std::string& path = "")
@@ -125,12 +93,8 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
                             state.erase(start, end + 17 - start));
         }
 
-        Script uninstalling;
-        uninstalling.act = [](Driver& driver, YControl& window) {
-            if (Utf8(window.GetName()) == "uninstaller")
-                driver.Press(window, "Uninstall", "uninstall");
-        };
-        const Ending ending = Entry(main + "/setup.exe", {}, std::move(uninstalling));
+        const Ending ending =
+            Entry(main + "/setup.exe", {}, Pressing("uninstaller", "Uninstall"));
         ASSERT_FALSE(ending.killed);
         EXPECT_EQ(ending.status, 0);
         EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", kCompleted}));
@@ -221,13 +185,8 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
             EditState(from, to, statePath);
         const std::string before = YChecksumListing(victim);
 
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            if (Utf8(window.GetName()) == "uninstaller")
-                driver.Press(window, "Uninstall", "uninstall");
-        };
-        const Ending ending =
-            Entry(c.fromVictim ? victim + "/setup.exe" : Main("setup.exe"), {}, std::move(script));
+        const Ending ending = Entry(c.fromVictim ? victim + "/setup.exe" : Main("setup.exe"), {},
+                                   Pressing("uninstaller", "Uninstall"));
         ASSERT_FALSE(ending.killed);
         EXPECT_EQ(ending.status, c.status);
         const std::vector<std::string> log = Log();

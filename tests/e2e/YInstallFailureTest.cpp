@@ -230,6 +230,14 @@ protected:
         script.beforeEntry = [at] { return YKillAtSyscall(at); };
         return script;
     }
+    // Why a run that was to be killed ended by itself.
+    std::string NotKilled(const Ending& ending) const
+    {
+        if (ending.status == 124 || ending.status == kYKillPointRefused)
+            return "this system cannot stop a process at a call (seccomp user notification with "
+                   "calls let go on: Linux 5.5 or later)";
+        return "the run ended before the point: " + LogText() + Err();
+    }
     static std::function<bool(const YSyscallKillCall&)> Renaming(const std::string& prefix)
     {
         return [prefix](const YSyscallKillCall& call) {
@@ -323,7 +331,7 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
         SCOPED_TRACE(c.point);
         FreshRoot();
         const Ending ending = RunInstaller(c.script);
-        ASSERT_TRUE(ending.killed) << "the run ended before the point: " << LogText() << Err();
+        ASSERT_TRUE(ending.killed) << NotKilled(ending);
         ExpectNoShortFile();
         ExpectEntryHasARecord();
         if (c.rerun) {
@@ -364,7 +372,7 @@ TEST_F(YInstallFailure, AKilledUninstallationIsFinishedByTheNextRun)
         fs::remove_all(Root(""));
         fs::copy(Path("installed"), Root(""), fs::copy_options::recursive);
         const Ending ending = RunUninstaller(KilledAt(Uninstalling(), c.at));
-        ASSERT_TRUE(ending.killed) << "the run ended before the point: " << LogText() << Err();
+        ASSERT_TRUE(ending.killed) << NotKilled(ending);
         ExpectEntryHasARecord();
         ExpectTheNextRunsLeaveNothing();
     }

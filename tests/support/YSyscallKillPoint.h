@@ -70,6 +70,9 @@ inline YSyscallKillCall Describe(const seccomp_data& data)
 
 } // namespace ysyscallkill
 
+// The exit status of a process whose system does not let watched calls go on.
+inline constexpr int kYKillPointRefused = 123;
+
 // Installs the filter and starts the watcher: false when the system refuses (nothing changed).
 // at is asked on the watcher thread for every such call until it says yes.
 inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
@@ -112,7 +115,10 @@ inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
             seccomp_notif_resp response{};
             response.id = request.id;
             response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-            ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+            // A system that cannot let the call go on (before Linux 5.5) would leave it waiting:
+            // the process ends with kYKillPointRefused instead.
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) != 0 && errno != ENOENT)
+                _exit(kYKillPointRefused);
         }
     }).detach();
     return true;

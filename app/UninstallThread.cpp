@@ -242,7 +242,8 @@ void UninstallThread::Uninstall()
         }
         YDeleteFileBelow(mainPath, kYSetupStateFileName);
     } else {
-        m_processor.AddFailure();  // the record and the copy stay where the state cannot say
+        // Without an absolute main path the record and the copy are not the run's to delete.
+        m_processor.AddFailure();
     }
     YRemoveCreatedFolders(folders, left);
     // The folders the walk would have removed that the installation made and that are still

@@ -1,7 +1,9 @@
 #include "app/UninstallThread.h"
 
 #include "app/YExitStatus.h"
+#include "app/YInstallFolders.h"
 #include "app/YPathMacros.h"
+#include "app/YProductLock.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
 #include "app/YSetupDefinition.h"
@@ -47,108 +49,80 @@ void DeleteUninstallEntry(const YString& name)
     YRegistryKey::DeleteKey(list.GetHandle(), name);
 }
 
-// What an installation that was stopped left beside the installed copy and the state: their
-// temporaries.
-void RemoveUninstallTemporaries(const YString& mainPath)
+// The roots the product's destinations lie in: the main path, the chosen directories, and a
+// destination's own folder as its definition names it. Macros are those of the installation.
+class UninstallRoots {
+public:
+    UninstallRoots(YXMLItem& state, const YString& mainPath)
+    {
+        const YSetupDefinition definition(state);
+        m_macros.CreatePathMacros();
+        std::vector<YString> paths;
+        for (const YDefinitionDirectory& directory : definition.GetDirectories()) {
+            YCatchAll("A directory of the record", [&] {
+                m_macros.AddPathMacro(directory.GetId(), directory.GetPath());
+                paths.push_back(directory.GetPath());
+            });
+        }
+        m_roots.push_back(mainPath);
+        for (const YString& path : paths)
+            YCatchAll("A directory of the record",
+                      [&] { m_roots.push_back(m_macros.ExpandMacros(path)); });
+    }
+
+    // Whether folder is a destination of the product: absolute, and at or below a root or the
+    // folder destination names.
+    bool Holds(const YString& folder, const YString& destination) const
+    {
+        for (const YString& root : m_roots)
+            if (YIsFolderWithin(folder, root))
+                return true;
+        bool own = false;
+        YCatchAll("A destination of the record", [&] {
+            own = YIsFolderWithin(folder, m_macros.ExpandMacros(destination));
+        });
+        return own;
+    }
+
+private:
+    YPathMacros m_macros;
+    std::vector<YString> m_roots;
+};
+
+// A destination outside the product (a folder path that is not absolute, or one that climbs out)
+// is left alone: its component or copy is taken out of the run, and counted. The folders of those
+// and of components the uninstallation leaves ("uninstall" 0) go to left.
+int LeaveOutsideDestinations(YXMLItem& state, const YString& mainPath, std::vector<YString>& left)
 {
-    const std::string prefixes[] = {
-        YToSystemText(YString("setup") + kYExecutableExtension + kYSetupTemporaryMarker),
-        YToSystemText(YString(kYSetupStateFileName) + kYSetupStateTemporaryMarker)};
-    YPlatformDirectory folder;
-    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
-    if (folder.Open(YToSystemText(mainPath)) != 0 || folder.List(entries) != 0)
-        return;
-    for (const auto& [name, kind] : entries) {
-        for (const std::string& prefix : prefixes) {
-            if (kind == YPlatformFileKind::File && name.size() > prefix.size()
-                && name.compare(0, prefix.size(), prefix) == 0) {
-                folder.DeleteFile(name);
-                break;
+    const UninstallRoots roots(state, mainPath);
+    int outside = 0;
+    for (YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {
+        const bool uninstall = component.IsUninstall();
+        if (component.IsEnabled()) {
+            const YString path = component.GetCurrentPath();
+            if (!uninstall || !roots.Holds(path, component.GetDestination())) {
+                left.push_back(path);
+                outside += uninstall ? 1 : 0;
+                component.SetEnabled(false);
+            }
+        }
+        for (YDefinitionCopy& copy : component.GetCopies()) {
+            if (!copy.IsEnabled())
+                continue;
+            const YString path = copy.GetCurrentPath();
+            if (!uninstall || !roots.Holds(path, copy.GetDestination())) {
+                left.push_back(path);
+                outside += uninstall ? 1 : 0;
+                copy.SetEnabled(false);
             }
         }
     }
+    return outside;
 }
 
-// Every folder "setup.state" names (the directories chosen, the destinations of the files and
-// copies, the main path) and the folders between a destination and the directory holding it.
-void CollectUninstallFolders(YXMLItem& element, std::vector<std::string>& roots,
-                             std::vector<std::string>& destinations)
+bool UninstallPathIsAbsolute(const YString& path)
 {
-    for (YXMLItem* child : element.GetChildren()) {
-        if (YString::CompareNoCase(child->name, "directory") == 0 && child->HasAttribute("path"))
-            roots.push_back(YToSystemText(child->GetAttribute("path", "")));
-        if (child->HasAttribute("currentpath"))
-            destinations.push_back(YToSystemText(child->GetAttribute("currentpath", "")));
-        CollectUninstallFolders(*child, roots, destinations);
-    }
-}
-
-std::string UninstallPathWithoutSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-bool UninstallPathIsSameOrInside(const std::string& path, const std::string& root)
-{
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0
-                            && (root.back() == '/' || path[root.size()] == '/'));
-}
-
-// The folders of the installation that are empty now, deepest first. A folder holding anything
-// (a file the user put there) stays, and so do the folders above it; nothing outside the
-// directories of the installation is touched.
-void RemoveEmptyInstallationFolders(YXMLItem& state, const YString& mainPath)
-{
-    std::vector<std::string> roots{UninstallPathWithoutSlash(YToSystemText(mainPath))};
-    std::vector<std::string> destinations;
-    CollectUninstallFolders(state, roots, destinations);
-    for (std::string& root : roots)
-        root = UninstallPathWithoutSlash(root);
-    std::vector<std::string> folders;
-    for (std::string folder : destinations) {
-        for (folder = UninstallPathWithoutSlash(folder); !folder.empty();) {
-            const bool inside = std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
-                return !root.empty() && UninstallPathIsSameOrInside(folder, root);
-            });
-            if (!inside)
-                break;
-            folders.push_back(folder);
-            const size_t slash = folder.rfind('/');
-            if (slash == std::string::npos || slash == 0)
-                break;
-            folder.resize(slash);
-        }
-    }
-    for (const std::string& root : roots)
-        if (!root.empty())
-            folders.push_back(root);
-    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
-    });
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    // Each from the deepest directory holding it, a level at a time: a folder on the way swapped
-    // for a link is not followed. Not empty, or not there: it stays as it is.
-    for (const std::string& folder : folders) {
-        std::string holder;
-        for (const std::string& root : roots)
-            if (!root.empty() && root.size() > holder.size() && root != folder
-                && UninstallPathIsSameOrInside(folder, root))
-                holder = root;
-        YPlatformDirectory parent;
-        std::string name;
-        if (holder.empty()) {
-            if (YPlatformOpenParent(folder, parent, name) == 0)
-                parent.RemoveDirectory(name);
-            continue;
-        }
-        const size_t start = holder.back() == '/' ? holder.size() : holder.size() + 1;
-        try {
-            YRemoveDirectoryBelow(YFromSystemText(holder), YFromSystemText(folder.substr(start)));
-        } catch (const YException&) {
-        }
-    }
+    return YIsFolderWithin(path, "/");
 }
 
 } // namespace
@@ -158,6 +132,7 @@ UninstallThread::~UninstallThread() { WaitForEnd(-1); }
 int UninstallThread::Run()
 {
     m_errorText.Clear();
+    m_nothingToDo = false;
     bool failed = true;
     try {
         Uninstall();
@@ -178,23 +153,64 @@ int UninstallThread::Run()
 
 void UninstallThread::Uninstall()
 {
-    YXMLItem& state = m_window->GetStateDocument();
+    YXMLItem& shown = m_window->GetStateDocument();
     const YString mainPath = m_window->GetMainPath();
+    // Nothing is touched for a state the run could not finish with.
+    shown.GetRequiredAttribute("adminrights");
+    const YString installationName = YSetupDefinition(shown).GetInstallationName();
+
+    YFixedCreationModes modes;
+    YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); });
+    YInstallFolders leftovers(lock);
+    std::vector<YString> folders = leftovers.ClearLeftFolders();
+
+    // Only an absolute main path is the product's; the record is read again under the lock: a run
+    // that held it meanwhile may have changed or removed the product.
+    const bool hasMain = UninstallPathIsAbsolute(mainPath);
+    YXMLItem state;
+    if (hasMain) {
+        const YString statePath = YPathJoin(mainPath, kYSetupStateFileName);
+        YPlatformFileStatus status;
+        if (YPlatformGetStatus(YToSystemText(statePath), false, status) == ENOENT) {
+            m_nothingToDo = true;
+            YRemoveCreatedFolders(folders);
+            lock.ClearNote();
+            m_window->GetStatus().SetText(YTranslate("Done."));
+            return;
+        }
+        YLoadSetupState(state, statePath);
+    } else {
+        state.Assign(shown);
+    }
     m_adminRights = state.GetRequiredAttribute("adminrights").ToInt64(10) != 0;
+    const YSetupDefinition definition(state);
+    const YString entryName = definition.GetInstallationName();
+    std::vector<YString> made;
+    const bool recorded = YReadCreatedFolders(state, made);
+    folders.insert(folders.end(), made.begin(), made.end());
 
     m_window->GetStatus().SetText(YTranslate("Removing files..."));
+    if (hasMain)
+        YRemoveSetupTemporaries(mainPath);
+    std::vector<YString> left;
+    const int outside = LeaveOutsideDestinations(state, hasMain ? mainPath : YString(), left);
     // The installed copy stays, and the state file goes last: neither makes the folder that
-    // holds them a failure.
+    // holds them a failure. With a record of the folders the installation made, those are
+    // removed at the end, and no other.
     YStringList kept;
     kept.Add(YPathJoin(mainPath, YString("setup") + kYExecutableExtension));
     kept.Add(YPathJoin(mainPath, kYSetupStateFileName));
     m_processor.SetKeptFiles(kept);
+    m_processor.SetKeepFolders(recorded);
     m_processor.CheckAndCopyFiles(&state, nullptr, nullptr, nullptr, nullptr,
                                   &m_window->GetProgress(), 1);
+    for (int i = 0; i < outside; ++i)
+        m_processor.AddFailure();
 
     YShortcutSettings settings;
     settings.adminRights = m_adminRights ? 1 : 0;
     settings.mainPath = mainPath;
+    settings.keepFolders = recorded;
     // A linked folder of the menu is skipped, and what it leads to stays: a failure each.
     int skipped = 0;
     try {
@@ -211,19 +227,30 @@ void UninstallThread::Uninstall()
     for (; skipped > 0; --skipped)
         m_processor.AddFailure();
 
-    DeleteUninstallEntry(YSetupDefinition(state).GetInstallationName());
-    RemoveUninstallTemporaries(mainPath);
-
-    YDeleteFileBelow(mainPath, kYSetupStateFileName);
-
-    // Without its state the installed copy can do nothing more: it goes too (a running program may
-    // be unlinked here), and then every folder of the installation that is empty now.
-    try {
-        YDeleteFileBelow(mainPath, YString("setup") + kYExecutableExtension);
-    } catch (const YException&) {
+    // The last steps, in the note first: a run killed among them leaves the folders to the next
+    // run of the product. The entry, then the installed copy (a running program may be unlinked),
+    // then the record: whatever a kill leaves in between is a working uninstaller, or a copy or a
+    // record alone, which the next run removes.
+    for (const YString& folder : folders)
+        lock.NoteFolder(folder);
+    DeleteUninstallEntry(entryName);
+    if (hasMain) {
+        try {
+            YDeleteFileBelow(mainPath, YString("setup") + kYExecutableExtension);
+        } catch (const YException&) {
+            m_processor.AddFailure();
+        }
+        YDeleteFileBelow(mainPath, kYSetupStateFileName);
+    } else {
+        // Without an absolute main path the record and the copy are not the run's to delete.
         m_processor.AddFailure();
     }
-    RemoveEmptyInstallationFolders(state, mainPath);
+    YRemoveCreatedFolders(folders, left);
+    // The folders the walk would have removed that the installation made and that are still
+    // there now: they hold something of the user's.
+    for (int i = YCountMadeFoldersLeft(m_processor.GetKeptFolders(), folders); i > 0; --i)
+        m_processor.AddFailure();
+    lock.ClearNote();
     m_window->GetStatus().SetText(YTranslate("Done."));
 }
 
@@ -231,6 +258,8 @@ YString YUninstallCompletionText(const UninstallThread& thread)
 {
     if (!thread.GetErrorText().IsEmpty())
         return thread.GetErrorText();
+    if (thread.HadNothingToDo())
+        return YTranslate("The software has already been uninstalled.");
     if (thread.GetFailures() <= 0)
         return YTranslate("Uninstallation has been completed.");
     return YTranslate("<b>Uninstallation has been completed.</b><p><p>Some of the files could not "

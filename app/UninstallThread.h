@@ -1,9 +1,9 @@
 #pragma once
 // UninstallThread: the worker thread of the uninstaller window. It removes what an installation
 // left behind, as recorded in "setup.state": the product's files and folders, its shortcuts, its
-// uninstall entry and the state file itself, then the installed copy of the installer and the
-// installation's folders left empty. Also the
-// feedback number the window sends with its feedback form.
+// uninstall entry, the installed copy of the installer and the state file itself, then the
+// folders the installation made that are empty now. Also the feedback number the window sends
+// with its feedback form.
 #include "app/YFileProcessor.h"
 #include "core/YString.h"
 #include "core/YThread.h"
@@ -38,11 +38,14 @@ public:
     void SetWindow(YUninstallWindowContext* window) noexcept { m_window = window; }
     YUninstallWindowContext* GetWindow() const noexcept { return m_window; }
 
-    // Removes the files and folders, the shortcuts, the uninstall entry and "setup.state", in that
-    // order, with the temporaries an interrupted installation left beside them, then the installed
-    // copy ("setup" plus the executable extension in the main path) and every folder of the
-    // installation that is empty now (the main path, the chosen directories, the destinations and
-    // the folders between them); a folder holding anything stays. Deletions that fail are counted
+    // Takes the product's lock (waiting, as a second installation does, while another run of the
+    // product holds it) and reads "setup.state" again: a product removed meanwhile leaves nothing
+    // to do (HadNothingToDo). Then removes the files and folders, the shortcuts, the uninstall
+    // entry, the installed copy ("setup" plus the executable extension in the main path) and the
+    // state, with the temporaries an interrupted run left beside them; last the folders the
+    // installation made (its record in the state) that are empty now. Only destinations that lie
+    // in the product are touched (below the absolute main path, a chosen directory, or the folder
+    // their definition names); another one is left and counted. Deletions that fail are counted
     // and the run goes on; any other exception ends the run with an error text (a YException's
     // message), leaving the later steps undone, and reports a failure as the exit status.
     // Returns 0.
@@ -52,6 +55,8 @@ public:
     int32_t GetFailures() const noexcept { return m_processor.GetFailures(); }
     // Empty after a run that reached its end.
     const YString& GetErrorText() const noexcept { return m_errorText; }
+    // Whether the product had been removed by another run when this one got the lock.
+    bool HadNothingToDo() const noexcept { return m_nothingToDo; }
     // The state's "adminrights", read when the run starts: all-users folders when set.
     bool GetAdminRights() const noexcept { return m_adminRights; }
 
@@ -61,12 +66,13 @@ private:
     YUninstallWindowContext* m_window = nullptr;
     YFileProcessor m_processor;
     bool m_adminRights = false;
+    bool m_nothingToDo = false;
     YString m_errorText;
 };
 
 // What the window shows when the thread has finished: the error text of a run that ended early,
-// else "Uninstallation has been completed.", with a note in STML about files left behind when
-// removals failed.
+// "The software has already been uninstalled." when there was nothing to do, else "Uninstallation
+// has been completed.", with a note in STML about files left behind when removals failed.
 YString YUninstallCompletionText(const UninstallThread& thread);
 
 // The number the feedback form carries as its proof of origin: the current UTC year times the

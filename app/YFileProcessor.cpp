@@ -39,9 +39,10 @@ bool IsOp(const YString& op, const char* name) { return YString::CompareNoCase(o
 
 std::string SystemPath(const YString& path) { return YToSystemText(path); }
 
-// Whether name, joined to folder, passes through a symbolic link: through its folders, and with
-// whole, also at its last part. An uninstallation must not follow one out of the installed tree.
-bool PassesLink(const YString& folder, const YString& name, bool whole)
+// The first path on the way of name, joined to folder, that is a symbolic link ("" for none):
+// through its folders, and with whole, also at its last part. An uninstallation must not follow
+// one out of the installed tree.
+YString LinkOnTheWay(const YString& folder, const YString& name, bool whole)
 {
     YString relative = name;
     relative.ReplaceChar(u'\\', "/");
@@ -56,9 +57,14 @@ bool PassesLink(const YString& folder, const YString& name, bool whole)
         YPlatformFileStatus status;
         if (YPlatformGetStatus(SystemPath(path), false, status) == 0
             && status.kind == YPlatformFileKind::Link)
-            return true;
+            return path;
     }
-    return false;
+    return YString();
+}
+
+bool PassesLink(const YString& folder, const YString& name, bool whole)
+{
+    return !LinkOnTheWay(folder, name, whole).IsEmpty();
 }
 
 // The folders destinations start from: the system's folders and the main path. The levels of a
@@ -143,12 +149,16 @@ bool DestinationPassesLink(YString path, const std::vector<YString>& bases)
 }
 
 // Installing never writes through a folder link below the destination: one planted there would
-// carry the payload's files anywhere. A link at a file's own name is replaced, not followed.
+// carry the payload's files anywhere. A link at a file's own name is replaced, not followed. The
+// refusal names the link as the walks do.
 void RefuseLinkedFolder(const YString& folder, const YString& name,
                         const YStringListPair& options, bool whole)
 {
-    if (!options.uninstall && PassesLink(folder, name, whole))
-        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    if (options.uninstall)
+        return;
+    const YString link = LinkOnTheWay(folder, name, whole);
+    if (!link.IsEmpty())
+        throw YFileSystemError("Could not create path \"{0}\".", ELOOP, {link});
 }
 
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
@@ -255,6 +265,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
     m_totalProgress = totalProgress;
     m_totalBytes = m_doneBytes = m_currentFileSize = m_currentFileDone = 0;
     m_totalEntries = m_doneEntries = m_failures = 0;
+    m_keptFolders.clear();
     m_payloadDamaged = false;
     m_damageReason.Clear();
 
@@ -321,7 +332,9 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
                            }
                            OpenDestinationRoot(path, bases, uninstall);
                            ExecuteFileOperations(path, component, 1, options);
-                           if (uninstall && createPath)
+                           if (uninstall && createPath && m_keepFolders)
+                               m_keptFolders.push_back(path);
+                           else if (uninstall && createPath)
                                RemoveFolder(path);
                        });
     m_root.Close();
@@ -369,11 +382,16 @@ int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDir
         if (!create)
             return ENOENT;
         // The root is a folder the installation chose: made as a path, as before any walk.
-        YCreatePath(m_rootPath);
+        if (m_folderMaker)
+            m_folderMaker->MakePath(m_rootPath);
+        else
+            YCreatePath(m_rootPath);
         if (int error = m_root.Open(SystemPath(m_rootPath)))
             return error;
     }
-    return m_root.OpenPath(SystemPath(relative), create, folder);
+    if (!create || !m_folderMaker)
+        return m_root.OpenPath(SystemPath(relative), create, folder);
+    return m_folderMaker->OpenBelow(m_root, m_rootPath, relative, folder);
 }
 
 void YFileProcessor::CountEntries(YXMLItem* component, uint8_t uninstall, int32_t& entries,
@@ -436,8 +454,17 @@ YString YFileProcessor::EntryName(YXMLItem* child, YXMLItem* element,
             }
         }
     }
-    if (!YIsContainedName(name, IsNamed(*child, "file")))
-        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    if (!YIsContainedName(name, IsNamed(*child, "file"))) {
+        // The payload is damaged; a state naming such an entry would lead the deletions out.
+        if (!options.uninstall)
+            throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+        throw YException(YFormatter(YTranslate("The installation's record names \"{0}\", which "
+                                               "lies outside the product; nothing has been "
+                                               "removed."))
+                             .Arg(name)
+                             .GetText(),
+                         Y_ERROR_STREAM);
+    }
     return name;
 }
 
@@ -447,6 +474,10 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
     // "rewritable" (default 1) can only switch a subtree off.
     const bool rewritable =
         checkRewritable && element->GetAttribute("rewritable", "1").ToInt64(10) != 0;
+    // What a killed run left beside these files goes first (also when installing: the product's
+    // files are this run's now, under the product's lock), before this run makes temporaries of
+    // its own there (an update keeps them until all of it is in place).
+    RemoveStaleTemporaries(path, element, options);
     for (YXMLItem* child : element->GetChildren()) {
         const bool file = IsNamed(*child, "file");
         if (!file && !IsNamed(*child, "dir"))
@@ -481,7 +512,7 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
                     if (options.uninstall)
                         ++m_failures;
                     else
-                        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+                        throw YFileSystemError("Could not delete file \"{0}\".", error, {target});
                 } else if (error == 0 && folder.Status(last, status) == 0) {
                     if (m_staging)
                         m_staging->Delete(folder, YGetDirectoryPart(target), last);
@@ -512,8 +543,6 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
         }
         // "leave" and unknown ops do nothing.
     }
-    if (options.uninstall)
-        RemoveStaleTemporaries(path, element, options);
 }
 
 void YFileProcessor::RemoveStaleTemporaries(const YString& path, YXMLItem* element,
@@ -609,7 +638,10 @@ void YFileProcessor::ProcessDir(const YString& path, const YString& name, YXMLIt
             throw YFileSystemError("Could not create path \"{0}\".", error, {target});
     }
     ExecuteFileOperations(target, dir, rewritable, options);
-    if (options.uninstall || IsOp(op, "delete")) {
+    if (options.uninstall && m_keepFolders) {
+        ShowUninstallProgress();
+        m_keptFolders.push_back(target);
+    } else if (options.uninstall || IsOp(op, "delete")) {
         if (options.uninstall)
             ShowUninstallProgress();
         else

@@ -15,6 +15,7 @@
 // and the system's reason. With staged changes (updates) nothing is put in place until the
 // caller commits them all.
 
+#include "app/YFolderMaker.h"
 #include "core/YList.h"
 #include "core/YString.h"
 #include "io/streams/YMemoryStream.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class YDecodeAhead;
@@ -83,6 +85,13 @@ public:
     // state file still being read), full paths. A folder that cannot be removed because it holds
     // only these is not a failure; nor is one that is gone already.
     void SetKeptFiles(const YStringList& paths) { m_keptFiles = paths; }
+    // Uninstall mode: no folder is removed; those the run would remove (destinations that it
+    // creates, "dir" folders) are listed instead, for the caller who removes the folders the
+    // installation made.
+    void SetKeepFolders(bool keep) noexcept { m_keepFolders = keep; }
+    const std::vector<YString>& GetKeptFolders() const noexcept { return m_keptFolders; }
+    // Install mode: the folders are made through maker (not owned; null makes them directly).
+    void SetFolderMaker(YFolderMaker* maker) noexcept { m_folderMaker = maker; }
 
     // Threads that decode entries ahead of the writing (default: the machine's cores, at most
     // 8); 1 decodes each entry as it is written. What is written and reported stays the same.
@@ -127,7 +136,7 @@ private:
     void ProcessDir(const YString& path, const YString& name, YXMLItem* dir, bool rewritable,
                     YStringListPair& options);
     void RemoveFolder(const YString& path);
-    // Uninstall mode: the temporaries an interrupted run left beside element's files in path.
+    // The temporaries an interrupted run left beside element's files in path.
     void RemoveStaleTemporaries(const YString& path, YXMLItem* element,
                                 const YStringListPair& options);
     static void CollectTargets(const YString& path, YXMLItem* element, uint8_t checkRewritable,
@@ -167,6 +176,9 @@ private:
     YProgressDisplay* m_totalProgress = nullptr;
     int32_t m_failures = 0;
     YStringList m_keptFiles;
+    bool m_keepFolders = false;
+    std::vector<YString> m_keptFolders;
+    YFolderMaker* m_folderMaker = nullptr;
     int m_threads;
     int64_t m_memoryBound = int64_t(64) << 20;
     int64_t m_splitThreshold = int64_t(4) << 20;

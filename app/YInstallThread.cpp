@@ -2,8 +2,10 @@
 
 #include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
+#include "app/YInstallFolders.h"
 #include "app/YInstallRecord.h"
 #include "app/YPathMacros.h"
+#include "app/YProductLock.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
 #include "app/YReplacingFile.h"
@@ -28,8 +30,6 @@
 namespace {
 
 constexpr uint32_t kExecutablePermissions = 0755;
-// How often a run that waits for another installation of its product looks again.
-constexpr int kInstallLockPollMilliseconds = 100;
 
 // The executable part of the running installer, as the installed copy at path. Written under a
 // temporary name and renamed: a re-installation started from the installed copy itself cannot
@@ -70,43 +70,6 @@ void CheckInstallRights(const YString& menuFolder)
                                "installed.",
                                error, {menuFolder});
 }
-
-// Holds the product's lock for the run: a second installation of the same product waits for the
-// first to end.
-class YInstallProductLock {
-public:
-    YInstallProductLock(const YInstallThread& thread, const YString& name, YStatusDisplay& info)
-    {
-        const std::string native = YToSystemText(name);
-        bool told = false;
-        for (;;) {
-            YPlatformRegistryHandle list = nullptr;
-            int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false,
-                                                 list);
-            if (error == 0) {
-                error = YPlatformRegistryTryLock(list, native, m_lock);
-                YPlatformRegistryCloseKey(list);
-            }
-            if (error == 0)
-                return;
-            if (error != EWOULDBLOCK)
-                throw YFileSystemError("Cannot create registry key {0}.", error, {name});
-            if (thread.IsStopping())
-                throw YException("Another installation of this software is running.", 0);
-            if (!told) {
-                info.SetText("Waiting for another installation of this software to end...");
-                told = true;
-            }
-            YSleep(kInstallLockPollMilliseconds);
-        }
-    }
-    ~YInstallProductLock() { YPlatformRegistryUnlock(m_lock); }
-    YInstallProductLock(const YInstallProductLock&) = delete;
-    YInstallProductLock& operator=(const YInstallProductLock&) = delete;
-
-private:
-    YPlatformRegistryLock m_lock;
-};
 
 } // namespace
 
@@ -162,59 +125,93 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
 
     const YString startMenu = YGetStartMenuFolder(m_adminRights);
     CheckInstallRights(startMenu);
-    YInstallProductLock lock(*this, definition.GetInstallationName(), m_page->GetInfo());
+    // Whatever the user's umask: folders and programs 0755, files 0644.
+    YFixedCreationModes modes;
+    YProductLock lock(definition.GetInstallationName(), m_page->GetInfo(),
+                      [this] { return IsStopping(); });
+    YInstallFolders folders(lock);
+    // What a run of the product killed before its record left: what still holds something is
+    // the product's.
+    folders.Adopt(folders.ClearLeftFolders());
 
     // The uninstaller and its record come first, so that whatever the run writes afterwards can
     // be removed however the run ends; the uninstall entry only ever points at both.
-    const bool mainExisted = YDirectoryExists(mainPath);
     const bool copyExisted = YFileExists(installedCopy);
     YInstallRecord record(root, statePath);
     std::vector<YPlannedTarget> targets;
     YFileProcessor::PlanTargets(&root, targets);
     record.Plan(targets);
     // Over an installation of the product, the files at its places are the product's: the record
-    // of the new run keeps them removable as the old one did.
-    if (YFileExists(statePath))
+    // of the new run keeps them removable as the old one did, and the folders it made.
+    if (YFileExists(statePath)) {
         record.RecordAll();
+        YCatchAll("The earlier record", [&] {
+            YXMLItem earlier;
+            std::vector<YString> made;
+            YLoadSetupState(earlier, statePath);
+            if (YReadCreatedFolders(earlier, made))
+                folders.Adopt(made);
+        });
+    }
     try {
-        YCreatePath(mainPath);
+        folders.MakePath(mainPath);
+        YRemoveSetupTemporaries(mainPath);
         wizard.SetInstalledCopyPath(installedCopy);
         WriteInstalledCopy(installedCopy);
+        YWriteCreatedFolders(root, folders.GetFolders());
         record.Save();
     } catch (...) {
         // Nothing refers to them yet: what this run made goes again.
         if (!copyExisted)
             YPlatformDeleteFile(YToSystemText(installedCopy));
-        if (!mainExisted)
-            YPlatformRemoveDirectory(YToSystemText(mainPath));
+        folders.RemoveMade();
         throw;
     }
-    YWriteUninstallEntry(key, definition, installedCopy);
 
-    YFileProcessor processor;
-    processor.SetWrittenHook([&record](YXMLItem* file) { record.Written(file); });
+    // From here on the record lists what the run made, also when it ends early.
     try {
-        processor.CheckAndCopyFiles(&root, &wizard.GetLibrary(), &m_page->GetInfo(),
-                                    &m_page->GetFileInfo(), &m_page->GetOpProgress(),
-                                    &m_page->GetTotalProgress(), 0);
+        YWriteUninstallEntry(key, definition, installedCopy);
+        // The chosen directories, also those the page never showed.
+        for (const YDefinitionDirectory& directory : definition.GetDirectories())
+            folders.MakePath(macros.ExpandMacros(directory.GetPath()));
+
+        YFileProcessor processor;
+        processor.SetWrittenHook([&record](YXMLItem* file) { record.Written(file); });
+        processor.SetFolderMaker(&folders);
+        try {
+            processor.CheckAndCopyFiles(&root, &wizard.GetLibrary(), &m_page->GetInfo(),
+                                        &m_page->GetFileInfo(), &m_page->GetOpProgress(),
+                                        &m_page->GetTotalProgress(), 0);
+        } catch (...) {
+            if (processor.IsPayloadDamaged())
+                failure = YExitStatus::kCorrupt;
+            throw;
+        }
+        record.RecordAll();
+        YWriteCreatedFolders(root, folders.GetFolders());
+        record.Save();
+
+        m_page->GetInfo().SetText("Creating shortcuts...");
+        // Every Windows system has its Start menu; here it may not be made yet.
+        folders.MakePath(startMenu);
+        YShortcutSettings settings;
+        settings.adminRights = m_adminRights;
+        settings.mainPath = mainPath;
+        settings.macros = &macros;
+        settings.folders = &folders;
+        YCreateShortcuts(settings, startMenu, &root);
+
+        YWriteCreatedFolders(root, folders.GetFolders());
+        YSaveSetupState(root, statePath);
     } catch (...) {
-        if (processor.IsPayloadDamaged())
-            failure = YExitStatus::kCorrupt;
-        YCatchAll("Saving the installation record", [&record] { record.Save(); });
+        YCatchAll("Saving the installation record", [&] {
+            YWriteCreatedFolders(root, folders.GetFolders());
+            record.Save();
+            // Listed in the record now: the note has served.
+            lock.ClearNote();
+        });
         throw;
     }
-    record.RecordAll();
-    record.Save();
-
-    m_page->GetInfo().SetText("Creating shortcuts...");
-    // Every Windows system has its Start menu; here it may not be made yet.
-    YCreatePath(startMenu);
-    YShortcutSettings settings;
-    settings.adminRights = m_adminRights;
-    settings.mainPath = mainPath;
-    settings.macros = &macros;
-    YCreateShortcuts(settings, startMenu, &root);
-
-    YSaveSetupState(root, statePath);
+    lock.ClearNote();
     key.Close();
 }

@@ -44,12 +44,15 @@ public:
     YProcessingPageContext* GetPage() const noexcept { return m_page; }
 
     // Installs: checks that the list of installed programs and the menu folder can be written,
-    // waits while another installation of the product runs, writes the installed copy and
-    // "setup.state" (the record of what the run has done so far), the uninstall entry, the files
-    // and the shortcuts, then "setup.state" whole. Any exception ends the run with an error text
-    // (its message, for a YException) and reports a failed installation (a damaged payload:
-    // corrupt) as the exit status; whatever was done until then stays done, and the record lets
-    // the uninstaller remove it. Returns 0.
+    // takes the product's lock (waiting while another run of the product holds it) and clears
+    // what a run killed before it left, then makes the main path and writes the installed copy
+    // and "setup.state" (the record of what the run has done so far), the uninstall entry, the
+    // chosen directories, the files and the shortcuts, then "setup.state" whole. Every folder it
+    // makes is noted in the lock before it is made and listed in the record; what it makes has
+    // fixed modes. Any exception ends the run with an error text (its message, for a YException)
+    // and reports a failed installation (a damaged payload: corrupt) as the exit status; what was
+    // made before the first record goes again, and what was done after stays done, listed in the
+    // record for the uninstaller. Returns 0.
     int Run() override;
 
     // Empty after a successful run. Read once the finished event has arrived.

@@ -87,7 +87,7 @@ YString YAddDirectoryMacros(YSetupWizardContext& wizard)
     YString mainPath;
     bool first = true;
     // Every directory needs its path, also one the page never showed: files may name it. All
-    // are read before any folder is made, so a missing one refuses the installation untouched.
+    // are defined before any is expanded: one may name another that comes later.
     YList<YString> paths;
     for (YDefinitionDirectory& directory : definition.GetDirectories()) {
         YString path = directory.GetPath();
@@ -96,8 +96,7 @@ YString YAddDirectoryMacros(YSetupWizardContext& wizard)
     }
     for (const YString& path : paths) {
         // A path typed with macros in it must not become a folder of that literal name.
-        YString expanded = macros.ExpandMacros(path);
-        YCreatePath(expanded);
+        const YString expanded = macros.ExpandMacros(path);
         if (std::exchange(first, false))
             mainPath = expanded;
     }
@@ -107,7 +106,6 @@ YString YAddDirectoryMacros(YSetupWizardContext& wizard)
         if (!YIsContainedName(name, true))
             throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
         mainPath = YPathJoin(YGetSystemPath(Y_PATH_DATA), name);
-        YCreatePath(mainPath);
     }
     return mainPath;
 }

@@ -44,10 +44,10 @@ private:
 };
 
 // The processing page's first step: for every "directory" of the wizard's definition, in
-// document order, the macro of its required "id" with its required "path", and that path
-// (expanded) created. A directory the page never showed ("windows" 0) needs a path of its own;
-// a missing path fails before any folder is made. Returns the first directory's expanded path,
-// the main path; without any directory the main path is the installation name
-// ("installationname", else "name") in the common data folder, created as well, so the installed
-// copy and its state get a folder of their own.
+// document order, the macro of its required "id" with its required "path". A directory the page
+// never showed ("windows" 0) needs a path of its own; a missing path fails. Returns the first
+// directory's expanded path, the main path; without any directory the main path is the
+// installation name ("installationname", else "name") in the common data folder, so the installed
+// copy and its state get a folder of their own. No folder is made here: the installation makes
+// them, under the product's lock, and records them.
 YString YAddDirectoryMacros(YSetupWizardContext& wizard);

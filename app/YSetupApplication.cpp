@@ -4,6 +4,7 @@
 #include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
 #include "app/YReplacingFile.h"
+#include "app/YSetupDefinition.h"
 #include "app/YSetupUserInterface.h"
 #include "app/YSfx.h"
 #include "app/YUpdateInstall.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr const char* kStateFileName = "setup.state";
 constexpr const char* kSetupDataName = "setup.dat";
 constexpr const char* kDigestExtension = ".md5";
 constexpr uint32_t kInstalledCopyPermissions = 0755;
@@ -38,6 +38,7 @@ constexpr int kCheckPiece = 1 << 20;
 constexpr int kMaxDigestFileRead = 4096;
 
 constexpr const char* kCorrupt = "The installer is corrupt, please download it again.";
+constexpr const char* kNoDefinition = "Sorry. The software definition file has not been found.";
 constexpr const char* kCorruptQuestion =
     "We are very sorry, but the installer is corrupt. It is strongly recommended to download it "
     "again.\n\nDo you want to try to install the software anyway?";
@@ -201,7 +202,7 @@ int YSetupApplication::Run()
         sfx = std::make_unique<YSfx>();
         m_payload = sfx.get();
 
-        if (!sfx->IsOpen() && YFileExists(YPathJoin(folder, kStateFileName))) {
+        if (!sfx->IsOpen() && YFileExists(YPathJoin(folder, kYSetupStateFileName))) {
             if (IsArgument(arguments, 0, "update")) {
                 YGetSetupRunners().RunUpdateInstaller();
                 scope.KeepWindows();
@@ -221,12 +222,18 @@ int YSetupApplication::Run()
         if (sfx->IsOpen()) {
             m_definitionStream = sfx.get();
         } else {
+            // Neither a payload nor "setup.dat": an installed copy whose record is gone.
+            if (!YFileExists(YPathJoin(folder, kSetupDataName))) {
+                YReportExitStatus(YExitStatus::kCorrupt);
+                ShowError(YTranslate(kNoDefinition));
+                return SetupApplicationExitStatus();
+            }
             if (!CheckSetupData(folder)) {
                 scope.KeepWindows();
                 YReportExitStatus(YExitStatus::kDeclined);
                 return SetupApplicationExitStatus();
             }
-            m_setupData.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ);
+            m_setupData.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ | Y_FILE_REGULAR);
             m_definitionStream = &m_setupData;
         }
         RunDefinition(*sfx);
@@ -331,10 +338,12 @@ bool YSetupApplication::CheckSetupData(const YString& folder)
 {
     bool proceed = true;
     YCatchAll("No md5 is available.", [&] {
+        // A pipe or a device at either name is no file to check: never waited on.
         YStdFileStream file(YPathJoin(folder, YString(kSetupDataName) + kDigestExtension),
-                            Y_FILE_READ);
+                            Y_FILE_READ | Y_FILE_REGULAR);
         const YString expected = ReadDigestLine(file);
-        const int64_t size = file.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ);
+        const int64_t size =
+            file.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ | Y_FILE_REGULAR);
 
         YSetupDialogs& dialogs = YGetSetupDialogs();
         YMD5Stream md5;

@@ -28,7 +28,10 @@ public:
     // replaced). A YException from creating the
     // GUI singleton passes on; every other YException is shown here. Whatever Run opened (the
     // payload, "setup.dat", progress windows) is closed on every way out, and the GUI singleton
-    // this module created is deleted when Run leaves by an exception.
+    // this module created is deleted when Run leaves by an exception. An executable without a
+    // payload, "setup.dat" or "setup.state" beside it (an installed copy whose record is gone)
+    // says "Sorry. The software definition file has not been found." (3); "setup.dat" and its
+    // digest are read only as regular files, never waited on.
     int Run() override;
 
     // The running executable's payload while Run runs, else null.
@@ -53,7 +56,8 @@ private:
     // second between the attempts; any other failure gives up at once.
     int ReplaceInstalledCopy();
     // The check of "setup.dat" against "setup.dat.md5" in folder; false when the user declines
-    // to go on with a damaged file. A missing or unreadable digest skips the check.
+    // to go on with a damaged file. A missing or unreadable digest (a pipe or a device included)
+    // skips the check.
     bool CheckSetupData(const YString& folder);
     // Opens the definition library on the definition stream and runs the wizard or the package
     // installer; a stream that is no library goes to the web downloader.

@@ -2,8 +2,10 @@
 
 #include "app/YReplacingFile.h"
 #include "core/YException.h"
+#include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
+#include "io/streams/YMemoryStream.h"
 
 namespace {
 
@@ -40,6 +42,15 @@ void YSaveSetupState(YXMLItem& root, const YString& path)
     if (const int error = file.Commit())
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
                                {file.GetTemporaryPath(), path});
+}
+
+void YLoadSetupState(YXMLItem& state, const YString& path)
+{
+    YMemoryStream bytes;
+    YReadUserFile(path, kYMaxSetupStateSize, bytes);
+    bytes.Seek(0, Y_SEEK_BEGIN);
+    if (!state.Load(bytes))
+        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
 }
 
 // ---------------------------------------------------------------- YDefinitionElement

@@ -26,6 +26,11 @@ inline constexpr const char* kYSetupStateFileName = "setup.state";
 // failed write leaves the previous state whole.
 inline constexpr const char* kYSetupStateTemporaryMarker = ".tmp-";
 void YSaveSetupState(YXMLItem& root, const YString& path);
+// Loads a state file into state: only a regular file (through a link only to a file of its
+// folder), never waiting on a pipe or device, at most kYMaxSetupStateSize bytes. Throws when it
+// cannot be read (code 257) or is no such file or no document (code 256).
+inline constexpr int64_t kYMaxSetupStateSize = int64_t(256) << 20;
+void YLoadSetupState(YXMLItem& state, const YString& path);
 
 // One element of the definition and the reading rules.
 class YDefinitionElement {

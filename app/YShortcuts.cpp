@@ -1,5 +1,6 @@
 #include "app/YShortcuts.h"
 
+#include "app/YFolderMaker.h"
 #include "app/YPathMacros.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
@@ -74,7 +75,10 @@ void CreateShortcut(const YShortcutSettings& settings, const YString& root,
         if (shortcut.IsDesktop()) {
             const YString desktop = DesktopFolder(settings.adminRights);
             // Every Windows system has its desktop folder; here it may not be made yet.
-            YCreatePath(desktop);
+            if (settings.folders)
+                settings.folders->MakePath(desktop);
+            else
+                YCreatePath(desktop);
             YCreateFileLinkBelow(desktop, ContainedName(name), target, arguments, description);
         } else {
             YCreateFileLinkBelow(root, ShortcutsBelow(relative, ContainedName(name)), target,
@@ -91,7 +95,10 @@ void CreateShortcutsBelow(const YShortcutSettings& settings, const YString& root
         CreateShortcut(settings, root, relative, shortcut);
     for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {
         const YString subfolder = ShortcutsBelow(relative, ContainedName(directory.GetName()));
-        YCreatePathBelow(root, subfolder);
+        if (settings.folders)
+            settings.folders->MakePathBelow(root, subfolder);
+        else
+            YCreatePathBelow(root, subfolder);
         CreateShortcutsBelow(settings, root, subfolder, directory.GetItem());
     }
 }
@@ -125,6 +132,8 @@ int RemoveShortcutsBelow(const YShortcutSettings& settings, const YString& root,
             continue;
         }
         failures += RemoveShortcutsBelow(settings, root, subfolder, directory.GetItem());
+        if (settings.keepFolders)
+            continue;
         try {
             YRemoveDirectoryBelow(root, subfolder);
         } catch (const YException&) {

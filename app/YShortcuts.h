@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class YFolderMaker;
 class YPathMacros;
 
 // What the walks need of the thread that runs them.
@@ -18,6 +19,10 @@ struct YShortcutSettings {
     // and the macros that expand destinations.
     YString mainPath;
     const YPathMacros* macros = nullptr;
+    // Creation: the folders are made through it (not owned; null makes them directly).
+    YFolderMaker* folders = nullptr;
+    // Removal only: the folders stay (the uninstaller removes those the installation made).
+    bool keepFolders = false;
 };
 
 // The Start menu programs folder of the rights: the all-users one or the user's.

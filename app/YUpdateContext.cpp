@@ -27,7 +27,7 @@ void YUpdateContext::LoadInstalledState()
     YString statePath, mainPath;
     try {
         statePath = YMakeAbsolutePath(kYSetupStateFileName);
-        state.LoadFromFile(statePath);
+        YLoadSetupState(state, statePath);
         mainPath = state.GetRequiredAttribute("mainpath");
     } catch (const YException&) {
         throw YException(

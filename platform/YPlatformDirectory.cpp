@@ -170,7 +170,7 @@ int YPlatformDirectory::OpenOwnLink(const std::string& name, YPlatformDirectory&
 
 int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
                                  YPlatformDirectory& result, bool ownLinks,
-                                 uint32_t permissions) const
+                                 uint32_t permissions, const MakeLevel& make) const
 {
     result.Close();
     const int fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
@@ -178,6 +178,7 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
         return errno;
     YPlatformDirectory current;
     current.m_fd = fd;
+    std::string reached;
     size_t start = 0;
     while (start <= relative.size()) {
         size_t end = relative.find_first_of("/\\", start);
@@ -190,10 +191,11 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
         // Below the root only.
         if (name == "..")
             return EINVAL;
+        reached = reached.empty() ? name : reached + "/" + name;
         YPlatformDirectory next;
         int error = current.OpenChild(name, next);
         if (error == ENOENT && create) {
-            error = current.MakeDirectory(name, permissions);
+            error = make ? make(current, name, reached) : current.MakeDirectory(name, permissions);
             if (error == 0 || error == EEXIST)
                 error = current.OpenChild(name, next);
         }

@@ -6,6 +6,7 @@
 // names are single path components unless a function says otherwise.
 #include "platform/YPlatformFiles.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,13 +31,18 @@ public:
 
     // The directory name inside this one; a link there is ELOOP, anything else ENOTDIR.
     int OpenChild(const std::string& name, YPlatformDirectory& child) const;
+    // Makes a missing level of a walk: the folder name inside parent, reached as the relative
+    // path below the walk's start; 0 or an errno value.
+    using MakeLevel = std::function<int(const YPlatformDirectory& parent, const std::string& name,
+                                        const std::string& reached)>;
     // Walks a '/'-separated relative path ("" is this directory) a level at a time, making the
-    // missing levels when create. ".." is refused (EINVAL): the walk stays below this directory.
-    // With ownLinks a folder link on the way is followed when the effective user or root owns it
-    // (a user's own arrangement of their home); anyone else's is still ELOOP. The levels made get
-    // permissions (less the umask).
+    // missing levels when create (through make when given, else with permissions less the
+    // umask). ".." is refused (EINVAL): the walk stays below this directory. With ownLinks a
+    // folder link on the way is followed when the effective user or root owns it (a user's own
+    // arrangement of their home); anyone else's is still ELOOP.
     int OpenPath(const std::string& relative, bool create, YPlatformDirectory& result,
-                 bool ownLinks = false, uint32_t permissions = 0777) const;
+                 bool ownLinks = false, uint32_t permissions = 0777,
+                 const MakeLevel& make = {}) const;
 
     // Of the entry itself: a link is a Link.
     int Status(const std::string& name, YPlatformFileStatus& status) const;

@@ -145,16 +145,47 @@ int FindKeyFolder(const YPlatformDirectory& folder, const std::string& name, std
     return ENOENT;
 }
 
+// The store is the machine's: its folders are 0755 whatever the umask of the process that makes
+// them (a narrower umask is widened on the folder just made, by its descriptor).
+constexpr mode_t kStoreFolderMode = 0755;
+
+int WidenStoreFolder(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return errno;
+    if ((info.st_mode & 07777) != kStoreFolderMode && fchmod(fd, kStoreFolderMode) != 0)
+        return errno;
+    return 0;
+}
+
 // The folders of the system above the store may be links to folders; the keys' own may not.
 int MakeHiveDirectory(const std::string& path)
 {
-    if (mkdir(path.c_str(), 0755) == 0)
-        return 0;
+    if (mkdir(path.c_str(), kStoreFolderMode) == 0) {
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        const int error = WidenStoreFolder(fd);
+        close(fd);
+        return error;
+    }
     int error = errno;
     struct stat info {};
     if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return 0;
     return error;
+}
+
+// A key's folder inside parent: EEXIST when something stands at the name.
+int MakeKeyFolder(const YPlatformDirectory& parent, const std::string& name)
+{
+    if (int error = parent.MakeDirectory(name, kStoreFolderMode))
+        return error;
+    YPlatformDirectory made;
+    if (int error = parent.OpenChild(name, made))
+        return error;
+    return WidenStoreFolder(made.Descriptor());
 }
 
 // Opens the key's folder, level by level from the hive and never through a link. With make, the
@@ -179,7 +210,7 @@ int OpenKeyFolder(const YPlatformRegistryKey& key, size_t levels, bool make,
         YPlatformDirectory next;
         error = folder.OpenChild(key.folders[i], next);
         if (error == ENOENT && make && IsSystemKey(key.names, i + 1)) {
-            error = folder.MakeDirectory(key.folders[i]);
+            error = MakeKeyFolder(folder, key.folders[i]);
             if (error == 0 || error == EEXIST)
                 error = folder.OpenChild(key.folders[i], next);
         }
@@ -389,22 +420,22 @@ int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& 
     return error;
 }
 
-// After a key went: the folders of the system keys above it that hold neither values nor keys
-// now, then the store's own folders when nothing is left in them. A system key exists whether its
-// folder does or not, so a reader sees no change; a key of anyone else stays, empty or not. Each
-// folder is removed from the descriptor of the level above: only an empty folder goes, never a link.
-void RemoveEmptyKeyFolders(const YPlatformRegistryKey& deleted)
+// The folders of the system keys of key's first levels that hold neither values nor keys now,
+// deepest first, then the store's own folders when nothing is left in them. A system key exists
+// whether its folder does or not, so a reader sees no change; a key of anyone else stays, empty or
+// not. Each folder is removed from the descriptor of the level above: only an empty folder goes,
+// never a link.
+void RemoveEmptyStoreFolders(const YPlatformRegistryKey& key, size_t levels)
 {
-    for (size_t count = deleted.folders.size() - 1; count > 0; --count) {
+    for (size_t count = levels; count > 0; --count) {
         YPlatformDirectory parent;
-        if (!IsSystemKey(deleted.names, count)
-            || OpenKeyFolder(deleted, count - 1, false, parent) != 0
-            || parent.RemoveDirectory(deleted.folders[count - 1]) != 0)
+        if (!IsSystemKey(key.names, count) || OpenKeyFolder(key, count - 1, false, parent) != 0
+            || parent.RemoveDirectory(key.folders[count - 1]) != 0)
             return;
     }
     // The hive, "registry" and "ysetup": made by the store, gone with its last key (rmdir takes
     // an empty folder only, and no link).
-    std::string folder = deleted.hive;
+    std::string folder = key.hive;
     for (int level = 0; level < 3; ++level) {
         if (rmdir(folder.c_str()) != 0)
             return;
@@ -465,7 +496,7 @@ int YPlatformRegistryOpenKey(YPlatformRegistryHandle parent, const std::string& 
                     return EACCES;
                 if ((error = OpenKeyFolder(opened, levels, true, folder)) != 0)
                     return error;
-                error = folder.MakeDirectory(found);
+                error = MakeKeyFolder(folder, found);
                 if (error == EEXIST) {
                     // Made meanwhile: a key only when it is a folder.
                     YPlatformFileStatus status;
@@ -536,7 +567,8 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
     bool failedDirectory = false;
     parent.DeleteTree(aside, false, failed, failedDirectory);
     parent.Close();
-    RemoveEmptyKeyFolders(*held);
+    // After a key went: the folders above it that it leaves empty.
+    RemoveEmptyStoreFolders(*held, levels - 1);
     return 0;
 }
 
@@ -623,23 +655,29 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         return EINVAL;
     if (g_denyWrites)
         return EACCES;
-    const YPlatformRegistryKey levels = Levels(key);
-    YPlatformDirectory folder;
-    {
-        std::lock_guard guard(g_storeLock);
-        if (int error = OpenKeyFolder(levels, levels.folders.size(), true, folder))
-            return error;
-    }
+    auto levels = std::make_shared<YPlatformRegistryKey>(Levels(key));
     // Hidden, so that no reader takes it for a key; the name folded as keys compare.
     std::string folded;
     for (char c : name)
         folded += Fold(c);
     const std::string file = "." + EncodeName(folded) + ".lock";
-    for (;;) {
+    // A holder giving its lock back removes the folders it leaves empty: one removed between
+    // their making and the file's is made again.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0;; ++attempt) {
+        YPlatformDirectory folder;
+        {
+            std::lock_guard guard(g_storeLock);
+            if (int error = OpenKeyFolder(*levels, levels->folders.size(), true, folder))
+                return error;
+        }
         const int fd = openat(folder.Descriptor(), file.c_str(),
                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == ENOENT && attempt < kAttempts)
+                continue;
             return errno;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             close(fd);
@@ -660,6 +698,7 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
             lock.fd = fd;
             lock.folder = kept;
             lock.name = file;
+            lock.key = std::move(levels);
             return 0;
         }
         close(fd);
@@ -670,17 +709,79 @@ void YPlatformRegistryUnlock(YPlatformRegistryLock& lock) noexcept
 {
     if (lock.fd < 0)
         return;
-    // Only the file this lock holds: whatever else stands at its name now stays.
+    // Only the file this lock holds, and only with an empty note: whatever else stands at its
+    // name now stays, and so does a note for the next holder.
     struct stat held {}, named {};
-    if (fstat(lock.fd, &held) == 0
+    bool removed = false;
+    if (fstat(lock.fd, &held) == 0 && held.st_size == 0
         && fstatat(lock.folder, lock.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
         && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-        unlinkat(lock.folder, lock.name.c_str(), 0);
+        removed = unlinkat(lock.folder, lock.name.c_str(), 0) == 0;
     close(lock.fd);
     close(lock.folder);
+    if (removed && lock.key) {
+        try {
+            std::lock_guard guard(g_storeLock);
+            RemoveEmptyStoreFolders(*lock.key, lock.key->folders.size());
+        } catch (...) {
+            // Empty folders left are harmless; the lock is given back all the same.
+        }
+    }
     lock.fd = -1;
     lock.folder = -1;
     lock.name.clear();
+    lock.key.reset();
+}
+
+int YPlatformRegistryReadLockNote(const YPlatformRegistryLock& lock, int64_t limit,
+                                  std::string& bytes)
+{
+    bytes.clear();
+    if (lock.fd < 0)
+        return EBADF;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = pread(lock.fd, buffer, sizeof buffer, off_t(bytes.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        if (int64_t(bytes.size()) + n > limit) {
+            bytes.clear();
+            return EFBIG;
+        }
+        bytes.append(buffer, size_t(n));
+    }
+}
+
+int YPlatformRegistryAppendLockNote(const YPlatformRegistryLock& lock, const std::string& bytes)
+{
+    if (lock.fd < 0)
+        return EBADF;
+    struct stat info {};
+    if (fstat(lock.fd, &info) != 0)
+        return errno;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pwrite(lock.fd, bytes.data() + done, bytes.size() - done,
+                                 off_t(info.st_size) + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += size_t(n);
+    }
+    return 0;
+}
+
+int YPlatformRegistryClearLockNote(const YPlatformRegistryLock& lock)
+{
+    if (lock.fd < 0)
+        return EBADF;
+    return ftruncate(lock.fd, 0) == 0 ? 0 : errno;
 }
 
 void YPlatformRegistryDenyWrites(bool deny) noexcept { g_denyWrites = deny; }

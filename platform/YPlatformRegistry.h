@@ -11,6 +11,7 @@
 // system: they can be opened before anything was stored, and their folders are made when the
 // first key or value goes below them.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The value types, with their Windows numbers.
@@ -66,17 +67,28 @@ int YPlatformRegistryCheckWritable(YPlatformRegistryHandle key);
 // An advisory lock of one process on a name below a key, for work that two processes must not do
 // at once (two installations of one product). The lock is a file beside the key's folder, removed
 // again by its holder through the folder's descriptor, never by a path that may lead elsewhere.
+// The file holds a note of its holder's (below): a holder that dies leaves it to the next one.
 struct YPlatformRegistryLock {
     int fd = -1;
     int folder = -1;   // the key's folder, where the file is
     std::string name;  // the file's name in it
+    // The key's levels, for the folders of the store left empty once the file is gone.
+    std::shared_ptr<const YPlatformRegistryKey> key;
 };
 // Takes the lock on name below key without waiting: 0 when taken, EWOULDBLOCK while another
 // process holds it, else an errno value.
 int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& name,
                              YPlatformRegistryLock& lock);
-// Gives a held lock back; nothing when none is held.
+// Gives a held lock back; nothing when none is held. The file goes only when its note is empty
+// (then also the folders of the system keys and of the store left empty); a note stays for the
+// next holder.
 void YPlatformRegistryUnlock(YPlatformRegistryLock& lock) noexcept;
+// The note in a held lock's file (at most limit bytes; EFBIG beyond), appended to, and emptied:
+// 0 or an errno value.
+int YPlatformRegistryReadLockNote(const YPlatformRegistryLock& lock, int64_t limit,
+                                  std::string& bytes);
+int YPlatformRegistryAppendLockNote(const YPlatformRegistryLock& lock, const std::string& bytes);
+int YPlatformRegistryClearLockNote(const YPlatformRegistryLock& lock);
 
 // Tests: while on, every change of the store fails with EACCES, as for a user without the rights.
 void YPlatformRegistryDenyWrites(bool deny) noexcept;

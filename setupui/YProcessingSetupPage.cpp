@@ -8,10 +8,12 @@
 #include "controls/YScroller.h"
 #include "controls/YStatic.h"
 #include "core/YException.h"
+#include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
 #include "drawer/YTextFlags.h"
 #include "io/files/YFileSystem.h"
 #include "lists/dialogs/YMessageDialog.h"
+#include "platform/YPlatformFiles.h"
 #include "setupui/YDirectorySetupPage.h"
 #include "setupui/YInfoSetupPage.h"
 #include "ui/YLayoutGrid.h"
@@ -66,9 +68,10 @@ YSetupWizardContext& YProcessingSetupPage::GetWizard()
 int YProcessingSetupPage::OnActivate(int)
 {
     YSetupWindow& window = GetSetupWindow();
-    // Every path is read before any folder is made: a definition without one goes to the error
-    // page untouched. The folders of the directory page's rows in use are made first; one that
-    // cannot be made sends the user back to choose another, before anything is installed.
+    // Every path is read first: a definition without one goes to the error page untouched. The
+    // folders of the directory page's rows in use are checked first; one that cannot be made
+    // sends the user back to choose another, before anything is installed. The installation
+    // makes them, under the product's lock, and records them.
     m_chosenFolderFailed = false;
     const YSetupDefinition definition(window.GetDefinition());
     for (const YDefinitionDirectory& directory : definition.GetDirectories())
@@ -81,12 +84,11 @@ int YProcessingSetupPage::OnActivate(int)
                 if (row.edit->IsEnabled() && path.Find(u'{') < 0)
                     chosen.push_back(path);
             }
-    try {
-        for (const YString& path : chosen)
-            YCreatePath(path);
-    } catch (const YException&) {
-        m_chosenFolderFailed = true;
-        throw;
+    for (const YString& path : chosen) {
+        if (const int error = YPlatformCheckCreatable(YToSystemText(path))) {
+            m_chosenFolderFailed = true;
+            throw YFileSystemError("Could not create path \"{0}\".", error, {path});
+        }
     }
     // Directories the page never showed are passed over; without any, the product still gets a
     // folder of its own for the installed copy and its state.

@@ -1,5 +1,5 @@
 #pragma once
-// YProcessingSetupPage: the wizard page on which the installation runs. Entering it creates the
+// YProcessingSetupPage: the wizard page on which the installation runs. Entering it checks the
 // chosen directories, defines their macros and starts the installation thread, which reports into
 // the page's status lines and progress bars; the wizard cannot be left until the thread ends, then
 // the page turns to the success page, or shows the error and turns to the error page.

@@ -50,7 +50,9 @@ YUninstallWindow::YUninstallWindow(YControl* parent)
     SetCaptionType(YCaptionType::Small);
     YXMLItem state;
     try {
-        state.LoadFromFile(kYSetupStateFileName);
+        // Only a regular file of a bounded size: a pipe or a device there must not hold the
+        // program before any window is up.
+        YLoadSetupState(state, kYSetupStateFileName);
     } catch (const YException&) {
         YReportExitStatus(YExitStatus::kCorrupt);
         YShowError(Line(YTranslate("Sorry. The software definition file has not been found.")),
@@ -241,7 +243,8 @@ void YUninstallWindow::OnFinished()
 void YRunUninstallWindow()
 {
     auto window = std::make_unique<YUninstallWindow>(nullptr);
-    // A window that could not read the state has told the user and has nothing to run.
-    if (window->IsBuilt())
-        window->ShowModal(nullptr);
+    // A window that could not read the state has told the user and has nothing to run. Cancel,
+    // or closing the window, leaves without the removal or the update the user was asked about.
+    if (window->IsBuilt() && window->ShowModal(nullptr) != 1)
+        YReportExitStatus(YExitStatus::kAborted);
 }

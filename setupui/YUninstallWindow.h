@@ -24,9 +24,9 @@ public:
     // the removal, and the completion box waits for it.
     static constexpr int kFeedbackTimeoutMs = 10000;
 
-    // Loads "setup.state" from the current directory. When that fails it shows "Sorry. The
-    // software definition file has not been found." and closes itself with 1, built no further
-    // (IsBuilt is false). A state without "name" or "mainpath" throws the required-attribute
+    // Loads "setup.state" from the current directory (a regular file only). When that fails it
+    // shows "Sorry. The software definition file has not been found.", reports a missing
+    // definition as the exit status and closes itself with 1, built no further (IsBuilt is false). A state without "name" or "mainpath" throws the required-attribute
     // YException.
     explicit YUninstallWindow(YControl* parent);
     // Waits for the feedback post and the uninstallation thread before anything they use goes.
@@ -98,4 +98,5 @@ private:
 const char* YUninstallReason(int index) noexcept;
 
 // The uninstaller over the installed copy in the current directory, run modally without an owner.
+// Leaving it by Cancel or by closing it reports an abort as the exit status.
 void YRunUninstallWindow();

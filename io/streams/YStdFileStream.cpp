@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -57,6 +59,28 @@ int SeekWhence(int origin)
     }
 }
 
+// A regular file for reading, never waiting on a pipe or device to open: null with error set
+// for anything else.
+std::FILE* OpenRegularFile(const std::string& path, int& error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    struct stat info {};
+    std::FILE* file = nullptr;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if (fcntl(fd, F_SETFL, O_RDONLY) != 0 || !(file = fdopen(fd, "rb")))
+        error = errno;
+    if (!file)
+        close(fd);
+    return file;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- YStdFileStream
@@ -87,6 +111,8 @@ int64_t YStdFileStream::Open(const YString& path, int mode)
         std::string systemPath = SystemPath(m_path);
         if (IsDirectoryPath(systemPath)) {
             error = EISDIR;
+        } else if ((mode & Y_FILE_REGULAR) && !(mode & Y_FILE_WRITE)) {
+            file = OpenRegularFile(systemPath, error);
         } else {
             errno = 0;
             file = std::fopen(systemPath.c_str(), modeText);

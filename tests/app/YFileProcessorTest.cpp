@@ -418,7 +418,8 @@ TEST_F(YFileProcessorTest, UninstallRefusesAStateNamingFilesOutsideBeforeDeletin
     const Listing before = ListTree(m_box.Path());
 
     YFileProcessor uninstaller;
-    EXPECT_EQ(Uninstall(uninstaller), "Invalid file contents./256");
+    EXPECT_EQ(Uninstall(uninstaller), "The installation's record names \"../victim.txt\", which "
+                                      "lies outside the product; nothing has been removed./256");
     EXPECT_EQ(ListTree(m_box.Path()), before);
 }
 
@@ -519,24 +520,29 @@ TEST_F(YFileProcessorTest, AReplacedFileKeepsItsPermissions)
 
 TEST_F(YFileProcessorTest, InstallingNeverWritesThroughAFolderLinkPlantedInTheDestination)
 {
-    const std::string cases[] = {
-        R"(<dir name="linkdir" op="create"><file name="through.txt" op="create" data="x"/></dir>)",
-        R"(<file name="linkdir/through.txt" op="create" data="x"/>)",
-        R"(<dir name="linkdir" op="create"><file name="victim.txt" op="delete"/></dir>)",
-        R"(<file name="linkdir/victim.txt" op="delete"/>)",
-        R"(<dir name="linkdir" op="delete"/>)",
-        R"(<dir name="real/inner" op="create"><file name="through.txt" op="create" data="x"/></dir>)",
+    // The refusal names the link in the way, as the walks do.
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<dir name="linkdir" op="create"><file name="through.txt" op="create" data="x"/></dir>)",
+         "linkdir"},
+        {R"(<file name="linkdir/through.txt" op="create" data="x"/>)", "linkdir"},
+        {R"(<dir name="linkdir" op="create"><file name="victim.txt" op="delete"/></dir>)",
+         "linkdir"},
+        {R"(<file name="linkdir/victim.txt" op="delete"/>)", "linkdir"},
+        {R"(<dir name="linkdir" op="delete"/>)", "linkdir"},
+        {R"(<dir name="real/inner" op="create"><file name="through.txt" op="create" data="x"/></dir>)",
+         "real/inner"},
     };
     m_box.WriteFile("outside/victim.txt", "someone else's");
     m_box.WriteFile("dest/app/real/keep", "");
     fs::create_directory_symlink(m_box.Path("outside"), m_box.Path("dest/app/linkdir"));
     fs::create_directory_symlink(m_box.Path("outside"), m_box.Path("dest/app/real/inner"));
-    for (const std::string& entries : cases) {
+    for (const auto& [entries, link] : cases) {
         SCOPED_TRACE(entries);
         m_library.GetFileStream().Close();
         Build(R"(<install name="P"><files enabled="1" currentpath="@/dest/app">)" + entries
               + "</files></install>");
-        EXPECT_EQ(Install(), "Invalid file contents./256");
+        EXPECT_EQ(Install(), "Could not create path \"" + m_box.Path("dest/app/" + link)
+                                 + "\". A link is in the way, and it is not followed./0");
         EXPECT_EQ(ListTree(m_box.Path("outside")), Listing{"victim.txt"});
         EXPECT_EQ(m_box.ReadFile("outside/victim.txt"), "someone else's");
     }
@@ -708,11 +714,15 @@ TEST_F(YFileProcessorTest, NamesTheFileSystemWouldGetAlteredAreRefusedInEveryMod
                     ->FindSubItemWithAttribute("file", "name", "placeholder")
                     ->SetAttribute("name", Units(name));
                 YFileProcessor uninstaller;
-                EXPECT_EQ(Failure([&] {
-                              uninstaller.CheckAndCopyFiles(state.get(), nullptr, nullptr, nullptr,
-                                                            nullptr, &m_totalBar, 1);
-                          }),
-                          "Invalid file contents./256");
+                const std::string failure = Failure([&] {
+                    uninstaller.CheckAndCopyFiles(state.get(), nullptr, nullptr, nullptr, nullptr,
+                                                  &m_totalBar, 1);
+                });
+                EXPECT_EQ(failure.rfind("The installation's record names \"", 0), 0u) << failure;
+                EXPECT_NE(failure.find("\", which lies outside the product; nothing has been "
+                                       "removed./256"),
+                          std::string::npos)
+                    << failure;
             } else {
                 m_library.FindSubItem("files")
                     ->FindSubItemWithAttribute("file", "name", "placeholder")

@@ -162,7 +162,8 @@ public:
 
 } // namespace
 
-TEST_F(YPathMacrosTest, DirectoryMacrosFollowTheFoldersAndTheirPathsAreCreated)
+// The folders are made by the installation, under the product's lock, not here.
+TEST_F(YPathMacrosTest, DirectoryMacrosFollowTheFoldersAndNoneIsMade)
 {
     FakeWizard wizard(R"(<install name="P">
         <directory id="main" name="Main" default="x" path="{programfiles}/P"/>
@@ -175,8 +176,8 @@ TEST_F(YPathMacrosTest, DirectoryMacrosFollowTheFoldersAndTheirPathsAreCreated)
     EXPECT_EQ(wizard.m_macros.GetNames().GetCount(), 17 + 3);
     EXPECT_EQ(Expanded(wizard.m_macros, "{plugins}/a"), Root32() + "/opt/P/Plugins/a");
     EXPECT_EQ(Expanded(wizard.m_macros, "{temp}"), "/tmp") << "a folder name never loses";
-    EXPECT_TRUE(m_box.Exists("Program Files (x86)/opt/P/Plugins"));
-    EXPECT_TRUE(m_box.Exists("t"));
+    EXPECT_FALSE(m_box.Exists("Program Files (x86)/opt"));
+    EXPECT_FALSE(m_box.Exists("t"));
 }
 
 TEST_F(YPathMacrosTest, EveryDirectoryNeedsItsPathBeforeAnyFolderIsMade)
@@ -190,9 +191,8 @@ TEST_F(YPathMacrosTest, EveryDirectoryNeedsItsPathBeforeAnyFolderIsMade)
     EXPECT_EQ(Utf8(YAddDirectoryMacros(fixed)), Root32() + "/opt/P");
     EXPECT_EQ(fixed.m_macros.GetNames().GetCount(), 17 + 2);
     EXPECT_EQ(Expanded(fixed.m_macros, "{hidden}"), Root32() + "/opt/P/Hidden");
-    EXPECT_TRUE(m_box.Exists("Program Files (x86)/opt/P/Hidden"));
 
-    // Without one, nothing is made, not even the directories before it.
+    // Without one, the run ends there.
     FakeWizard missing(R"(<install name="Q">
         <directory id="main" name="Main" default="x" path="{programfiles}/Q"/>
         <directory id="hidden" name="H" default="{programfiles}/H" windows="0"/>
@@ -230,7 +230,6 @@ TEST_F(YPathMacrosTest, WithoutDirectoriesTheMainPathIsAFolderOfItsOwn)
         }
         EXPECT_EQ(failure, "");
         EXPECT_EQ(Utf8(mainPath), Root32() + "/var/lib/" + c.folder);
-        EXPECT_TRUE(std::filesystem::is_directory(Utf8(mainPath)));
     }
     EXPECT_FALSE(std::filesystem::exists(Root32() + "/escape"));
     EXPECT_FALSE(std::filesystem::exists(m_box.Path("escape")));

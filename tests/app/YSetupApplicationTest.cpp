@@ -35,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCorrupt = "error: The installer is corrupt, please download it again.";
+constexpr const char* kNoDefinition = "error: Sorry. The software definition file has not been found.";
 constexpr const char* kQuestion =
     "question: We are very sorry, but the installer is corrupt. It is strongly recommended to "
     "download it again.\n\nDo you want to try to install the software anyway?";
@@ -236,8 +237,9 @@ TEST_F(YSetupApplicationTest, ModesFollowTheArgumentsAndTheFilesBeside)
         {"a wrong digest, accepted", kPlain, "setup.exe", {},
          {{"setup.dat", data}, {"setup.dat.md5", MD5Hex("other") + "\n"}},
          Joined(CheckLines(dataSize), {kQuestion, "wizard"}), 0, false, {true}},
-        // A missing or corrupt payload ends with status 3.
-        {"nothing beside", kPlain, "setup.exe", {}, {}, {kCorrupt}, 3},
+        // A missing or corrupt payload ends with status 3; without any, the record of an
+        // installed copy is what is missing.
+        {"nothing beside", kPlain, "setup.exe", {}, {}, {kNoDefinition}, 3},
         {"a setup.dat that is neither a library nor a downloader definition", kPlain, "setup.exe",
          {}, {{"setup.dat", "not a library and not XML"}}, {kCorrupt}, 3},
         {"an empty setup.dat", kPlain, "setup.exe", {}, {{"setup.dat", ""}}, {kCorrupt}, 3},

@@ -1,12 +1,15 @@
-// The whole program when an installation goes wrong: a run killed while it copies, a payload
-// damaged inside, a disk that fills up, two installers of one product at once, a user without the
-// rights, and the exit status of each way a run can end. Each leaves something the uninstaller can
-// remove, and removes no file that was not the run's.
+// The whole program when an installation or an uninstallation goes wrong: a run killed at any
+// step, a payload damaged inside, a disk that fills up, two runs of one product at once, a user
+// without the rights, and the exit status of each way a run can end. Each leaves either nothing
+// or what the uninstaller (after a kill: the next run of the product) removes to the last folder
+// and lock file, and removes no file that was not the run's.
+#include "app/YFileProcessor.h"
 #include "app/YRegistryKey.h"
 #include "io/streams/YStdFileStream.h"
 #include "platform/YPlatformRegistry.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YSyscallKillPoint.h"
 #include "tests/support/YTestNoise.h"
 
 #include <chrono>
@@ -91,6 +94,18 @@ protected:
         return files;
     }
 
+    // A system root with the one folder every system has that a run goes into: the data folder,
+    // where the registry store lives.
+    void FreshRoot()
+    {
+        fs::remove_all(Root(""));
+        m_box.MakeDirectory("root/var/lib");
+    }
+    static std::set<std::string> System() { return {"var/", "var/lib/"}; }
+
+    // Every file and folder below the system root, the registry's included ('/' after a folder).
+    std::set<std::string> Everything() const { return SandboxTree(Root("")); }
+
     bool EntryExists() const
     {
         YRegistryKey key;
@@ -149,13 +164,8 @@ protected:
     }
 
     // The installed copy, as the uninstall entry starts it, with its button pressed.
-    Ending RunUninstaller()
+    Ending RunUninstaller(Script script = Uninstalling())
     {
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            if (Utf8(window.GetName()) == "uninstaller")
-                driver.Press(window, "Uninstall", "uninstall");
-        };
         return Entry(Main("setup.exe"), {}, std::move(script));
     }
 
@@ -174,6 +184,74 @@ protected:
     }
 
     std::string LogText() const { return ReadFile(Path("log")); }
+
+    // After a kill, what the user does next: the uninstaller when the product has one, else the
+    // installer again and then its uninstaller. Nothing is left then, not a lock file, not an empty
+    // folder, and the uninstaller says that everything went.
+    void ExpectTheNextRunsLeaveNothing(const std::set<std::string>& before = System())
+    {
+        if (!fs::exists(Main("setup.exe")) || !fs::exists(Main("setup.state"))) {
+            EXPECT_FALSE(EntryExists()) << "an entry without an uninstaller";
+            const Ending again = RunInstaller(Installing());
+            ASSERT_FALSE(again.killed);
+            EXPECT_EQ(again.status, 0) << LogText();
+            ExpectNoShortFile();
+        }
+        const Ending ending = RunUninstaller();
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 0) << LogText();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                                   "box Uninstallation has been completed."}));
+        EXPECT_EQ(Everything(), before);
+    }
+
+    // Two runs at once, with the logs "log1" and "log2"; both end by themselves, with 0. between
+    // runs once the first has ended.
+    void RunBothAtOnce(const std::string& first, Script one, const std::string& second, Script two,
+                       const std::function<void()>& between = {})
+    {
+        const pid_t firstRun = StartEntry(first, {}, std::move(one), Path("log1"));
+        const pid_t secondRun = StartEntry(second, {}, std::move(two), Path("log2"));
+        ASSERT_GT(firstRun, 0);
+        ASSERT_GT(secondRun, 0);
+        const Ending firstEnd = Reap(firstRun, 60);
+        if (between)
+            between();
+        const Ending secondEnd = Reap(secondRun, 60);
+        ASSERT_FALSE(firstEnd.killed || secondEnd.killed);
+        EXPECT_EQ(firstEnd.status, 0) << ReadFile(Path("log1"));
+        EXPECT_EQ(secondEnd.status, 0) << ReadFile(Path("log2"));
+    }
+
+    // A run whose process is killed the moment it is about to make the call at chooses, before
+    // the call is made.
+    static Script KilledAt(Script script, std::function<bool(const YSyscallKillCall&)> at)
+    {
+        script.beforeEntry = [at] { return YKillAtSyscall(at); };
+        return script;
+    }
+    // Why a run that was to be killed ended by itself.
+    std::string NotKilled(const Ending& ending) const
+    {
+        if (ending.status == 124 || ending.status == kYKillPointRefused)
+            return "this system cannot stop a process at a call (seccomp user notification with "
+                   "calls let go on: Linux 5.5 or later)";
+        return "the run ended before the point: " + LogText() + Err();
+    }
+    static std::function<bool(const YSyscallKillCall&)> Renaming(const std::string& prefix)
+    {
+        return [prefix](const YSyscallKillCall& call) {
+            return call.kind == YSyscallKillCall::Rename && call.name.rfind(prefix, 0) == 0;
+        };
+    }
+    static std::function<bool(const YSyscallKillCall&)> Removing(YSyscallKillCall::Kind kind,
+                                                                const std::string& name)
+    {
+        return [kind, name](const YSyscallKillCall& call) {
+            return call.kind == kind && call.name == name;
+        };
+    }
+    static Script Uninstalling() { return Pressing("uninstaller", "Uninstall"); }
 
     // Overwrites bytes of the installer in place (it is tens of megabytes): count bytes from
     // offset, each changed by change.
@@ -213,23 +291,28 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
     const std::string registry = Root("var/lib/ysetup/registry");
     struct Case {
         const char* point;
-        std::function<bool()> condition;
+        Script script;
         bool rerun;  // install again before the uninstaller runs
     };
     const Case cases[] = {
+        // The first moments: nothing refers to what they made yet.
+        {"while the installed copy is written", KilledAt(Installing(), Renaming("setup.exe.")),
+         false},
+        {"while the first record is written", KilledAt(Installing(), Renaming("setup.state.tmp-")),
+         false},
         {"just after the uninstall entry",
-         [registry] {
+         KilledWhen([registry] {
              std::error_code ignored;
              for (auto it = fs::recursive_directory_iterator(registry, ignored);
                   it != fs::recursive_directory_iterator(); it.increment(ignored))
                  if (it->path().filename() == "QuillmereNotes")
                      return true;
              return false;
-         },
+         }),
          false},
         // Or, missed, just after it.
         {"in the middle of the large file",
-         [main] {
+         KilledWhen([main] {
              std::error_code ignored;
              for (const auto& entry : fs::directory_iterator(main, ignored)) {
                  const std::string name = entry.path().filename().string();
@@ -239,17 +322,16 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
                      return true;
              }
              return false;
-         },
+         }),
          false},
         {"after the first file, then installed again",
-         [main] { return fs::exists(main + "/a.txt"); }, true},
+         KilledWhen([main] { return fs::exists(main + "/a.txt"); }), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
-        fs::remove_all(Root(""));
-        m_box.MakeDirectory("root");
-        const Ending ending = RunInstaller(KilledWhen(c.condition));
-        ASSERT_TRUE(ending.killed) << "the run ended before the point: " << LogText();
+        FreshRoot();
+        const Ending ending = RunInstaller(c.script);
+        ASSERT_TRUE(ending.killed) << NotKilled(ending);
         ExpectNoShortFile();
         ExpectEntryHasARecord();
         if (c.rerun) {
@@ -259,8 +341,40 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
             ExpectNoShortFile();
             for (size_t i = 0; i < kFailureSources; ++i)
                 EXPECT_TRUE(fs::exists(Main(FailureSource(i).first)));
+            for (const std::string& name : Everything())
+                EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
         }
-        ExpectUninstalledTo({});
+        ExpectTheNextRunsLeaveNothing();
+    }
+}
+
+// The uninstaller killed at each of its steps: what it leaves is a working uninstaller, or what
+// the next run of the product removes.
+TEST_F(YInstallFailure, AKilledUninstallationIsFinishedByTheNextRun)
+{
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    fs::rename(Root(""), Path("installed"));
+    struct Case {
+        const char* point;
+        std::function<bool(const YSyscallKillCall&)> at;
+    };
+    const Case cases[] = {
+        {"while the files are deleted", Removing(YSyscallKillCall::Remove, "big.bin")},
+        {"with the entry gone", Removing(YSyscallKillCall::Remove, "setup.exe")},
+        {"between the installed copy and the record",
+         Removing(YSyscallKillCall::Remove, "setup.state")},
+        {"while the folders are removed", Removing(YSyscallKillCall::RemoveFolder, "docs")},
+        {"giving the lock back", Removing(YSyscallKillCall::Remove, ".quillmerenotes.lock")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        fs::remove_all(Root(""));
+        fs::copy(Path("installed"), Root(""), fs::copy_options::recursive);
+        const Ending ending = RunUninstaller(KilledAt(Uninstalling(), c.at));
+        ASSERT_TRUE(ending.killed) << NotKilled(ending);
+        ExpectEntryHasARecord();
+        ExpectTheNextRunsLeaveNothing();
     }
 }
 
@@ -333,21 +447,14 @@ TEST_F(YInstallFailure, AUserWithoutRightsIsToldBeforeAnythingIsInstalled)
     EXPECT_EQ(log[1], "box The list of installed programs cannot be changed; nothing has been "
                       "installed. Please start the installation as a user who may install "
                       "software. Permission denied");
-    // The wizard made the chosen folders when the installation started; nothing went into them.
-    EXPECT_EQ(Files(), std::set<std::string>{});
+    // Not a folder either.
+    EXPECT_EQ(Everything(), std::set<std::string>{});
 }
 
 TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
 {
-    const pid_t first = StartEntry(Path("build/quillmere-setup"), {}, Installing(), Path("log1"));
-    const pid_t second = StartEntry(Path("build/quillmere-setup"), {}, Installing(), Path("log2"));
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    const Ending one = Reap(first, 60);
-    const Ending two = Reap(second, 60);
-    ASSERT_FALSE(one.killed || two.killed);
-    EXPECT_EQ(one.status, 0) << ReadFile(Path("log1"));
-    EXPECT_EQ(two.status, 0) << ReadFile(Path("log2"));
+    RunBothAtOnce(Path("build/quillmere-setup"), Installing(), Path("build/quillmere-setup"),
+                  Installing());
     ExpectNoShortFile();
     for (size_t i = 0; i < kFailureSources; ++i)
         EXPECT_TRUE(fs::exists(Main(FailureSource(i).first)) && fs::exists(Shared(FailureSource(i).first)));
@@ -357,25 +464,98 @@ TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
     ExpectUninstalledTo({});
 }
 
-TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesItRemovable)
+// An installation and an uninstallation of one product at once: whichever takes the product's
+// lock first ends before the other goes on, so the product is then installed soundly, or gone.
+TEST_F(YInstallFailure, AnInstallationAndAnUninstallationAtOnceLeaveOneSoundInstallationOrNone)
 {
-    // The program folder on a small file system of its own: room for the installed copy and the
-    // record, not for the large file; or room for the bytes, not for as many files.
+    const std::string lock = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                                  "windows/currentversion/uninstall/.quillmerenotes.lock");
+    const std::string installed = Path("installer-ended");
+    struct Case {
+        const char* what;
+        bool whileInstalling;  // Uninstall pressed once the installer holds the lock
+    };
+    for (const Case c : {Case{"pressed at once", false},
+                         Case{"pressed while the installation runs", true}}) {
+        SCOPED_TRACE(c.what);
+        FreshRoot();
+        fs::remove(installed);
+        ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+        Script uninstalling;
+        uninstalling.act = [c, lock, installed](Driver& driver, YControl& window) {
+            // Pressed when the lock is seen, or else once the installer is known to have ended.
+            if (Utf8(window.GetName()) == "uninstaller"
+                && (!c.whileInstalling || fs::exists(lock) || fs::exists(installed)))
+                driver.Press(window, "Uninstall", "uninstall");
+        };
+        RunBothAtOnce(Path("build/quillmere-setup"), Installing(), Main("setup.exe"), uninstalling,
+                      [this] { m_box.WriteFile("installer-ended", ""); });
+        ExpectNoShortFile();
+        if (!EntryExists()) {
+            EXPECT_EQ(Everything(), System());
+            continue;
+        }
+        for (size_t i = 0; i < kFailureSources; ++i)
+            EXPECT_TRUE(fs::exists(Main(FailureSource(i).first))
+                        && fs::exists(Shared(FailureSource(i).first)));
+        ExpectTheNextRunsLeaveNothing();
+    }
+}
+
+// Two uninstallers of one product at once: the second finds nothing left to do, and says so.
+TEST_F(YInstallFailure, TwoUninstallersAtOnceBothEndWell)
+{
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    // Each presses once both windows are up: both have read the record.
+    auto pressingWhenBothShown = [this](const std::string& mine) {
+        Script script;
+        const std::string shown = Path(mine), other = Path(mine == "shown1" ? "shown2" : "shown1");
+        script.onFirstWindow = [shown](Driver&) { std::ofstream{shown}; };
+        script.act = [other](Driver& driver, YControl& window) {
+            if (Utf8(window.GetName()) == "uninstaller" && fs::exists(other))
+                driver.Press(window, "Uninstall", "uninstall");
+        };
+        return script;
+    };
+    RunBothAtOnce(Main("setup.exe"), pressingWhenBothShown("shown1"), Main("setup.exe"),
+                  pressingWhenBothShown("shown2"));
+    std::multiset<std::string> boxes;
+    for (const char* log : {"log1", "log2"}) {
+        const std::vector<std::string> lines = Lines(ReadFile(Path(log)));
+        ASSERT_EQ(lines.size(), 2u) << ReadFile(Path(log));
+        boxes.insert(lines[1]);
+    }
+    EXPECT_EQ(boxes, (std::multiset<std::string>{"box The software has already been uninstalled.",
+                                                 "box Uninstallation has been completed."}));
+    EXPECT_EQ(Everything(), System());
+}
+
+TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothingOnceRemoved)
+{
+    // The program folder on a small file system of its own.
     const uintmax_t room = fs::file_size(Executable()) + (1 << 20);
     struct Case {
-        const char* full;
+        const char* what;
         std::string options;
-        std::string box;
+        std::string box;  // "" for any box with the system's reason
+        bool record;      // whether the run got as far as its record
     };
     const Case cases[] = {
-        {"of bytes", "size=" + std::to_string(room / 1024 + 1) + "k",
-         "box Could not write file \"" + Main("big.bin") + "\". No space left on device"},
-        {"of files", "size=" + std::to_string(4 * room / 1024) + "k,nr_inodes=8",
-         "box Could not create file \"" + Main("docs/changes.txt") + "\". No space left on device"},
+        {"room for the installed copy and the record, not for the large file",
+         "size=" + std::to_string(room / 1024 + 1) + "k",
+         "box Could not write file \"" + Main("big.bin") + "\". No space left on device", true},
+        {"room for the bytes, not for as many files",
+         "size=" + std::to_string(4 * room / 1024) + "k,nr_inodes=8",
+         "box Could not create file \"" + Main("docs/changes.txt") + "\". No space left on device",
+         true},
+        // What the run made before it failed goes again.
+        {"no room for the installed copy", "size=" + std::to_string((uintmax_t(2) << 20) / 1024) + "k",
+         "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.full);
-        fs::remove_all(Root(""));
+        SCOPED_TRACE(c.what);
+        FreshRoot();
         m_box.MakeDirectory("root/opt");
         if (mount("tmpfs", Root("opt").c_str(), "tmpfs", 0, c.options.c_str()) != 0)
             GTEST_SKIP() << "a file system cannot be mounted here: " << std::strerror(errno);
@@ -390,10 +570,20 @@ TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesItRemov
         const std::vector<std::string> log = Log();
         ASSERT_EQ(log.size(), 2u) << LogText();
         // The file being installed and the system's reason, not a temporary's name.
-        EXPECT_EQ(log[1], c.box);
+        if (!c.box.empty())
+            EXPECT_EQ(log[1], c.box);
+        else
+            EXPECT_TRUE(log[1].find("Probably disk full.") != std::string::npos ||
+                        log[1].find("No space left on device") != std::string::npos)
+                << log[1];
         ExpectNoShortFile();
         ExpectEntryHasARecord();
-        ExpectUninstalledTo({});
+        EXPECT_EQ(fs::exists(Main("setup.state")), c.record);
+        if (c.record)
+            ExpectUninstalledTo({});
+        std::set<std::string> before = System();
+        before.insert("opt/");
+        EXPECT_EQ(Everything(), before);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YLinkSwapRace.h"
 
+#include <limits>
+
 namespace e2e {
 namespace {
 
@@ -153,6 +155,55 @@ TEST_F(YPlantedLinks, UninstallingNeverChangesWhatAPlantedLinkLeadsTo)
         EXPECT_EQ(YChecksumListing(Path("user")), before);
         EXPECT_FALSE(fs::exists(Main("setup.state"))) << "the record is gone";
     }
+}
+
+// The shared-data folder replaced by a link to a folder of the user's holding empty folders of the
+// product's names: the uninstallation leaves them, also while the link is swapped in and out all
+// the time it runs.
+TEST_F(YPlantedLinks, EmptyFoldersBehindAPlantedLinkStay)
+{
+    m_box.MakeDirectory("root");
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    // The installation's files, written back below the system root for each run.
+    std::vector<std::pair<std::string, std::string>> installed;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root("")))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            installed.emplace_back(fs::relative(entry.path(), Root("")).string(),
+                                   ReadFile(entry.path().string()));
+    for (const char* folder : {"user/shared/Presets", "user/shared/Plugins/docs"})
+        m_box.MakeDirectory(folder);
+    const std::string before = YChecksumListing(Path("user"));
+    const std::string shared = Root("var/lib/Quillmere Notes");
+    // Put back without going through a link: the swapper may have one in place.
+    auto reinstall = [&] {
+        for (const char* part : {"opt", "usr", "var/lib/ysetup"})
+            fs::remove_all(Root(part));
+        for (const auto& [relative, bytes] : installed)
+            YWriteBelowNoFollow(Root(""), relative, bytes);
+    };
+
+    fs::remove_all(shared);
+    fs::create_directory_symlink(Path("user/shared"), shared);
+    reinstall();
+    Ending ending = Uninstall();
+    ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
+    EXPECT_TRUE(fs::is_symlink(shared));
+    EXPECT_EQ(YChecksumListing(Path("user")), before);
+
+    fs::remove(shared);
+    YLinkSwapRace race(shared, Path("user/shared"), Path("held/Quillmere Notes"));
+    int runs = 0;
+    race.Run(
+        [&] {
+            reinstall();
+            ending = Uninstall();
+            ++runs;
+            ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+            ASSERT_EQ(YChecksumListing(Path("user")), before) << "run " << runs;
+        },
+        2.0, std::numeric_limits<int>::max());
+    EXPECT_GT(race.Swaps(), 0);
 }
 
 } // namespace e2e

@@ -15,17 +15,6 @@
 namespace e2e {
 namespace {
 
-// Every file and folder below folder ('/' after a folder), "" when it does not exist.
-std::set<std::string> RealConditionsTree(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (!fs::exists(folder))
-        return names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(entry.path(), folder).string() + (entry.is_directory() ? "/" : ""));
-    return names;
-}
-
 bool RealConditionsAccepts(uint16_t port)
 {
     const int probe = socket(AF_INET, SOCK_STREAM, 0);
@@ -67,26 +56,11 @@ protected:
         ASSERT_EQ(m_server.Error(), "");
         BuildInstaller();
     }
-    // The folders every system has before anything is installed.
-    void MakeSystemFolders()
-    {
-        for (const char* folder : {"root/opt", "root/var/lib", "root/usr/share/applications",
-                                   "root/usr/share/desktop", "home/Desktop"})
-            m_box.MakeDirectory(folder);
-    }
-    std::set<std::string> Sandbox() const
-    {
-        std::set<std::string> names;
-        for (const char* part : {"root", "home"})
-            for (const std::string& name : RealConditionsTree(Path(part)))
-                names.insert(std::string(part) + "/" + name);
-        return names;
-    }
     std::vector<std::string> DesktopEntries() const
     {
         std::vector<std::string> entries;
         for (const char* part : {"root", "home"})
-            for (const std::string& name : RealConditionsTree(Path(part)))
+            for (const std::string& name : SandboxTree(Path(part)))
                 if (name.size() > 8 && name.compare(name.size() - 8, 8, ".desktop") == 0)
                     entries.push_back(Path(part) + "/" + name);
         return entries;

@@ -36,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -176,6 +177,9 @@ struct Script {
     // Also act while the program is busy and only keeps its windows answering (a progress
     // window's Cancel pressed during a transfer), not only when it waits.
     bool actWhileBusy = false;
+    // Runs in the child before the entry function, while it has one thread; false ends the child
+    // with status 124.
+    std::function<bool()> beforeEntry;
 };
 
 // The scripted person inside the child: answers from the window system's waits, on the GUI
@@ -315,6 +319,8 @@ inline pid_t StartEntry(const std::string& path, const std::vector<std::string>&
         if (!RedirectChildOutput(out, err))
             _exit(126);
         int result = 200;
+        if (script.beforeEntry && !script.beforeEntry())
+            _exit(124);
         try {
             Driver driver(std::move(script), log);
             g_driver = &driver;
@@ -359,6 +365,19 @@ inline std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// Every file and folder below folder ('/' after a folder, a link as itself); none when it does not
+// exist.
+inline std::set<std::string> SandboxTree(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (!fs::exists(folder))
+        return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string()
+                     + (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+    return names;
+}
+
 // The built ysetup and the demo product's sources.
 inline std::string Executable() { return Y_SETUP_EXECUTABLE; }
 inline std::string DemoFolder() { return Y_TEST_SOURCE_DIR "/examples/demo"; }
@@ -395,6 +414,17 @@ protected:
         fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));
     }
 
+    // A person pressing button whenever the window named window is up.
+    static Script Pressing(const std::string& window, const std::string& button)
+    {
+        Script script;
+        script.act = [window, button](Driver& driver, YControl& shown) {
+            if (Utf8(shown.GetName()) == window)
+                driver.Press(shown, button, button);
+        };
+        return script;
+    }
+
     // A person accepting every default of the wizard; the update search at the end finds nothing.
     static void AcceptDefaults(Driver& driver, YControl& window);
     Ending Install()
@@ -411,6 +441,22 @@ protected:
         return RunEntry(path, arguments, std::move(script), Path("log"), 60);
     }
     std::vector<std::string> Log() const { return Lines(ReadFile(Path("log"))); }
+    // The folders every system has before anything is installed.
+    void MakeSystemFolders()
+    {
+        for (const char* folder : {"root/opt", "root/var/lib", "root/usr/share/applications",
+                                   "root/usr/share/desktop", "home/Desktop"})
+            m_box.MakeDirectory(folder);
+    }
+    // Everything below the system root and the home folder, "root/" and "home/" before it.
+    std::set<std::string> Sandbox() const
+    {
+        std::set<std::string> names;
+        for (const char* part : {"root", "home"})
+            for (const std::string& name : SandboxTree(Path(part)))
+                names.insert(std::string(part) + "/" + name);
+        return names;
+    }
     std::string Out() const { return ReadFile(Path("log.out")); }
     std::string Err() const { return ReadFile(Path("log.err")); }
 

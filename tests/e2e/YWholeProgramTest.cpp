@@ -480,12 +480,13 @@ TEST_F(YWholeProgram, UninstallRemovesEverythingWithTheInstalledCopy)
     EXPECT_FALSE(EntryExists());
     EXPECT_FALSE(fs::exists(Root("var/lib/ysetup")));
 
-    // Without "setup.state" the copy is no installed product, and without a payload or
-    // "setup.dat" beside it nothing is there to install: a missing payload (3).
+    // Without "setup.state", a payload or "setup.dat" beside it the copy says what is missing:
+    // the definition (3).
     ending = Entry(Path("kept/setup.exe"), {}, script);
     ASSERT_FALSE(ending.killed);
     EXPECT_EQ(ending.status, 3);
-    EXPECT_EQ(Log(), std::vector<std::string>{std::string("box ") + kCorrupt});
+    EXPECT_EQ(Log(), std::vector<std::string>{
+                         "box Sorry. The software definition file has not been found."});
 }
 
 TEST_F(YWholeProgram, WithoutADisplayTheProgramEndsAtOnceWithTheWindowSystemsMessage)

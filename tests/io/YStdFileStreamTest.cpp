@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,27 @@ TEST_F(YStdFileStreamTest, OpenFailuresNameTheFile)
               u"File \"\" could not be open. Make sure it exists.");
     EXPECT_EQ(Thrown([] { YStdFileStream(YString(), Y_FILE_READ); }).code, Y_ERROR_OPEN)
         << "the opening constructor throws";
+}
+
+// Only a regular file opens for reading as one, through a link too; a pipe or a device is never
+// waited on.
+TEST_F(YStdFileStreamTest, ARegularFileOnlyOpensAtOnceOrNotAtAll)
+{
+    Put("plain", "data");
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", Path("zero"));
+    fs::create_symlink(Path("plain"), Path("link"));
+    fs::create_directory(Path("folder"));
+    for (const char* name : {"plain", "link"}) {
+        YStdFileStream stream;
+        EXPECT_EQ(stream.Open(YPath(name), Y_FILE_READ | Y_FILE_REGULAR), 4) << name;
+        EXPECT_EQ(ReadSome(stream, 10), "data") << name;
+    }
+    for (const char* name : {"pipe", "zero", "folder"}) {
+        YStdFileStream stream;
+        EXPECT_THROW(stream.Open(YPath(name), Y_FILE_READ | Y_FILE_REGULAR), YException) << name;
+        EXPECT_FALSE(stream.IsOpen()) << name;
+    }
 }
 
 TEST_F(YStdFileStreamTest, AnEmptyPathReopensTheRememberedFile)

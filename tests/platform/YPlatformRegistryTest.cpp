@@ -313,6 +313,40 @@ TEST_F(PlatformRegistry, WritabilityIsCheckedOnTheFoldersAKeyWouldBeMadeIn)
     EXPECT_EQ(YPlatformRegistryCheckWritable(key.get()), EACCES);
 }
 
+// A holder that ends with a note in the lock's file leaves the file to the next holder, who reads
+// the note; the last holder to empty it takes the file and the store's folders it made with it.
+TEST_F(PlatformRegistry, ALockKeepsItsNoteForTheNextHolder)
+{
+    Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    YPlatformRegistryLock first;
+    ASSERT_EQ(YPlatformRegistryTryLock(list.get(), "Product", first), 0);
+    std::string note;
+    EXPECT_EQ(YPlatformRegistryReadLockNote(first, 1024, note), 0);
+    EXPECT_EQ(note, "");
+    ASSERT_EQ(YPlatformRegistryAppendLockNote(first, "/a\n"), 0);
+    ASSERT_EQ(YPlatformRegistryAppendLockNote(first, "/b\n"), 0);
+    YPlatformRegistryUnlock(first);
+    EXPECT_TRUE(m_box.Exists(kStore + "/software/microsoft/windows/currentversion/uninstall/.product.lock"));
+
+    YPlatformRegistryLock second;
+    ASSERT_EQ(YPlatformRegistryTryLock(list.get(), "PRODUCT", second), 0);
+    EXPECT_EQ(YPlatformRegistryReadLockNote(second, 1024, note), 0);
+    EXPECT_EQ(note, "/a\n/b\n");
+    EXPECT_EQ(YPlatformRegistryReadLockNote(second, 3, note), EFBIG);
+    ASSERT_EQ(YPlatformRegistryClearLockNote(second), 0);
+    YPlatformRegistryUnlock(second);
+    EXPECT_FALSE(m_box.Exists("root/var/lib/ysetup")) << "the store's folders went with the file";
+    EXPECT_TRUE(m_box.Exists("root/var/lib"));
+
+    // A key of another product keeps the folders above it.
+    Key other = OpenKey(list.get(), "Other", true);
+    YPlatformRegistryLock third;
+    ASSERT_EQ(YPlatformRegistryTryLock(list.get(), "Product", third), 0);
+    YPlatformRegistryUnlock(third);
+    EXPECT_EQ(Entries(m_box, kStore + "/software/microsoft/windows/currentversion/uninstall"),
+              std::set<std::string>{"Other"});
+}
+
 // The lock's file is removed from the folder it was made in, and only while it is the file
 // locked: a key's folder swapped for a link, or another file put at the lock's name, is left.
 TEST_F(PlatformRegistry, UnlockingRemovesOnlyTheLockedFileWhereItWasMade)

@@ -45,8 +45,10 @@ TEST_F(YSetupWindowTest, ChainAndFirstPage)
         YSetupWindow& window = Build("<install name='Sample'>" + c.body + "</install>");
         EXPECT_EQ(PageNames(), c.pages);
         EXPECT_EQ(Current(), c.first);
-        EXPECT_EQ(fs::exists(Root("var/lib/Sample")), c.first == "processing")
-            << "the main folder is made before the thread starts";
+        // The main folder is chosen before the thread starts; the thread makes it.
+        if (c.first == "processing") {
+            EXPECT_EQ(Utf8(window.GetProcessingPage()->GetMainPath()), Root("var/lib/Sample"));
+        }
         EXPECT_FALSE(window.IsClosedDuringConstruction());
         EXPECT_EQ(window.GetAdminRights(), 1);
         FinishInstallation();

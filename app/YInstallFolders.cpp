@@ -1,0 +1,371 @@
+#include "app/YInstallFolders.h"
+
+#include "app/YPathMacros.h"
+#include "app/YProductLock.h"
+#include "app/YSetupDefinition.h"
+#include "core/YException.h"
+#include "core/YSystemText.h"
+#include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/YPlatformDirectory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+constexpr const char* kRecordElement = "createdfolders";
+constexpr const char* kFolderElement = "folder";
+constexpr uint32_t kFolderMode = 0755;
+// The random part of a temporary's name.
+constexpr size_t kUniqueLength = 6;
+
+// Calls visit for each name of a '/'- or '\\'-separated path, empty ones and "." left out.
+template <class Visit> void ForEachName(const std::string& text, Visit visit)
+{
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string name = text.substr(start, end - start);
+        if (!name.empty() && name != ".")
+            visit(name);
+        start = end + 1;
+    }
+}
+
+// An absolute path as the folders compare: '/' between names, no '.' or '..' levels, no '/' at
+// the end; "" for a path that is not absolute.
+std::string FolderPathOf(const YString& path)
+{
+    const std::string text = YToSystemText(path);
+    if (text.empty() || (text[0] != '/' && text[0] != '\\'))
+        return std::string();
+    std::string folder;
+    ForEachName(text, [&](const std::string& name) {
+        if (name == "..")
+            folder.resize(folder.empty() ? 0 : folder.rfind('/'));
+        else
+            folder += "/" + name;
+    });
+    return folder.empty() ? "/" : folder;
+}
+
+std::string ParentOf(const std::string& folder)
+{
+    const size_t slash = folder.rfind('/');
+    return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+size_t DepthOf(const std::string& folder) { return size_t(std::count(folder.begin(), folder.end(), '/')); }
+
+// The folder holding path, reached by descriptors from the nearest folder above it that is not
+// one of made (that one opened as it resolves), and path's name in it. 0 or an errno value.
+int OpenHolder(const std::string& path, const std::set<std::string>& made, YPlatformDirectory& holder,
+               std::string& name)
+{
+    if (path == "/")
+        return EINVAL;
+    name = path.substr(path.rfind('/') + 1);
+    std::string base = ParentOf(path);
+    std::vector<std::string> below;
+    while (base != "/" && made.count(base)) {
+        below.insert(below.begin(), base.substr(base.rfind('/') + 1));
+        base = ParentOf(base);
+    }
+    if (int error = holder.Open(base))
+        return error;
+    for (const std::string& level : below) {
+        YPlatformDirectory next;
+        if (int error = holder.OpenChild(level, next))
+            return error;
+        holder = std::move(next);
+    }
+    return 0;
+}
+
+bool IsUniquePart(const std::string& text)
+{
+    return text.size() == kUniqueLength
+           && std::all_of(text.begin(), text.end(), [](char c) {
+                  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+              });
+}
+
+bool IsDigits(const std::string& text)
+{
+    return !text.empty()
+           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The names the installation's temporaries get: a file's and the installed copy's (name, marker,
+// six characters), the state's, and those of the walks that write small files (".name.pid.n.tmp").
+bool IsTemporaryName(const std::string& name)
+{
+    const std::string marker = kYSetupTemporaryMarker;
+    const size_t at = name.rfind(marker);
+    if (at != std::string::npos && at > 0 && IsUniquePart(name.substr(at + marker.size())))
+        return true;
+    const std::string state = std::string(kYSetupStateFileName) + kYSetupStateTemporaryMarker;
+    if (name.compare(0, state.size(), state) == 0 && IsUniquePart(name.substr(state.size())))
+        return true;
+    const std::string tail = ".tmp";
+    if (name.size() <= tail.size() + 1 || name[0] != '.'
+        || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - tail.size());
+    const size_t counter = stem.rfind('.');
+    const size_t pid = counter == std::string::npos || counter == 0 ? std::string::npos
+                                                                   : stem.rfind('.', counter - 1);
+    return pid != std::string::npos && pid > 0 && IsDigits(stem.substr(counter + 1))
+           && IsDigits(stem.substr(pid + 1, counter - pid - 1));
+}
+
+// In a folder a run that died made: its temporaries, and an installed copy or a state alone.
+void ClearLeftFiles(const YPlatformDirectory& folder)
+{
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (folder.List(entries) != 0)
+        return;
+    const std::string copy = YToSystemText(YString("setup") + kYExecutableExtension);
+    const std::string state = kYSetupStateFileName;
+    bool hasCopy = false, hasState = false;
+    for (const auto& [name, kind] : entries) {
+        if (kind != YPlatformFileKind::File)
+            continue;
+        if (IsTemporaryName(name))
+            folder.DeleteFile(name);
+        hasCopy = hasCopy || name == copy;
+        hasState = hasState || name == state;
+    }
+    if (hasCopy != hasState)
+        folder.DeleteFile(hasCopy ? copy : state);
+}
+
+// Absolute, each once, in their order.
+std::vector<std::string> FolderPaths(const std::vector<YString>& folders)
+{
+    std::vector<std::string> paths;
+    std::set<std::string> seen;
+    for (const YString& folder : folders) {
+        std::string path = FolderPathOf(folder);
+        if (!path.empty() && path != "/" && seen.insert(path).second)
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+} // namespace
+
+YFixedCreationModes::YFixedCreationModes() : m_saved(uint32_t(umask(022))) {}
+
+YFixedCreationModes::~YFixedCreationModes() { umask(mode_t(m_saved)); }
+
+std::vector<YString> YInstallFolders::ClearLeftFolders()
+{
+    const std::vector<std::string> left = FolderPaths(m_lock.GetLeftFolders());
+    const std::set<std::string> made(left.begin(), left.end());
+    for (const std::string& path : left) {
+        YPlatformDirectory holder, folder;
+        std::string name;
+        if (OpenHolder(path, made, holder, name) == 0 && holder.OpenChild(name, folder) == 0)
+            ClearLeftFiles(folder);
+    }
+    YRemoveCreatedFolders(m_lock.GetLeftFolders());
+    std::vector<YString> kept;
+    for (const std::string& path : left) {
+        YPlatformFileStatus status;
+        if (YPlatformGetStatus(path, false, status) == 0 && status.kind == YPlatformFileKind::Directory)
+            kept.push_back(YFromSystemText(path));
+    }
+    m_left = kept;
+    return kept;
+}
+
+void YInstallFolders::Adopt(const std::vector<YString>& folders)
+{
+    for (const YString& folder : folders)
+        Record(folder);
+}
+
+void YInstallFolders::Record(const YString& path)
+{
+    const std::string folder = FolderPathOf(path);
+    if (!folder.empty() && folder != "/" && m_known.insert(folder).second)
+        m_folders.push_back(YFromSystemText(folder));
+}
+
+void YInstallFolders::MakePath(const YString& path)
+{
+    const YString absolute = YMakeAbsolutePath(path);
+    const std::string target = FolderPathOf(absolute);
+    if (target.empty())
+        throw YFileSystemError("Could not create path \"{0}\".", EINVAL, {path});
+    // The nearest level that exists, as it resolves: the system's folders, or the user's choice.
+    std::vector<std::string> missing;
+    std::string level = target;
+    for (;;) {
+        YPlatformFileStatus status;
+        const int error = YPlatformGetStatus(level, true, status);
+        if (error == 0 && status.kind == YPlatformFileKind::Directory)
+            break;
+        if (error != ENOENT)
+            throw YFileSystemError("Could not create path \"{0}\".", error == 0 ? ENOTDIR : error,
+                                   {YFromSystemText(level)});
+        missing.insert(missing.begin(), level.substr(level.rfind('/') + 1));
+        level = ParentOf(level);
+    }
+    std::string below;
+    for (const std::string& name : missing)
+        below += (below.empty() ? "" : "/") + name;
+    YPlatformDirectory current, made;
+    int error = current.Open(level);
+    if (error == 0)
+        error = OpenBelow(current, YFromSystemText(level), YFromSystemText(below), made);
+    if (error != 0)
+        throw YFileSystemError("Could not create path \"{0}\".", error, {path});
+}
+
+void YInstallFolders::MakePathBelow(const YString& root, const YString& relative)
+{
+    std::string path = FolderPathOf(YMakeAbsolutePath(root));
+    YPlatformDirectory current, made;
+    int error = path.empty() ? EINVAL : current.Open(path);
+    if (error == 0)
+        error = OpenBelow(current, YFromSystemText(path), relative, made);
+    if (error != 0)
+        throw YFileSystemError("Could not create path \"{0}\".", error,
+                               {YPathJoin(root, relative)});
+}
+
+int YInstallFolders::OpenBelow(const YPlatformDirectory& root, const YString& rootPath,
+                               const YString& relative, YPlatformDirectory& folder)
+{
+    const std::string base = FolderPathOf(rootPath);
+    return root.OpenPath(YToSystemText(relative), true, folder, false, 0777,
+                         [&](const YPlatformDirectory& parent, const std::string& name,
+                             const std::string& reached) {
+                             return MakeFolder(parent, name,
+                                               base == "/" ? "/" + reached : base + "/" + reached);
+                         });
+}
+
+int YInstallFolders::MakeFolder(const YPlatformDirectory& parent, const std::string& name,
+                                const std::string& path)
+{
+    // Noted first: a run killed right after the folder is made leaves it to the next run.
+    const YString folder = YFromSystemText(path);
+    m_lock.NoteFolder(folder);
+    const int error = parent.MakeDirectory(name, kFolderMode);
+    if (error == 0) {
+        Record(folder);
+        m_made.push_back(folder);
+    }
+    return error;
+}
+
+void YInstallFolders::RemoveMade() noexcept
+{
+    try {
+        std::vector<YString> folders = m_made;
+        folders.insert(folders.end(), m_left.begin(), m_left.end());
+        YRemoveCreatedFolders(folders);
+        for (const std::string& path : FolderPaths(folders)) {
+            YPlatformFileStatus status;
+            if (YPlatformGetStatus(path, false, status) == 0)
+                return;  // the next run of the product finds it in the note
+        }
+        m_lock.ClearNote();
+    } catch (...) {
+        // The note stays for the next run.
+    }
+}
+
+void YRemoveSetupTemporaries(const YString& mainPath)
+{
+    const std::string prefixes[] = {
+        YToSystemText(YString("setup") + kYExecutableExtension + kYSetupTemporaryMarker),
+        YToSystemText(YString(kYSetupStateFileName) + kYSetupStateTemporaryMarker)};
+    YPlatformDirectory folder;
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (folder.Open(YToSystemText(mainPath)) != 0 || folder.List(entries) != 0)
+        return;
+    for (const auto& [name, kind] : entries) {
+        for (const std::string& prefix : prefixes) {
+            if (kind == YPlatformFileKind::File && name.size() > prefix.size()
+                && name.compare(0, prefix.size(), prefix) == 0) {
+                folder.DeleteFile(name);
+                break;
+            }
+        }
+    }
+}
+
+bool YIsFolderWithin(const YString& path, const YString& root)
+{
+    const std::string folder = FolderPathOf(path);
+    const std::string base = FolderPathOf(root);
+    if (folder.empty() || base.empty())
+        return false;
+    return folder == base || base == "/"
+           || (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0
+               && folder[base.size()] == '/');
+}
+
+bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders)
+{
+    folders.clear();
+    const YXMLItem* record = state.FindSubItem(kRecordElement);
+    if (!record)
+        return false;
+    for (const YXMLItem* child : record->GetChildren())
+        if (YString::CompareNoCase(child->name, kFolderElement) == 0)
+            folders.push_back(child->GetAttribute("path", YString()));
+    return true;
+}
+
+void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders)
+{
+    root.DeleteSubItems(kRecordElement);
+    YXMLItem* record = root.AddSubItem(kRecordElement);
+    for (const YString& folder : folders)
+        record->AddSubItem(kFolderElement)->SetAttribute("path", folder);
+}
+
+void YRemoveCreatedFolders(const std::vector<YString>& folders, const std::vector<YString>& left)
+{
+    std::vector<std::string> paths = FolderPaths(folders);
+    const std::set<std::string> made(paths.begin(), paths.end());
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return DepthOf(a) > DepthOf(b);
+    });
+    for (const std::string& path : paths) {
+        const YString folder = YFromSystemText(path);
+        if (std::any_of(left.begin(), left.end(),
+                        [&](const YString& root) { return YIsFolderWithin(folder, root); }))
+            continue;
+        YPlatformDirectory holder;
+        std::string name;
+        // A level on the way that is a link, or gone: nothing there is the run's. rmdir takes an
+        // empty folder only, and never a link in its place.
+        if (OpenHolder(path, made, holder, name) == 0)
+            holder.RemoveDirectory(name);
+    }
+}
+
+int YCountMadeFoldersLeft(const std::vector<YString>& candidates, const std::vector<YString>& made)
+{
+    const std::vector<std::string> paths = FolderPaths(made);
+    const std::set<std::string> known(paths.begin(), paths.end());
+    int count = 0;
+    for (const std::string& path : FolderPaths(candidates)) {
+        YPlatformFileStatus status;
+        if (known.count(path) && YPlatformGetStatus(path, false, status) == 0
+            && status.kind == YPlatformFileKind::Directory)
+            ++count;
+    }
+    return count;
+}

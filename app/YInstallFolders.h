@@ -1,0 +1,91 @@
+#pragma once
+// The folders of an installation. Every folder a run makes goes through YInstallFolders: noted in
+// the product's lock first, then made, and listed for the run's record in "setup.state"
+// ("createdfolders", with a "folder" child holding the "path" of each). The uninstaller removes
+// those folders and no other, deepest first and only when empty; a state written before the
+// record existed has none removed that way. YFixedCreationModes gives what a run makes fixed modes
+// whatever the user's umask: folders and programs 0755, other files 0644.
+#include "app/YFolderMaker.h"
+#include "core/YString.h"
+#include "io/xml/YXMLFwd.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class YProductLock;
+
+// The process's umask is 022 while it lives (the umask is the process's: one run at a time).
+class YFixedCreationModes {
+public:
+    YFixedCreationModes();
+    ~YFixedCreationModes();
+    YFixedCreationModes(const YFixedCreationModes&) = delete;
+    YFixedCreationModes& operator=(const YFixedCreationModes&) = delete;
+
+private:
+    uint32_t m_saved;
+};
+
+class YInstallFolders : public YFolderMaker {
+public:
+    explicit YInstallFolders(YProductLock& lock) : m_lock(lock) {}
+
+    // What a run that died left in the lock's note: in its folders the temporaries of the
+    // installation go, and an installed copy or a record found without the other (no uninstaller
+    // can use either); then the folders that are empty. Returns those that still hold something.
+    std::vector<YString> ClearLeftFolders();
+    // Folders earlier runs of the product made (its record, what a run that died left): this
+    // run's record lists them too.
+    void Adopt(const std::vector<YString>& folders);
+
+    // Makes every missing level of path (made absolute), from the nearest level that exists.
+    // "Could not create path \"{0}\"." naming the level, with the reason.
+    void MakePath(const YString& path) override;
+    // Makes the missing levels of relative ('/' between names) below root, which must exist and
+    // is taken as it resolves: a link on the way is refused ("Could not create path" with the
+    // system's reason), never followed.
+    void MakePathBelow(const YString& root, const YString& relative) override;
+    int OpenBelow(const YPlatformDirectory& root, const YString& rootPath, const YString& relative,
+                  YPlatformDirectory& folder) override;
+
+    // Adopted and made, in that order.
+    const std::vector<YString>& GetFolders() const noexcept { return m_folders; }
+    // After a failure before any record listed them: the folders this run made go when empty,
+    // and the note is emptied when nothing it named is left.
+    void RemoveMade() noexcept;
+
+private:
+    void Record(const YString& path);
+    // Notes the folder at path, then makes it as name inside parent: 0 or an errno value.
+    int MakeFolder(const YPlatformDirectory& parent, const std::string& name, const std::string& path);
+
+    YProductLock& m_lock;
+    std::vector<YString> m_folders;
+    std::vector<YString> m_made;
+    std::vector<YString> m_left;
+    std::set<std::string> m_known;
+};
+
+// The temporaries of the installed copy and of "setup.state" that an interrupted run left in
+// mainPath (taken as it resolves).
+void YRemoveSetupTemporaries(const YString& mainPath);
+
+// Whether path is root or lies below it, both absolute ('.' and '..' levels resolved first); false
+// when either is not absolute.
+bool YIsFolderWithin(const YString& path, const YString& root);
+
+// The record of a state: false for a state without one.
+bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders);
+// Puts the record into root, in place of any it held.
+void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders);
+
+// Removes those of folders (absolute paths) that are empty, deepest first, each from the level
+// above it, reached by descriptors from the nearest folder above that is not among them (taken as
+// it resolves): a link on the way or in a folder's place is neither entered nor removed. Folders
+// at or below one of left stay.
+void YRemoveCreatedFolders(const std::vector<YString>& folders,
+                           const std::vector<YString>& left = {});
+// How many of candidates are among made and still folders (not links) where they were.
+int YCountMadeFoldersLeft(const std::vector<YString>& candidates, const std::vector<YString>& made);

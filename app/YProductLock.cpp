@@ -1,0 +1,104 @@
+#include "app/YProductLock.h"
+
+#include "app/YProgressDisplay.h"
+#include "app/YRegistryKey.h"
+#include "core/YException.h"
+#include "core/YSynchronizer.h"
+#include "core/YSystemText.h"
+#include "io/files/YFileSystem.h"
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+// A note is a few lines a folder; anything far larger was not written by a run.
+constexpr int64_t kMaxNoteSize = int64_t(16) << 20;
+
+// One line a folder: '\' and line feeds escaped, so that any name fits on its line.
+std::string NoteLine(const std::string& path)
+{
+    std::string line;
+    for (char c : path) {
+        if (c == '\\')
+            line += "\\\\";
+        else if (c == '\n')
+            line += "\\n";
+        else
+            line += c;
+    }
+    return line + "\n";
+}
+
+std::vector<YString> NoteFolders(const std::string& note)
+{
+    std::vector<YString> folders;
+    size_t start = 0;
+    while (start < note.size()) {
+        size_t end = note.find('\n', start);
+        if (end == std::string::npos)
+            break;  // a line cut short by a kill: its folder was not made yet
+        std::string path;
+        bool valid = true;
+        for (size_t i = start; i < end && valid; ++i) {
+            if (note[i] != '\\') {
+                path += note[i];
+                continue;
+            }
+            const char next = ++i < end ? note[i] : '\0';
+            valid = next == '\\' || next == 'n';
+            path += next == 'n' ? '\n' : next;
+        }
+        if (valid && !path.empty() && path[0] == '/')
+            folders.push_back(YFromSystemText(path));
+        start = end + 1;
+    }
+    return folders;
+}
+
+} // namespace
+
+YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,
+                           const std::function<bool()>& stopping)
+{
+    const std::string native = YToSystemText(installationName);
+    bool told = false;
+    for (;;) {
+        YPlatformRegistryHandle list = nullptr;
+        int error =
+            YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
+        if (error == 0) {
+            error = YPlatformRegistryTryLock(list, native, m_lock);
+            YPlatformRegistryCloseKey(list);
+        }
+        if (error == 0)
+            break;
+        if (error != EWOULDBLOCK)
+            throw YFileSystemError("Cannot create registry key {0}.", error, {installationName});
+        if (stopping && stopping())
+            throw YException("Another installation of this software is running.", 0);
+        if (!told) {
+            status.SetText("Waiting for another installation of this software to end...");
+            told = true;
+        }
+        YSleep(kPollMilliseconds);
+    }
+    std::string note;
+    // A note that cannot be read is one that cannot be acted on.
+    if (YPlatformRegistryReadLockNote(m_lock, kMaxNoteSize, note) == 0)
+        m_left = NoteFolders(note);
+}
+
+YProductLock::~YProductLock() { YPlatformRegistryUnlock(m_lock); }
+
+void YProductLock::NoteFolder(const YString& path)
+{
+    if (const int error = YPlatformRegistryAppendLockNote(m_lock, NoteLine(YToSystemText(path))))
+        throw YFileSystemError("Could not write file \"{0}\".", error,
+                               {YFromSystemText(m_lock.name)});
+}
+
+void YProductLock::ClearNote() noexcept
+{
+    YPlatformRegistryClearLockNote(m_lock);
+}

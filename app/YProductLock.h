@@ -1,0 +1,42 @@
+#pragma once
+// YProductLock: one installation or uninstallation of a product at a time. It holds the registry
+// store's advisory lock on the product's installation name beside the list of installed programs;
+// a second run waits, saying so, until the first has ended. The lock's file carries the holder's
+// note: the folders it makes, each noted before it is made, so that a run killed before its
+// "setup.state" lists them leaves them to the next run of the product instead of to nobody.
+#include "core/YString.h"
+#include "platform/YPlatformRegistry.h"
+
+#include <functional>
+#include <vector>
+
+class YStatusDisplay;
+
+class YProductLock {
+public:
+    // How often a run that waits looks again.
+    static constexpr int kPollMilliseconds = 100;
+
+    // Waits while another run holds the lock, showing "Waiting for another installation of this
+    // software to end..." on status once; stopping is asked at every look, and true throws
+    // "Another installation of this software is running.". A lock that cannot be taken throws
+    // "Cannot create registry key {name}." with the system's reason.
+    YProductLock(const YString& installationName, YStatusDisplay& status,
+                 const std::function<bool()>& stopping);
+    // Gives the lock back; its file stays while the note names anything.
+    ~YProductLock();
+    YProductLock(const YProductLock&) = delete;
+    YProductLock& operator=(const YProductLock&) = delete;
+
+    // The folders in the note when the lock was taken: those of a run that ended without emptying
+    // it (absolute paths, in the order noted; anything else in the note is passed over).
+    const std::vector<YString>& GetLeftFolders() const noexcept { return m_left; }
+    // Notes a folder before it is made: "Could not write file \"{0}\"." naming the lock's file.
+    void NoteFolder(const YString& path);
+    // Empties the note: what it named is in "setup.state" now, or gone.
+    void ClearNote() noexcept;
+
+private:
+    YPlatformRegistryLock m_lock;
+    std::vector<YString> m_left;
+};

@@ -1,0 +1,111 @@
+// The folders of an installation: those a run made are removed again when empty, from the folder
+// above them reached without a link, and what a run that died left in the product's lock is
+// cleared by the next run.
+#include "app/YInstallFolders.h"
+#include "app/YProductLock.h"
+#include "tests/app/YRecordingDisplays.h"
+#include "tests/support/YLinkSwapRace.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class YInstallFoldersTest : public ::testing::Test {
+protected:
+    std::string At(const std::string& relative) const { return m_box.Path(relative); }
+    YString Y(const std::string& relative) const { return YFromSystemText(At(relative)); }
+
+    YTestSandbox m_box;
+    YDisplayLog m_log;
+    YRecordingStatus m_status{"status", m_log};
+};
+
+TEST_F(YInstallFoldersTest, FoldersARunMadeGoWhenEmptyAndNeverThroughALink)
+{
+    // Made by a run below "base", which was there before it.
+    const std::vector<std::string> made = {"base/a", "base/a/b", "base/a/b/c", "base/a/d"};
+    struct Case {
+        const char* what;
+        std::function<void(YTestSandbox&)> prepare;
+        std::set<std::string> left;  // below the sandbox's "base" and "outside"
+    };
+    const Case cases[] = {
+        {"all empty", [](YTestSandbox&) {}, {"base/"}},
+        {"a file of the user's deep down keeps the folders above it",
+         [](YTestSandbox& box) { box.WriteFile("base/a/b/c/mine.txt", "mine"); },
+         {"base/", "base/a/", "base/a/b/", "base/a/b/c/", "base/a/b/c/mine.txt"}},
+        {"a folder replaced by a link to one of the user's with empty folders",
+         [](YTestSandbox& box) {
+             fs::remove_all(box.Path("base/a/b"));
+             box.MakeDirectory("outside/c");
+             fs::create_directory_symlink(box.Path("outside"), box.Path("base/a/b"));
+         },
+         {"base/", "base/a/", "base/a/b", "outside/", "outside/c/"}},
+        {"the top folder replaced by such a link",
+         [](YTestSandbox& box) {
+             fs::remove_all(box.Path("base/a"));
+             for (const char* folder : {"outside/b/c", "outside/d"})
+                 box.MakeDirectory(folder);
+             fs::create_directory_symlink(box.Path("outside"), box.Path("base/a"));
+         },
+         {"base/", "base/a", "outside/", "outside/b/", "outside/b/c/", "outside/d/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(At("base"));
+        fs::remove_all(At("outside"));
+        std::vector<YString> folders;
+        for (const std::string& folder : made) {
+            m_box.MakeDirectory(folder);
+            folders.push_back(Y(folder));
+        }
+        c.prepare(m_box);
+        YRemoveCreatedFolders(folders);
+        // Links listed as themselves, not followed.
+        std::set<std::string> left;
+        for (const char* top : {"base", "outside"}) {
+            if (!fs::exists(At(top)))
+                continue;
+            left.insert(std::string(top) + "/");
+            for (const auto& entry : fs::recursive_directory_iterator(At(top)))
+                left.insert(entry.path().lexically_relative(At("")).string()
+                            + (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+        }
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
+{
+    {
+        // A run that made its folders, noting each, and ended without emptying the note.
+        YProductLock lock(YString("Product"), m_status, {});
+        YInstallFolders folders(lock);
+        folders.MakePath(Y("p/main"));
+        folders.MakePathBelow(Y("p"), YString("data/sub"));
+        EXPECT_EQ(folders.GetFolders(),
+                  (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
+    }
+    // The installation's temporaries and a copy without its record are the dead run's; a file
+    // of another name is the product's, and keeps its folder.
+    for (const char* file : {"p/main/setup.exe", "p/main/setup.exe.ysetup-partial-a1b2c3",
+                             "p/main/setup.state.tmp-qwe123", "p/data/sub/.x.desktop.123.4.tmp",
+                             "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz"})
+        m_box.WriteFile(file, "left");
+    m_box.WriteFile("p/data/sub/setup.state.backup", "not a temporary");
+
+    YProductLock lock(YString("product"), m_status, {});
+    EXPECT_EQ(lock.GetLeftFolders(),
+              (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
+    YInstallFolders folders(lock);
+    EXPECT_EQ(folders.ClearLeftFolders(),
+              (std::vector<YString>{Y("p"), Y("p/data"), Y("p/data/sub")}));
+    EXPECT_EQ(Tree(At("p")), (std::set<std::string>{"data/", "data/notes.txt", "data/sub/",
+                                                    "data/sub/setup.state.backup"}));
+    lock.ClearNote();
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+// The whole program over the demo product, at the bounds of what is the product's: a folder that
+// was there before the installation, the modes of what it makes under any umask, a record naming
+// places outside the product, pipes and devices where the program reads its files, a record that
+// is gone, and the uninstaller left without removing anything.
+#include "controls/YEdit.h"
+#include "setupui/YSetupWindow.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YLinkSwapRace.h"
+
+#include <set>
+#include <sys/stat.h>
+
+namespace e2e {
+namespace {
+
+constexpr const char* kCompleted = "box Uninstallation has been completed.";
+constexpr const char* kNoDefinition = "box Sorry. The software definition file has not been found.";
+
+// The first bytes of a program: an ELF header or "#!".
+bool BoundsIsProgram(const std::string& path)
+{
+    const std::string head = ReadFile(path).substr(0, 4);
+    return head.rfind("#!", 0) == 0 || head == "\x7f" "ELF";
+}
+
+class YProductBounds : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        BuildInstaller();
+    }
+    // The installed copy, as the uninstall entry starts it, with one of its buttons pressed.
+    Ending Uninstall(const char* button = "Uninstall")
+    {
+        return Entry(Main("setup.exe"), {}, Pressing("uninstaller", button));
+    }
+    // "setup.state" with from replaced by to.
+    void EditState(const std::string& from, const std::string& to, const std::string& path = "")
+    {
+        const std::string file = path.empty() ? Main("setup.state") : path;
+        std::string state = ReadFile(file);
+        const size_t at = state.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        m_box.WriteFile(fs::relative(file, Path()).string(), state.replace(at, from.size(), to));
+    }
+};
+
+TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
+{
+    struct Case {
+        const char* what;
+        std::string folder;  // typed as the program folder; "" keeps the default
+        bool oldRecord;      // "setup.state" as written before it recorded the folders made
+        std::set<std::string> left;  // besides what was there before
+    };
+    const Case cases[] = {
+        {"the user's empty desktop chosen as the program folder", Path("home/Desktop"), false, {}},
+        {"the default program folder, there and empty", "", false, {}},
+        // Only the folders the definition names go (destinations, their folders, the menu's).
+        {"a record without the folders made", "", true,
+         {"root/opt/Quillmere Notes/", "root/var/lib/Quillmere Notes/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        fs::remove_all(Path("home"));
+        MakeSystemFolders();
+        if (c.folder.empty() && !c.oldRecord)
+            m_box.MakeDirectory("root/opt/Quillmere Notes");
+        const std::set<std::string> before = Sandbox();
+        const std::string main = c.folder.empty() ? Main() : c.folder;
+
+        m_server.SetIndex("<updates/>");
+        Script script;
+        const std::string typed = c.folder;
+        script.act = [typed](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            if (!typed.empty() && wizard && wizard->GetCurrentPage()
+                && Utf8(wizard->GetCurrentPage()->GetName()) == "directories")
+                if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main")))
+                    edit->SetText(YFromSystemText(typed));
+            AcceptDefaults(driver, window);
+        };
+        ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, std::move(script)).status, 0) << Err();
+        ASSERT_TRUE(fs::exists(main + "/setup.state"));
+        if (c.oldRecord) {
+            std::string state = ReadFile(main + "/setup.state");
+            const size_t start = state.find("<createdfolders>");
+            const size_t end = state.find("</createdfolders>");
+            ASSERT_NE(end, std::string::npos);
+            m_box.WriteFile(fs::relative(main + "/setup.state", Path()).string(),
+                            state.erase(start, end + 17 - start));
+        }
+
+        const Ending ending =
+            Entry(main + "/setup.exe", {}, Pressing("uninstaller", "Uninstall"));
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", kCompleted}));
+        std::set<std::string> expected = before;
+        expected.insert(c.left.begin(), c.left.end());
+        EXPECT_EQ(Sandbox(), expected);
+    }
+}
+
+TEST_F(YProductBounds, WhatTheInstallationMakesHasFixedModesWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(Path("root"));
+        m_box.MakeDirectory("root");
+        // The child the installer runs in takes the umask along.
+        const mode_t saved = umask(mask);
+        const Ending ending = Install();
+        umask(saved);
+        ASSERT_FALSE(ending.killed);
+        ASSERT_EQ(ending.status, 0) << Err();
+        size_t programs = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(Root(""))) {
+            const std::string path = entry.path().string();
+            struct stat status {};
+            ASSERT_EQ(lstat(path.c_str(), &status), 0) << path;
+            const mode_t mode = status.st_mode & 07777;
+            if (S_ISDIR(status.st_mode)) {
+                EXPECT_EQ(mode, 0755u) << path;
+            } else {
+                ASSERT_TRUE(S_ISREG(status.st_mode)) << path;
+                const bool program = BoundsIsProgram(path);
+                programs += program ? 1 : 0;
+                EXPECT_EQ(mode, program ? 0755u : 0644u) << path;
+            }
+        }
+        // The installed copy, the notebook and its plug-in copy.
+        EXPECT_EQ(programs, 3u);
+    }
+}
+
+TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
+{
+    MakeSystemFolders();
+    ASSERT_EQ(Install().status, 0) << Err();
+    fs::rename(Path("root"), Path("installed"));
+    const std::string victim = Path("victim");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edits;  // of "setup.state"
+        bool fromVictim;  // the record and the installed copy copied there and started there
+        int status;
+        std::string box;  // "" for the completion with files left
+    };
+    const Case cases[] = {
+        {"a destination elsewhere",
+         {{"currentpath=\"" + Main() + "\"", "currentpath=\"" + victim + "\""}}, false, 0, ""},
+        {"a destination climbing out of the product",
+         {{"currentpath=\"" + Main() + "\"", "currentpath=\"" + Main() + "/../../../victim\""}},
+         false, 0, ""},
+        {"a main path and a destination that are not absolute, started from another folder",
+         {{"mainpath=\"" + Main() + "\"", "mainpath=\".\""},
+          {"currentpath=\"" + Root("var/lib/Quillmere Notes/Plugins") + "\"",
+           "currentpath=\"Plugins\""}},
+         true, 0, ""},
+        {"a file name climbing out of the product",
+         {{"name=\"quillmere.sh\"", "name=\"../../../victim/quillmere.sh\""}}, false, 1,
+         "box The installation's record names \"../../../victim/quillmere.sh\", which lies "
+         "outside the product; nothing has been removed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        fs::copy(Path("installed"), Path("root"), fs::copy_options::recursive);
+        // A folder of someone else's holding files of the product's names and an empty folder.
+        fs::remove_all(victim);
+        for (const char* name : {"quillmere.sh", "quillmere.png", "docs/manual.txt",
+                                 "docs/changes.txt", "Plugins/quillmere.plugin"})
+            m_box.WriteFile(std::string("victim/") + name, "someone else's");
+        m_box.MakeDirectory("victim/empty");
+        std::string statePath = Main("setup.state");
+        if (c.fromVictim) {
+            fs::copy_file(Main("setup.exe"), victim + "/setup.exe");
+            fs::copy_file(Main("setup.state"), victim + "/setup.state");
+            statePath = victim + "/setup.state";
+        }
+        for (const auto& [from, to] : c.edits)
+            EditState(from, to, statePath);
+        const std::string before = YChecksumListing(victim);
+
+        const Ending ending = Entry(c.fromVictim ? victim + "/setup.exe" : Main("setup.exe"), {},
+                                   Pressing("uninstaller", "Uninstall"));
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, c.status);
+        const std::vector<std::string> log = Log();
+        ASSERT_EQ(log.size(), 2u) << ReadFile(Path("log"));
+        if (c.box.empty()) {
+            EXPECT_NE(log[1].find("could not be deleted"), std::string::npos) << log[1];
+        } else {
+            EXPECT_EQ(log[1], c.box);
+        }
+        EXPECT_EQ(YChecksumListing(victim), before);
+    }
+}
+
+TEST_F(YProductBounds, PipesAndDevicesWhereTheProgramReadsEndAtOnceWithTheirMessage)
+{
+    m_box.MakeDirectory("media");
+    fs::copy_file(Executable(), Path("media/ysetup"));
+    Script exiting;
+    exiting.act = [](Driver& driver, YControl& window) {
+        if (dynamic_cast<YSetupWindow*>(&window))
+            driver.Press(window, "Exit", "exit");
+    };
+    struct Case {
+        const char* what;
+        const char* name;   // beside the program
+        bool fifo;          // a pipe there, else a link to /dev/zero
+        bool setupData;     // a good "setup.dat" beside it as well
+        int status;
+        std::string first;  // the first thing shown
+    };
+    const std::string corrupt = "box The installer is corrupt, please download it again.";
+    const Case cases[] = {
+        {"the record, a pipe", "setup.state", true, false, 3, kNoDefinition},
+        {"the record, the zero device", "setup.state", false, false, 3, kNoDefinition},
+        {"the payload, a pipe", "setup.dat", true, false, 3, corrupt},
+        {"the payload, the zero device", "setup.dat", false, false, 3, corrupt},
+        // No digest to check against: the installation goes on as without one.
+        {"the digest, a pipe", "setup.dat.md5", true, true, 2, "window YSetupWindow"},
+        {"the digest, the zero device", "setup.dat.md5", false, true, 2, "window YSetupWindow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"setup.state", "setup.dat", "setup.dat.md5"})
+            fs::remove(Path(std::string("media/") + name));
+        if (c.setupData)
+            fs::copy_file(Path("build/setup.dat"), Path("media/setup.dat"));
+        const std::string special = Path(std::string("media/") + c.name);
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(special.c_str(), 0644), 0);
+        else
+            fs::create_symlink("/dev/zero", special);
+        const Ending ending = Entry(Path("media/ysetup"), {}, exiting);
+        ASSERT_FALSE(ending.killed) << "the program waited on the " << c.name;
+        EXPECT_EQ(ending.status, c.status);
+        const std::vector<std::string> log = Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0], c.first);
+    }
+}
+
+TEST_F(YProductBounds, TheInstalledCopyWithoutItsRecordSaysWhatIsMissing)
+{
+    MakeSystemFolders();
+    ASSERT_EQ(Install().status, 0) << Err();
+    fs::remove(Main("setup.state"));
+    const Ending ending = Uninstall();
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 3);
+    EXPECT_EQ(Log(), std::vector<std::string>{kNoDefinition});
+}
+
+TEST_F(YProductBounds, LeavingTheUninstallerWithoutRemovingIsAnAbort)
+{
+    MakeSystemFolders();
+    ASSERT_EQ(Install().status, 0) << Err();
+    const std::set<std::string> installed = Sandbox();
+    // By its Cancel button, and by the window's close button.
+    Ending ending = Uninstall("Cancel");
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_EQ(Log(), std::vector<std::string>{"window uninstaller"});
+
+    Script closing;
+    closing.act = [](Driver& driver, YControl& window) {
+        if (Utf8(window.GetName()) == "uninstaller")
+            driver.backend->InjectClose(driver.system->GetBackendWindow(&window));
+    };
+    ending = Entry(Main("setup.exe"), {}, std::move(closing));
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_EQ(Sandbox(), installed);
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,125 @@
+#pragma once
+// Test helper of the killed runs: a kill -9 of the whole process at an exact point between two of
+// its steps, from outside the program. A seccomp filter hands every call that removes or renames
+// an entry of the file system (unlink, unlinkat, rmdir, rename, renameat, renameat2) to a watching
+// thread (the filter's user notification); the watcher lets each call go on, except the first one
+// the test's choice picks, at which it kills the process before the call is made. Installed in a
+// child process while it has one thread; every thread made afterwards inherits the filter.
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <fcntl.h>
+#include <functional>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+// The call the watcher is asked about: what it does, and the last names of the paths it is given.
+struct YSyscallKillCall {
+    enum Kind { Remove, RemoveFolder, Rename } kind = Remove;
+    std::string name;     // the entry removed, or renamed from
+    std::string newName;  // renamed to
+};
+
+namespace ysyscallkill {
+
+inline std::string LastName(unsigned long long address)
+{
+    const char* path = reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
+    if (!path)
+        return std::string();
+    std::string text(path);
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+inline YSyscallKillCall Describe(const seccomp_data& data)
+{
+    YSyscallKillCall call;
+    const auto* a = data.args;
+    switch (data.nr) {
+    case __NR_unlink: call.name = LastName(a[0]); break;
+    case __NR_rmdir: call.kind = YSyscallKillCall::RemoveFolder; call.name = LastName(a[0]); break;
+    case __NR_unlinkat:
+        call.kind = (a[2] & AT_REMOVEDIR) ? YSyscallKillCall::RemoveFolder : YSyscallKillCall::Remove;
+        call.name = LastName(a[1]);
+        break;
+    case __NR_rename:
+        call.kind = YSyscallKillCall::Rename;
+        call.name = LastName(a[0]);
+        call.newName = LastName(a[1]);
+        break;
+    default:  // renameat, renameat2
+        call.kind = YSyscallKillCall::Rename;
+        call.name = LastName(a[1]);
+        call.newName = LastName(a[3]);
+        break;
+    }
+    return call;
+}
+
+} // namespace ysyscallkill
+
+// The exit status of a process whose system does not let watched calls go on.
+inline constexpr int kYKillPointRefused = 123;
+
+// Installs the filter and starts the watcher: false when the system refuses (nothing changed).
+// at is asked on the watcher thread for every such call until it says yes.
+inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
+{
+#define Y_KILL_WATCH(nr) BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1), \
+                         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF)
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        Y_KILL_WATCH(__NR_unlink),
+        Y_KILL_WATCH(__NR_unlinkat),
+        Y_KILL_WATCH(__NR_rmdir),
+        Y_KILL_WATCH(__NR_rename),
+        Y_KILL_WATCH(__NR_renameat),
+        Y_KILL_WATCH(__NR_renameat2),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+#undef Y_KILL_WATCH
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+    const int listener = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                     SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+    if (listener < 0)
+        return false;
+    // The watcher makes none of the calls it watches: it would wait on itself.
+    std::thread([listener, at = std::move(at)] {
+        for (;;) {
+            seccomp_notif request{};
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+                if (errno == EINTR || errno == ENOENT)
+                    continue;
+                return;
+            }
+            // The caller waits until answered: its path is still in place in this process.
+            if (at(ysyscallkill::Describe(request.data)))
+                kill(getpid(), SIGKILL);
+            seccomp_notif_resp response{};
+            response.id = request.id;
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            // A system that cannot let the call go on (before Linux 5.5) would leave it waiting:
+            // the process ends with kYKillPointRefused instead.
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) != 0 && errno != ENOENT)
+                _exit(kYKillPointRefused);
+        }
+    }).detach();
+    return true;
+}

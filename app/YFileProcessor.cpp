@@ -365,19 +365,35 @@ void YFileProcessor::MakeDestination(const YString& destination, const std::vect
         throw YFileSystemError("Could not create path \"{0}\".", error, {destination});
 }
 
-int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder)
+int YFileProcessor::RootRelative(const YString& path, YString& relative) const
 {
     const YString normal = ProcessorFolderPath(path);
-    if (create && m_staging)
-        m_staging->NoteFolder(normal);
     const YString prefix = m_rootPath == "/" ? m_rootPath : m_rootPath + "/";
     const int length = prefix.GetLength();
-    YString relative;
+    relative.Clear();
     if (normal != m_rootPath) {
         if (normal.GetLength() <= length || normal.Substring(0, length) != prefix)
             return EINVAL;
         relative = normal.Substring(length, normal.GetLength() - length);
     }
+    return 0;
+}
+
+std::string YFileProcessor::StagedFolder(const YString& path) const
+{
+    YString relative;
+    if (int error = RootRelative(path, relative))
+        throw YFileSystemError("Could not open file \"{0}\".", error, {path});
+    return SystemPath(relative);
+}
+
+int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder)
+{
+    if (create && m_staging)
+        m_staging->NoteFolder(ProcessorFolderPath(path));
+    YString relative;
+    if (int error = RootRelative(path, relative))
+        return error;
     if (!m_root.IsOpen()) {
         if (!create)
             return ENOENT;
@@ -515,7 +531,8 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
                         throw YFileSystemError("Could not delete file \"{0}\".", error, {target});
                 } else if (error == 0 && folder.Status(last, status) == 0) {
                     if (m_staging)
-                        m_staging->Delete(folder, YGetDirectoryPart(target), last);
+                        m_staging->Delete(m_root, StagedFolder(YGetDirectoryPart(target)),
+                                          YGetDirectoryPart(target), last);
                     else if (folder.DeleteFile(last) != 0)
                         ++m_failures;
                 }
@@ -673,7 +690,12 @@ void YFileProcessor::RemoveFolder(const YString& path)
         return;
     }
     if (m_staging) {
-        m_staging->RemoveFolder(parent, YGetDirectoryPart(path), name);
+        // The root's parent is held as it was opened; any other folder is found from the root.
+        const YString above = YGetDirectoryPart(path);
+        if (ProcessorFolderPath(path) == m_rootPath)
+            m_staging->RemoveFolder(parent, std::string(), above, name);
+        else
+            m_staging->RemoveFolder(m_root, StagedFolder(above), above, name);
         return;
     }
     if (parent.RemoveDirectory(name) != 0 && !HoldsOnlyKeptFiles(path))
@@ -783,7 +805,8 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
         if (closed != 0)
             throw FileNotWritten(target, errno);
         if (m_staging) {
-            m_staging->Replace(folder, YGetDirectoryPart(target), temporary, name);
+            m_staging->Replace(m_root, StagedFolder(YGetDirectoryPart(target)),
+                               YGetDirectoryPart(target), temporary, name);
             return;
         }
         if (int error = folder.Rename(temporary, folder, name))
@@ -854,7 +877,8 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
         out.Close();
         if (m_staging) {
             // The old file becomes the backup when the changes are kept.
-            m_staging->Replace(folder, YGetDirectoryPart(target), temporary, name, backup);
+            m_staging->Replace(m_root, StagedFolder(YGetDirectoryPart(target)),
+                               YGetDirectoryPart(target), temporary, name, backup);
             return;
         }
         if (folder.Status(backup, status) == 0) {

@@ -152,6 +152,12 @@ private:
                              bool uninstall);
     // Makes destination, a level at a time from its root.
     void MakeDestination(const YString& destination, const std::vector<YString>& bases);
+    // The '/'-separated path of path below the root ("" for the root); EINVAL when it is not at
+    // or below it.
+    int RootRelative(const YString& path, YString& relative) const;
+    // The same in system text for the staged changes, which find the folder from the root; throws
+    // when it is not below it.
+    std::string StagedFolder(const YString& path) const;
     // Opens path, a folder at or below the root, a level at a time from the root's descriptor
     // (making missing levels when create); 0 or an errno value.
     int OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder);

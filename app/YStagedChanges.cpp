@@ -17,9 +17,13 @@ YStagedChanges::~YStagedChanges()
         return;
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change)
         Undo(*change);
-    for (const Change& change : m_changes)
-        if (change.kind == Kind::kReplace)
-            change.folder->DeleteFile(change.temporary);
+    for (const Change& change : m_changes) {
+        // A change not undone may hold the only copy of the old file in its temporary.
+        YPlatformDirectory folder;
+        if (change.kind == Kind::kReplace && change.done == Done::kNothing
+            && Open(change, folder) == 0)
+            folder.DeleteFile(change.temporary);
+    }
     // Deepest first: a folder is empty once those below it are gone.
     std::vector<std::string> folders(m_madeFolders.begin(), m_madeFolders.end());
     std::sort(folders.begin(), folders.end(),
@@ -39,27 +43,40 @@ void YStagedChanges::NoteFolder(const YString& path)
     }
 }
 
-std::shared_ptr<YPlatformDirectory> YStagedChanges::Hold(const YPlatformDirectory& folder,
-                                                         const YString& path)
+std::shared_ptr<const YPlatformDirectory> YStagedChanges::Hold(const YPlatformDirectory& base,
+                                                               const YString& folderPath)
 {
-    const std::string key = YToSystemText(path);
-    auto held = m_folders.find(key);
-    if (held != m_folders.end())
+    YPlatformFileStatus status;
+    if (int error = base.Status(".", status))
+        throw YFileSystemError("Could not open file \"{0}\".", error, {folderPath});
+    const std::pair<uint64_t, uint64_t> key(status.device, status.inode);
+    auto held = m_bases.find(key);
+    if (held != m_bases.end())
         return held->second;
     auto copy = std::make_shared<YPlatformDirectory>();
-    if (int error = folder.OpenPath("", false, *copy))
-        throw YFileSystemError("Could not open file \"{0}\".", error, {path});
-    m_folders.emplace(key, copy);
+    if (int error = base.OpenPath("", false, *copy))
+        throw YFileSystemError("Could not open file \"{0}\".", error, {folderPath});
+    m_bases.emplace(key, copy);
     return copy;
 }
 
-void YStagedChanges::Add(Kind kind, const YPlatformDirectory& folder, const YString& folderPath,
-                         const std::string& temporary, const std::string& name,
-                         const std::string& keepOldAs)
+int YStagedChanges::Open(const Change& change, YPlatformDirectory& folder) noexcept
+{
+    try {
+        return change.base->OpenPath(change.relative, false, folder);
+    } catch (...) {
+        return ENOMEM;
+    }
+}
+
+void YStagedChanges::Add(Kind kind, const YPlatformDirectory& base, const std::string& relative,
+                         const YString& folderPath, const std::string& temporary,
+                         const std::string& name, const std::string& keepOldAs)
 {
     Change change;
     change.kind = kind;
-    change.folder = Hold(folder, folderPath);
+    change.base = Hold(base, folderPath);
+    change.relative = relative;
     change.folderPath = folderPath;
     change.temporary = temporary;
     change.name = name;
@@ -67,44 +84,51 @@ void YStagedChanges::Add(Kind kind, const YPlatformDirectory& folder, const YStr
     m_changes.push_back(std::move(change));
 }
 
-void YStagedChanges::Replace(const YPlatformDirectory& folder, const YString& folderPath,
-                             const std::string& temporary, const std::string& name,
-                             const std::string& keepOldAs)
+void YStagedChanges::Replace(const YPlatformDirectory& base, const std::string& relative,
+                             const YString& folderPath, const std::string& temporary,
+                             const std::string& name, const std::string& keepOldAs)
 {
-    Add(Kind::kReplace, folder, folderPath, temporary, name, keepOldAs);
+    Add(Kind::kReplace, base, relative, folderPath, temporary, name, keepOldAs);
 }
 
-void YStagedChanges::Delete(const YPlatformDirectory& folder, const YString& folderPath,
-                            const std::string& name)
+void YStagedChanges::Delete(const YPlatformDirectory& base, const std::string& relative,
+                            const YString& folderPath, const std::string& name)
 {
-    Add(Kind::kDelete, folder, folderPath, std::string(), name, std::string());
+    Add(Kind::kDelete, base, relative, folderPath, std::string(), name, std::string());
 }
 
-void YStagedChanges::RemoveFolder(const YPlatformDirectory& folder, const YString& folderPath,
-                                  const std::string& name)
+void YStagedChanges::RemoveFolder(const YPlatformDirectory& base, const std::string& relative,
+                                  const YString& folderPath, const std::string& name)
 {
-    Add(Kind::kRemoveFolder, folder, folderPath, std::string(), name, std::string());
+    Add(Kind::kRemoveFolder, base, relative, folderPath, std::string(), name, std::string());
 }
 
-int YStagedChanges::MoveAside(Change& change)
+int YStagedChanges::MoveAside(const YPlatformDirectory& folder, Change& change)
 {
-    // A fresh name of the temporaries' kind, which a later uninstallation removes.
+    // A fresh name of the temporaries' kind, which a later uninstallation removes; a name too long
+    // to carry the marker gets one of the marker alone.
     int fd = -1;
     std::string aside;
-    if (int error = change.folder->CreateUnique(change.name + kYSetupTemporaryMarker, fd, aside))
+    int error = folder.CreateUnique(change.name + kYSetupTemporaryMarker, fd, aside);
+    if (error == ENAMETOOLONG)
+        error = folder.CreateUnique(kYSetupTemporaryMarker, fd, aside);
+    if (error)
         return error;
     close(fd);
-    if (int error = change.folder->Rename(change.name, *change.folder, aside)) {
-        change.folder->DeleteFile(aside);
+    if ((error = folder.Rename(change.name, folder, aside)) != 0) {
+        folder.DeleteFile(aside);
         return error;
     }
     change.aside = aside;
+    change.done = Done::kMovedAside;
     return 0;
 }
 
 int YStagedChanges::Apply(Change& change)
 {
-    YPlatformDirectory& folder = *change.folder;
+    YPlatformDirectory folder;
+    if (int error = Open(change, folder))
+        return error;
     YPlatformFileStatus status;
     const bool present = folder.Status(change.name, status) == 0;
     switch (change.kind) {
@@ -114,10 +138,7 @@ int YStagedChanges::Apply(Change& change)
         // A folder at the name is not a file of the product's to delete.
         if (!present || status.kind == YPlatformFileKind::Directory)
             return 0;
-        if (int error = MoveAside(change))
-            return error;
-        change.done = Done::kMovedAside;
-        return 0;
+        return MoveAside(folder, change);
     case Kind::kReplace:
         break;
     }
@@ -137,36 +158,38 @@ int YStagedChanges::Apply(Change& change)
     }
     if (error != EINVAL && error != ENOSYS)
         return error;
-    // A file system that cannot swap: the old file aside first.
-    if ((error = MoveAside(change)) != 0)
+    // A file system that cannot swap: the old file aside first (undone with the others when the
+    // new one cannot follow).
+    if ((error = MoveAside(folder, change)) != 0)
         return error;
-    if ((error = folder.Rename(change.temporary, folder, change.name)) != 0) {
-        folder.Rename(change.aside, folder, change.name);
-        change.aside.clear();
-        return error;
-    }
-    change.done = Done::kMovedAside;
-    return 0;
+    return folder.Rename(change.temporary, folder, change.name);
 }
 
 void YStagedChanges::Undo(Change& change) noexcept
 {
-    YPlatformDirectory& folder = *change.folder;
+    if (change.done == Done::kNothing)
+        return;
+    YPlatformDirectory folder;
+    if (Open(change, folder) != 0)
+        return;
+    int error = 0;
     switch (change.done) {
     case Done::kNothing:
         return;
     case Done::kExchanged:
-        folder.Exchange(change.temporary, change.name);
+        error = folder.Exchange(change.temporary, change.name);
         break;
     case Done::kCreated:
-        folder.Rename(change.name, folder, change.temporary);
+        error = folder.Rename(change.name, folder, change.temporary);
         break;
     case Done::kMovedAside:
-        folder.Rename(change.aside, folder, change.name);
-        change.aside.clear();
+        error = folder.Rename(change.aside, folder, change.name);
         break;
     }
-    change.done = Done::kNothing;
+    if (error == 0) {
+        change.done = Done::kNothing;
+        change.aside.clear();
+    }
 }
 
 void YStagedChanges::Commit()
@@ -174,7 +197,8 @@ void YStagedChanges::Commit()
     for (size_t i = 0; i < m_changes.size(); ++i) {
         Change& change = m_changes[i];
         if (const int error = Apply(change)) {
-            for (size_t j = i; j-- > 0;)
+            // This one too: it may have moved its old file aside before it failed.
+            for (size_t j = i + 1; j-- > 0;)
                 Undo(m_changes[j]);
             const YString path =
                 YPathJoin(change.folderPath, YFromSystemText(change.name));
@@ -188,7 +212,9 @@ void YStagedChanges::Commit()
 void YStagedChanges::Keep() noexcept
 {
     for (Change& change : m_changes) {
-        YPlatformDirectory& folder = *change.folder;
+        YPlatformDirectory folder;
+        if (Open(change, folder) != 0)
+            continue;
         if (change.kind == Kind::kRemoveFolder) {
             folder.RemoveDirectory(change.name);
             continue;

@@ -4,15 +4,19 @@
 // lets deletions and folder removals wait; Commit then puts every file in place, each one it
 // replaces or deletes kept aside, so that a failure of a later step, or of saving the state that
 // records the changes, puts every file back as it was. Until Keep, destruction undoes what was
-// committed and removes the temporaries and the folders made for them. Everything goes by the
-// folders' descriptors, each folder opened once.
+// committed and removes the temporaries and the folders made for them. Every folder is reached
+// from a base folder held for the run (the processor's root), a level at a time without following
+// links, and opened only while a step needs it: an update may touch more folders than a process
+// may hold open.
 #include "core/YString.h"
 #include "platform/YPlatformDirectory.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class YStagedChanges {
@@ -25,17 +29,21 @@ public:
     // The folder path is about to be made: the levels of it missing now are removed again (when
     // empty) unless the changes are kept.
     void NoteFolder(const YString& path);
-    // temporary, a whole file in folder (whose path is folderPath), is to take the place of name;
-    // with keepOldAs the file it replaces stays under that name. Throws when the folder cannot be
-    // held (nothing is recorded then).
-    void Replace(const YPlatformDirectory& folder, const YString& folderPath,
-                 const std::string& temporary, const std::string& name,
+    // Each change names its folder as base, a folder held open meanwhile, and the '/'-separated
+    // path below it (relative, "" for base itself); folderPath is the folder's path for messages.
+    // Throws when base cannot be held (nothing is recorded then).
+
+    // temporary, a whole file in the folder, is to take the place of name; with keepOldAs the
+    // file it replaces stays under that name.
+    void Replace(const YPlatformDirectory& base, const std::string& relative,
+                 const YString& folderPath, const std::string& temporary, const std::string& name,
                  const std::string& keepOldAs = std::string());
-    // The file name of folder is to be deleted.
-    void Delete(const YPlatformDirectory& folder, const YString& folderPath, const std::string& name);
-    // The folder name of folder is to be removed, when empty, once the changes are kept.
-    void RemoveFolder(const YPlatformDirectory& folder, const YString& folderPath,
-                      const std::string& name);
+    // The file name of the folder is to be deleted.
+    void Delete(const YPlatformDirectory& base, const std::string& relative,
+                const YString& folderPath, const std::string& name);
+    // The folder name of the folder is to be removed, when empty, once the changes are kept.
+    void RemoveFolder(const YPlatformDirectory& base, const std::string& relative,
+                      const YString& folderPath, const std::string& name);
 
     // Puts every file in place, in the order given. A failure puts back those already done and
     // throws, naming the file and the system's reason.
@@ -46,12 +54,14 @@ public:
 
 private:
     enum class Kind { kReplace, kDelete, kRemoveFolder };
-    // What Commit did: swapped the temporary and the old file, put a new file where none was, or
-    // moved the old file aside (to aside) first.
+    // What Commit did and is not undone: swapped the temporary and the old file, put a new file
+    // where none was, or moved the old file aside (to aside) first. An undo that fails leaves it
+    // set, and the file holding the old one is kept.
     enum class Done { kNothing, kExchanged, kCreated, kMovedAside };
     struct Change {
         Kind kind = Kind::kReplace;
-        std::shared_ptr<YPlatformDirectory> folder;
+        std::shared_ptr<const YPlatformDirectory> base;
+        std::string relative;
         YString folderPath;
         std::string temporary;
         std::string name;
@@ -60,14 +70,18 @@ private:
         Done done = Done::kNothing;
     };
 
-    void Add(Kind kind, const YPlatformDirectory& folder, const YString& folderPath,
-             const std::string& temporary, const std::string& name, const std::string& keepOldAs);
-    std::shared_ptr<YPlatformDirectory> Hold(const YPlatformDirectory& folder, const YString& path);
-    int Apply(Change& change);
-    int MoveAside(Change& change);
-    void Undo(Change& change) noexcept;
+    void Add(Kind kind, const YPlatformDirectory& base, const std::string& relative,
+             const YString& folderPath, const std::string& temporary, const std::string& name,
+             const std::string& keepOldAs);
+    std::shared_ptr<const YPlatformDirectory> Hold(const YPlatformDirectory& base,
+                                                   const YString& folderPath);
+    static int Open(const Change& change, YPlatformDirectory& folder) noexcept;
+    static int Apply(Change& change);
+    static int MoveAside(const YPlatformDirectory& folder, Change& change);
+    static void Undo(Change& change) noexcept;
 
-    std::map<std::string, std::shared_ptr<YPlatformDirectory>> m_folders;
+    // The bases by their device and inode: one descriptor each.
+    std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<const YPlatformDirectory>> m_bases;
     std::vector<Change> m_changes;
     std::set<std::string> m_madeFolders;
     bool m_kept = false;

@@ -116,7 +116,6 @@ public:
 
     // Empty until processing fails.
     const YString& GetErrorText() const noexcept { return m_errorText; }
-    void SetErrorText(const YString& text) { m_errorText = text; }
     // How the failure in the error text ends the run: unreachable for what the server did or
     // sent, corrupt for a damaged package from the disk, else failed.
     YExitStatus GetErrorStatus() const noexcept { return m_errorStatus; }

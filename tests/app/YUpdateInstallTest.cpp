@@ -10,7 +10,9 @@
 #include "tests/support/YTestException.h"
 
 #include <chrono>
+#include <iterator>
 #include <map>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -76,6 +78,58 @@ size_t UpdatePartialCount(const std::string& folder)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         count += entry.path().filename().string().rfind("setup.exe.ysetup-partial", 0) == 0;
     return count;
+}
+
+// A folder at a product's "setup.state" while it lives: the state cannot be saved.
+class YUnsavableState {
+public:
+    YUnsavableState(const std::string& main, const std::string& keptAs)
+        : m_state(main + "/setup.state"), m_kept(keptAs)
+    {
+        fs::rename(m_state, m_kept);
+        fs::create_directory(m_state);
+    }
+    ~YUnsavableState()
+    {
+        fs::remove(m_state);
+        fs::rename(m_kept, m_state);
+    }
+    YUnsavableState(const YUnsavableState&) = delete;
+    YUnsavableState& operator=(const YUnsavableState&) = delete;
+
+private:
+    std::string m_state, m_kept;
+};
+
+// While it lives the process may open only headroom more files than it has open now.
+class YOpenFileLimit {
+public:
+    explicit YOpenFileLimit(rlim_t headroom)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = rlim_t(std::distance(fs::directory_iterator("/proc/self/fd"),
+                                                fs::directory_iterator())) + headroom;
+        m_set = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~YOpenFileLimit() { setrlimit(RLIMIT_NOFILE, &m_old); }
+    YOpenFileLimit(const YOpenFileLimit&) = delete;
+    YOpenFileLimit& operator=(const YOpenFileLimit&) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
+
+// Names in folder with the temporaries' marker.
+std::vector<std::string> Temporaries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().find(".ysetup-partial-") != std::string::npos)
+            names.push_back(entry.path().string());
+    return names;
 }
 
 class YUpdateInstallTest : public YInstallFixture {
@@ -363,6 +417,62 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
                       "Invalid file contents.", 256);
     EXPECT_TRUE(Snapshot(m_box.Path("")) == beforeHostile);
     EXPECT_EQ(YReadFile(m_main + "/setup.state"), state);
+}
+
+TEST_F(YUpdateInstallTest, AnUpdateMayTouchMoreFoldersThanTheProcessMayHoldOpen)
+{
+    // A file in each of many folders, under a limit of open files far below their number: put in
+    // place, and put back when the state cannot be saved.
+    constexpr int kFolders = 300;
+    std::string definition = R"(<install name="Many"><files name="Program" path="program">)";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string folder = "many" + std::to_string(i);
+        definition += "<dir name=\"" + folder + R"(" op="create"><file name="f.txt" op="create"/></dir>)";
+        files.emplace_back("program/" + folder + "/f.txt", folder);
+    }
+    definition += "</files></install>";
+    auto package = Package(definition, files);
+    const auto before = Snapshot(m_box.Path("root"));
+    {
+        YOpenFileLimit limit(64);
+        ASSERT_TRUE(limit.IsSet());
+        {
+            YUnsavableState unsavable(m_main, m_box.Path("state.kept"));
+            EXPECT_NE(Failure([&] { Install(R"(<update name="Many" package="1"/>)", *package); }), "");
+        }
+        EXPECT_TRUE(Snapshot(m_box.Path("root")) == before);
+        EXPECT_EQ(Failure([&] { Install(R"(<update name="Many" package="1"/>)", *package); }), "");
+    }
+    int placed = 0;
+    for (const auto& [path, bytes] : files)
+        placed += YReadFile(m_main + "/" + path.substr(8)) == bytes;
+    EXPECT_EQ(placed, kFolders);
+    EXPECT_EQ(Temporaries(m_main), std::vector<std::string>{});
+}
+
+TEST_F(YUpdateInstallTest, AFileWithANameNearTheLongestIsDeletedAndPutBack)
+{
+    // No room for the temporaries' marker after the name: moved aside under a short name.
+    int serial = 0;
+    for (size_t length : {250, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".txt";
+        WriteFile(m_main + "/" + name, "old bytes");
+        auto package = Package(R"(<install name="L"><files name="Program" path="program"><file name=")"
+                               + name + R"(" op="delete"/></files></install>)");
+        const std::string offer = "<update name=\"L\" package=\"" + std::to_string(++serial) + "\"/>";
+        const auto before = Snapshot(m_box.Path("root"));
+        {
+            YUnsavableState unsavable(m_main, m_box.Path("state.kept"));
+            EXPECT_NE(Failure([&] { Install(offer, *package); }), "");
+        }
+        EXPECT_TRUE(Snapshot(m_box.Path("root")) == before);
+
+        EXPECT_EQ(Failure([&] { Install(offer, *package); }), "");
+        EXPECT_FALSE(fs::exists(m_main + "/" + name));
+        EXPECT_EQ(Temporaries(m_main), std::vector<std::string>{});
+    }
 }
 
 TEST_F(YUpdateInstallTest, AKeptPresetFileGetsTheNewPresetsAndKeepsItsBackup)

@@ -4,7 +4,6 @@
 // can fail ends with its exit status.
 #include "io/resources/YLargeResourceLibrary.h"
 #include "tests/e2e/YWholeProgramFixture.h"
-#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestNoise.h"
 
 #include <cerrno>

@@ -73,16 +73,6 @@ bool IsIndexItemNamed(const YXMLItem& item, const char* name)
     return YString::CompareNoCase(item.name, name) == 0;
 }
 
-// A failure that ends the run with an exit status of its own; any other ends it with kFailed.
-class DownloaderFailure : public YException {
-public:
-    DownloaderFailure(YString message, YExitStatus exitStatus)
-        : YException(std::move(message), Y_ERROR_GENERAL), status(exitStatus)
-    {
-    }
-    YExitStatus status;
-};
-
 YString Formatted(const char* format, const YString& text)
 {
     return YFormatter(YTranslate(format)).Arg(text).GetText();
@@ -96,19 +86,20 @@ void CheckDownloadFolder(const YPlatformDirectory& folder, const YString& path)
     if (fstat(folder.Descriptor(), &info) != 0)
         throw YFileSystemError("Could not create path \"{0}\".", errno, {path});
     if (info.st_uid != geteuid() && info.st_uid != 0)
-        throw DownloaderFailure(
+        throw YException(
             Formatted("The folder \"{0}\" belongs to another user; nothing is downloaded into it.",
                       path),
-            YExitStatus::kFailed);
+            Y_ERROR_GENERAL);
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        throw DownloaderFailure(
+        throw YException(
             Formatted("Others may write to the folder \"{0}\"; nothing is downloaded into it.", path),
-            YExitStatus::kFailed);
+            Y_ERROR_GENERAL);
 }
 
-// Why the open installer must not be run, or null: only a file of the effective user's that
-// nobody else may change and that has no other name (a hard link that someone else holds).
-const char* InstallerRefusal(int fd)
+// Why what an open file of an earlier run holds must not be trusted (run, or kept as downloaded
+// bytes), or null: only a file of the effective user's that nobody else may change and that has
+// no other name (a hard link that someone else holds) is.
+const char* EarlierFileRefusal(int fd)
 {
     struct stat info {};
     if (fstat(fd, &info) != 0 || info.st_uid != geteuid())
@@ -156,6 +147,26 @@ bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body
     } catch (const YException&) {
         insecure = http.GetFailure() == YNetFailure::kInsecure;
         throw;
+    }
+}
+
+// Every name of an index stays inside the download folder and every file and part has its required
+// attributes; throws the first fault.
+void CheckIndexItems(const YXMLItem& index)
+{
+    for (const YXMLItem* child : index.GetChildren()) {
+        const bool file = IsIndexItemNamed(*child, "File");
+        if (!file && !IsIndexItemNamed(*child, "Directory"))
+            continue;
+        if (!YIsContainedName(child->text, file))
+            throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+        if (!file)
+            continue;
+        child->GetRequiredAttribute("ID");
+        child->GetRequiredAttribute("md5");
+        for (const YXMLItem* part : child->GetChildren())
+            if (IsIndexItemNamed(*part, "Part"))
+                part->GetRequiredAttribute("md5");
     }
 }
 
@@ -236,8 +247,8 @@ private:
     bool Transfer(const YString& url, int redirects, int64_t limit, YMemoryStream& body);
     // The mirrors could not serve: what a peer that could not be verified said, else fallback.
     [[noreturn]] void ThrowUnreachable(const char* fallback);
-    // Every name of the index stays inside the download folder and every file and part has its
-    // required attributes, or the run fails before anything is created from it.
+    // Every name of the fetched index stays inside the download folder and every file and part has
+    // its required attributes, or the run fails before anything is created from it.
     void CheckIndex();
     Outcome DownloadFile(YXMLItem& file);
     // One part into body, from the current mirror on, which moves on after each failed attempt;
@@ -312,11 +323,11 @@ void Downloader::Run(YXMLItem& definition)
     try {
         id = definition.GetRequiredAttribute("ID");
     } catch (const YException& e) {
-        throw DownloaderFailure(e.message, YExitStatus::kCorrupt);
+        throw YStatusException(e.message, e.code, YExitStatus::kCorrupt);
     }
     ReadMirrors(definition, id);
     if (m_mirrors.empty())
-        throw DownloaderFailure(YTranslate(kNoMirrors), YExitStatus::kCorrupt);
+        throw YStatusException(YTranslate(kNoMirrors), Y_ERROR_GENERAL, YExitStatus::kCorrupt);
 
     // The cancel is polled between parts and attempts, where the progress is saved; it must not
     // unwind the run from inside a progress call.
@@ -329,11 +340,13 @@ void Downloader::Run(YXMLItem& definition)
 
     OpenFolder();
     const bool resumed = LoadState();
-    if (!resumed && !FetchIndex()) {
-        Cancel();
-        return;
+    if (!resumed) {
+        if (!FetchIndex()) {
+            Cancel();
+            return;
+        }
+        CheckIndex();
     }
-    CheckIndex();
     m_size = NonNegative(m_state, "Size");
     m_downloaded = NonNegative(m_state, "Downloaded");
     m_downloadedTotal = NonNegative(m_state, "DownloadedTotal");
@@ -389,7 +402,9 @@ void Downloader::OpenFolder()
 bool Downloader::LoadState()
 {
     // Only a regular file of the folder: a link planted at its name is never followed (it is
-    // deleted as the link it is and the index fetched again), a pipe never waited on.
+    // deleted as the link it is and the index fetched again), a pipe never waited on. A state
+    // that fails the checks of an index (changed by hand) is deleted too: the mirrors' index
+    // decides then.
     DownloaderOpenFile file;
     int error = m_directory.OpenFile(kStateFileName, O_RDONLY, file.fd);
     if (error == ENOENT)
@@ -402,6 +417,8 @@ bool Downloader::LoadState()
             stream.Write(bytes.data(), int(bytes.size()));
             stream.Seek(0, Y_SEEK_BEGIN);
             loaded = YLoadDownloaderDocument(stream, kYMaxDownloaderIndexBytes, m_state);
+            if (loaded)
+                CheckIndexItems(m_state);
         } catch (const YException&) {
             loaded = false;
         }
@@ -440,30 +457,17 @@ void Downloader::ThrowUnreachable(const char* fallback)
 {
     // A certificate that does not verify, or a redirect out of TLS, may be someone between the
     // user and the mirrors: said as it is, not as being offline.
-    throw DownloaderFailure(m_insecure.IsEmpty() ? YTranslate(fallback) : m_insecure,
-                            YExitStatus::kUnreachable);
+    throw YStatusException(m_insecure.IsEmpty() ? YTranslate(fallback) : m_insecure,
+                           Y_ERROR_GENERAL, YExitStatus::kUnreachable);
 }
 
 void Downloader::CheckIndex()
 {
     try {
-        for (const YXMLItem* child : m_state.GetChildren()) {
-            const bool file = IsIndexItemNamed(*child, "File");
-            if (!file && !IsIndexItemNamed(*child, "Directory"))
-                continue;
-            if (!YIsContainedName(child->text, file))
-                throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
-            if (!file)
-                continue;
-            child->GetRequiredAttribute("ID");
-            child->GetRequiredAttribute("md5");
-            for (const YXMLItem* part : child->GetChildren())
-                if (IsIndexItemNamed(*part, "Part"))
-                    part->GetRequiredAttribute("md5");
-        }
+        CheckIndexItems(m_state);
     } catch (const YException& e) {
         // What the mirror served cannot be used.
-        throw DownloaderFailure(e.message, YExitStatus::kUnreachable);
+        throw YStatusException(e.message, e.code, YExitStatus::kUnreachable);
     }
 }
 
@@ -518,12 +522,14 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
             bytes = 0;
         }
         // What an earlier run confirmed is read from what is at the name (never a link or a
-        // pipe); bytes behind it came from an attempt that did not finish.
+        // pipe), and only from a file nobody else could have written or can read through another
+        // name; bytes behind it came from an attempt that did not finish.
         DownloaderOpenFile earlier;
         const int opened = bytes > 0 ? folder.OpenFile(name, O_RDONLY, earlier.fd) : ENOENT;
         if (opened != 0 && opened != ENOENT && opened != ELOOP && opened != EINVAL)
             throw YFileSystemError("File \"{0}\" could not be open. Make sure it exists.", opened,
                                    {path});
+        const bool usable = opened == 0 && !EarlierFileRefusal(earlier.fd);
 
         // The file is written into a new temporary beside its name and renamed into place: what
         // is at the name now (someone else's file, a hard link to a file elsewhere) is replaced,
@@ -535,7 +541,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         YStdFileStream& stream = target.GetStream();
         // A state that does not fit the file (changed by hand, or a crash before the file's last
         // bytes reached the disk) starts the file again.
-        if (bytes > 0 && (opened != 0 || !CopyConfirmedBytes(earlier.fd, bytes, stream))) {
+        if (bytes > 0 && (!usable || !CopyConfirmedBytes(earlier.fd, bytes, stream))) {
             stream.Seek(0, Y_SEEK_BEGIN);
             stream.Truncate();
             index = 0;
@@ -726,7 +732,7 @@ void Downloader::OfferInstaller()
     const YString path = YPathJoin(m_folder, installer->text);
     DownloaderOpenFile program;
     int error = m_directory.OpenFile(YToSystemText(installer->text), O_RDONLY, program.fd);
-    const char* refusal = error == 0 ? InstallerRefusal(program.fd) : nullptr;
+    const char* refusal = error == 0 ? EarlierFileRefusal(program.fd) : nullptr;
     YString digest;
     if (error == 0 && !refusal)
         error = DownloaderDescriptorMD5(program.fd, digest);
@@ -768,18 +774,16 @@ void YRunWebDownloader(YModule& module, YStream& payload)
     YXMLItem definition;
     YReadDownloaderDefinition(payload, definition);
     Downloader downloader(module);
-    std::optional<DownloaderFailure> failure;
+    std::optional<YString> failure;
     try {
         downloader.Run(definition);
-    } catch (const DownloaderFailure& e) {
-        failure = e;
     } catch (const YException& e) {
-        failure = DownloaderFailure(e.message, YExitStatus::kFailed);
+        failure = e.message;
+        YReportExitStatus(YExitStatusOf(e, YExitStatus::kFailed));
     }
     if (!failure)
         return;
-    YReportExitStatus(failure->status);
     // The box first, the window's end after it (with the downloader).
     downloader.HideProgress();
-    YGetSetupDialogs().ShowError(failure->message, nullptr, YString());
+    YGetSetupDialogs().ShowError(*failure, nullptr, YString());
 }

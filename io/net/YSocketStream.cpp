@@ -177,7 +177,9 @@ int YSocketStream::TLSWaitError(const YPlatformTlsError& failure)
     if (failure.kind == YPlatformTlsError::kProtocol
         || failure.kind == YPlatformTlsError::kCertificate) {
         CheckStop();
-        m_failure = YNetFailure::kInsecure;
+        // The peer was verified by the handshake: a session that breaks later is a connection
+        // lost under the transfer, not a peer that could be someone else.
+        m_failure = YNetFailure::kConnect;
         ThrowTLSFailure(failure.kind, failure.reason);
     }
     return failure.kind == YPlatformTlsError::kTimedOut ? ETIMEDOUT : failure.socketError;

@@ -34,8 +34,9 @@ private:
     int m_socket = -1;
 };
 
-// Why the last wait of a socket stream failed. kInsecure: the TLS peer could not be verified or
-// spoke no TLS, or a redirect would have left TLS; the exception's message says which.
+// Why the last wait of a socket stream failed. kInsecure: the TLS handshake failed because the
+// peer could not be verified or spoke no TLS, or a redirect would have left TLS; the exception's
+// message says which. A TLS session that fails after its handshake is kConnect.
 enum class YNetFailure { kNone, kConnect, kTimeout, kStopped, kInsecure };
 
 class YSocketStream : public YStream, public YNetEntity {

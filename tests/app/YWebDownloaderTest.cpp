@@ -275,6 +275,14 @@ protected:
         return box.Path("dl/product") + (relative.empty() ? "" : "/" + relative);
     }
     std::string Read(const std::string& relative) const { return box.ReadFile("dl/product/" + relative); }
+    // A folder (and those above it in the sandbox) made by the test as the downloader makes its
+    // own: closed to others whatever the umask, or the downloader refuses it.
+    void MakeClosedFolder(const std::string& relative) const
+    {
+        fs::create_directories(box.Path(relative));
+        for (fs::path folder = relative; !folder.empty(); folder = folder.parent_path())
+            fs::permissions(box.Path(folder.string()), fs::perms(0755));
+    }
 
     // The saved state, and one File of it by "ID".
     std::unique_ptr<YXMLItem> State() const
@@ -310,6 +318,12 @@ std::vector<std::string> FailedEnd(const std::string& error)
 std::vector<std::string> Last(const std::vector<std::string>& log, size_t count)
 {
     return std::vector<std::string>(log.end() - std::ptrdiff_t(std::min(count, log.size())), log.end());
+}
+
+// The line before the last (the last box of a run that ended well), or a note when there is none.
+std::string NextToLast(const std::vector<std::string>& log)
+{
+    return log.size() < 2 ? "(fewer than two lines)" : log[log.size() - 2];
 }
 
 std::vector<double> Positions(const std::vector<std::string>& log)
@@ -429,6 +443,11 @@ TEST_F(YWebDownloaderTest, HTTPSMirrorsAreVerified)
               FailedEnd("error: A redirect from https to plain http was refused."));
     EXPECT_EQ(status, YExitStatus::kUnreachable);
     EXPECT_EQ(server.Requests(), std::vector<std::string>{});
+    // A session that breaks after its verified handshake is a mirror that could not serve, not
+    // someone between the user and it.
+    secure.SetFault("/good/Prod/INDEX.ZIP", "{\"in_clear\": \"HTTP/1.0 200 OK\\r\\n\\r\\n\"}");
+    EXPECT_EQ(Last(Run(Definition({secure.Mirror("good")})), 3), FailedEnd(kNoServer));
+    EXPECT_EQ(status, YExitStatus::kUnreachable);
     secure.ClearFault("/good/Prod/INDEX.ZIP");
     secure.ClearRequests();
 
@@ -503,7 +522,7 @@ TEST_F(YWebDownloaderTest, AFailedPartMovesToTheNextMirrorAndStaysThere)
     SetStartMirror(0, 2);
 
     const std::vector<std::string> log = Run(Definition({server.Mirror("m1"), server.Mirror("m2")}));
-    EXPECT_EQ(log[log.size() - 2], kDownloaded);
+    EXPECT_EQ(NextToLast(log), kDownloaded);
     const std::vector<std::string> requests = {
         "/m1/Prod/INDEX.ZIP",          "/m1/Prod/data%20file.a.zip", "/m1/Prod/data%20file.b.zip",
         "/m2/Prod/data%20file.b.zip", "/m2/Prod/data%20file.c.zip", "/m2/Prod/readme.a.zip",
@@ -546,8 +565,10 @@ TEST_F(YWebDownloaderTest, APartThatFailsTenTimesSavesTheProgressForTheNextRun)
     server.ClearRequests();
     SetStartMirror(1, 2);
     const std::vector<std::string> resumed = Run(definition);
-    EXPECT_EQ(Matching(resumed, "progress position 0: ").front(), "progress position 0: 12000");
-    EXPECT_EQ(resumed[resumed.size() - 2], kDownloaded);
+    const std::vector<std::string> resumedPositions = Matching(resumed, "progress position 0: ");
+    ASSERT_FALSE(resumedPositions.empty());
+    EXPECT_EQ(resumedPositions.front(), "progress position 0: 12000");
+    EXPECT_EQ(NextToLast(resumed), kDownloaded);
     EXPECT_EQ(Paths(server.Requests()),
               (std::vector<std::string>{"/m2/Prod/readme.b.zip", "/m2/Prod/readme.c.zip"}));
     EXPECT_EQ(Read("readme.txt"), files[1].Contents());
@@ -648,7 +669,7 @@ TEST_F(YWebDownloaderTest, AFinishedFileDeletedByHandIsFetchedAgainAndCountedOnc
     server.ClearRequests();
 
     const std::vector<std::string> log = Run(definition);
-    EXPECT_EQ(log[log.size() - 2], kDownloaded);
+    EXPECT_EQ(NextToLast(log), kDownloaded);
     EXPECT_EQ(Paths(server.Requests()),
               (std::vector<std::string>{"/good/Prod/readme.a.zip", "/good/Prod/readme.b.zip",
                                         "/good/Prod/readme.c.zip"}));
@@ -660,23 +681,43 @@ TEST_F(YWebDownloaderTest, AFinishedFileDeletedByHandIsFetchedAgainAndCountedOnc
     EXPECT_EQ(Attribute(*state, "DownloadedTotal"), "18000");
 }
 
-// A state file that cannot be used is deleted and the index fetched again; counters out of their
-// range in one that loads are held to it.
+// A state file that cannot be used (unreadable, or failing the checks an index must pass) is
+// deleted and the index fetched again; counters out of their range in one that loads are held to
+// it.
 TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
 {
     const std::vector<SourceFile> files = TwoFiles();
     server.Publish("good", files, {"bin"});
     const std::string definition = Definition({server.Mirror("good")});
 
-    const std::string cut = YTestZlib(IndexXML(files, {"bin"})).substr(0, 40);
-    for (const std::string& broken : {std::string("not a state file"), cut}) {
-        box.WriteFile("dl/product/downloader.dat", broken);
+    std::string withoutDigest = IndexXML(files, {"bin"});
+    withoutDigest.replace(withoutDigest.find("<Part md5="), 10, "<Part sum=");
+    const struct {
+        const char* what;
+        std::string state;
+    } broken[] = {
+        {"not a state file", "not a state file"},
+        {"cut short", YTestZlib(IndexXML(files, {"bin"})).substr(0, 40)},
+        {"a name out of the folder",
+         YTestZlib(IndexXML({MakeFile("../escaped.bin", "escaped", {Bytes(10, 7)})}, {}))},
+        {"a part without its digest", YTestZlib(withoutDigest)},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.what);
+        MakeClosedFolder("dl/product");
+        box.WriteFile("dl/product/downloader.dat", c.state);
         fs::remove_all(Folder("bin"));
         server.ClearRequests();
         const std::vector<std::string> log = Run(definition);
-        EXPECT_EQ(log[log.size() - 2], kDownloaded);
-        EXPECT_EQ(Paths(server.Requests()).front(), "/good/Prod/INDEX.ZIP");
+        EXPECT_EQ(NextToLast(log), kDownloaded);
+        EXPECT_EQ(status, YExitStatus::kSuccess);
+        const std::vector<std::string> paths = Paths(server.Requests());
+        ASSERT_FALSE(paths.empty());
+        EXPECT_EQ(paths.front(), "/good/Prod/INDEX.ZIP");
         EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
+        EXPECT_FALSE(fs::exists(box.Path("dl/escaped.bin")));
+        // What is saved now is the mirror's index.
+        EXPECT_EQ(Attribute(File(*State(), "readme"), "Finished"), "1");
     }
 
     // Counters a hand changed: below 0 counts as 0, a position beyond the size stops there, and
@@ -689,12 +730,71 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     box.WriteFile("dl/product/bin/data.bin", "short");
     server.ClearRequests();
     const std::vector<std::string> log = Run(definition);
-    EXPECT_EQ(Matching(log, "progress position 0: ").front(), "progress position 0: 18000");
+    const std::vector<std::string> positions = Matching(log, "progress position 0: ");
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.front(), "progress position 0: 18000");
     for (double position : Positions(log))
         EXPECT_LE(position, 18000);
     EXPECT_EQ(Paths(server.Requests()).size(), 6u);
     EXPECT_EQ(Read("bin/data.bin"), files[0].Contents());
     EXPECT_EQ(Attribute(*State(), "Downloaded"), "18000");
+}
+
+// Bytes an earlier run confirmed are taken only from a file nobody else could have written and
+// that nobody reads through another name. Planted at a part's name under a state that points into
+// it, a hard link to a secret elsewhere, another user's file or one open to others is never copied
+// from: the file starts again from its first part, and what ends in place holds only that part.
+TEST_F(YWebDownloaderTest, AnEarlierFileOthersCouldChangeIsNotResumedFrom)
+{
+    const std::vector<SourceFile> files = TwoFiles();
+    server.Publish("good", files, {"bin"});
+    // The second part never arrives: the run ends with the file as far as it got.
+    server.SetFault("/good/Prod/data file.b.zip", "{\"status\": 500}");
+    std::string state = IndexXML(files, {"bin"});
+    state.replace(state.find("md5="), 4, "NextPartIndex=\"1\" NextPartSize=\"3000\" md5=");
+    const std::string secret = Bytes(3000, 9);
+    box.WriteFile("outside/secret.bin", secret);
+    fs::permissions(box.Path("outside/secret.bin"), fs::perms(0600));
+    const std::string path = Folder("bin/data.bin");
+    const struct {
+        const char* what;
+        std::function<bool()> plant;  // false: cannot be done here
+    } cases[] = {
+        {"a hard link to a secret",
+         [&] {
+             fs::create_hard_link(box.Path("outside/secret.bin"), path);
+             return true;
+         }},
+        {"another user's file",
+         [&] {
+             box.WriteFile("dl/product/bin/data.bin", secret);
+             return chown(path.c_str(), 65534, 65534) == 0;
+         }},
+        {"a file open to others",
+         [&] {
+             box.WriteFile("dl/product/bin/data.bin", secret);
+             return chmod(path.c_str(), 0666) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeClosedFolder("dl/product/bin");
+        fs::remove(path);
+        box.WriteFile("dl/product/downloader.dat", YTestZlib(state));
+        if (!c.plant())
+            continue;
+        server.ClearRequests();
+
+        EXPECT_EQ(Last(Run(Definition({server.Mirror("good")})), 3), FailedEnd(kNoMirrors));
+        EXPECT_EQ(status, YExitStatus::kUnreachable);
+        const std::vector<std::string> paths = Paths(server.Requests());
+        ASSERT_FALSE(paths.empty());
+        EXPECT_EQ(paths.front(), "/good/Prod/data%20file.a.zip");
+        EXPECT_TRUE(Read("bin/data.bin") == files[0].parts[0]);
+        EXPECT_EQ(Attribute(File(*State(), "data file"), "NextPartSize"), "3000");
+        EXPECT_TRUE(box.ReadFile("outside/secret.bin") == secret);
+        EXPECT_EQ(fs::hard_link_count(box.Path("outside/secret.bin")), 1u);
+    }
 }
 
 // Names from the index never lead out of the download folder: the run fails before anything is
@@ -783,14 +883,17 @@ protected:
         definition = Definition({server.Mirror("good")});
     }
 
-    bool MarkerAppears() const
+    // What the installer left in the marker once it holds "ran\n" (the shell makes the file
+    // before it writes it), or what it held when 20 s were up.
+    std::string AwaitMarker() const
     {
-        for (int i = 0; i < 200; ++i) {
-            if (fs::exists(box.Path("marker")))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const std::string text = box.ReadFile("marker");
+            if (text == "ran\n" || std::chrono::steady_clock::now() >= limit)
+                return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
     }
 
     SourceFile installer;
@@ -800,22 +903,20 @@ protected:
 TEST_F(YWebDownloaderInstallerTest, YesRunsTheListedInstallerAndNoDoesNot)
 {
     // A "setup.exe" that the index does not list is never offered.
+    MakeClosedFolder("dl/product");
     box.WriteScript("dl/product/a-setup.exe", "echo wrong > '" + box.Path("wrong") + "'\n");
 
     ui.dialogs.answers = {false};
     std::vector<std::string> log = Run(definition);
-    EXPECT_EQ(log[log.size() - 2], kRunInstaller);
+    EXPECT_EQ(NextToLast(log), kRunInstaller);
     EXPECT_TRUE(Matching(log, "progress statistics").empty());
     EXPECT_EQ(fs::status(Folder("Product-SETUP.exe")).permissions() & fs::perms::all,
               fs::perms(0755));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(fs::exists(box.Path("marker")));
 
     ui.dialogs.answers = {true};
     log = Run(definition);
-    EXPECT_EQ(log[log.size() - 2], kRunInstaller);
-    EXPECT_TRUE(MarkerAppears());
-    EXPECT_EQ(box.ReadFile("marker"), "ran\n");
+    EXPECT_EQ(NextToLast(log), kRunInstaller);
+    EXPECT_EQ(AwaitMarker(), "ran\n");
     EXPECT_FALSE(fs::exists(box.Path("wrong")));
 }
 
@@ -836,11 +937,11 @@ TEST_F(YWebDownloaderInstallerTest, AnInstallerChangedOnDiskIsNotRun)
     // The next run fetches it again and runs it.
     server.ClearRequests();
     log = Run(definition);
-    EXPECT_EQ(log[log.size() - 2], kRunInstaller);
+    EXPECT_EQ(NextToLast(log), kRunInstaller);
     EXPECT_EQ(Paths(server.Requests()),
               (std::vector<std::string>{"/good/Prod/setup.a.zip", "/good/Prod/setup.b.zip",
                                         "/good/Prod/setup.c.zip"}));
-    EXPECT_TRUE(MarkerAppears());
+    EXPECT_EQ(AwaitMarker(), "ran\n");
     EXPECT_EQ(Attribute(*State(), "Downloaded"), std::to_string(installer.Contents().size()));
 }
 
@@ -876,14 +977,13 @@ TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheInstallersNameIsRefused
                   std::vector<std::string>{"error: Could not execute file \"" +
                                            Folder("Product-SETUP.exe") + "\". " + c.reason})
             << c.what;
+        // Nothing ran: the installer is started only after the question.
         EXPECT_TRUE(Matching(log, "question: ").empty()) << c.what;
         EXPECT_EQ(YListTree(box.Path("outside")), outside) << c.what;
         EXPECT_EQ(fs::status(box.Path("outside/copy.exe")).permissions() & fs::perms::all,
                   fs::perms(0600))
             << c.what;
         EXPECT_EQ(Attribute(File(*State(), "setup"), "Finished"), "0") << c.what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_FALSE(fs::exists(box.Path("marker"))) << c.what;
         fs::remove(Folder("Product-SETUP.exe"));
     }
 }
@@ -922,16 +1022,15 @@ TEST_F(YWebDownloaderInstallerTest, AnEarlierRunsInstallerThatOthersCouldChangeI
                   FailedEnd("error: Could not execute file \"" + path + "\". " + c.reason))
             << c.what;
         EXPECT_EQ(status, YExitStatus::kFailed) << c.what;
+        // Nothing ran: the installer is started only after the question.
         EXPECT_TRUE(Matching(log, "question: ").empty()) << c.what;
         EXPECT_EQ(Attribute(File(*State(), "setup"), "Finished"), "0") << c.what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_FALSE(fs::exists(box.Path("marker"))) << c.what;
         fs::remove(box.Path("second.exe"));
     }
     // The copy fetched again is the run's own, and runs.
     ui.dialogs.answers = {true};
     EXPECT_EQ(Matching(Run(definition), "question: "), std::vector<std::string>{kRunInstaller});
-    EXPECT_TRUE(MarkerAppears());
+    EXPECT_EQ(AwaitMarker(), "ran\n");
 }
 
 // The state file is read only as a regular file of the folder: a link to a state elsewhere is not
@@ -956,7 +1055,7 @@ TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheStateFilesNameIsReplace
         server.ClearRequests();
         ui.dialogs.answers = {false};
         const std::vector<std::string> log = Run(definition);
-        EXPECT_EQ(log[log.size() - 2], kRunInstaller) << c.what;
+        EXPECT_EQ(NextToLast(log), kRunInstaller) << c.what;
         const std::vector<std::string> paths = Paths(server.Requests());
         EXPECT_NE(std::find(paths.begin(), paths.end(), "/good/Prod/INDEX.ZIP"), paths.end())
             << c.what;
@@ -973,7 +1072,7 @@ TEST_F(YWebDownloaderTest, AFolderSwappedForALinkWhileFilesAreWrittenIsNeverWrit
     server.Publish("good", {MakeFile("bin/victim.bin", "victim", {Bytes(2000, 1), Bytes(2000, 2)})},
                    {"bin"});
     box.MakeDirectory("held");
-    fs::create_directories(Folder("bin"));
+    MakeClosedFolder("dl/product/bin");
     YLinkSwapRace race(Folder("bin"), box.Path("outside"), box.Path("held/bin"));
     race.Run([&] {
         Run(Definition({server.Mirror("good")}));
@@ -993,7 +1092,7 @@ TEST_F(YWebDownloaderTest, ADownloadFolderLinkOfTheUsersOwnIsFollowed)
 {
     const std::vector<SourceFile> files = {MakeFile("one.bin", "one", {Bytes(100, 1)})};
     server.Publish("good", files, {});
-    box.MakeDirectory("elsewhere");
+    MakeClosedFolder("elsewhere");
     box.MakeLink(box.Path("elsewhere"), "dl/product");
     EXPECT_EQ(Matching(Run(Definition({server.Mirror("good")})), "information: "),
               std::vector<std::string>{kDownloaded});

@@ -43,6 +43,22 @@ std::string HTTPSVerifyFailure(const char* host, int code)
            + " could not be verified: " + X509_verify_cert_error_string(code) + ".";
 }
 
+// The body of "/a.txt" fetched over TLS from server (as "localhost") under fault, or the message
+// of the failure (which has code 512).
+std::string HTTPSFetchUnderFault(YUpdateFixtureServer& server, const std::string& fault,
+                                 YHTTPStream& http)
+{
+    server.SetFault("/a.txt", fault);
+    http.SetTimeout(10000);
+    http.SetURL(HTTPSURL("https", "localhost", server.Port(), "/a.txt"));
+    try {
+        return HTTPSFetchBody(http, 0);
+    } catch (const YException& e) {
+        EXPECT_EQ(e.code, Y_ERROR_SOCKET);
+        return YTestUtf8(e.message);
+    }
+}
+
 } // namespace
 
 TEST(YHTTPSTest, CertificatesAreVerified)
@@ -170,8 +186,10 @@ TEST(YHTTPSTest, RedirectsKeepTLS)
 }
 
 // The server closes without TLS's closing alert (as many do): a body without a length ends there,
-// one with a length still reports the cut.
-TEST(YHTTPSTest, BodiesEndWithTheConnectionAsOnPlainHTTP)
+// one with a length still reports the cut. A verified session that breaks afterwards (the reply
+// sent in clear, outside TLS) is a connection lost under the transfer, not a peer that could not
+// be verified.
+TEST(YHTTPSTest, RepliesEndOrBreakAfterTheHandshake)
 {
     const YTestCertificates& certificates = YTestCertificateSet();
     ASSERT_EQ(certificates.error, "");
@@ -190,19 +208,18 @@ TEST(YHTTPSTest, BodiesEndWithTheConnectionAsOnPlainHTTP)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        server.SetFault("/a.txt", c.fault);
         YHTTPStream http;
-        http.SetTimeout(10000);
-        http.SetURL(HTTPSURL("https", "localhost", server.Port(), "/a.txt"));
-        std::string result;
-        try {
-            result = HTTPSFetchBody(http, 0);
-        } catch (const YException& e) {
-            result = YTestUtf8(e.message);
-            EXPECT_EQ(e.code, Y_ERROR_SOCKET);
-        }
-        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(HTTPSFetchUnderFault(server, c.fault, http), c.result);
     }
+
+    server.ClearRequests();
+    YHTTPStream http;
+    const std::string broken =
+        HTTPSFetchUnderFault(server, R"({"in_clear": "HTTP/1.0 200 OK\r\n\r\nin clear"})", http);
+    EXPECT_EQ(broken.rfind("The secure connection to localhost failed: ", 0), 0u) << broken;
+    EXPECT_EQ(http.GetFailure(), YNetFailure::kConnect);
+    // The request went over the verified session.
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET /a.txt HTTP/1.0"});
 }
 
 // A server that accepts and never answers the handshake: the time-out ends it as it ends a

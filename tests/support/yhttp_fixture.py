@@ -29,10 +29,13 @@ again for every request:
                "trickle": seconds  send the whole reply one byte at a time, that long
                                    between bytes
                "redirect_loop": true  answer every request with a "302" to itself
+               "in_clear": text    send text (its code points as bytes) on the connection
+                                   as it is, outside TLS on a TLS connection, then close
 """
 import http.server
 import json
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -158,6 +161,11 @@ def main():
             if fault.get("stall"):
                 time.sleep(fault["stall"])
             if fault.get("close"):
+                self.close_connection = True
+                return
+            if "in_clear" in fault:
+                # The socket's own send: past the TLS layer, straight onto the connection.
+                socket.socket.sendall(self.connection, fault["in_clear"].encode("latin-1"))
                 self.close_connection = True
                 return
             status = fault.get("status", 200)

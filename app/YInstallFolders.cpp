@@ -329,8 +329,13 @@ bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders)
 
 void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders)
 {
-    root.DeleteSubItems(kRecordElement);
-    YXMLItem* record = root.AddSubItem(kRecordElement);
+    // The element is kept once made: the definition's own list of elements then changes only on
+    // the first call, which the wizard makes before the installation's thread reads it.
+    YXMLItem* record = root.FindSubItem(kRecordElement);
+    if (record)
+        record->DeleteSubItems(kFolderElement);
+    else
+        record = root.AddSubItem(kRecordElement);
     for (const YString& folder : folders)
         record->AddSubItem(kFolderElement)->SetAttribute("path", folder);
 }

@@ -1,6 +1,7 @@
 #include "setupui/YProcessingSetupPage.h"
 
 #include "app/YExitStatus.h"
+#include "app/YInstallFolders.h"
 #include "app/YPathMacros.h"
 #include "app/YSetupDefinition.h"
 #include "controls/YEdit.h"
@@ -93,6 +94,9 @@ int YProcessingSetupPage::OnActivate(int)
     // Directories the page never showed are passed over; without any, the product still gets a
     // folder of its own for the installed copy and its state.
     m_mainPath = YAddDirectoryMacros(window);
+    // The record of the folders the run makes is filled by the thread; the definition's own
+    // elements do not change under the pages that read them.
+    YWriteCreatedFolders(window.GetDefinition(), {});
     m_thread.SetPage(this);
     m_thread.Start();
     return 0;

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -37,23 +36,6 @@ public:
 int64_t Extent(int32_t first, int32_t last)
 {
     return int64_t(last) - first + 1;
-}
-
-// The fewest style units that scale (scale truncates) to at least pixels: a size measured in
-// pixels, kept where the size pass scales it again.
-int ToStyleUnits(int pixels, int (YControl::*scale)(int), YControl& control)
-{
-    if (pixels <= 0)
-        return pixels;
-    const int64_t scaled = (control.*scale)(pixels);
-    int64_t units = scaled > 0 ? (int64_t(pixels) * pixels + scaled - 1) / scaled : pixels;
-    units = std::clamp<int64_t>(units, 1, std::numeric_limits<int32_t>::max() - 8);
-    // The division's rounding leaves at most a step or two to either side.
-    for (int step = 0; step < 8 && units > 1 && (control.*scale)(int(units - 1)) >= pixels; ++step)
-        --units;
-    for (int step = 0; step < 8 && (control.*scale)(int(units)) < pixels; ++step)
-        ++units;
-    return int(units);
 }
 
 } // namespace
@@ -172,14 +154,13 @@ YViewer::YViewer(YControl* parent, const YString& name, const YContentDataRef& c
     m_static = new YStaticMultiLine(GetContainer(), "static", YString(), 8);
     m_static->ReplaceContent(content);
     m_static->SetLayoutRatio(100, 100);
-    m_static->SetMinimalClientSizeField({200, 0});
+    m_static->SetMinimalClientSizeField({200, 0});  // style units
     m_static->SetFlag(YControlFlag::Plastic, true);
     GetContainer()->SetOverlayControl(m_static);
     if (autosize) {
         // Measured in pixels, kept as minimal client sizes, which are style units.
         const YSize pixels = ComputeAutoSize();
-        const YSize size{ToStyleUnits(pixels.width, &YControl::ScaleX, *this),
-                         ToStyleUnits(pixels.height, &YControl::ScaleY, *this)};
+        const YSize size{ToStyleUnitsX(pixels.width), ToStyleUnitsY(pixels.height)};
         m_static->SetMinimalClientSizeField(size);
         SetMinimalClientSizeField(size);
     }

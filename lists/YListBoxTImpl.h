@@ -33,8 +33,9 @@ YListBoxT<List>::YListBoxT(YControl* parent, const YString& name) : YControl(par
 {
     SetControlType(YControlType::ListBox);
     SetFlag(YControlFlag::PressedLook, false);
+    // The style's metric is scaled already; the item height is scaled where it is used.
     if (YStyle* style = GetStyle())
-        m_itemHeight = style->GetMetric(int(YStdMetric::DefaultListBoxItemHeight));
+        m_itemHeight = ToStyleUnitsY(style->GetMetric(int(YStdMetric::DefaultListBoxItemHeight)));
     m_scrollBar = new YScrollBar(this, "VScrollBar", YScrollBar::kVertical, 0, 100, 0, 10, 1);
     auto* side = new YLayoutRight(this);
     side->AddControlNoSpace(m_scrollBar);

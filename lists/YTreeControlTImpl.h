@@ -56,8 +56,9 @@ template <class Item> YTreeControlT<Item>::~YTreeControlT()
 
 template <class Item> int YTreeControlT<Item>::DefaultItemHeight()
 {
+    // The style's metric is scaled already; the item height is scaled where it is used.
     YStyle* style = GetStyle();
-    return style ? style->GetMetric(int(YStdMetric::DefaultTreeItemHeight)) : 16;
+    return style ? ToStyleUnitsY(style->GetMetric(int(YStdMetric::DefaultTreeItemHeight))) : 16;
 }
 
 template <class Item> void YTreeControlT<Item>::OnScrollBarNotify(YEventTarget* target,

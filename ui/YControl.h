@@ -227,6 +227,10 @@ public:
     // size in style units.
     void CreateWindow(YControl* parent, const YString& caption, bool applicationWindow,
                       const YPoint& position, const YSize& size, int creationFlag);
+    // The same with a size in pixels, such as a share of the work area: the style does not
+    // scale it.
+    void CreateWindowInPixels(YControl* parent, const YString& caption, bool applicationWindow,
+                              const YPoint& position, const YSize& size, int creationFlag);
     void AttachNativeWindow(const YString& caption, bool applicationWindow, const YPoint& position,
                             const YSize& size, YControl* owner, int creationFlag);
     // Shows the window (its first layout pass the first time) and its owned windows marked shown.
@@ -419,6 +423,10 @@ public:
     int PlasticOtherExtent(int axis, int extent);
     int ScaleX(int value);
     int ScaleY(int value);
+    // The fewest style units that scale to at least pixels: a size in pixels (measured, or a
+    // metric the style has scaled already) kept where the size pass scales style units.
+    int ToStyleUnitsX(int pixels);
+    int ToStyleUnitsY(int pixels);
     // Position along one axis of a cell [start, end]; extent may be widened to fill the cell.
     int PlaceOnAxis(int ratio, int border, int start, int end, bool nearEdge, bool farEdge,
                     int& extent);
@@ -540,6 +548,10 @@ protected:
     }
 
 private:
+    // CreateWindow; scaleSize tells whether size is in style units.
+    void MakeTopWindow(YControl* parent, const YString& caption, bool applicationWindow,
+                       const YPoint& position, const YSize& size, int creationFlag,
+                       bool scaleSize);
     // Puts a top window where its saved state says, kept on the work area.
     void PlaceFromState(YXMLItem& element);
     void ChangeMaximized(bool maximize);

@@ -10,6 +10,9 @@
 #include "ui/YWindowSystem.h"
 #include "ui/YWindows.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 YRect Inclusive(int64_t left, int64_t top, int64_t width, int64_t height)
@@ -27,6 +30,22 @@ YRect Moved(const YRect& rect, int64_t dx, int64_t dy)
 YSize AtLeast(const YSize& size, const YSize& minimum)
 {
     return {std::max(size.width, minimum.width), std::max(size.height, minimum.height)};
+}
+
+// Scaling truncates, so the inverse is looked for next to pixels² / scale(pixels).
+int ToStyleUnits(int pixels, int (YControl::*scale)(int), YControl& control)
+{
+    if (pixels <= 0)
+        return pixels;
+    const int64_t scaled = (control.*scale)(pixels);
+    int64_t units = scaled > 0 ? (int64_t(pixels) * pixels + scaled - 1) / scaled : pixels;
+    units = std::clamp<int64_t>(units, 1, std::numeric_limits<int32_t>::max() - 8);
+    // The division's rounding leaves at most a step or two to either side.
+    for (int step = 0; step < 8 && units > 1 && (control.*scale)(int(units - 1)) >= pixels; ++step)
+        --units;
+    for (int step = 0; step < 8 && (control.*scale)(int(units)) < pixels; ++step)
+        ++units;
+    return int(units);
 }
 
 } // namespace
@@ -195,6 +214,16 @@ int YControl::ScaleY(int value)
 {
     YStyle* style = GetStyle();
     return style ? style->ScaleY(value) : value;
+}
+
+int YControl::ToStyleUnitsX(int pixels)
+{
+    return ToStyleUnits(pixels, &YControl::ScaleX, *this);
+}
+
+int YControl::ToStyleUnitsY(int pixels)
+{
+    return ToStyleUnits(pixels, &YControl::ScaleY, *this);
 }
 
 int YControl::PlaceOnAxis(int ratio, int border, int start, int end, bool nearEdge, bool farEdge,

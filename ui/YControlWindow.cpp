@@ -53,6 +53,20 @@ YRect YGetWorkArea(YControl* control)
 void YControl::CreateWindow(YControl* parent, const YString& caption, bool applicationWindow,
                             const YPoint& position, const YSize& size, int creationFlag)
 {
+    MakeTopWindow(parent, caption, applicationWindow, position, size, creationFlag, true);
+}
+
+void YControl::CreateWindowInPixels(YControl* parent, const YString& caption,
+                                    bool applicationWindow, const YPoint& position,
+                                    const YSize& size, int creationFlag)
+{
+    MakeTopWindow(parent, caption, applicationWindow, position, size, creationFlag, false);
+}
+
+void YControl::MakeTopWindow(YControl* parent, const YString& caption, bool applicationWindow,
+                             const YPoint& position, const YSize& size, int creationFlag,
+                             bool scaleSize)
+{
     if (!IsTopWindow())
         throw YException("A window cannot be made of a control that has a parent.",
                          Y_ERROR_GENERAL);
@@ -69,7 +83,9 @@ void YControl::CreateWindow(YControl* parent, const YString& caption, bool appli
     if (m_captionType == YCaptionType::None)
         m_captionType = YCaptionType::Large;
     m_position = position;
-    m_size = {std::max(ScaleX(size.width), 1), std::max(ScaleY(size.height), 1)};
+    // Scaled by the owner's style, which the window has taken by now.
+    const YSize pixels = scaleSize ? YSize{ScaleX(size.width), ScaleY(size.height)} : size;
+    m_size = {std::max(pixels.width, 1), std::max(pixels.height, 1)};
 
     auto guard = WriteLock();
     SetFlag(YControlFlag::TabStop, false);

@@ -24,9 +24,10 @@ YEditTextDialog::YEditTextDialog(YControl* owner, const YContentDataRef& prompt,
                                  const YCharFilter::Interface& filter, bool password)
     : YControl(nullptr, "EditDialog")
 {
+    // A quarter of the work area at every scale: a size in pixels, not in style units.
     const YRect area = YGetWorkArea(this);
     const int width = int((int64_t(area.right) - area.left + 1) / 4);
-    CreateWindow(owner, title, true, {0, 0}, {width, 1}, 0);
+    CreateWindowInPixels(owner, title, true, {0, 0}, {width, 1}, 0);
     // Its place and size are remembered under "EditDialog", its children's states are not.
     SetFlag(YControlFlag::SaveSubControlState, false);
     SetFlag(YControlFlag::AutoDetectMinimalSize, false);

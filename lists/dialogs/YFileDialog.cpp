@@ -92,10 +92,11 @@ YFileDialog::~YFileDialog()
 void YFileDialog::Build(int mode, const YString& title, const YString& initialDirectory,
                         uint16_t selectorFlags)
 {
+    // A third of the work area each way at every scale: a size in pixels, not in style units.
     const YRect area = YGetWorkArea(this);
     const int width = int((int64_t(area.right) - area.left + 1) / 3);
     const int height = int((int64_t(area.bottom) - area.top + 1) / 3);
-    CreateWindow(nullptr, title, true, {0, 0}, {width, height}, 0);
+    CreateWindowInPixels(nullptr, title, true, {0, 0}, {width, height}, 0);
     // The parts' states are written by SaveState itself, and a cancelled dialog keeps what was
     // remembered.
     SetFlag(YControlFlag::SaveSubControlState, false);

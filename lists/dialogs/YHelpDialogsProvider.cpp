@@ -12,6 +12,7 @@
 
 namespace {
 
+// Style units, as every least size is: the size pass scales it once.
 constexpr int kMinimalHelpWidth = 400;
 
 class YHelpDialogsProvider : public YHelpDialogs {

@@ -68,9 +68,10 @@ YMessageDialogWindow::YMessageDialogWindow(YControl* owner, const YString& capti
                                            int defaultButton)
     : YControl(nullptr, YString())
 {
+    // A quarter of the work area at every scale: a size in pixels, not in style units.
     const YRect area = YGetWorkArea(this);
     const int width = int((int64_t(area.right) - area.left + 1) / 4);
-    CreateWindow(owner, caption, true, {0, 0}, {width, 1}, 0);
+    CreateWindowInPixels(owner, caption, true, {0, 0}, {width, 1}, 0);
     SetFlag(YControlFlag::ResizableH, false);
     SetFlag(YControlFlag::ResizableV, false);
     SetFlag(YControlFlag::AutoDetectMinimalSize, false);

@@ -53,7 +53,8 @@ void DeleteUninstallEntry(const YString& name)
 // A destination outside the product (a folder path that is not absolute, or one that climbs out)
 // is left alone: its component or copy is taken out of the run, and counted. The folders of those
 // and of components the uninstallation leaves ("uninstall" 0) go to left.
-int LeaveOutsideDestinations(YXMLItem& state, const YProductRoots& roots, std::vector<YString>& left)
+int LeaveOutsideDestinations(YXMLItem& state, const YProductRoots& roots,
+                             std::vector<YString>& left)
 {
     int outside = 0;
     for (YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {

@@ -293,9 +293,11 @@ void YRemoveSetupTemporaries(const YString& mainPath)
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (folder.Open(YToSystemText(mainPath)) != 0 || folder.List(entries) != 0)
         return;
-    for (const auto& [name, kind] : entries)
-        if (kind == YPlatformFileKind::File && (YIsSetupTemporaryName(name) || IsStateTemporaryName(name)))
+    for (const auto& [name, kind] : entries) {
+        if (kind == YPlatformFileKind::File
+            && (YIsSetupTemporaryName(name) || IsStateTemporaryName(name)))
             folder.DeleteFile(name);
+    }
 }
 
 bool YIsFolderWithin(const YString& path, const YString& root)

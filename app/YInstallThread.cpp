@@ -180,7 +180,8 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         processor.SetWrittenHook([&record](YXMLItem* file) { record.Written(file); });
         processor.SetFolderMaker(&folders);
         // A killed run's temporaries in the product's own folders go, a killed update's too.
-        processor.SetProductFolders(YProductRoots(root, mainPath).GetOwnFolders(folders.GetFolders()));
+        processor.SetProductFolders(
+            YProductRoots(root, mainPath).GetOwnFolders(folders.GetFolders()));
         try {
             processor.CheckAndCopyFiles(&root, &wizard.GetLibrary(), &m_page->GetInfo(),
                                         &m_page->GetFileInfo(), &m_page->GetOpProgress(),

@@ -304,10 +304,11 @@ protected:
         m_box.WriteFile("package/files/program/docs/changes.txt", kFailureUpdatedChanges);
         m_box.WriteFile("package/files/program/extras/samples/sample.txt", "a sample\n");
         m_box.WriteFile("package/files/program/new.bin", Noise(64 << 10, 13));
-        YPackBuild(Y(Path("package/install.xml")), Y(Path("package/files")), Y(Path("package/update.dat")));
+        const std::string payload = Path("package/update.dat");
+        YPackBuild(Y(Path("package/install.xml")), Y(Path("package/files")), Y(payload));
         if (damaged)
-            DamageLastEntry(Path("package/update.dat"));
-        YPackWriteSfx(Y(Executable()), Y(Path("package/update.dat")), Y(Path("package/quillmere-update")));
+            DamageLastEntry(payload);
+        YPackWriteSfx(Y(Executable()), Y(payload), Y(Path("package/quillmere-update")));
         fs::permissions(Path("package/quillmere-update"), fs::perms(0755));
     }
     static Script Updating() { return Pressing("updateinstaller", "Process"); }
@@ -329,7 +330,7 @@ protected:
     {
         const std::string held = Path("held"), release = Path("release");
         script.beforeEntry = [at, held, release] {
-            return YKillAtSyscall([at, held, release, done = false](const YSyscallKillCall& call) mutable {
+            auto hold = [at, held, release, done = false](const YSyscallKillCall& call) mutable {
                 if (done || !at(call))
                     return false;
                 done = true;
@@ -338,7 +339,8 @@ protected:
                 while (!fs::exists(release) && std::chrono::steady_clock::now() < limit)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 return false;
-            });
+            };
+            return YKillAtSyscall(hold);
         };
         return script;
     }
@@ -732,15 +734,18 @@ TEST_F(YInstallFailure, AnUpdateAndAnUninstallationAtOnceLeaveNoOrphan)
         for (const char* file : {"held", "release", "told", "log-update", "log-uninstall"})
             fs::remove(Path(file));
         const std::string update = Path("package/quillmere-update"), uninstaller = Main("setup.exe");
+        const std::string updateLog = Path("log-update"), uninstallLog = Path("log-uninstall");
         const pid_t first =
-            c.updateFirst ? StartEntry(update, {}, HeldAt(Updating(), Renaming("setup.state.tmp-")), Path("log-update"))
-                          : StartEntry(uninstaller, {}, HeldAt(Uninstalling(), Removing(YSyscallKillCall::Remove, "a.txt")),
-                                       Path("log-uninstall"));
+            c.updateFirst
+                ? StartEntry(update, {}, HeldAt(Updating(), Renaming("setup.state.tmp-")), updateLog)
+                : StartEntry(uninstaller, {},
+                             HeldAt(Uninstalling(), Removing(YSyscallKillCall::Remove, "a.txt")),
+                             uninstallLog);
         ASSERT_GT(first, 0);
         const bool held = AwaitFile("held", first);
         const pid_t second = c.updateFirst
-                                 ? StartEntry(uninstaller, {}, Telling(Uninstalling()), Path("log-uninstall"))
-                                 : StartEntry(update, {}, Telling(Updating()), Path("log-update"));
+                                 ? StartEntry(uninstaller, {}, Telling(Uninstalling()), uninstallLog)
+                                 : StartEntry(update, {}, Telling(Updating()), updateLog);
         ASSERT_GT(second, 0);
         // The second waits for the lock (a run that does not has ended by then).
         const bool told = AwaitFile("told", second);
@@ -751,11 +756,12 @@ TEST_F(YInstallFailure, AnUpdateAndAnUninstallationAtOnceLeaveNoOrphan)
         const Ending& updateEnd = c.updateFirst ? firstEnd : secondEnd;
         const Ending& uninstallEnd = c.updateFirst ? secondEnd : firstEnd;
         ASSERT_FALSE(updateEnd.killed || uninstallEnd.killed);
-        EXPECT_EQ(uninstallEnd.status, 0) << ReadFile(Path("log-uninstall"));
-        EXPECT_EQ(Lines(ReadFile(Path("log-uninstall"))),
-                  (std::vector<std::string>{"window uninstaller", "box Uninstallation has been completed."}));
-        EXPECT_EQ(updateEnd.status, c.updateStatus) << ReadFile(Path("log-update"));
-        EXPECT_EQ(Lines(ReadFile(Path("log-update"))),
+        EXPECT_EQ(uninstallEnd.status, 0) << ReadFile(uninstallLog);
+        EXPECT_EQ(Lines(ReadFile(uninstallLog)),
+                  (std::vector<std::string>{"window uninstaller",
+                                            "box Uninstallation has been completed."}));
+        EXPECT_EQ(updateEnd.status, c.updateStatus) << ReadFile(updateLog);
+        EXPECT_EQ(Lines(ReadFile(updateLog)),
                   (std::vector<std::string>{"window updateinstaller", "box " + c.updateBox}));
         EXPECT_EQ(Everything(), System());
     }
@@ -782,7 +788,8 @@ TEST_F(YInstallFailure, TheFoldersAnUpdateMakesGoWithTheProductAndNoOther)
     ending = RunUpdate();
     ASSERT_FALSE(ending.killed);
     EXPECT_EQ(ending.status, 0) << LogText();
-    EXPECT_TRUE(fs::exists(Main("extras/samples/sample.txt")) && fs::exists(Shared("extras/samples/sample.txt")));
+    EXPECT_TRUE(fs::exists(Main("extras/samples/sample.txt"))
+                && fs::exists(Shared("extras/samples/sample.txt")));
 
     ending = RunUninstaller();
     ASSERT_FALSE(ending.killed);
@@ -824,7 +831,8 @@ TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun
         if (c.log) {
             bool aside = false;
             for (const auto& entry : fs::directory_iterator(Main()))
-                aside = aside || entry.path().filename().string().rfind(kYSetupTemporaryMarker, 0) == 0;
+                aside = aside
+                        || entry.path().filename().string().rfind(kYSetupTemporaryMarker, 0) == 0;
             EXPECT_TRUE(aside) << "the log moved aside under the marker alone";
         }
         if (c.rerun) {

@@ -4,6 +4,7 @@
 #include "app/YInstallFolders.h"
 #include "app/YPathMacros.h"
 #include "app/YProductLock.h"
+#include "app/YProductRoots.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
 #include "app/YSetupDefinition.h"
@@ -49,52 +50,12 @@ void DeleteUninstallEntry(const YString& name)
     YRegistryKey::DeleteKey(list.GetHandle(), name);
 }
 
-// The roots the product's destinations lie in: the main path, the chosen directories, and a
-// destination's own folder as its definition names it. Macros are those of the installation.
-class UninstallRoots {
-public:
-    UninstallRoots(YXMLItem& state, const YString& mainPath)
-    {
-        const YSetupDefinition definition(state);
-        m_macros.CreatePathMacros();
-        std::vector<YString> paths;
-        for (const YDefinitionDirectory& directory : definition.GetDirectories()) {
-            YCatchAll("A directory of the record", [&] {
-                m_macros.AddPathMacro(directory.GetId(), directory.GetPath());
-                paths.push_back(directory.GetPath());
-            });
-        }
-        m_roots.push_back(mainPath);
-        for (const YString& path : paths)
-            YCatchAll("A directory of the record",
-                      [&] { m_roots.push_back(m_macros.ExpandMacros(path)); });
-    }
-
-    // Whether folder is a destination of the product: absolute, and at or below a root or the
-    // folder destination names.
-    bool Holds(const YString& folder, const YString& destination) const
-    {
-        for (const YString& root : m_roots)
-            if (YIsFolderWithin(folder, root))
-                return true;
-        bool own = false;
-        YCatchAll("A destination of the record", [&] {
-            own = YIsFolderWithin(folder, m_macros.ExpandMacros(destination));
-        });
-        return own;
-    }
-
-private:
-    YPathMacros m_macros;
-    std::vector<YString> m_roots;
-};
-
 // A destination outside the product (a folder path that is not absolute, or one that climbs out)
 // is left alone: its component or copy is taken out of the run, and counted. The folders of those
 // and of components the uninstallation leaves ("uninstall" 0) go to left.
-int LeaveOutsideDestinations(YXMLItem& state, const YString& mainPath, std::vector<YString>& left)
+int LeaveOutsideDestinations(YXMLItem& state, const YProductRoots& roots,
+                             std::vector<YString>& left)
 {
-    const UninstallRoots roots(state, mainPath);
     int outside = 0;
     for (YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {
         const bool uninstall = component.IsUninstall();
@@ -193,7 +154,8 @@ void UninstallThread::Uninstall()
     if (hasMain)
         YRemoveSetupTemporaries(mainPath);
     std::vector<YString> left;
-    const int outside = LeaveOutsideDestinations(state, hasMain ? mainPath : YString(), left);
+    const YProductRoots roots(state, hasMain ? mainPath : YString());
+    const int outside = LeaveOutsideDestinations(state, roots, left);
     // The installed copy stays, and the state file goes last: neither makes the folder that
     // holds them a failure. With a record of the folders the installation made, those are
     // removed at the end, and no other.
@@ -202,6 +164,9 @@ void UninstallThread::Uninstall()
     kept.Add(YPathJoin(mainPath, kYSetupStateFileName));
     m_processor.SetKeptFiles(kept);
     m_processor.SetKeepFolders(recorded);
+    // In the product's own folders every temporary goes: also those of files only a killed
+    // update brought, and the short names of files it moved aside.
+    m_processor.SetProductFolders(roots.GetOwnFolders(folders));
     m_processor.CheckAndCopyFiles(&state, nullptr, nullptr, nullptr, nullptr,
                                   &m_window->GetProgress(), 1);
     for (int i = 0; i < outside; ++i)

@@ -2,6 +2,7 @@
 
 #include "app/YContainedName.h"
 #include "app/YDecodeAhead.h"
+#include "app/YInstallFolders.h"
 #include "app/YPayloadEntry.h"
 #include "io/xml/YPresetMerge.h"
 #include "app/YProgressDisplay.h"
@@ -245,6 +246,17 @@ template <class Visit> void ForEachDestination(YXMLItem& root, uint8_t uninstall
 
 } // namespace
 
+bool YIsSetupTemporaryName(const std::string& name)
+{
+    static const std::string marker = kYSetupTemporaryMarker;
+    constexpr size_t kUnique = 6;
+    const size_t at = name.rfind(marker);
+    if (at == std::string::npos || name.size() != at + marker.size() + kUnique)
+        return false;
+    return std::all_of(name.end() - kUnique, name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
 YFileProcessor::YFileProcessor()
     : m_threads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)))
 {
@@ -266,6 +278,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
     m_totalBytes = m_doneBytes = m_currentFileSize = m_currentFileDone = 0;
     m_totalEntries = m_doneEntries = m_failures = 0;
     m_keptFolders.clear();
+    m_clearedFolders.clear();
     m_payloadDamaged = false;
     m_damageReason.Clear();
 
@@ -389,8 +402,6 @@ std::string YFileProcessor::StagedFolder(const YString& path) const
 
 int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder)
 {
-    if (create && m_staging)
-        m_staging->NoteFolder(ProcessorFolderPath(path));
     YString relative;
     if (int error = RootRelative(path, relative))
         return error;
@@ -565,19 +576,34 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
 void YFileProcessor::RemoveStaleTemporaries(const YString& path, YXMLItem* element,
                                             const YStringListPair& options)
 {
+    // In the product's own folders every temporary is a killed run's (the product's lock is held):
+    // those of files only that run brought, and the short names of files moved aside, too. A
+    // folder shared with others (a system folder holding a destination) keeps all but those named
+    // after the product's files there.
+    const bool own = std::any_of(m_productFolders.begin(), m_productFolders.end(),
+                                 [&](const YString& root) { return YIsFolderWithin(path, root); });
     std::vector<std::string> names;
     for (YXMLItem* child : element->GetChildren())
         if (IsNamed(*child, "file"))
             names.push_back(SystemPath(EntryName(child, element, options) + kYSetupTemporaryMarker));
-    if (names.empty())
+    if (names.empty() && !own)
         return;
     YPlatformDirectory folder;
+    YPlatformFileStatus status;
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
-    if (OpenBelowRoot(path, false, folder) != 0 || folder.List(entries) != 0)
+    if (OpenBelowRoot(path, false, folder) != 0 || folder.Status(".", status) != 0)
+        return;
+    // Installing, once a run: a folder met again holds this run's own temporaries by then.
+    const bool first = m_clearedFolders.emplace(status.device, status.inode).second;
+    if ((!first && !options.uninstall) || folder.List(entries) != 0)
         return;
     for (const auto& [name, kind] : entries) {
         if (kind != YPlatformFileKind::File)
             continue;
+        if (own && YIsSetupTemporaryName(name)) {
+            folder.DeleteFile(name);
+            continue;
+        }
         for (const std::string& prefix : names) {
             if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
                 folder.DeleteFile(name);

@@ -25,7 +25,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class YDecodeAhead;
@@ -50,6 +52,10 @@ struct YStringListPair {
 // Temporaries of the installation are named after their file with this marker and six random
 // characters; the uninstaller removes those beside a product's files.
 inline constexpr const char* kYSetupTemporaryMarker = ".ysetup-partial-";
+
+// Whether name is one a temporary of the installation gets: anything (a file's name, or nothing
+// for a name too long to carry more), the marker, and six random lower-case letters or digits.
+bool YIsSetupTemporaryName(const std::string& name);
 
 // One file the installation will write: the "file" entry, where it goes, and whether its folder is
 // rewritable (an existing file is then replaced; else it is kept).
@@ -92,6 +98,11 @@ public:
     const std::vector<YString>& GetKeptFolders() const noexcept { return m_keptFolders; }
     // Install mode: the folders are made through maker (not owned; null makes them directly).
     void SetFolderMaker(YFolderMaker* maker) noexcept { m_folderMaker = maker; }
+    // The folders that are the product's own (absolute paths): in a folder the run walks at or
+    // below one of them, every temporary of the installation (YIsSetupTemporaryName) that a run
+    // killed before left goes; elsewhere only those named after the folder's files do. Installing,
+    // a folder is cleared once a run, before the run makes temporaries of its own there.
+    void SetProductFolders(std::vector<YString> folders) { m_productFolders = std::move(folders); }
 
     // Threads that decode entries ahead of the writing (default: the machine's cores, at most
     // 8); 1 decodes each entry as it is written. What is written and reported stays the same.
@@ -136,7 +147,8 @@ private:
     void ProcessDir(const YString& path, const YString& name, YXMLItem* dir, bool rewritable,
                     YStringListPair& options);
     void RemoveFolder(const YString& path);
-    // The temporaries an interrupted run left beside element's files in path.
+    // The temporaries an interrupted run left in path: beside element's files, or any in a folder
+    // of the product's own.
     void RemoveStaleTemporaries(const YString& path, YXMLItem* element,
                                 const YStringListPair& options);
     static void CollectTargets(const YString& path, YXMLItem* element, uint8_t checkRewritable,
@@ -185,6 +197,9 @@ private:
     bool m_keepFolders = false;
     std::vector<YString> m_keptFolders;
     YFolderMaker* m_folderMaker = nullptr;
+    std::vector<YString> m_productFolders;
+    // The folders cleared of stale temporaries this run, by device and inode.
+    std::set<std::pair<uint64_t, uint64_t>> m_clearedFolders;
     int m_threads;
     int64_t m_memoryBound = int64_t(64) << 20;
     int64_t m_splitThreshold = int64_t(4) << 20;

@@ -1,5 +1,6 @@
 #include "app/YInstallFolders.h"
 
+#include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
 #include "app/YProductLock.h"
 #include "app/YSetupDefinition.h"
@@ -101,16 +102,18 @@ bool IsDigits(const std::string& text)
            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The names the installation's temporaries get: a file's and the installed copy's (name, marker,
-// six characters), the state's, and those of the walks that write small files (".name.pid.n.tmp").
+// The state's temporaries: its name, the marker and six characters.
+bool IsStateTemporaryName(const std::string& name)
+{
+    const std::string state = std::string(kYSetupStateFileName) + kYSetupStateTemporaryMarker;
+    return name.compare(0, state.size(), state) == 0 && IsUniquePart(name.substr(state.size()));
+}
+
+// The names the installation's temporaries get: a file's, one moved aside and the installed
+// copy's, the state's, and those of the walks that write small files (".name.pid.n.tmp").
 bool IsTemporaryName(const std::string& name)
 {
-    const std::string marker = kYSetupTemporaryMarker;
-    const size_t at = name.rfind(marker);
-    if (at != std::string::npos && at > 0 && IsUniquePart(name.substr(at + marker.size())))
-        return true;
-    const std::string state = std::string(kYSetupStateFileName) + kYSetupStateTemporaryMarker;
-    if (name.compare(0, state.size(), state) == 0 && IsUniquePart(name.substr(state.size())))
+    if (YIsSetupTemporaryName(name) || IsStateTemporaryName(name))
         return true;
     const std::string tail = ".tmp";
     if (name.size() <= tail.size() + 1 || name[0] != '.'
@@ -286,21 +289,14 @@ void YInstallFolders::RemoveMade() noexcept
 
 void YRemoveSetupTemporaries(const YString& mainPath)
 {
-    const std::string prefixes[] = {
-        YToSystemText(YString("setup") + kYExecutableExtension + kYSetupTemporaryMarker),
-        YToSystemText(YString(kYSetupStateFileName) + kYSetupStateTemporaryMarker)};
     YPlatformDirectory folder;
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (folder.Open(YToSystemText(mainPath)) != 0 || folder.List(entries) != 0)
         return;
     for (const auto& [name, kind] : entries) {
-        for (const std::string& prefix : prefixes) {
-            if (kind == YPlatformFileKind::File && name.size() > prefix.size()
-                && name.compare(0, prefix.size(), prefix) == 0) {
-                folder.DeleteFile(name);
-                break;
-            }
-        }
+        if (kind == YPlatformFileKind::File
+            && (YIsSetupTemporaryName(name) || IsStateTemporaryName(name)))
+            folder.DeleteFile(name);
     }
 }
 

@@ -68,8 +68,8 @@ private:
     std::set<std::string> m_known;
 };
 
-// The temporaries of the installed copy and of "setup.state" that an interrupted run left in
-// mainPath (taken as it resolves).
+// The temporaries an interrupted run left in mainPath (taken as it resolves): of "setup.state",
+// and every one of the installation's (the installed copy's, a file's, one moved aside).
 void YRemoveSetupTemporaries(const YString& mainPath);
 
 // Whether path is root or lies below it, both absolute ('.' and '..' levels resolved first); false

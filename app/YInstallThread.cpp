@@ -6,6 +6,7 @@
 #include "app/YInstallRecord.h"
 #include "app/YPathMacros.h"
 #include "app/YProductLock.h"
+#include "app/YProductRoots.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
 #include "app/YReplacingFile.h"
@@ -178,6 +179,9 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         YFileProcessor processor;
         processor.SetWrittenHook([&record](YXMLItem* file) { record.Written(file); });
         processor.SetFolderMaker(&folders);
+        // A killed run's temporaries in the product's own folders go, a killed update's too.
+        processor.SetProductFolders(
+            YProductRoots(root, mainPath).GetOwnFolders(folders.GetFolders()));
         try {
             processor.CheckAndCopyFiles(&root, &wizard.GetLibrary(), &m_page->GetInfo(),
                                         &m_page->GetFileInfo(), &m_page->GetOpProgress(),

@@ -24,23 +24,6 @@ YStagedChanges::~YStagedChanges()
             && Open(change, folder) == 0)
             folder.DeleteFile(change.temporary);
     }
-    // Deepest first: a folder is empty once those below it are gone.
-    std::vector<std::string> folders(m_madeFolders.begin(), m_madeFolders.end());
-    std::sort(folders.begin(), folders.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const std::string& folder : folders)
-        YPlatformRemoveDirectory(folder);
-}
-
-void YStagedChanges::NoteFolder(const YString& path)
-{
-    for (YString level = path; !level.IsEmpty() && !YFileExists(level);) {
-        m_madeFolders.insert(YToSystemText(level));
-        const YString parent = YGetDirectoryPart(level);
-        if (parent == level)
-            break;
-        level = parent;
-    }
 }
 
 std::shared_ptr<const YPlatformDirectory> YStagedChanges::Hold(const YPlatformDirectory& base,

@@ -4,17 +4,16 @@
 // lets deletions and folder removals wait; Commit then puts every file in place, each one it
 // replaces or deletes kept aside, so that a failure of a later step, or of saving the state that
 // records the changes, puts every file back as it was. Until Keep, destruction undoes what was
-// committed and removes the temporaries and the folders made for them. Every folder is reached
-// from a base folder held for the run (the processor's root), a level at a time without following
-// links, and opened only while a step needs it: an update may touch more folders than a process
-// may hold open.
+// committed and removes the temporaries; the folders made for them are the folder maker's
+// (YInstallFolders). Every folder is reached from a base folder held for the run (the processor's
+// root), a level at a time without following links, and opened only while a step needs it: an
+// update may touch more folders than a process may hold open.
 #include "core/YString.h"
 #include "platform/YPlatformDirectory.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +25,6 @@ public:
     YStagedChanges(const YStagedChanges&) = delete;
     YStagedChanges& operator=(const YStagedChanges&) = delete;
 
-    // The folder path is about to be made: the levels of it missing now are removed again (when
-    // empty) unless the changes are kept.
-    void NoteFolder(const YString& path);
     // Each change names its folder as base, a folder held open meanwhile, and the '/'-separated
     // path below it (relative, "" for base itself); folderPath is the folder's path for messages.
     // Throws when base cannot be held (nothing is recorded then).
@@ -83,6 +79,5 @@ private:
     // The bases by their device and inode: one descriptor each.
     std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<const YPlatformDirectory>> m_bases;
     std::vector<Change> m_changes;
-    std::set<std::string> m_madeFolders;
     bool m_kept = false;
 };

@@ -2,15 +2,26 @@
 
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
+#include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YPath.h"
 #include "io/net/YSocketStream.h"
+#include "platform/YPlatformFiles.h"
+
+#include <cerrno>
 
 #ifndef Y_UPDATE_SERVER
 #define Y_UPDATE_SERVER "update.korvanta.example"
 #endif
 
 const char* const kYUpdateServer = Y_UPDATE_SERVER;
+
+namespace {
+
+constexpr const char* kDefinitionNotFound =
+    "Software definition file has not been found. Please reinstall the application.";
+
+} // namespace
 
 YUpdateContext::YUpdateContext(YUpdateWindowContext& window)
     : m_window(window), m_defaultServer(YString::FromBytes(kYUpdateServer)),
@@ -23,16 +34,33 @@ YUpdateContext::~YUpdateContext() = default;
 
 void YUpdateContext::LoadInstalledState()
 {
-    YXMLItem state;
-    YString statePath, mainPath;
+    YString statePath;
     try {
         statePath = YMakeAbsolutePath(kYSetupStateFileName);
+    } catch (const YException&) {
+        throw YException(YTranslate(kDefinitionNotFound), Y_ERROR_GENERAL);
+    }
+    LoadStateFrom(statePath);
+}
+
+bool YUpdateContext::ReloadInstalledState()
+{
+    YPlatformFileStatus status;
+    if (YPlatformGetStatus(YToSystemText(m_statePath), false, status) == ENOENT)
+        return false;
+    LoadStateFrom(m_statePath);
+    return true;
+}
+
+void YUpdateContext::LoadStateFrom(const YString& statePath)
+{
+    YXMLItem state;
+    YString mainPath;
+    try {
         YLoadSetupState(state, statePath);
         mainPath = state.GetRequiredAttribute("mainpath");
     } catch (const YException&) {
-        throw YException(
-            YTranslate("Software definition file has not been found. Please reinstall the application."),
-            Y_ERROR_GENERAL);
+        throw YException(YTranslate(kDefinitionNotFound), Y_ERROR_GENERAL);
     }
     YDateTime installedTime;
     try {

@@ -92,6 +92,11 @@ public:
     // A missing or unreadable "time" makes the installed time the start of year 1, so that every
     // update counts as newer.
     void LoadInstalledState();
+    // Under the product's lock: reads "setup.state" again from where LoadInstalledState found it,
+    // as another run of the product may have changed or removed it meanwhile. False, the context
+    // as it was, when it is gone: the product has been uninstalled. One that cannot be read throws
+    // as LoadInstalledState does.
+    bool ReloadInstalledState();
 
     // The root of the state. An installed update or package replaces its contents: pointers to its
     // elements do not survive one.
@@ -200,6 +205,8 @@ public:
 private:
     // Host, port and request prefix from the installed state; throws when there is no server.
     void FindServer();
+    // Loads the state at statePath (absolute) into the context.
+    void LoadStateFrom(const YString& statePath);
 
     YUpdateWindowContext& m_window;
     YXMLItem m_state;

@@ -2,7 +2,10 @@
 
 #include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
+#include "app/YInstallFolders.h"
 #include "app/YPathMacros.h"
+#include "app/YProductLock.h"
+#include "app/YProductRoots.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
 #include "app/YReplacingFile.h"
@@ -33,6 +36,9 @@ constexpr const char* kIncompleteLog =
     "Installation log is not complete. Please download and use the newest installer. There is no "
     "need to remove current installation.";
 constexpr uint32_t kExecutablePermissions = 0755;
+constexpr const char* kNoInstallation =
+    "No installation has been found on this computer. You either didn't install the software or a "
+    "buggy antivirus/registry cleaner removed important components. Please reinstall the software.";
 
 bool NumberSet(const YXMLItem& item, const char* name)
 {
@@ -78,20 +84,54 @@ std::vector<YXMLItem*> MergeComponents(YXMLItem& state, YXMLItem& package)
     return paired;
 }
 
-// The processor stages its changes while it runs, and only then.
+// The processor stages its changes, makes its folders through the installation's maker and knows
+// the product's own folders while it runs, and only then.
 class StagingScope {
 public:
-    StagingScope(YFileProcessor& processor, YStagedChanges& changes) : m_processor(processor)
+    StagingScope(YFileProcessor& processor, YStagedChanges& changes, YInstallFolders& folders,
+                 std::vector<YString> ownFolders)
+        : m_processor(processor)
     {
         processor.SetStaging(&changes);
+        processor.SetFolderMaker(&folders);
+        processor.SetProductFolders(std::move(ownFolders));
     }
-    ~StagingScope() { m_processor.SetStaging(nullptr); }
+    ~StagingScope()
+    {
+        m_processor.SetStaging(nullptr);
+        m_processor.SetFolderMaker(nullptr);
+        m_processor.SetProductFolders({});
+    }
     StagingScope(const StagingScope&) = delete;
     StagingScope& operator=(const StagingScope&) = delete;
 
 private:
     YFileProcessor& m_processor;
 };
+
+// The record while the files are put in place: the installed state with the update's entries
+// added to their components (its time unchanged), so that the uninstaller of a run killed among
+// the renames also removes the files new to it, and the update is offered again.
+void SavePendingRecord(const YXMLItem& installed, const std::vector<YXMLItem*>& paired,
+                       const YXMLItem& merged, const YString& statePath)
+{
+    YXMLItem pending;
+    pending.Assign(installed);
+    YXMLItemIterator components(&pending, "files");
+    for (const YXMLItem* component : paired) {
+        YXMLItem* target = components.Next();
+        if (!target)
+            break;
+        for (const YXMLItem* child : component->GetChildren())
+            if (YString::CompareNoCase(child->name, "file") == 0
+                || YString::CompareNoCase(child->name, "dir") == 0)
+                target->AddSubItem(child->name)->Assign(*child);
+    }
+    std::vector<YString> folders;
+    if (YReadCreatedFolders(merged, folders))
+        YWriteCreatedFolders(pending, folders);
+    YSaveSetupState(pending, statePath);
+}
 
 YException CannotExecute(const YString& file)
 {
@@ -141,6 +181,13 @@ YString FindInstalledFolder(const YString& name)
     return YGetDirectoryPart(YMakeAbsolutePath(uninstallString));
 }
 
+// The window is closed by the time the installed copy is replaced: a wait for the lock is not
+// shown.
+class NoStatus : public YStatusDisplay {
+public:
+    void SetText(const YString&) override {}
+};
+
 // Writes the running executable without its payload over path, through a complete temporary
 // beside it: a failure leaves the old file whole.
 void ReplaceExecutable(YSfx& sfx, const YString& path)
@@ -156,20 +203,30 @@ void ReplaceExecutable(YSfx& sfx, const YString& path)
     }
 }
 
-} // namespace
+// An update not newer than the installed copy is refused; packages are not compared.
+void CheckNewer(const YUpdateContext& context, const YXMLItem& offer)
+{
+    if (YIsPackageOffer(offer))
+        return;
+    const YDateTime time = YDateTime::Parse(offer.GetRequiredAttribute("time"));
+    if (time.ToMicroseconds() <= context.GetInstalledTime().ToMicroseconds())
+        throw YException(YTranslate("This update is already installed."), Y_ERROR_GENERAL);
+}
 
-bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
+// Installs the offer's files and records it in "setup.state", under the product's lock.
+void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, const YString& name)
 {
     YUpdateWindowContext& window = context.GetWindow();
     const bool package = YIsPackageOffer(offer);
-    if (!package) {
-        const YDateTime time = YDateTime::Parse(offer.GetRequiredAttribute("time"));
-        if (time.ToMicroseconds() <= context.GetInstalledTime().ToMicroseconds())
-            throw YException(YTranslate("This update is already installed."), Y_ERROR_GENERAL);
-    }
-    const YString name = offer.GetRequiredAttribute("name");
-    window.GetMainStatus().SetText(
-        YFormatter(YTranslate("<b>Installing <i>{0}</i>...")).Arg(name).GetText());
+    // One run of the product at a time: an installation or an uninstallation that holds the lock
+    // ends first, and what it left is read again.
+    YFixedCreationModes modes;
+    YProductLock lock(YSetupDefinition(context.GetInstalledState()).GetInstallationName(),
+                      window.GetOperationStatus(),
+                      [&context] { return context.GetProcessingThread().IsStopping(); });
+    if (!context.ReloadInstalledState())
+        throw YStatusException(YTranslate(kNoInstallation), Y_ERROR_GENERAL, YExitStatus::kFailed);
+    CheckNewer(context, offer);
 
     // A package that cannot be used is the file the person has (the package mode), or what the
     // server sent.
@@ -202,38 +259,83 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
     // The total bar counts the offers of the whole run, one step each (below); the processor
     // would set it to this offer's bytes. A package installed on its own is the whole run.
     YProgressDisplay* total = context.HasLocalPackage() ? &window.GetTotalProgress() : nullptr;
+
+    // The folders the update makes are noted in the lock before they are made and recorded with
+    // those of the installation (a state written before the record existed gets none: its
+    // uninstaller removes the folders the definition names). A killed run's go first.
+    const YString mainPath = context.GetMainPath();
+    const YString statePath = context.GetStatePath();
+    YInstallFolders folders(lock);
+    folders.Adopt(folders.ClearLeftFolders());
+    std::vector<YString> made;
+    const bool recorded = YReadCreatedFolders(state, made);
+    folders.Adopt(made);
+    std::vector<YString> own = YProductRoots(state, mainPath).GetOwnFolders(folders.GetFolders());
+    if (YIsFolderWithin(mainPath, "/"))
+        YRemoveSetupTemporaries(mainPath);
+
     // Every entry is unpacked and checked into its temporary before any file of the product is
     // replaced; then all of them are put in place and the state saved, or none.
     YFileProcessor& processor = context.GetFileProcessor();
-    YStagedChanges changes;
+    bool pendingSaved = false;
     try {
-        StagingScope staging(processor, changes);
-        processor.CheckAndCopyFiles(&work, &library, nullptr, &window.GetOperationStatus(),
-                                    &window.GetOperationProgress(), total, 0);
-    } catch (const YException&) {
-        if (processor.IsPayloadDamaged())
-            throw YStatusException(
-                YFormatter(YTranslate("The update \"{0}\" is damaged; nothing of it has been "
-                                      "installed. Please download it again."))
-                        .Arg(name)
-                        .GetText() +
-                    "\n" + processor.GetDamageReason(),
-                Y_ERROR_STREAM, damaged);
+        YStagedChanges changes;
+        StagingScope staging(processor, changes, folders, std::move(own));
+        try {
+            processor.CheckAndCopyFiles(&work, &library, nullptr, &window.GetOperationStatus(),
+                                        &window.GetOperationProgress(), total, 0);
+        } catch (const YException&) {
+            if (processor.IsPayloadDamaged())
+                throw YStatusException(
+                    YFormatter(YTranslate("The update \"{0}\" is damaged; nothing of it has been "
+                                          "installed. Please download it again."))
+                            .Arg(name)
+                            .GetText() +
+                        "\n" + processor.GetDamageReason(),
+                    Y_ERROR_STREAM, damaged);
+            throw;
+        }
+
+        window.GetOperationStatus().SetText("Updating installation state...");
+        if (package) {
+            YXMLItem* record = state.AddSubItem("package");
+            record->Assign(offer);
+            record->name = "package";
+        } else
+            state.SetAttribute("time", offer.GetRequiredAttribute("time"));
+        if (recorded)
+            YWriteCreatedFolders(state, folders.GetFolders());
+        pendingSaved = true;
+        SavePendingRecord(context.GetInstalledState(), paired, state, statePath);
+        changes.Commit();
+        YSaveSetupState(state, statePath);
+        changes.Keep();
+    } catch (...) {
+        // Every file is back as it was (the changes went with the block): so is the record, and
+        // the folders made for the update go.
+        if (pendingSaved)
+            YCatchAll("Restoring the installation record",
+                      [&] { YSaveSetupState(context.GetInstalledState(), statePath); });
+        folders.RemoveMade();
         throw;
     }
-
-    window.GetOperationStatus().SetText("Updating installation state...");
-    if (package) {
-        YXMLItem* record = state.AddSubItem("package");
-        record->Assign(offer);
-        record->name = "package";
-    } else
-        state.SetAttribute("time", offer.GetRequiredAttribute("time"));
-    changes.Commit();
-    // A state that cannot be saved puts every file back (the changes go with the scope).
-    YSaveSetupState(state, context.GetStatePath());
-    changes.Keep();
+    // Listed in the record now.
+    lock.ClearNote();
     context.GetInstalledState().Assign(state);
+}
+
+} // namespace
+
+bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
+{
+    YUpdateWindowContext& window = context.GetWindow();
+    CheckNewer(context, offer);
+    const YString name = offer.GetRequiredAttribute("name");
+    window.GetMainStatus().SetText(
+        YFormatter(YTranslate("<b>Installing <i>{0}</i>...")).Arg(name).GetText());
+    // The lock is given back before anything is shown or run: a program the offer starts may be
+    // a run of the product itself.
+    InstallFiles(context, offer, stream, name);
     window.GetTotalProgress().AddValue(1);
 
     YSetupDialogs& dialogs = YGetSetupDialogs();
@@ -262,15 +364,19 @@ void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sf
     try {
         folder = FindInstalledFolder(keyName);
     } catch (const YException&) {
-        YGetSetupDialogs().ShowError(
-            YTranslate("No installation has been found on this computer. You either didn't install "
-                       "the software or a buggy antivirus/registry cleaner removed important "
-                       "components. Please reinstall the software."),
-            nullptr, YString());
+        YGetSetupDialogs().ShowError(YTranslate(kNoInstallation), nullptr, YString());
         YReportExitStatus(YExitStatus::kFailed);
         return;
     }
     YSetCurrentDirectory(folder);
-    if (YGetSetupRunners().RunPackageInstaller(package, definitionStream))
-        ReplaceExecutable(sfx, YPathJoin(folder, YString("setup") + kYExecutableExtension));
+    if (!YGetSetupRunners().RunPackageInstaller(package, definitionStream))
+        return;
+    // Under the product's lock, and only while the product is there: an uninstallation that ran
+    // since the package was installed leaves no installed copy behind it to be written again.
+    YCatchAll("Replacing the installed copy", [&] {
+        NoStatus status;
+        YProductLock lock(keyName, status, {});
+        if (YFileExists(YPathJoin(folder, kYSetupStateFileName)))
+            ReplaceExecutable(sfx, YPathJoin(folder, YString("setup") + kYExecutableExtension));
+    });
 }

@@ -19,8 +19,16 @@ class YUpdateContext;
 // "updateinformation") from stream, read from its start, into the context's installed copy, saves
 // "setup.state", then shows the offer's "showinfo" and runs its "execute". Runs on the update
 // window's processing thread. True when the offer asks the update installer to exit ("restart").
-// Throws YException: "This update is already installed." for an update not newer than the
-// installed copy, "The update has not been downloaded correctly. Please try again." for a stream
+// The files and the state are changed under the product's lock (YProductLock), waiting with its
+// message on the operation status while another run of the product holds it (a stop of the
+// processing thread ends the wait with its exception), and the state is read again then; the lock
+// is given back before "showinfo" and "execute". The folders the update makes are noted in the
+// lock before they are made and added to the state's record of made folders (when it has one);
+// the temporaries a killed run left in the product's own folders go first. Throws YException:
+// "This update is already installed." for an update not newer than the installed copy, "No
+// installation has been found on this computer. ..." (a failed run) when the product was
+// uninstalled meanwhile, "The update has not been downloaded correctly. Please try again." for a
+// stream
 // that is not a library, "The update \"{name}\" is damaged; nothing of it has been installed.
 // Please download it again." and the reader's words on a line of their own for an entry that
 // cannot be unpacked or checked (both YStatusExceptions: corrupt for the package mode's own
@@ -28,15 +36,17 @@ class YUpdateContext;
 // write failure, "Could not execute file \"{0}\"." (after the state was saved). Every entry is
 // unpacked and checked into a temporary before any file is replaced, and the files are put in
 // place together with the state: until the state is saved, a failure changes nothing, in memory
-// or on disk.
+// or on disk. While they are put in place the state lists the update's files beside the installed
+// ones (its time unchanged): a run killed then is offered again, and its uninstaller removes both.
 bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream);
 
 // The update-package mode: definition is the root of the running executable's payload index, with
 // an "updateinformation" element, read from definitionStream; sfx is the running executable. Finds
 // the installed copy through its uninstall entry, makes its folder the current directory and runs
 // the update window over the package; once the window reports the package installed, replaces the
-// installed copy's "setup.exe" by this executable without its payload (never after a failure or
-// an exit: the product stays whole as it was). Without an entry it shows "No installation has
+// installed copy's "setup.exe" by this executable without its payload, under the product's lock
+// and only while its "setup.state" is there (never after a failure or an exit: the product stays
+// whole as it was). Without an entry it shows "No installation has
 // been found on this computer. ..." and reports a failed run, doing nothing else; a definition
 // without "name" throws "Could not find required attribute (name).". The window's YException
 // passes to the caller. Runs on the GUI thread.

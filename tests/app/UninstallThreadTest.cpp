@@ -431,16 +431,23 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
 TEST_F(UninstallThreadTest, StaleTemporariesOfAnInterruptedRunGoWithTheProduct)
 {
     ASSERT_EQ(Install(), "");
-    // What a run killed while writing leaves: temporaries beside the files, the copy, the state.
+    // What a run killed while writing leaves: temporaries beside the files, the copy, the state;
+    // those of files only a killed update brought, and a file it moved aside under the marker
+    // alone.
     for (const char* stale : {"sample.bin.ysetup-partial-a1b2c3", "docs/readme.txt.ysetup-partial-zz9y8x",
-                              "setup.exe.ysetup-partial-000000", "setup.state.tmp-qwerty"})
+                              "setup.exe.ysetup-partial-000000", "setup.state.tmp-qwerty",
+                              "notes.ysetup-partial-abcdef", ".ysetup-partial-x1y2z3",
+                              "docs/new.txt.ysetup-partial-qq0000"})
         WriteFile(Main(stale), "part");
-    WriteFile(Main("notes.ysetup-partial-abcdef"), "not the product's");
-    WriteFile(Main("sample.bin.backup"), "not a temporary");
+    // Names that are no temporary's.
+    for (const char* kept : {"sample.bin.backup", "notes.ysetup-partial-abcdef.txt",
+                             "notes.ysetup-partial-ABCDEF"})
+        WriteFile(Main(kept), "not a temporary");
     const UninstallOutcome outcome = Uninstall();
     EXPECT_EQ(outcome.error, "");
     // The installed copy went too; the folder stays for the files that are not the product's.
-    EXPECT_EQ(Tree(Main()), (std::set<std::string>{"notes.ysetup-partial-abcdef",
+    EXPECT_EQ(Tree(Main()), (std::set<std::string>{"notes.ysetup-partial-ABCDEF",
+                                                   "notes.ysetup-partial-abcdef.txt",
                                                    "sample.bin.backup"}));
 }
 

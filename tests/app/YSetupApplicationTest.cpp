@@ -189,8 +189,9 @@ TEST_F(YSetupApplicationTest, ModesFollowTheArgumentsAndTheFilesBeside)
     const std::string digest = MD5Hex(data);
     const std::string state = "<install name=\"Sample\" mainpath=\"x\"/>";
 
-    // The package's installed product, found through its uninstall entry.
+    // The package's installed product, found through its uninstall entry, with its record.
     box.WriteFile("installed/setup.exe", "the old copy");
+    box.WriteFile("installed/setup.state", state);
     {
         YRegistryKey key;
         key.Create(Y_HKEY_LOCAL_MACHINE, YString(kYUninstallListPath) + "\\SampleProduct");

@@ -174,6 +174,12 @@ protected:
         return YInstallUpdate(m_context, *m_offer, package);
     }
     std::unique_ptr<YXMLItem> SavedState() { return ParseXML(YReadFile(m_main + "/setup.state")); }
+    // The context's state, changed by a test, as the product's record: an update reads the record
+    // again once it holds the product's lock.
+    void RecordInstalledState()
+    {
+        YSaveSetupState(m_context.GetInstalledState(), YFromSystemText(m_main + "/setup.state"));
+    }
 
     std::string m_main, m_shared;
     fs::path m_oldDirectory;
@@ -293,6 +299,7 @@ TEST_F(YUpdateInstallTest, OnlyPairedComponentsAreProcessed)
     ASSERT_EQ(components.GetCount(), 2);
     YXMLItem* presetsComponent = components[1];
     presetsComponent->SetAttribute("rewritable", "1");
+    RecordInstalledState();
     const std::string presetsElement = SerializedCopy(*presetsComponent);
     const auto presetsFolder = Snapshot(m_shared + "/Presets");
 
@@ -344,6 +351,7 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         YXMLItem* copy = component->FindSubItem("copy");
         copy->SetAttribute("enabled", row.enabled);
         copy->SetAttribute("currentpath", YFromSystemText(base + "/copy/" + row.path));
+        RecordInstalledState();
 
         auto package = Package(R"(<install name="Fix"><files removelastfilefrompath="1"/></install>)");
         EXPECT_FALSE(Install(R"(<update name="Fix" package="1"/>)", *package));

@@ -390,6 +390,8 @@ protected:
         fs::current_path(m_box.Path(""));
         m_context.GetInstalledState().SetAttribute("updateaddress",
                                                    YFromSystemText(m_server.Address()));
+        // As recorded: an update reads the record again.
+        YSaveSetupState(m_context.GetInstalledState(), YFromSystemText(m_main + "/setup.state"));
         m_context.SetTimeout(5000);
     }
 

@@ -1,8 +1,8 @@
-// The whole program when an installation or an uninstallation goes wrong: a run killed at any
-// step, a payload damaged inside, a disk that fills up, two runs of one product at once, a user
-// without the rights, and the exit status of each way a run can end. Each leaves either nothing
-// or what the uninstaller (after a kill: the next run of the product) removes to the last folder
-// and lock file, and removes no file that was not the run's.
+// The whole program when an installation, an update or an uninstallation goes wrong: a run
+// killed at any step, a payload damaged inside, a disk that fills up, two runs of one product at
+// once, a user without the rights, and the exit status of each way a run can end. Each leaves
+// either nothing or what the uninstaller (after a kill: the next run of the product) removes to
+// the last folder and lock file, and removes no file or folder that was not the product's.
 #include "app/YFileProcessor.h"
 #include "app/YRegistryKey.h"
 #include "io/streams/YStdFileStream.h"
@@ -44,6 +44,28 @@ constexpr const char* kFailureDefinition = R"(<install name="Quillmere Notes" in
 </install>)";
 
 constexpr const char* kFailureCorrupt = "The installer is corrupt, please download it again.";
+
+// An update of that product: it replaces the list of changes, adds a file and a folder of samples
+// (in the program folder and in the copy's), deletes a log file of the program's, and lists the
+// files it keeps.
+constexpr const char* kFailureUpdate = R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Samples.</updateinformation>
+    <files name="Notebook" path="program">
+        <file name="a.txt" op="leave"/>
+        <file name="big.bin" op="leave"/>
+        <file name="{log}" op="delete"/>
+        <dir name="docs" op="update">
+            <file name="manual.txt" op="leave"/>
+            <file name="changes.txt" op="update"/>
+        </dir>
+        <dir name="extras" op="create">
+            <dir name="samples" op="create"><file name="sample.txt" op="create"/></dir>
+        </dir>
+        <file name="z.txt" op="leave"/>
+        <file name="new.bin" op="create"/>
+    </files>
+</install>)";
+constexpr const char* kFailureUpdatedChanges = "1.1  samples\n1.0  first release\n";
 
 // The product's files below "program".
 const std::pair<const char*, std::string>& FailureSource(size_t index)
@@ -266,6 +288,98 @@ protected:
         file.seekp(std::streamoff(offset));
         file.write(bytes.data(), std::streamsize(count));
         ASSERT_TRUE(file.good());
+    }
+
+    // The program's log, which the update deletes: a name so long that moved aside it carries the
+    // temporaries' marker alone.
+    static std::string LongLogName() { return std::string(236, 'n') + ".log"; }
+
+    // The update as a package run from the disk ("package/quillmere-update"); with damaged, its
+    // new file's stored bytes are changed.
+    void BuildUpdate(bool damaged = false)
+    {
+        std::string definition = kFailureUpdate;
+        definition.replace(definition.find("{log}"), 5, LongLogName());
+        m_box.WriteFile("package/install.xml", definition);
+        m_box.WriteFile("package/files/program/docs/changes.txt", kFailureUpdatedChanges);
+        m_box.WriteFile("package/files/program/extras/samples/sample.txt", "a sample\n");
+        m_box.WriteFile("package/files/program/new.bin", Noise(64 << 10, 13));
+        const std::string payload = Path("package/update.dat");
+        YPackBuild(Y(Path("package/install.xml")), Y(Path("package/files")), Y(payload));
+        if (damaged)
+            DamageLastEntry(payload);
+        YPackWriteSfx(Y(Executable()), Y(payload), Y(Path("package/quillmere-update")));
+        fs::permissions(Path("package/quillmere-update"), fs::perms(0755));
+    }
+    static Script Updating() { return Pressing("updateinstaller", "Process"); }
+    Ending RunUpdate(Script script = Updating())
+    {
+        return Entry(Path("package/quillmere-update"), {}, std::move(script));
+    }
+
+    // The installation kept in "installed", put back as the system root.
+    void RestoreInstalled()
+    {
+        fs::remove_all(Root(""));
+        fs::copy(Path("installed"), Root(""), fs::copy_options::recursive);
+    }
+
+    // A run held, alive, the moment it is about to make the call at chooses, until the file
+    // "release" exists; it writes the file "held" then.
+    Script HeldAt(Script script, std::function<bool(const YSyscallKillCall&)> at) const
+    {
+        const std::string held = Path("held"), release = Path("release");
+        script.beforeEntry = [at, held, release] {
+            auto hold = [at, held, release, done = false](const YSyscallKillCall& call) mutable {
+                if (done || !at(call))
+                    return false;
+                done = true;
+                std::ofstream{held};
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!fs::exists(release) && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return false;
+            };
+            return YKillAtSyscall(hold);
+        };
+        return script;
+    }
+    // The run of script, which also writes the file "told" once a window of it says that it waits
+    // for another run of the product, or its last box is up.
+    Script Telling(Script script) const
+    {
+        const std::string told = Path("told");
+        script.act = [act = script.act, told](Driver& driver, YControl& window) {
+            if (Shows(window, "Waiting for another installation of this software to end..."))
+                std::ofstream{told};
+            act(driver, window);
+        };
+        script.answer = [answer = script.answer, told](const std::string& text) {
+            std::ofstream{told};
+            return answer(text);
+        };
+        return script;
+    }
+    static bool Shows(YControl& control, const std::string& text)
+    {
+        if (Driver::TextOf(&control).find(text) != std::string::npos)
+            return true;
+        for (YControl* child : control.GetChildren())
+            if (Shows(*child, text))
+                return true;
+        return false;
+    }
+    // Waits for the file the run pid writes; false when the run ends first or not within a minute.
+    bool AwaitFile(const std::string& name, pid_t pid) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(Path(name))) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
 
     // An installing run killed by a thread of its own the moment the condition holds.
@@ -584,6 +698,156 @@ TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothing
         std::set<std::string> before = System();
         before.insert("opt/");
         EXPECT_EQ(Everything(), before);
+    }
+}
+
+} // namespace
+} // namespace e2e
+
+namespace e2e {
+namespace {
+
+// An update and an uninstallation of one product at once: the one that holds the product's lock
+// ends before the other goes on. An update after the uninstallation finds nothing to update and
+// says so; an uninstallation after the update removes what the update brought too. Either way
+// nothing is left.
+TEST_F(YInstallFailure, AnUpdateAndAnUninstallationAtOnceLeaveNoOrphan)
+{
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    fs::rename(Root(""), Path("installed"));
+    BuildUpdate();
+    struct Case {
+        const char* first;
+        bool updateFirst;  // held just before it puts its files in place, else the uninstaller
+                           // before it deletes the first file
+        int updateStatus;
+        std::string updateBox;
+    };
+    const Case cases[] = {
+        {"the uninstallation", false, 1, kNoInstallationText},
+        {"the update", true, 0, "Updates has been successfuly installed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + std::string(" holds the lock"));
+        RestoreInstalled();
+        for (const char* file : {"held", "release", "told", "log-update", "log-uninstall"})
+            fs::remove(Path(file));
+        const std::string update = Path("package/quillmere-update"), uninstaller = Main("setup.exe");
+        const std::string updateLog = Path("log-update"), uninstallLog = Path("log-uninstall");
+        const pid_t first =
+            c.updateFirst
+                ? StartEntry(update, {}, HeldAt(Updating(), Renaming("setup.state.tmp-")), updateLog)
+                : StartEntry(uninstaller, {},
+                             HeldAt(Uninstalling(), Removing(YSyscallKillCall::Remove, "a.txt")),
+                             uninstallLog);
+        ASSERT_GT(first, 0);
+        const bool held = AwaitFile("held", first);
+        const pid_t second = c.updateFirst
+                                 ? StartEntry(uninstaller, {}, Telling(Uninstalling()), uninstallLog)
+                                 : StartEntry(update, {}, Telling(Updating()), updateLog);
+        ASSERT_GT(second, 0);
+        // The second waits for the lock (a run that does not has ended by then).
+        const bool told = AwaitFile("told", second);
+        m_box.WriteFile("release", "");
+        const Ending firstEnd = Reap(first, 60), secondEnd = Reap(second, 60);
+        ASSERT_TRUE(held) << NotKilled(firstEnd);
+        ASSERT_TRUE(told);
+        const Ending& updateEnd = c.updateFirst ? firstEnd : secondEnd;
+        const Ending& uninstallEnd = c.updateFirst ? secondEnd : firstEnd;
+        ASSERT_FALSE(updateEnd.killed || uninstallEnd.killed);
+        EXPECT_EQ(uninstallEnd.status, 0) << ReadFile(uninstallLog);
+        EXPECT_EQ(Lines(ReadFile(uninstallLog)),
+                  (std::vector<std::string>{"window uninstaller",
+                                            "box Uninstallation has been completed."}));
+        EXPECT_EQ(updateEnd.status, c.updateStatus) << ReadFile(updateLog);
+        EXPECT_EQ(Lines(ReadFile(updateLog)),
+                  (std::vector<std::string>{"window updateinstaller", "box " + c.updateBox}));
+        EXPECT_EQ(Everything(), System());
+    }
+}
+
+// The folders an update makes are the product's: the uninstaller removes them after the update,
+// and the update itself when it fails, never a folder that was there before.
+TEST_F(YInstallFailure, TheFoldersAnUpdateMakesGoWithTheProductAndNoOther)
+{
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    // The user's own folder where the update puts its samples.
+    m_box.MakeDirectory("root/opt/Quillmere Notes/extras");
+    const std::set<std::string> before = Everything();
+
+    // Its new file damaged: after the samples' folder was made, before the copy's.
+    BuildUpdate(true);
+    Ending ending = RunUpdate();
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 3) << LogText();
+    EXPECT_EQ(Everything(), before);
+
+    BuildUpdate();
+    ending = RunUpdate();
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0) << LogText();
+    EXPECT_TRUE(fs::exists(Main("extras/samples/sample.txt"))
+                && fs::exists(Shared("extras/samples/sample.txt")));
+
+    ending = RunUninstaller();
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0) << LogText();
+    // The folders that hold the user's stay.
+    std::set<std::string> expected = System();
+    expected.insert({"opt/", "opt/Quillmere Notes/", "opt/Quillmere Notes/extras/"});
+    EXPECT_EQ(Everything(), expected);
+}
+
+// An update killed on its way: the uninstaller then removes all of it, the temporaries, a file it
+// moved aside and the folders it made included, and says that everything went; or the update run
+// again installs whole and leaves nothing of the killed run.
+TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun)
+{
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    fs::rename(Root(""), Path("installed"));
+    BuildUpdate();
+    struct Case {
+        const char* point;
+        std::function<bool(const YSyscallKillCall&)> at;
+        bool log;    // the program's log is there, and moved aside by then
+        bool rerun;  // the update runs again before the uninstaller
+    };
+    const Case cases[] = {
+        {"with every file unpacked, before the first is put in place",
+         Renaming("setup.state.tmp-"), false, false},
+        {"among the renames", Renaming("new.bin.ysetup-partial-"), true, false},
+        {"among the renames, then run again", Renaming("new.bin.ysetup-partial-"), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        RestoreInstalled();
+        if (c.log)
+            m_box.WriteFile("root/opt/Quillmere Notes/" + LongLogName(), "the program's log\n");
+        const Ending ending = RunUpdate(KilledAt(Updating(), c.at));
+        ASSERT_TRUE(ending.killed) << NotKilled(ending);
+        if (c.log) {
+            bool aside = false;
+            for (const auto& entry : fs::directory_iterator(Main()))
+                aside = aside
+                        || entry.path().filename().string().rfind(kYSetupTemporaryMarker, 0) == 0;
+            EXPECT_TRUE(aside) << "the log moved aside under the marker alone";
+        }
+        if (c.rerun) {
+            const Ending again = RunUpdate();
+            ASSERT_FALSE(again.killed);
+            EXPECT_EQ(again.status, 0) << LogText();
+            EXPECT_EQ(ReadFile(Main("docs/changes.txt")), kFailureUpdatedChanges);
+            EXPECT_TRUE(ReadFile(Main("new.bin")) == Noise(64 << 10, 13));
+            EXPECT_FALSE(fs::exists(Main(LongLogName())));
+            for (const std::string& name : Everything()) {
+                EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
+                EXPECT_EQ(name.find(".lock"), std::string::npos) << name;
+            }
+        }
+        ExpectTheNextRunsLeaveNothing();
     }
 }
 

@@ -2,23 +2,17 @@
 // or fetched from the server, changes nothing of the product; the self-replacement into a folder
 // that cannot be written gives up at once with its reason; and each way an update or package run
 // can fail ends with its exit status.
-#include "io/resources/YLargeResourceLibrary.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YTestNoise.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sys/mount.h>
 
 namespace e2e {
 namespace {
 
 constexpr const char* kUpdateFaultName = "Quillmere 1.1";
-constexpr const char* kUpdateFaultNoInstallation =
-    "No installation has been found on this computer. You either didn't install the software or "
-    "a buggy antivirus/registry cleaner removed important components. Please reinstall the "
-    "software.";
 
 class YUpdateFault : public YWholeProgramTest {
 protected:
@@ -48,33 +42,6 @@ protected:
             DamageLastEntry(Path("package/update.dat"));
         YPackWriteSfx(Y(Executable()), Y(Path("package/update.dat")), Y(Path("package/quillmere-update")));
         fs::permissions(Path("package/quillmere-update"), fs::perms(0755));
-    }
-
-    // Flips 40 bytes in the middle of the last entry's stored bytes.
-    static void DamageLastEntry(const std::string& path)
-    {
-        int64_t start = 0, end = 0;
-        {
-            YLargeResourceLibrary library;
-            library.GetFileStream().Open(Y(path), Y_FILE_READ);
-            library.Open(&library.GetFileStream());
-            YList<YXMLItem*> files;
-            library.CollectSubItems("file", files);
-            for (YXMLItem* file : files)
-                start = std::max(start, file->GetAttribute("filestart", "0").ToInt64(10));
-            end = library.GetEntriesEnd();
-        }
-        ASSERT_GT(end - start, 200);
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        const int64_t at = start + (end - start) / 2;
-        std::string bytes(40, '\0');
-        file.seekg(at);
-        file.read(bytes.data(), std::streamsize(bytes.size()));
-        for (char& byte : bytes)
-            byte = char(byte ^ 0x5A);
-        file.seekp(at);
-        file.write(bytes.data(), std::streamsize(bytes.size()));
-        ASSERT_TRUE(file.good());
     }
 
     // Offers the update from the server: the index names it, the package is update.dat.
@@ -193,7 +160,7 @@ TEST_F(YUpdateFault, EachFailureOfAnUpdateRunEndsWithItsStatus)
     // The one that damages the installation last.
     const Case cases[] = {
         {"an update package without an installation", false, [] {},
-         Path("package/quillmere-update"), {}, kUpdateFaultNoInstallation, 1},
+         Path("package/quillmere-update"), {}, kNoInstallationText, 1},
         {"a package the server does not have", true,
          [this] {
              OfferUpdate();

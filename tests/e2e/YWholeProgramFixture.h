@@ -12,6 +12,7 @@
 #include "core/YSystemText.h"
 #include "graphics/YFontEngine.h"
 #include "io/YProgramGlobals.h"
+#include "io/resources/YLargeResourceLibrary.h"
 #include "lists/dialogs/YMessageDialog.h"
 #include "platform/YHeadlessWindowBackend.h"
 #include "platform/YPlatformClock.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -377,6 +379,40 @@ inline std::set<std::string> SandboxTree(const std::string& folder)
                      + (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
     return names;
 }
+
+// Flips 40 bytes in the middle of the last entry's stored bytes of the library at path; its index
+// and the index's digest stay sound.
+inline void DamageLastEntry(const std::string& path)
+{
+    int64_t start = 0, end = 0;
+    {
+        YLargeResourceLibrary library;
+        library.GetFileStream().Open(YFromSystemText(path), Y_FILE_READ);
+        library.Open(&library.GetFileStream());
+        YList<YXMLItem*> files;
+        library.CollectSubItems("file", files);
+        for (YXMLItem* file : files)
+            start = std::max(start, file->GetAttribute("filestart", "0").ToInt64(10));
+        end = library.GetEntriesEnd();
+    }
+    ASSERT_GT(end - start, 200);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const int64_t at = start + (end - start) / 2;
+    std::string bytes(40, '\0');
+    file.seekg(at);
+    file.read(bytes.data(), std::streamsize(bytes.size()));
+    for (char& byte : bytes)
+        byte = char(byte ^ 0x5A);
+    file.seekp(at);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    ASSERT_TRUE(file.good());
+}
+
+// What an update package says when it finds no installation of its product.
+inline constexpr const char* kNoInstallationText =
+    "No installation has been found on this computer. You either didn't install the software or "
+    "a buggy antivirus/registry cleaner removed important components. Please reinstall the "
+    "software.";
 
 // The built ysetup and the demo product's sources.
 inline std::string Executable() { return Y_SETUP_EXECUTABLE; }

@@ -74,7 +74,9 @@ inline YSyscallKillCall Describe(const seccomp_data& data)
 inline constexpr int kYKillPointRefused = 123;
 
 // Installs the filter and starts the watcher: false when the system refuses (nothing changed).
-// at is asked on the watcher thread for every such call until it says yes.
+// at is asked on the watcher thread for every such call until it says yes. The call waits while
+// at runs: an at that waits holds the process at that call, alive (every other watched call of it
+// waits too).
 inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
 {
 #define Y_KILL_WATCH(nr) BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1), \

@@ -1,0 +1,27 @@
+#pragma once
+// YProductRoots: the folders that are a product's own by its record ("setup.state"): the main
+// path and the chosen directories, their macros expanded as at the installation, and for each
+// destination the folder its definition names. Only there does a later run of the product
+// (its uninstallation, an update) delete what it finds of the installation's.
+#include "app/YPathMacros.h"
+#include "core/YString.h"
+#include "io/xml/YXMLFwd.h"
+
+#include <vector>
+
+class YProductRoots {
+public:
+    // A directory of the state that cannot be read is left out.
+    YProductRoots(YXMLItem& state, const YString& mainPath);
+
+    // Whether folder is a destination of the product: absolute, and at or below a root or the
+    // folder destination names.
+    bool Holds(const YString& folder, const YString& destination) const;
+    // The folders that are the product's own: the main path, the chosen directories and made, the
+    // folders its runs made.
+    std::vector<YString> GetOwnFolders(const std::vector<YString>& made) const;
+
+private:
+    YPathMacros m_macros;
+    std::vector<YString> m_roots;
+};

@@ -453,6 +453,7 @@ TEST_F(YInstallFailure, AUserWithoutRightsIsToldBeforeAnythingIsInstalled)
 
 TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
 {
+    FreshRoot();
     RunBothAtOnce(Path("build/quillmere-setup"), Installing(), Path("build/quillmere-setup"),
                   Installing());
     ExpectNoShortFile();

@@ -70,6 +70,8 @@ public:
                       [&] { m_roots.push_back(m_macros.ExpandMacros(path)); });
     }
 
+    const std::vector<YString>& GetRoots() const noexcept { return m_roots; }
+
     // Whether folder is a destination of the product: absolute, and at or below a root or the
     // folder destination names.
     bool Holds(const YString& folder, const YString& destination) const
@@ -91,10 +93,10 @@ private:
 
 // A destination outside the product (a folder path that is not absolute, or one that climbs out)
 // is left alone: its component or copy is taken out of the run, and counted. The folders of those
-// and of components the uninstallation leaves ("uninstall" 0) go to left.
-int LeaveOutsideDestinations(YXMLItem& state, const YString& mainPath, std::vector<YString>& left)
+// and of components the uninstallation leaves ("uninstall" 0) go to left, the others to kept.
+int LeaveOutsideDestinations(YXMLItem& state, const UninstallRoots& roots,
+                             std::vector<YString>& left, std::vector<YString>& kept)
 {
-    const UninstallRoots roots(state, mainPath);
     int outside = 0;
     for (YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {
         const bool uninstall = component.IsUninstall();
@@ -104,6 +106,8 @@ int LeaveOutsideDestinations(YXMLItem& state, const YString& mainPath, std::vect
                 left.push_back(path);
                 outside += uninstall ? 1 : 0;
                 component.SetEnabled(false);
+            } else {
+                kept.push_back(path);
             }
         }
         for (YDefinitionCopy& copy : component.GetCopies()) {
@@ -114,6 +118,8 @@ int LeaveOutsideDestinations(YXMLItem& state, const YString& mainPath, std::vect
                 left.push_back(path);
                 outside += uninstall ? 1 : 0;
                 copy.SetEnabled(false);
+            } else {
+                kept.push_back(path);
             }
         }
     }
@@ -185,15 +191,29 @@ void UninstallThread::Uninstall()
     m_adminRights = state.GetRequiredAttribute("adminrights").ToInt64(10) != 0;
     const YSetupDefinition definition(state);
     const YString entryName = definition.GetInstallationName();
-    std::vector<YString> made;
-    const bool recorded = YReadCreatedFolders(state, made);
-    folders.insert(folders.end(), made.begin(), made.end());
-
     m_window->GetStatus().SetText(YTranslate("Removing files..."));
     if (hasMain)
         YRemoveSetupTemporaries(mainPath);
-    std::vector<YString> left;
-    const int outside = LeaveOutsideDestinations(state, hasMain ? mainPath : YString(), left);
+    const UninstallRoots roots(state, hasMain ? mainPath : YString());
+    std::vector<YString> left, places;
+    int outside = LeaveOutsideDestinations(state, roots, left, places);
+    // Of the folders the record says the installation made, only those of the product's places
+    // go; any other that is there is left, and counted.
+    std::vector<YString> made, refused;
+    const bool recorded = YReadCreatedFolders(state, made);
+    places.insert(places.begin(), roots.GetRoots().begin(), roots.GetRoots().end());
+    made = YProductFolders(made, places,
+                           YShortcutFolders(m_adminRights, YGetStartMenuFolder(m_adminRights),
+                                            &state),
+                           refused);
+    folders.insert(folders.end(), made.begin(), made.end());
+    for (const YString& folder : refused) {
+        YPlatformFileStatus status;
+        if (UninstallPathIsAbsolute(folder)
+            && YPlatformGetStatus(YToSystemText(folder), false, status) == 0
+            && status.kind == YPlatformFileKind::Directory)
+            ++outside;
+    }
     // The installed copy stays, and the state file goes last: neither makes the folder that
     // holds them a failure. With a record of the folders the installation made, those are
     // removed at the end, and no other.

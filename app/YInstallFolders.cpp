@@ -340,6 +340,60 @@ void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders)
         record->AddSubItem(kFolderElement)->SetAttribute("path", folder);
 }
 
+std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
+                                     const std::vector<YString>& roots,
+                                     const std::vector<YString>& places,
+                                     std::vector<YString>& refused)
+{
+    refused.clear();
+    std::vector<std::string> paths(recorded.size());
+    std::set<std::string> listed;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const std::string text = YToSystemText(recorded[i]);
+        bool plain = !text.empty() && text[0] == '/';
+        for (size_t start = 0; plain && start <= text.size();) {
+            const size_t end = std::min(text.find_first_of("/\\", start), text.size());
+            const std::string name = text.substr(start, end - start);
+            plain = name != "." && name != "..";
+            start = end + 1;
+        }
+        if (plain && (paths[i] = FolderPathOf(recorded[i])) != "/")
+            listed.insert(paths[i]);
+        else
+            paths[i].clear();
+    }
+    // Each root or place made absolute, and whether it is a root.
+    std::vector<std::pair<std::string, bool>> targets;
+    for (const std::vector<YString>* list : {&roots, &places})
+        for (const YString& target : *list)
+            if (std::string path = FolderPathOf(target); !path.empty())
+                targets.emplace_back(std::move(path), list == &roots);
+    const auto within = [](const std::string& path, const std::string& base) {
+        return path == base || base == "/"
+               || (path.size() > base.size() && path.compare(0, base.size(), base) == 0
+                   && path[base.size()] == '/');
+    };
+    // Every level from path down to target, both included, is listed.
+    const auto listedDownTo = [&](const std::string& path, std::string target) {
+        for (; target.size() > path.size(); target = ParentOf(target))
+            if (!listed.count(target))
+                return false;
+        return target == path;
+    };
+    std::vector<YString> kept;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const std::string& path = paths[i];
+        bool product = false;
+        for (size_t t = 0; !product && !path.empty() && t < targets.size(); ++t) {
+            const auto& [target, root] = targets[t];
+            product = (root && within(path, target))
+                      || (within(target, path) && listedDownTo(path, target));
+        }
+        (product ? kept : refused).push_back(recorded[i]);
+    }
+    return kept;
+}
+
 void YRemoveCreatedFolders(const std::vector<YString>& folders, const std::vector<YString>& left)
 {
     std::vector<std::string> paths = FolderPaths(folders);

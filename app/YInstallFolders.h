@@ -81,6 +81,15 @@ bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders);
 // Puts the record into root, in place of any it held.
 void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders);
 
+// The recorded folders that can be the product's: at or below one of roots, one of places, or a
+// level above one of those that the record lists on every level down to it (levels a run made to
+// reach it). The others go to refused, among them every path that is not absolute or holds a "."
+// or ".." level: such a path may resolve through a link elsewhere than it reads.
+std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
+                                     const std::vector<YString>& roots,
+                                     const std::vector<YString>& places,
+                                     std::vector<YString>& refused);
+
 // Removes those of folders (absolute paths) that are empty, deepest first, each from the level
 // above it, reached by descriptors from the nearest folder above that is not among them (taken as
 // it resolves): a link on the way or in a folder's place is neither entered nor removed. Folders

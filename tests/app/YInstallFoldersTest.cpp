@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,6 +108,47 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
     EXPECT_EQ(Tree(At("p")), (std::set<std::string>{"data/", "data/notes.txt", "data/sub/",
                                                     "data/sub/setup.state.backup"}));
     lock.ClearNote();
+}
+
+// A record of made folders is believed only for the product's places: what lies at or below a root
+// (the main path, the chosen directories, the destinations), a folder the shortcuts use, and the
+// levels above those that the record lists all the way down.
+TEST(YProductFoldersTest, OnlyTheProductsPlacesAndTheLevelsMadeToReachThemAreKept)
+{
+    const std::vector<YString> roots = {"/p/main", "/d/shared/"};
+    const std::vector<YString> places = {"/menu/apps", "/menu/apps/Product", "/desk"};
+    struct Case {
+        const char* what;
+        std::vector<YString> recorded;
+        std::vector<YString> kept;  // the others refused
+    };
+    const Case cases[] = {
+        {"roots, what lies below them and the shortcuts' folders",
+         {"/p/main", "/p/main/docs/deep", "/d/shared", "/menu/apps/Product", "/desk"},
+         {"/p/main", "/p/main/docs/deep", "/d/shared", "/menu/apps/Product", "/desk"}},
+        {"levels made on the way, listed down to the place",
+         {"/p", "/p/main", "/menu", "/menu/apps", "/menu/apps/Product", "/d/shared/x"},
+         {"/p", "/p/main", "/menu", "/menu/apps", "/menu/apps/Product", "/d/shared/x"}},
+        {"a level above a place that was there before the run",
+         {"/p", "/d", "/d/shared/x", "/menu"},
+         {"/d/shared/x"}},
+        {"below a folder of the shortcuts, beside a place, elsewhere",
+         {"/desk/x", "/menu/apps/Other", "/menu/apps/Product/sub", "/home/user/Desktop/x", "/"},
+         {}},
+        {"paths that do not read as they resolve, or not absolute",
+         {"/p/main/../victim", "/p/main/./docs", "/p/main/docs/..", "p/main", "", "\\p\\main"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<YString> refused;
+        EXPECT_EQ(YProductFolders(c.recorded, roots, places, refused), c.kept);
+        std::vector<YString> others;
+        for (const YString& folder : c.recorded)
+            if (std::find(c.kept.begin(), c.kept.end(), folder) == c.kept.end())
+                others.push_back(folder);
+        EXPECT_EQ(refused, others);
+    }
 }
 
 } // namespace

@@ -160,6 +160,14 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
           {"currentpath=\"" + Root("var/lib/Quillmere Notes/Plugins") + "\"",
            "currentpath=\"Plugins\""}},
          true, 0, ""},
+        // Folders of the user's, one of them reached by climbing out of the product.
+        {"a record of made folders naming places outside the product",
+         {{"<createdfolders>", "<createdfolders><folder path=\"" + victim
+                                   + "/empty\"/><folder path=\"" + victim
+                                   + "\"/><folder path=\"" + Path("home/Desktop/x")
+                                   + "\"/><folder path=\"" + Main("../../../victim/empty")
+                                   + "\"/>"}},
+         false, 0, ""},
         {"a file name climbing out of the product",
          {{"name=\"quillmere.sh\"", "name=\"../../../victim/quillmere.sh\""}}, false, 1,
          "box The installation's record names \"../../../victim/quillmere.sh\", which lies "
@@ -175,6 +183,7 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
                                  "docs/changes.txt", "Plugins/quillmere.plugin"})
             m_box.WriteFile(std::string("victim/") + name, "someone else's");
         m_box.MakeDirectory("victim/empty");
+        m_box.MakeDirectory("home/Desktop/x");
         std::string statePath = Main("setup.state");
         if (c.fromVictim) {
             fs::copy_file(Main("setup.exe"), victim + "/setup.exe");
@@ -197,6 +206,7 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
             EXPECT_EQ(log[1], c.box);
         }
         EXPECT_EQ(YChecksumListing(victim), before);
+        EXPECT_TRUE(fs::is_directory(Path("home/Desktop/x")));
     }
 }
 

@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kRecordElement = "createdfolders";
 constexpr const char* kFolderElement = "folder";
+// On the record when it lists only some of the product's folders; readers that do not know it
+// take the record as it is.
+constexpr const char* kPartialAttribute = "partial";
 constexpr uint32_t kFolderMode = 0755;
 // The random part of a temporary's name.
 constexpr size_t kUniqueLength = 6;
@@ -324,10 +327,10 @@ bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders)
     for (const YXMLItem* child : record->GetChildren())
         if (YString::CompareNoCase(child->name, kFolderElement) == 0)
             folders.push_back(child->GetAttribute("path", YString()));
-    return true;
+    return record->GetAttribute(kPartialAttribute, YString("0")) == YString("0");
 }
 
-void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders)
+void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders, bool complete)
 {
     // The element is kept once made: the definition's own list of elements then changes only on
     // the first call, which the wizard makes before the installation's thread reads it.
@@ -336,6 +339,10 @@ void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders)
         record->DeleteSubItems(kFolderElement);
     else
         record = root.AddSubItem(kRecordElement);
+    if (complete)
+        record->RemoveAttribute(kPartialAttribute);
+    else
+        record->SetAttribute(kPartialAttribute, YString("1"));
     for (const YString& folder : folders)
         record->AddSubItem(kFolderElement)->SetAttribute("path", folder);
 }

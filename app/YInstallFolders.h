@@ -76,10 +76,13 @@ void YRemoveSetupTemporaries(const YString& mainPath);
 // when either is not absolute.
 bool YIsFolderWithin(const YString& path, const YString& root);
 
-// The record of a state: false for a state without one.
+// The record of a state: whether it is complete. False for a state without one, and for one
+// marked partial (written over an earlier state without a complete record: the folders it lists
+// are only some of the product's).
 bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders);
 // Puts the record into root, in place of any it held.
-void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders);
+void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders,
+                          bool complete = true);
 
 // The recorded folders that can be the product's: at or below one of roots, one of places, or a
 // level above one of those that the record lists on every level down to it (levels a run made to

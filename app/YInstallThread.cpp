@@ -142,23 +142,28 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     YFileProcessor::PlanTargets(&root, targets);
     record.Plan(targets);
     // Over an installation of the product, the files at its places are the product's: the record
-    // of the new run keeps them removable as the old one did, and the folders it made.
+    // of the new run keeps them removable as the old one did, and the folders it made. An earlier
+    // state that does not list them all leaves this run's list partial: the uninstaller then also
+    // removes the folders the definition names, as it would have for the earlier state.
+    bool complete = true;
     if (YFileExists(statePath)) {
         record.RecordAll();
+        complete = false;
         YCatchAll("The earlier record", [&] {
             YXMLItem earlier;
             std::vector<YString> made;
             YLoadSetupState(earlier, statePath);
-            if (YReadCreatedFolders(earlier, made))
-                folders.Adopt(made);
+            complete = YReadCreatedFolders(earlier, made);
+            folders.Adopt(made);
         });
     }
+    const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };
     try {
         folders.MakePath(mainPath);
         YRemoveSetupTemporaries(mainPath);
         wizard.SetInstalledCopyPath(installedCopy);
         WriteInstalledCopy(installedCopy);
-        YWriteCreatedFolders(root, folders.GetFolders());
+        writeFolders();
         record.Save();
     } catch (...) {
         // Nothing refers to them yet: what this run made goes again.
@@ -188,7 +193,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
             throw;
         }
         record.RecordAll();
-        YWriteCreatedFolders(root, folders.GetFolders());
+        writeFolders();
         record.Save();
 
         m_page->GetInfo().SetText("Creating shortcuts...");
@@ -201,11 +206,11 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         settings.folders = &folders;
         YCreateShortcuts(settings, startMenu, &root);
 
-        YWriteCreatedFolders(root, folders.GetFolders());
+        writeFolders();
         YSaveSetupState(root, statePath);
     } catch (...) {
         YCatchAll("Saving the installation record", [&] {
-            YWriteCreatedFolders(root, folders.GetFolders());
+            writeFolders();
             record.Save();
             // Listed in the record now: the note has served.
             lock.ClearNote();

@@ -52,14 +52,18 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
         const char* what;
         std::string folder;  // typed as the program folder; "" keeps the default
         bool oldRecord;      // "setup.state" as written before it recorded the folders made
+        bool again;          // then installed over once more
         std::set<std::string> left;  // besides what was there before
     };
+    const std::set<std::string> topFolders = {"root/opt/Quillmere Notes/",
+                                              "root/var/lib/Quillmere Notes/"};
     const Case cases[] = {
-        {"the user's empty desktop chosen as the program folder", Path("home/Desktop"), false, {}},
-        {"the default program folder, there and empty", "", false, {}},
+        {"the user's empty desktop chosen as the program folder", Path("home/Desktop"), false,
+         false, {}},
+        {"the default program folder, there and empty", "", false, false, {}},
         // Only the folders the definition names go (destinations, their folders, the menu's).
-        {"a record without the folders made", "", true,
-         {"root/opt/Quillmere Notes/", "root/var/lib/Quillmere Notes/"}},
+        {"a record without the folders made", "", true, false, topFolders},
+        {"a record without the folders made, installed over", "", true, true, topFolders},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,7 +86,7 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
                     edit->SetText(YFromSystemText(typed));
             AcceptDefaults(driver, window);
         };
-        ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, std::move(script)).status, 0) << Err();
+        ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, script).status, 0) << Err();
         ASSERT_TRUE(fs::exists(main + "/setup.state"));
         if (c.oldRecord) {
             std::string state = ReadFile(main + "/setup.state");
@@ -91,6 +95,9 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
             ASSERT_NE(end, std::string::npos);
             m_box.WriteFile(fs::relative(main + "/setup.state", Path()).string(),
                             state.erase(start, end + 17 - start));
+        }
+        if (c.again) {
+            ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, script).status, 0) << Err();
         }
 
         const Ending ending =

@@ -168,7 +168,7 @@ void UninstallThread::Uninstall()
     YFixedCreationModes modes;
     YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); });
     YInstallFolders leftovers(lock);
-    std::vector<YString> folders = leftovers.ClearLeftFolders();
+    std::vector<YString> folders = leftovers.ClearLeftFolders(mainPath);
 
     // Only an absolute main path is the product's; the record is read again under the lock: a run
     // that held it meanwhile may have changed or removed the product.
@@ -252,7 +252,7 @@ void UninstallThread::Uninstall()
     // then the record: whatever a kill leaves in between is a working uninstaller, or a copy or a
     // record alone, which the next run removes.
     for (const YString& folder : folders)
-        lock.NoteFolder(folder);
+        lock.NoteMadeFolder(folder);
     DeleteUninstallEntry(entryName);
     if (hasMain) {
         try {

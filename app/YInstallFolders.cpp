@@ -127,8 +127,9 @@ bool IsTemporaryName(const std::string& name)
            && IsDigits(stem.substr(pid + 1, counter - pid - 1));
 }
 
-// In a folder a run that died made: its temporaries, and an installed copy or a state alone.
-void ClearLeftFiles(const YPlatformDirectory& folder)
+// In a folder a run that died made: its temporaries, and in the main path an installed copy or a
+// state alone.
+void ClearLeftFiles(const YPlatformDirectory& folder, bool main)
 {
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (folder.List(entries) != 0)
@@ -144,7 +145,7 @@ void ClearLeftFiles(const YPlatformDirectory& folder)
         hasCopy = hasCopy || name == copy;
         hasState = hasState || name == state;
     }
-    if (hasCopy != hasState)
+    if (main && hasCopy != hasState)
         folder.DeleteFile(hasCopy ? copy : state);
 }
 
@@ -167,15 +168,16 @@ YFixedCreationModes::YFixedCreationModes() : m_saved(uint32_t(umask(022))) {}
 
 YFixedCreationModes::~YFixedCreationModes() { umask(mode_t(m_saved)); }
 
-std::vector<YString> YInstallFolders::ClearLeftFolders()
+std::vector<YString> YInstallFolders::ClearLeftFolders(const YString& mainPath)
 {
     const std::vector<std::string> left = FolderPaths(m_lock.GetLeftFolders());
     const std::set<std::string> made(left.begin(), left.end());
+    const std::string main = FolderPathOf(mainPath);
     for (const std::string& path : left) {
         YPlatformDirectory holder, folder;
         std::string name;
         if (OpenHolder(path, made, holder, name) == 0 && holder.OpenChild(name, folder) == 0)
-            ClearLeftFiles(folder);
+            ClearLeftFiles(folder, path == main);
     }
     YRemoveCreatedFolders(m_lock.GetLeftFolders());
     std::vector<YString> kept;
@@ -259,11 +261,14 @@ int YInstallFolders::OpenBelow(const YPlatformDirectory& root, const YString& ro
 int YInstallFolders::MakeFolder(const YPlatformDirectory& parent, const std::string& name,
                                 const std::string& path)
 {
-    // Noted first: a run killed right after the folder is made leaves it to the next run.
+    // Noted before and once made: a run killed right after the folder is made leaves it to the
+    // next run, and one killed before, or a name someone else took meanwhile, leaves nothing that
+    // is not the run's.
     const YString folder = YFromSystemText(path);
     m_lock.NoteFolder(folder);
     const int error = parent.MakeDirectory(name, kFolderMode);
     if (error == 0) {
+        m_lock.NoteMadeFolder(folder);
         Record(folder);
         m_made.push_back(folder);
     }

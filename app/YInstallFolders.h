@@ -1,6 +1,6 @@
 #pragma once
 // The folders of an installation. Every folder a run makes goes through YInstallFolders: noted in
-// the product's lock first, then made, and listed for the run's record in "setup.state"
+// the product's lock before and once made, and listed for the run's record in "setup.state"
 // ("createdfolders", with a "folder" child holding the "path" of each). The uninstaller removes
 // those folders and no other, deepest first and only when empty; a state written before the
 // record existed has none removed that way. YFixedCreationModes gives what a run makes fixed modes
@@ -33,9 +33,10 @@ public:
     explicit YInstallFolders(YProductLock& lock) : m_lock(lock) {}
 
     // What a run that died left in the lock's note: in its folders the temporaries of the
-    // installation go, and an installed copy or a record found without the other (no uninstaller
-    // can use either); then the folders that are empty. Returns those that still hold something.
-    std::vector<YString> ClearLeftFolders();
+    // installation go, and in mainPath an installed copy or a record found without the other (no
+    // uninstaller can use either); then the folders that are empty. Returns those that still hold
+    // something.
+    std::vector<YString> ClearLeftFolders(const YString& mainPath = YString());
     // Folders earlier runs of the product made (its record, what a run that died left): this
     // run's record lists them too.
     void Adopt(const std::vector<YString>& folders);

@@ -132,7 +132,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     YInstallFolders folders(lock);
     // What a run of the product killed before its record left: what still holds something is
     // the product's.
-    folders.Adopt(folders.ClearLeftFolders());
+    folders.Adopt(folders.ClearLeftFolders(YMakeAbsolutePath(mainPath)));
 
     // The uninstaller and its record come first, so that whatever the run writes afterwards can
     // be removed however the run ends; the uninstall entry only ever points at both.

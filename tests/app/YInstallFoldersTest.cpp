@@ -82,6 +82,8 @@ TEST_F(YInstallFoldersTest, FoldersARunMadeGoWhenEmptyAndNeverThroughALink)
 
 TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
 {
+    // A folder of someone else's that a run was about to make when it died, or found taken.
+    m_box.MakeDirectory("other");
     {
         // A run that made its folders, noting each, and ended without emptying the note.
         YProductLock lock(YString("Product"), m_status, {});
@@ -90,12 +92,15 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
         folders.MakePathBelow(Y("p"), YString("data/sub"));
         EXPECT_EQ(folders.GetFolders(),
                   (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
+        lock.NoteFolder(Y("other"));
     }
-    // The installation's temporaries and a copy without its record are the dead run's; a file
-    // of another name is the product's, and keeps its folder.
+    // The installation's temporaries, and in the main path a copy without its record, are the
+    // dead run's; a file of another name is the product's, and keeps its folder.
     for (const char* file : {"p/main/setup.exe", "p/main/setup.exe.ysetup-partial-a1b2c3",
                              "p/main/setup.state.tmp-qwe123", "p/data/sub/.x.desktop.123.4.tmp",
-                             "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz"})
+                             "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz",
+                             "p/data/setup.state", "other/setup.exe",
+                             "other/notes.txt.ysetup-partial-zzzzzz"})
         m_box.WriteFile(file, "left");
     m_box.WriteFile("p/data/sub/setup.state.backup", "not a temporary");
 
@@ -103,10 +108,12 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
     EXPECT_EQ(lock.GetLeftFolders(),
               (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
     YInstallFolders folders(lock);
-    EXPECT_EQ(folders.ClearLeftFolders(),
+    EXPECT_EQ(folders.ClearLeftFolders(Y("p/main")),
               (std::vector<YString>{Y("p"), Y("p/data"), Y("p/data/sub")}));
-    EXPECT_EQ(Tree(At("p")), (std::set<std::string>{"data/", "data/notes.txt", "data/sub/",
-                                                    "data/sub/setup.state.backup"}));
+    EXPECT_EQ(Tree(At("p")), (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state",
+                                                    "data/sub/", "data/sub/setup.state.backup"}));
+    EXPECT_EQ(Tree(At("other")),
+              (std::set<std::string>{"setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
     lock.ClearNote();
 }
 

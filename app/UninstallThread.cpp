@@ -28,10 +28,12 @@
 
 namespace {
 
-// Deletes the product's entry below the list of installed programs. An entry already gone (taken
-// away by hand, or by an earlier run that stopped later) counts as deleted. A name holding '\'
-// would name another key, and the empty name the list itself: neither is deleted.
-void DeleteUninstallEntry(const YString& name)
+// Deletes the product's entry below the list of installed programs when it is installedCopy's:
+// one whose "UninstallString" names another copy (the product installed elsewhere as well) stays,
+// and false says so. An entry already gone (taken away by hand, or by an earlier run that stopped
+// later) counts as deleted, and so does one without the value (a run killed while writing it). A
+// name holding '\' would name another key, and the empty name the list itself: neither is deleted.
+bool DeleteUninstallEntry(const YString& name, const YString& installedCopy)
 {
     YRegistryKey list;
     list.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
@@ -43,10 +45,20 @@ void DeleteUninstallEntry(const YString& name)
     YPlatformRegistryHandle entry = nullptr;
     const int error = YPlatformRegistryOpenKey(list.GetHandle(), native, false, entry);
     if (error == ENOENT)
-        return;
-    if (error == 0)
+        return true;
+    if (error == 0) {
+        YPlatformRegistryValue value;
+        const int read = YPlatformRegistryGetValue(entry, "UninstallString", value);
         YPlatformRegistryCloseKey(entry);
+        if (read != ENOENT) {
+            const YString named = YFromSystemText(value.text);
+            if (read != 0 || value.type != Y_REG_SZ || !YIsFolderWithin(named, installedCopy)
+                || !YIsFolderWithin(installedCopy, named))
+                return false;
+        }
+    }
     YRegistryKey::DeleteKey(list.GetHandle(), name);
+    return true;
 }
 
 // The roots the product's destinations lie in: the main path, the chosen directories, and a
@@ -253,7 +265,9 @@ void UninstallThread::Uninstall()
     // record alone, which the next run removes.
     for (const YString& folder : folders)
         lock.NoteMadeFolder(folder);
-    DeleteUninstallEntry(entryName);
+    if (!DeleteUninstallEntry(entryName,
+                              YPathJoin(mainPath, YString("setup") + kYExecutableExtension)))
+        m_processor.AddFailure();
     if (hasMain) {
         try {
             YDeleteFileBelow(mainPath, YString("setup") + kYExecutableExtension);

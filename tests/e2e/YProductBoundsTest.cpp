@@ -2,11 +2,14 @@
 // was there before the installation, the modes of what it makes under any umask, a record naming
 // places outside the product, pipes and devices where the program reads its files, a record that
 // is gone, and the uninstaller left without removing anything.
+#include "app/YRegistryKey.h"
 #include "controls/YEdit.h"
+#include "platform/YPlatformRegistry.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YLinkSwapRace.h"
 
+#include <algorithm>
 #include <set>
 #include <sys/stat.h>
 
@@ -44,6 +47,21 @@ protected:
         ASSERT_NE(at, std::string::npos) << from;
         m_box.WriteFile(fs::relative(file, Path()).string(), state.replace(at, from.size(), to));
     }
+    // The installer with every default but the program folder, typed as folder ("" keeps it).
+    Ending InstallInto(const std::string& folder)
+    {
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = [folder](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            if (!folder.empty() && wizard && wizard->GetCurrentPage()
+                && Utf8(wizard->GetCurrentPage()->GetName()) == "directories")
+                if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main")))
+                    edit->SetText(YFromSystemText(folder));
+            AcceptDefaults(driver, window);
+        };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
 };
 
 TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
@@ -74,19 +92,7 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
             m_box.MakeDirectory("root/opt/Quillmere Notes");
         const std::set<std::string> before = Sandbox();
         const std::string main = c.folder.empty() ? Main() : c.folder;
-
-        m_server.SetIndex("<updates/>");
-        Script script;
-        const std::string typed = c.folder;
-        script.act = [typed](Driver& driver, YControl& window) {
-            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
-            if (!typed.empty() && wizard && wizard->GetCurrentPage()
-                && Utf8(wizard->GetCurrentPage()->GetName()) == "directories")
-                if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main")))
-                    edit->SetText(YFromSystemText(typed));
-            AcceptDefaults(driver, window);
-        };
-        ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, script).status, 0) << Err();
+        ASSERT_EQ(InstallInto(c.folder).status, 0) << Err();
         ASSERT_TRUE(fs::exists(main + "/setup.state"));
         if (c.oldRecord) {
             std::string state = ReadFile(main + "/setup.state");
@@ -97,7 +103,7 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
                             state.erase(start, end + 17 - start));
         }
         if (c.again) {
-            ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, script).status, 0) << Err();
+            ASSERT_EQ(InstallInto(c.folder).status, 0) << Err();
         }
 
         const Ending ending =
@@ -109,6 +115,45 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
         expected.insert(c.left.begin(), c.left.end());
         EXPECT_EQ(Sandbox(), expected);
     }
+}
+
+// The product installed in two folders: the uninstall entry names the one installed last, and the
+// uninstaller of the other leaves it to it.
+TEST_F(YProductBounds, TheEntryOfTheProductInstalledElsewhereStays)
+{
+    MakeSystemFolders();
+    const std::string first = Path("home/first");
+    ASSERT_EQ(InstallInto(first).status, 0) << Err();
+    ASSERT_EQ(InstallInto("").status, 0) << Err();
+    const auto entryNames = [] {
+        YRegistryKey key;
+        key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+        YPlatformRegistryHandle entry = nullptr;
+        if (YPlatformRegistryOpenKey(key.GetHandle(), "QuillmereNotes", false, entry) != 0)
+            return std::string();
+        YPlatformRegistryValue value;
+        YPlatformRegistryGetValue(entry, "UninstallString", value);
+        YPlatformRegistryCloseKey(entry);
+        return value.text;
+    };
+    std::string other = Main("setup.exe");
+    std::replace(other.begin(), other.end(), '/', '\\');
+    ASSERT_EQ(entryNames(), other);
+
+    Ending ending = Entry(first + "/setup.exe", {}, Pressing("uninstaller", "Uninstall"));
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 2u) << ReadFile(Path("log"));
+    EXPECT_NE(log[1].find("could not be deleted"), std::string::npos) << log[1];
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(entryNames(), other);
+
+    // The other's uninstaller takes it.
+    ending = Uninstall();
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(entryNames(), "");
 }
 
 TEST_F(YProductBounds, WhatTheInstallationMakesHasFixedModesWhateverTheUmask)

@@ -177,7 +177,6 @@ void UninstallThread::Uninstall()
     shown.GetRequiredAttribute("adminrights");
     const YString installationName = YSetupDefinition(shown).GetInstallationName();
 
-    YFixedCreationModes modes;
     YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); });
     YInstallFolders leftovers(lock);
     std::vector<YString> folders = leftovers.ClearLeftFolders(mainPath);

@@ -92,6 +92,10 @@ public:
     const std::vector<YString>& GetKeptFolders() const noexcept { return m_keptFolders; }
     // Install mode: the folders are made through maker (not owned; null makes them directly).
     void SetFolderMaker(YFolderMaker* maker) noexcept { m_folderMaker = maker; }
+    // Install mode: every file written, a replaced one too, gets the installation's fixed mode
+    // (0644, programs 0755); otherwise a replaced file keeps its mode and a new one takes the
+    // umask's, programs made executable where readable.
+    void SetFixedModes(bool fixed) noexcept { m_fixedModes = fixed; }
 
     // Threads that decode entries ahead of the writing (default: the machine's cores, at most
     // 8); 1 decodes each entry as it is written. What is written and reported stays the same.
@@ -183,6 +187,7 @@ private:
     int32_t m_failures = 0;
     YStringList m_keptFiles;
     bool m_keepFolders = false;
+    bool m_fixedModes = false;
     std::vector<YString> m_keptFolders;
     YFolderMaker* m_folderMaker = nullptr;
     int m_threads;

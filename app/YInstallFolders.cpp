@@ -164,10 +164,6 @@ std::vector<std::string> FolderPaths(const std::vector<YString>& folders)
 
 } // namespace
 
-YFixedCreationModes::YFixedCreationModes() : m_saved(uint32_t(umask(022))) {}
-
-YFixedCreationModes::~YFixedCreationModes() { umask(mode_t(m_saved)); }
-
 std::vector<YString> YInstallFolders::ClearLeftFolders(const YString& mainPath)
 {
     const std::vector<std::string> left = FolderPaths(m_lock.GetLeftFolders());
@@ -266,7 +262,12 @@ int YInstallFolders::MakeFolder(const YPlatformDirectory& parent, const std::str
     // is not the run's.
     const YString folder = YFromSystemText(path);
     m_lock.NoteFolder(folder);
-    const int error = parent.MakeDirectory(name, kFolderMode);
+    int error = parent.MakeDirectory(name, kFolderMode);
+    YPlatformDirectory made;
+    // The mode asked for, also where the umask took some of it.
+    if (error == 0 && (error = parent.OpenChild(name, made)) == 0
+        && fchmod(made.Descriptor(), kFolderMode) != 0)
+        error = errno;
     if (error == 0) {
         m_lock.NoteMadeFolder(folder);
         Record(folder);

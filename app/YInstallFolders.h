@@ -3,8 +3,7 @@
 // the product's lock before and once made, and listed for the run's record in "setup.state"
 // ("createdfolders", with a "folder" child holding the "path" of each). The uninstaller removes
 // those folders and no other, deepest first and only when empty; a state written before the
-// record existed has none removed that way. YFixedCreationModes gives what a run makes fixed modes
-// whatever the user's umask: folders and programs 0755, other files 0644.
+// record existed has none removed that way. The folders get 0755 whatever the user's umask.
 #include "app/YFolderMaker.h"
 #include "core/YString.h"
 #include "io/xml/YXMLFwd.h"
@@ -15,18 +14,6 @@
 #include <vector>
 
 class YProductLock;
-
-// The process's umask is 022 while it lives (the umask is the process's: one run at a time).
-class YFixedCreationModes {
-public:
-    YFixedCreationModes();
-    ~YFixedCreationModes();
-    YFixedCreationModes(const YFixedCreationModes&) = delete;
-    YFixedCreationModes& operator=(const YFixedCreationModes&) = delete;
-
-private:
-    uint32_t m_saved;
-};
 
 class YInstallFolders : public YFolderMaker {
 public:

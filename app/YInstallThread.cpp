@@ -125,8 +125,6 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
 
     const YString startMenu = YGetStartMenuFolder(m_adminRights);
     CheckInstallRights(startMenu);
-    // Whatever the user's umask: folders and programs 0755, files 0644.
-    YFixedCreationModes modes;
     YProductLock lock(definition.GetInstallationName(), m_page->GetInfo(),
                       [this] { return IsStopping(); });
     YInstallFolders folders(lock);
@@ -183,6 +181,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         YFileProcessor processor;
         processor.SetWrittenHook([&record](YXMLItem* file) { record.Written(file); });
         processor.SetFolderMaker(&folders);
+        processor.SetFixedModes(true);
         try {
             processor.CheckAndCopyFiles(&root, &wizard.GetLibrary(), &m_page->GetInfo(),
                                         &m_page->GetFileInfo(), &m_page->GetOpProgress(),
@@ -207,7 +206,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         YCreateShortcuts(settings, startMenu, &root);
 
         writeFolders();
-        YSaveSetupState(root, statePath);
+        YSaveSetupState(root, statePath, kYSetupStateMode);
     } catch (...) {
         YCatchAll("Saving the installation record", [&] {
             writeFolders();

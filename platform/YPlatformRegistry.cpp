@@ -697,7 +697,10 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
             && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
             // The folder stays open with the lock: the file is removed from where it was made.
-            const int kept = fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0);
+            // The note is only its holders' to write, whatever the umask it was made under.
+            const int kept = (held.st_mode & 07777) == 0644 || fchmod(fd, 0644) == 0
+                                 ? fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0)
+                                 : -1;
             if (kept < 0) {
                 const int error = errno;
                 close(fd);

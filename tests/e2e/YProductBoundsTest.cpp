@@ -156,18 +156,10 @@ TEST_F(YProductBounds, TheEntryOfTheProductInstalledElsewhereStays)
     EXPECT_EQ(entryNames(), "");
 }
 
+// Also over an earlier installation whose files another umask left open to everyone.
 TEST_F(YProductBounds, WhatTheInstallationMakesHasFixedModesWhateverTheUmask)
 {
-    for (const mode_t mask : {mode_t(0), mode_t(077)}) {
-        SCOPED_TRACE(mask);
-        fs::remove_all(Path("root"));
-        m_box.MakeDirectory("root");
-        // The child the installer runs in takes the umask along.
-        const mode_t saved = umask(mask);
-        const Ending ending = Install();
-        umask(saved);
-        ASSERT_FALSE(ending.killed);
-        ASSERT_EQ(ending.status, 0) << Err();
+    const auto expectFixedModes = [this] {
         size_t programs = 0;
         for (const auto& entry : fs::recursive_directory_iterator(Root(""))) {
             const std::string path = entry.path().string();
@@ -185,6 +177,28 @@ TEST_F(YProductBounds, WhatTheInstallationMakesHasFixedModesWhateverTheUmask)
         }
         // The installed copy, the notebook and its plug-in copy.
         EXPECT_EQ(programs, 3u);
+    };
+    for (const mode_t mask : {mode_t(0), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(Path("root"));
+        m_box.MakeDirectory("root");
+        // The child the installer runs in takes the umask along.
+        const mode_t saved = umask(mask);
+        const Ending ending = Install();
+        umask(saved);
+        ASSERT_FALSE(ending.killed);
+        ASSERT_EQ(ending.status, 0) << Err();
+        expectFixedModes();
+
+        for (const auto& entry : fs::recursive_directory_iterator(Root("opt")))
+            if (entry.is_regular_file())
+                fs::permissions(entry.path(), fs::perms(0666));
+        umask(mask);
+        const Ending again = Install();
+        umask(saved);
+        ASSERT_EQ(again.status, 0) << Err();
+        SCOPED_TRACE("installed over");
+        expectFixedModes();
     }
 }
 

@@ -63,12 +63,15 @@ std::string ParentOf(const std::string& folder)
     return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-size_t DepthOf(const std::string& folder) { return size_t(std::count(folder.begin(), folder.end(), '/')); }
+size_t DepthOf(const std::string& folder)
+{
+    return size_t(std::count(folder.begin(), folder.end(), '/'));
+}
 
 // The folder holding path, reached by descriptors from the nearest folder above it that is not
 // one of made (that one opened as it resolves), and path's name in it. 0 or an errno value.
-int OpenHolder(const std::string& path, const std::set<std::string>& made, YPlatformDirectory& holder,
-               std::string& name)
+int OpenHolder(const std::string& path, const std::set<std::string>& made,
+               YPlatformDirectory& holder, std::string& name)
 {
     if (path == "/")
         return EINVAL;
@@ -179,7 +182,8 @@ std::vector<YString> YInstallFolders::ClearLeftFolders(const YString& mainPath)
     std::vector<YString> kept;
     for (const std::string& path : left) {
         YPlatformFileStatus status;
-        if (YPlatformGetStatus(path, false, status) == 0 && status.kind == YPlatformFileKind::Directory)
+        if (YPlatformGetStatus(path, false, status) == 0
+            && status.kind == YPlatformFileKind::Directory)
             kept.push_back(YFromSystemText(path));
     }
     m_left = kept;

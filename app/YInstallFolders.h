@@ -2,8 +2,10 @@
 // The folders of an installation. Every folder a run makes goes through YInstallFolders: noted in
 // the product's lock before and once made, and listed for the run's record in "setup.state"
 // ("createdfolders", with a "folder" child holding the "path" of each). The uninstaller removes
-// those folders and no other, deepest first and only when empty; a state written before the
-// record existed has none removed that way. The folders get 0755 whatever the user's umask.
+// those of them at the product's places (YProductFolders) and no other, deepest first and only
+// when empty; a state without a complete record (written before the record existed, or over such
+// a state: marked partial) has the folders its definition names removed as well. The folders get
+// 0755 whatever the user's umask.
 #include "app/YFolderMaker.h"
 #include "core/YString.h"
 #include "io/xml/YXMLFwd.h"
@@ -47,7 +49,8 @@ public:
 private:
     void Record(const YString& path);
     // Notes the folder at path, then makes it as name inside parent: 0 or an errno value.
-    int MakeFolder(const YPlatformDirectory& parent, const std::string& name, const std::string& path);
+    int MakeFolder(const YPlatformDirectory& parent, const std::string& name,
+                   const std::string& path);
 
     YProductLock& m_lock;
     std::vector<YString> m_folders;

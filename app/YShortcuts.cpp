@@ -151,7 +151,8 @@ void AddShortcutFolders(int32_t adminRights, const YString& folder, YXMLItem* el
     const YDefinitionShortcutGroup group(element);
     for (YDefinitionShortcut& shortcut : group.GetShortcuts()) {
         const YString desktop = DesktopFolder(adminRights);
-        if (shortcut.IsDesktop() && std::find(folders.begin(), folders.end(), desktop) == folders.end())
+        if (shortcut.IsDesktop()
+            && std::find(folders.begin(), folders.end(), desktop) == folders.end())
             folders.push_back(desktop);
     }
     for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {

@@ -46,4 +46,5 @@ void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, 
 int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);
 // The folders the shortcuts of element use: folder itself, the subfolder of each
 // "shortcutdirectory" (those with a usable name) and the desktop when a shortcut goes there.
-std::vector<YString> YShortcutFolders(int32_t adminRights, const YString& folder, YXMLItem* element);
+std::vector<YString> YShortcutFolders(int32_t adminRights, const YString& folder,
+                                      YXMLItem* element);

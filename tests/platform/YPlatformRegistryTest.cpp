@@ -329,7 +329,8 @@ TEST_F(PlatformRegistry, ALockKeepsItsNoteForTheNextHolder)
     ASSERT_EQ(YPlatformRegistryAppendLockNote(first, "/a\n"), 0);
     ASSERT_EQ(YPlatformRegistryAppendLockNote(first, "/b\n"), 0);
     YPlatformRegistryUnlock(first);
-    EXPECT_TRUE(m_box.Exists(kStore + "/software/microsoft/windows/currentversion/uninstall/.product.lock"));
+    EXPECT_TRUE(m_box.Exists(kStore
+                             + "/software/microsoft/windows/currentversion/uninstall/.product.lock"));
 
     YPlatformRegistryLock second;
     ASSERT_EQ(YPlatformRegistryTryLock(list.get(), "PRODUCT", second), 0);

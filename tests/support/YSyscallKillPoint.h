@@ -2,9 +2,10 @@
 // Test helper of the killed runs: a kill -9 of the whole process at an exact point between two of
 // its steps, from outside the program. A seccomp filter hands every call that removes or renames
 // an entry of the file system (unlinkat, renameat2, and where the processor has them unlink, rmdir,
-// rename, renameat) to a watching thread (the filter's user notification); the watcher lets each call go on, except the first one
-// the test's choice picks, at which it kills the process before the call is made. Installed in a
-// child process while it has one thread; every thread made afterwards inherits the filter.
+// rename, renameat) to a watching thread (the filter's user notification); the watcher lets each
+// call go on, except the first one the test's choice picks, at which it kills the process before
+// the call is made. Installed in a child process while it has one thread; every thread made
+// afterwards inherits the filter. Needs Linux 5.5 or later (YSyscallKillPointUnsupported says).
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -66,7 +67,8 @@ inline YSyscallKillCall Describe(const seccomp_data& data)
     case __NR_rmdir: call.kind = YSyscallKillCall::RemoveFolder; call.name = LastName(a[0]); break;
 #endif
     case __NR_unlinkat:
-        call.kind = (a[2] & AT_REMOVEDIR) ? YSyscallKillCall::RemoveFolder : YSyscallKillCall::Remove;
+        call.kind =
+            (a[2] & AT_REMOVEDIR) ? YSyscallKillCall::RemoveFolder : YSyscallKillCall::Remove;
         call.name = LastName(a[1]);
         break;
 #ifdef __NR_rename

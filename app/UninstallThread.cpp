@@ -29,10 +29,12 @@
 
 namespace {
 
-// Deletes the product's entry below the list of installed programs. An entry already gone (taken
-// away by hand, or by an earlier run that stopped later) counts as deleted. A name holding '\'
-// would name another key, and the empty name the list itself: neither is deleted.
-void DeleteUninstallEntry(const YString& name)
+// Deletes the product's entry below the list of installed programs when it is installedCopy's:
+// one whose "UninstallString" names another copy (the product installed elsewhere as well) stays,
+// and false says so. An entry already gone (taken away by hand, or by an earlier run that stopped
+// later) counts as deleted, and so does one without the value (a run killed while writing it). A
+// name holding '\' would name another key, and the empty name the list itself: neither is deleted.
+bool DeleteUninstallEntry(const YString& name, const YString& installedCopy)
 {
     YRegistryKey list;
     list.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
@@ -44,17 +46,27 @@ void DeleteUninstallEntry(const YString& name)
     YPlatformRegistryHandle entry = nullptr;
     const int error = YPlatformRegistryOpenKey(list.GetHandle(), native, false, entry);
     if (error == ENOENT)
-        return;
-    if (error == 0)
+        return true;
+    if (error == 0) {
+        YPlatformRegistryValue value;
+        const int read = YPlatformRegistryGetValue(entry, "UninstallString", value);
         YPlatformRegistryCloseKey(entry);
+        if (read != ENOENT) {
+            const YString named = YFromSystemText(value.text);
+            if (read != 0 || value.type != Y_REG_SZ || !YIsFolderWithin(named, installedCopy)
+                || !YIsFolderWithin(installedCopy, named))
+                return false;
+        }
+    }
     YRegistryKey::DeleteKey(list.GetHandle(), name);
+    return true;
 }
 
 // A destination outside the product (a folder path that is not absolute, or one that climbs out)
 // is left alone: its component or copy is taken out of the run, and counted. The folders of those
-// and of components the uninstallation leaves ("uninstall" 0) go to left.
+// and of components the uninstallation leaves ("uninstall" 0) go to left, the others to kept.
 int LeaveOutsideDestinations(YXMLItem& state, const YProductRoots& roots,
-                             std::vector<YString>& left)
+                             std::vector<YString>& left, std::vector<YString>& kept)
 {
     int outside = 0;
     for (YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {
@@ -65,6 +77,8 @@ int LeaveOutsideDestinations(YXMLItem& state, const YProductRoots& roots,
                 left.push_back(path);
                 outside += uninstall ? 1 : 0;
                 component.SetEnabled(false);
+            } else {
+                kept.push_back(path);
             }
         }
         for (YDefinitionCopy& copy : component.GetCopies()) {
@@ -75,6 +89,8 @@ int LeaveOutsideDestinations(YXMLItem& state, const YProductRoots& roots,
                 left.push_back(path);
                 outside += uninstall ? 1 : 0;
                 copy.SetEnabled(false);
+            } else {
+                kept.push_back(path);
             }
         }
     }
@@ -120,10 +136,9 @@ void UninstallThread::Uninstall()
     shown.GetRequiredAttribute("adminrights");
     const YString installationName = YSetupDefinition(shown).GetInstallationName();
 
-    YFixedCreationModes modes;
     YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); });
     YInstallFolders leftovers(lock);
-    std::vector<YString> folders = leftovers.ClearLeftFolders();
+    std::vector<YString> folders = leftovers.ClearLeftFolders(mainPath);
 
     // Only an absolute main path is the product's; the record is read again under the lock: a run
     // that held it meanwhile may have changed or removed the product.
@@ -146,16 +161,29 @@ void UninstallThread::Uninstall()
     m_adminRights = state.GetRequiredAttribute("adminrights").ToInt64(10) != 0;
     const YSetupDefinition definition(state);
     const YString entryName = definition.GetInstallationName();
-    std::vector<YString> made;
-    const bool recorded = YReadCreatedFolders(state, made);
-    folders.insert(folders.end(), made.begin(), made.end());
-
     m_window->GetStatus().SetText(YTranslate("Removing files..."));
     if (hasMain)
         YRemoveSetupTemporaries(mainPath);
-    std::vector<YString> left;
     const YProductRoots roots(state, hasMain ? mainPath : YString());
-    const int outside = LeaveOutsideDestinations(state, roots, left);
+    std::vector<YString> left, places;
+    int outside = LeaveOutsideDestinations(state, roots, left, places);
+    // Of the folders the record says the installation made, only those of the product's places
+    // go; any other that is there is left, and counted.
+    std::vector<YString> made, refused;
+    const bool recorded = YReadCreatedFolders(state, made);
+    places.insert(places.begin(), roots.GetRoots().begin(), roots.GetRoots().end());
+    made = YProductFolders(made, places,
+                           YShortcutFolders(m_adminRights, YGetStartMenuFolder(m_adminRights),
+                                            &state),
+                           refused);
+    folders.insert(folders.end(), made.begin(), made.end());
+    for (const YString& folder : refused) {
+        YPlatformFileStatus status;
+        if (UninstallPathIsAbsolute(folder)
+            && YPlatformGetStatus(YToSystemText(folder), false, status) == 0
+            && status.kind == YPlatformFileKind::Directory)
+            ++outside;
+    }
     // The installed copy stays, and the state file goes last: neither makes the folder that
     // holds them a failure. With a record of the folders the installation made, those are
     // removed at the end, and no other.
@@ -197,8 +225,10 @@ void UninstallThread::Uninstall()
     // then the record: whatever a kill leaves in between is a working uninstaller, or a copy or a
     // record alone, which the next run removes.
     for (const YString& folder : folders)
-        lock.NoteFolder(folder);
-    DeleteUninstallEntry(entryName);
+        lock.NoteMadeFolder(folder);
+    if (!DeleteUninstallEntry(entryName,
+                              YPathJoin(mainPath, YString("setup") + kYExecutableExtension)))
+        m_processor.AddFailure();
     if (hasMain) {
         try {
             YDeleteFileBelow(mainPath, YString("setup") + kYExecutableExtension);

@@ -822,10 +822,14 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
             PayloadDamaged(e);
         }
         entry.reset();
-        if (replacing && existing.kind == YPlatformFileKind::File)
-            fchmod(fd, mode_t(existing.permissions & 07777));
-        // Marked before the rename: a program never shows under its name without its bit.
-        YPlatformMarkProgramExecutable(fd);
+        // Set before the rename: a program never shows under its name without its bit.
+        if (m_fixedModes) {
+            YPlatformSetInstalledFileMode(fd);
+        } else {
+            if (replacing && existing.kind == YPlatformFileKind::File)
+                fchmod(fd, mode_t(existing.permissions & 07777));
+            YPlatformMarkProgramExecutable(fd);
+        }
         const int closed = close(fd);
         fd = -1;
         if (closed != 0)
@@ -895,7 +899,9 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
     const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
         YPlatformFileStatus status;
-        if (folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::File)
+        if (m_fixedModes)
+            YPlatformSetInstalledFileMode(fd);
+        else if (folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::File)
             fchmod(fd, mode_t(status.permissions & 07777));
         YStdFileStream out;
         out.OpenDescriptor(std::exchange(fd, -1), target);

@@ -103,6 +103,10 @@ public:
     // killed before left goes; elsewhere only those named after the folder's files do. Installing,
     // a folder is cleared once a run, before the run makes temporaries of its own there.
     void SetProductFolders(std::vector<YString> folders) { m_productFolders = std::move(folders); }
+    // Install mode: every file written, a replaced one too, gets the installation's fixed mode
+    // (0644, programs 0755); otherwise a replaced file keeps its mode and a new one takes the
+    // umask's, programs made executable where readable.
+    void SetFixedModes(bool fixed) noexcept { m_fixedModes = fixed; }
 
     // Threads that decode entries ahead of the writing (default: the machine's cores, at most
     // 8); 1 decodes each entry as it is written. What is written and reported stays the same.
@@ -195,6 +199,7 @@ private:
     int32_t m_failures = 0;
     YStringList m_keptFiles;
     bool m_keepFolders = false;
+    bool m_fixedModes = false;
     std::vector<YString> m_keptFolders;
     YFolderMaker* m_folderMaker = nullptr;
     std::vector<YString> m_productFolders;

@@ -20,6 +20,9 @@ namespace {
 
 constexpr const char* kRecordElement = "createdfolders";
 constexpr const char* kFolderElement = "folder";
+// On the record when it lists only some of the product's folders; readers that do not know it
+// take the record as it is.
+constexpr const char* kPartialAttribute = "partial";
 constexpr uint32_t kFolderMode = 0755;
 // The random part of a temporary's name.
 constexpr size_t kUniqueLength = 6;
@@ -61,12 +64,15 @@ std::string ParentOf(const std::string& folder)
     return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-size_t DepthOf(const std::string& folder) { return size_t(std::count(folder.begin(), folder.end(), '/')); }
+size_t DepthOf(const std::string& folder)
+{
+    return size_t(std::count(folder.begin(), folder.end(), '/'));
+}
 
 // The folder holding path, reached by descriptors from the nearest folder above it that is not
 // one of made (that one opened as it resolves), and path's name in it. 0 or an errno value.
-int OpenHolder(const std::string& path, const std::set<std::string>& made, YPlatformDirectory& holder,
-               std::string& name)
+int OpenHolder(const std::string& path, const std::set<std::string>& made,
+               YPlatformDirectory& holder, std::string& name)
 {
     if (path == "/")
         return EINVAL;
@@ -127,8 +133,9 @@ bool IsTemporaryName(const std::string& name)
            && IsDigits(stem.substr(pid + 1, counter - pid - 1));
 }
 
-// In a folder a run that died made: its temporaries, and an installed copy or a state alone.
-void ClearLeftFiles(const YPlatformDirectory& folder)
+// In a folder a run that died made: its temporaries, and in the main path an installed copy or a
+// state alone.
+void ClearLeftFiles(const YPlatformDirectory& folder, bool main)
 {
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (folder.List(entries) != 0)
@@ -144,7 +151,7 @@ void ClearLeftFiles(const YPlatformDirectory& folder)
         hasCopy = hasCopy || name == copy;
         hasState = hasState || name == state;
     }
-    if (hasCopy != hasState)
+    if (main && hasCopy != hasState)
         folder.DeleteFile(hasCopy ? copy : state);
 }
 
@@ -163,25 +170,23 @@ std::vector<std::string> FolderPaths(const std::vector<YString>& folders)
 
 } // namespace
 
-YFixedCreationModes::YFixedCreationModes() : m_saved(uint32_t(umask(022))) {}
-
-YFixedCreationModes::~YFixedCreationModes() { umask(mode_t(m_saved)); }
-
-std::vector<YString> YInstallFolders::ClearLeftFolders()
+std::vector<YString> YInstallFolders::ClearLeftFolders(const YString& mainPath)
 {
     const std::vector<std::string> left = FolderPaths(m_lock.GetLeftFolders());
     const std::set<std::string> made(left.begin(), left.end());
+    const std::string main = FolderPathOf(mainPath);
     for (const std::string& path : left) {
         YPlatformDirectory holder, folder;
         std::string name;
         if (OpenHolder(path, made, holder, name) == 0 && holder.OpenChild(name, folder) == 0)
-            ClearLeftFiles(folder);
+            ClearLeftFiles(folder, path == main);
     }
     YRemoveCreatedFolders(m_lock.GetLeftFolders());
     std::vector<YString> kept;
     for (const std::string& path : left) {
         YPlatformFileStatus status;
-        if (YPlatformGetStatus(path, false, status) == 0 && status.kind == YPlatformFileKind::Directory)
+        if (YPlatformGetStatus(path, false, status) == 0
+            && status.kind == YPlatformFileKind::Directory)
             kept.push_back(YFromSystemText(path));
     }
     m_left = kept;
@@ -259,11 +264,19 @@ int YInstallFolders::OpenBelow(const YPlatformDirectory& root, const YString& ro
 int YInstallFolders::MakeFolder(const YPlatformDirectory& parent, const std::string& name,
                                 const std::string& path)
 {
-    // Noted first: a run killed right after the folder is made leaves it to the next run.
+    // Noted before and once made: a run killed right after the folder is made leaves it to the
+    // next run, and one killed before, or a name someone else took meanwhile, leaves nothing that
+    // is not the run's.
     const YString folder = YFromSystemText(path);
     m_lock.NoteFolder(folder);
-    const int error = parent.MakeDirectory(name, kFolderMode);
+    int error = parent.MakeDirectory(name, kFolderMode);
+    YPlatformDirectory made;
+    // The mode asked for, also where the umask took some of it.
+    if (error == 0 && (error = parent.OpenChild(name, made)) == 0
+        && fchmod(made.Descriptor(), kFolderMode) != 0)
+        error = errno;
     if (error == 0) {
+        m_lock.NoteMadeFolder(folder);
         Record(folder);
         m_made.push_back(folder);
     }
@@ -320,10 +333,10 @@ bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders)
     for (const YXMLItem* child : record->GetChildren())
         if (YString::CompareNoCase(child->name, kFolderElement) == 0)
             folders.push_back(child->GetAttribute("path", YString()));
-    return true;
+    return record->GetAttribute(kPartialAttribute, YString("0")) == YString("0");
 }
 
-void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders)
+void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders, bool complete)
 {
     // The element is kept once made: the definition's own list of elements then changes only on
     // the first call, which the wizard makes before the installation's thread reads it.
@@ -332,8 +345,66 @@ void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders)
         record->DeleteSubItems(kFolderElement);
     else
         record = root.AddSubItem(kRecordElement);
+    if (complete)
+        record->RemoveAttribute(kPartialAttribute);
+    else
+        record->SetAttribute(kPartialAttribute, YString("1"));
     for (const YString& folder : folders)
         record->AddSubItem(kFolderElement)->SetAttribute("path", folder);
+}
+
+std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
+                                     const std::vector<YString>& roots,
+                                     const std::vector<YString>& places,
+                                     std::vector<YString>& refused)
+{
+    refused.clear();
+    std::vector<std::string> paths(recorded.size());
+    std::set<std::string> listed;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const std::string text = YToSystemText(recorded[i]);
+        bool plain = !text.empty() && text[0] == '/';
+        for (size_t start = 0; plain && start <= text.size();) {
+            const size_t end = std::min(text.find_first_of("/\\", start), text.size());
+            const std::string name = text.substr(start, end - start);
+            plain = name != "." && name != "..";
+            start = end + 1;
+        }
+        if (plain && (paths[i] = FolderPathOf(recorded[i])) != "/")
+            listed.insert(paths[i]);
+        else
+            paths[i].clear();
+    }
+    // Each root or place made absolute, and whether it is a root.
+    std::vector<std::pair<std::string, bool>> targets;
+    for (const std::vector<YString>* list : {&roots, &places})
+        for (const YString& target : *list)
+            if (std::string path = FolderPathOf(target); !path.empty())
+                targets.emplace_back(std::move(path), list == &roots);
+    const auto within = [](const std::string& path, const std::string& base) {
+        return path == base || base == "/"
+               || (path.size() > base.size() && path.compare(0, base.size(), base) == 0
+                   && path[base.size()] == '/');
+    };
+    // Every level from path down to target, both included, is listed.
+    const auto listedDownTo = [&](const std::string& path, std::string target) {
+        for (; target.size() > path.size(); target = ParentOf(target))
+            if (!listed.count(target))
+                return false;
+        return target == path;
+    };
+    std::vector<YString> kept;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const std::string& path = paths[i];
+        bool product = false;
+        for (size_t t = 0; !product && !path.empty() && t < targets.size(); ++t) {
+            const auto& [target, root] = targets[t];
+            product = (root && within(path, target))
+                      || (within(target, path) && listedDownTo(path, target));
+        }
+        (product ? kept : refused).push_back(recorded[i]);
+    }
+    return kept;
 }
 
 void YRemoveCreatedFolders(const std::vector<YString>& folders, const std::vector<YString>& left)

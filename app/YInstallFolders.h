@@ -1,10 +1,11 @@
 #pragma once
 // The folders of an installation. Every folder a run makes goes through YInstallFolders: noted in
-// the product's lock first, then made, and listed for the run's record in "setup.state"
+// the product's lock before and once made, and listed for the run's record in "setup.state"
 // ("createdfolders", with a "folder" child holding the "path" of each). The uninstaller removes
-// those folders and no other, deepest first and only when empty; a state written before the
-// record existed has none removed that way. YFixedCreationModes gives what a run makes fixed modes
-// whatever the user's umask: folders and programs 0755, other files 0644.
+// those of them at the product's places (YProductFolders) and no other, deepest first and only
+// when empty; a state without a complete record (written before the record existed, or over such
+// a state: marked partial) has the folders its definition names removed as well. The folders get
+// 0755 whatever the user's umask.
 #include "app/YFolderMaker.h"
 #include "core/YString.h"
 #include "io/xml/YXMLFwd.h"
@@ -16,26 +17,15 @@
 
 class YProductLock;
 
-// The process's umask is 022 while it lives (the umask is the process's: one run at a time).
-class YFixedCreationModes {
-public:
-    YFixedCreationModes();
-    ~YFixedCreationModes();
-    YFixedCreationModes(const YFixedCreationModes&) = delete;
-    YFixedCreationModes& operator=(const YFixedCreationModes&) = delete;
-
-private:
-    uint32_t m_saved;
-};
-
 class YInstallFolders : public YFolderMaker {
 public:
     explicit YInstallFolders(YProductLock& lock) : m_lock(lock) {}
 
     // What a run that died left in the lock's note: in its folders the temporaries of the
-    // installation go, and an installed copy or a record found without the other (no uninstaller
-    // can use either); then the folders that are empty. Returns those that still hold something.
-    std::vector<YString> ClearLeftFolders();
+    // installation go, and in mainPath an installed copy or a record found without the other (no
+    // uninstaller can use either); then the folders that are empty. Returns those that still hold
+    // something.
+    std::vector<YString> ClearLeftFolders(const YString& mainPath = YString());
     // Folders earlier runs of the product made (its record, what a run that died left): this
     // run's record lists them too.
     void Adopt(const std::vector<YString>& folders);
@@ -59,7 +49,8 @@ public:
 private:
     void Record(const YString& path);
     // Notes the folder at path, then makes it as name inside parent: 0 or an errno value.
-    int MakeFolder(const YPlatformDirectory& parent, const std::string& name, const std::string& path);
+    int MakeFolder(const YPlatformDirectory& parent, const std::string& name,
+                   const std::string& path);
 
     YProductLock& m_lock;
     std::vector<YString> m_folders;
@@ -76,10 +67,22 @@ void YRemoveSetupTemporaries(const YString& mainPath);
 // when either is not absolute.
 bool YIsFolderWithin(const YString& path, const YString& root);
 
-// The record of a state: false for a state without one.
+// The record of a state: whether it is complete. False for a state without one, and for one
+// marked partial (written over an earlier state without a complete record: the folders it lists
+// are only some of the product's).
 bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders);
 // Puts the record into root, in place of any it held.
-void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders);
+void YWriteCreatedFolders(YXMLItem& root, const std::vector<YString>& folders,
+                          bool complete = true);
+
+// The recorded folders that can be the product's: at or below one of roots, one of places, or a
+// level above one of those that the record lists on every level down to it (levels a run made to
+// reach it). The others go to refused, among them every path that is not absolute or holds a "."
+// or ".." level: such a path may resolve through a link elsewhere than it reads.
+std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
+                                     const std::vector<YString>& roots,
+                                     const std::vector<YString>& places,
+                                     std::vector<YString>& refused);
 
 // Removes those of folders (absolute paths) that are empty, deepest first, each from the level
 // above it, reached by descriptors from the nearest folder above that is not among them (taken as

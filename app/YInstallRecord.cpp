@@ -27,13 +27,13 @@ void YInstallRecord::Save()
     m_lastSave = YPlatformMilliseconds();
     m_unsaved = false;
     if (m_pending.empty()) {
-        YSaveSetupState(m_root, m_path);
+        YSaveSetupState(m_root, m_path, kYSetupStateMode);
         return;
     }
     YXMLItem copy;
     copy.Assign(m_root);
     Prune(m_root, copy);
-    YSaveSetupState(copy, m_path);
+    YSaveSetupState(copy, m_path, kYSetupStateMode);
 }
 
 void YInstallRecord::Written(YXMLItem* file)

@@ -126,14 +126,12 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
 
     const YString startMenu = YGetStartMenuFolder(m_adminRights);
     CheckInstallRights(startMenu);
-    // Whatever the user's umask: folders and programs 0755, files 0644.
-    YFixedCreationModes modes;
     YProductLock lock(definition.GetInstallationName(), m_page->GetInfo(),
                       [this] { return IsStopping(); });
     YInstallFolders folders(lock);
     // What a run of the product killed before its record left: what still holds something is
     // the product's.
-    folders.Adopt(folders.ClearLeftFolders());
+    folders.Adopt(folders.ClearLeftFolders(YMakeAbsolutePath(mainPath)));
 
     // The uninstaller and its record come first, so that whatever the run writes afterwards can
     // be removed however the run ends; the uninstall entry only ever points at both.
@@ -143,23 +141,28 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     YFileProcessor::PlanTargets(&root, targets);
     record.Plan(targets);
     // Over an installation of the product, the files at its places are the product's: the record
-    // of the new run keeps them removable as the old one did, and the folders it made.
+    // of the new run keeps them removable as the old one did, and the folders it made. An earlier
+    // state that does not list them all leaves this run's list partial: the uninstaller then also
+    // removes the folders the definition names, as it would have for the earlier state.
+    bool complete = true;
     if (YFileExists(statePath)) {
         record.RecordAll();
+        complete = false;
         YCatchAll("The earlier record", [&] {
             YXMLItem earlier;
             std::vector<YString> made;
             YLoadSetupState(earlier, statePath);
-            if (YReadCreatedFolders(earlier, made))
-                folders.Adopt(made);
+            complete = YReadCreatedFolders(earlier, made);
+            folders.Adopt(made);
         });
     }
+    const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };
     try {
         folders.MakePath(mainPath);
         YRemoveSetupTemporaries(mainPath);
         wizard.SetInstalledCopyPath(installedCopy);
         WriteInstalledCopy(installedCopy);
-        YWriteCreatedFolders(root, folders.GetFolders());
+        writeFolders();
         record.Save();
     } catch (...) {
         // Nothing refers to them yet: what this run made goes again.
@@ -182,6 +185,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         // A killed run's temporaries in the product's own folders go, a killed update's too.
         processor.SetProductFolders(
             YProductRoots(root, mainPath).GetOwnFolders(folders.GetFolders()));
+        processor.SetFixedModes(true);
         try {
             processor.CheckAndCopyFiles(&root, &wizard.GetLibrary(), &m_page->GetInfo(),
                                         &m_page->GetFileInfo(), &m_page->GetOpProgress(),
@@ -192,7 +196,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
             throw;
         }
         record.RecordAll();
-        YWriteCreatedFolders(root, folders.GetFolders());
+        writeFolders();
         record.Save();
 
         m_page->GetInfo().SetText("Creating shortcuts...");
@@ -205,11 +209,11 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         settings.folders = &folders;
         YCreateShortcuts(settings, startMenu, &root);
 
-        YWriteCreatedFolders(root, folders.GetFolders());
-        YSaveSetupState(root, statePath);
+        writeFolders();
+        YSaveSetupState(root, statePath, kYSetupStateMode);
     } catch (...) {
         YCatchAll("Saving the installation record", [&] {
-            YWriteCreatedFolders(root, folders.GetFolders());
+            writeFolders();
             record.Save();
             // Listed in the record now: the note has served.
             lock.ClearNote();

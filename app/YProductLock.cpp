@@ -15,10 +15,13 @@ namespace {
 // A note is a few lines a folder; anything far larger was not written by a run.
 constexpr int64_t kMaxNoteSize = int64_t(16) << 20;
 
+// Before a folder's line: it was made (a line without it names a folder about to be made).
+constexpr char kMadeMark = '+';
+
 // One line a folder: '\' and line feeds escaped, so that any name fits on its line.
-std::string NoteLine(const std::string& path)
+std::string NoteLine(const std::string& path, bool made)
 {
-    std::string line;
+    std::string line = made ? std::string(1, kMadeMark) : std::string();
     for (char c : path) {
         if (c == '\\')
             line += "\\\\";
@@ -39,8 +42,9 @@ std::vector<YString> NoteFolders(const std::string& note)
         if (end == std::string::npos)
             break;  // a line cut short by a kill: its folder was not made yet
         std::string path;
-        bool valid = true;
-        for (size_t i = start; i < end && valid; ++i) {
+        // Only the folders noted as made.
+        bool valid = note[start] == kMadeMark;
+        for (size_t i = start + 1; i < end && valid; ++i) {
             if (note[i] != '\\') {
                 path += note[i];
                 continue;
@@ -93,7 +97,17 @@ YProductLock::~YProductLock() { YPlatformRegistryUnlock(m_lock); }
 
 void YProductLock::NoteFolder(const YString& path)
 {
-    if (const int error = YPlatformRegistryAppendLockNote(m_lock, NoteLine(YToSystemText(path))))
+    Note(NoteLine(YToSystemText(path), false));
+}
+
+void YProductLock::NoteMadeFolder(const YString& path)
+{
+    Note(NoteLine(YToSystemText(path), true));
+}
+
+void YProductLock::Note(const std::string& line)
+{
+    if (const int error = YPlatformRegistryAppendLockNote(m_lock, line))
         throw YFileSystemError("Could not write file \"{0}\".", error,
                                {YFromSystemText(m_lock.name)});
 }

@@ -2,12 +2,15 @@
 // YProductLock: one installation or uninstallation of a product at a time. It holds the registry
 // store's advisory lock on the product's installation name beside the list of installed programs;
 // a second run waits, saying so, until the first has ended. The lock's file carries the holder's
-// note: the folders it makes, each noted before it is made, so that a run killed before its
-// "setup.state" lists them leaves them to the next run of the product instead of to nobody.
+// note: the folders it makes, each noted before it is made and again once made, so that a run
+// killed before its "setup.state" lists them leaves them to the next run of the product instead of
+// to nobody. A folder noted only before (a run killed in between, or one that found the name
+// taken) is not the next run's: someone else may have made it.
 #include "core/YString.h"
 #include "platform/YPlatformRegistry.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class YStatusDisplay;
@@ -28,15 +31,20 @@ public:
     YProductLock(const YProductLock&) = delete;
     YProductLock& operator=(const YProductLock&) = delete;
 
-    // The folders in the note when the lock was taken: those of a run that ended without emptying
-    // it (absolute paths, in the order noted; anything else in the note is passed over).
+    // The folders noted as made when the lock was taken: those of a run that ended without
+    // emptying the note (absolute paths, in the order noted; anything else in the note is passed
+    // over).
     const std::vector<YString>& GetLeftFolders() const noexcept { return m_left; }
     // Notes a folder before it is made: "Could not write file \"{0}\"." naming the lock's file.
     void NoteFolder(const YString& path);
+    // Notes a folder the holder made (or one it knows the product's); failures as NoteFolder.
+    void NoteMadeFolder(const YString& path);
     // Empties the note: what it named is in "setup.state" now, or gone.
     void ClearNote() noexcept;
 
 private:
+    void Note(const std::string& line);
+
     YPlatformRegistryLock m_lock;
     std::vector<YString> m_left;
 };

@@ -14,6 +14,8 @@ public:
     // A directory of the state that cannot be read is left out.
     YProductRoots(YXMLItem& state, const YString& mainPath);
 
+    // The main path and the chosen directories.
+    const std::vector<YString>& GetRoots() const noexcept { return m_roots; }
     // Whether folder is a destination of the product: absolute, and at or below a root or the
     // folder destination names.
     bool Holds(const YString& folder, const YString& destination) const;

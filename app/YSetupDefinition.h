@@ -25,7 +25,10 @@ inline constexpr const char* kYSetupStateFileName = "setup.state";
 // beside path (path, the marker below and six random characters) and then renamed over path, so a
 // failed write leaves the previous state whole.
 inline constexpr const char* kYSetupStateTemporaryMarker = ".tmp-";
-void YSaveSetupState(YXMLItem& root, const YString& path);
+// The mode an installation gives "setup.state": the uninstaller acts on it as root.
+inline constexpr uint32_t kYSetupStateMode = 0644;
+// With permissions, the file gets exactly those whatever the umask (0: those the umask leaves).
+void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions = 0);
 // Loads a state file into state: only a regular file (through a link only to a file of its
 // folder), never waiting on a pipe or device, at most kYMaxSetupStateSize bytes. Throws when it
 // cannot be read (code 257) or is no such file or no document (code 256).

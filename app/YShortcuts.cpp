@@ -10,6 +10,8 @@
 #include "io/files/YPath.h"
 #include "io/files/YShellLink.h"
 
+#include <algorithm>
+
 namespace {
 
 // Names come from the payload or from "setup.state": one that is absolute or climbs out with ".."
@@ -143,6 +145,25 @@ int RemoveShortcutsBelow(const YShortcutSettings& settings, const YString& root,
     return failures;
 }
 
+void AddShortcutFolders(int32_t adminRights, const YString& folder, YXMLItem* element,
+                        std::vector<YString>& folders)
+{
+    const YDefinitionShortcutGroup group(element);
+    for (YDefinitionShortcut& shortcut : group.GetShortcuts()) {
+        const YString desktop = DesktopFolder(adminRights);
+        if (shortcut.IsDesktop()
+            && std::find(folders.begin(), folders.end(), desktop) == folders.end())
+            folders.push_back(desktop);
+    }
+    for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {
+        YCatchAll("A shortcut folder of the record", [&] {
+            const YString subfolder = YPathJoin(folder, ContainedName(directory.GetName()));
+            folders.push_back(subfolder);
+            AddShortcutFolders(adminRights, subfolder, directory.GetItem(), folders);
+        });
+    }
+}
+
 } // namespace
 
 YString YGetStartMenuFolder(int32_t adminRights)
@@ -159,4 +180,11 @@ void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, 
 int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element)
 {
     return RemoveShortcutsBelow(settings, folder, YString(), element);
+}
+
+std::vector<YString> YShortcutFolders(int32_t adminRights, const YString& folder, YXMLItem* element)
+{
+    std::vector<YString> folders{folder};
+    AddShortcutFolders(adminRights, folder, element, folders);
+    return folders;
 }

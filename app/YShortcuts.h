@@ -7,6 +7,7 @@
 #include "io/xml/YXMLFwd.h"
 
 #include <cstdint>
+#include <vector>
 
 class YFolderMaker;
 class YPathMacros;
@@ -43,3 +44,7 @@ void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, 
 // that is a link is skipped, not entered; returns how many such links (on the way to a shortcut
 // or as a subfolder) were met: what lies behind them stays, a failure of the uninstallation.
 int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);
+// The folders the shortcuts of element use: folder itself, the subfolder of each
+// "shortcutdirectory" (those with a usable name) and the desktop when a shortcut goes there.
+std::vector<YString> YShortcutFolders(int32_t adminRights, const YString& folder,
+                                      YXMLItem* element);

@@ -95,12 +95,15 @@ public:
         processor.SetStaging(&changes);
         processor.SetFolderMaker(&folders);
         processor.SetProductFolders(std::move(ownFolders));
+        // What the update writes gets the installation's modes, whatever the umask.
+        processor.SetFixedModes(true);
     }
     ~StagingScope()
     {
         m_processor.SetStaging(nullptr);
         m_processor.SetFolderMaker(nullptr);
         m_processor.SetProductFolders({});
+        m_processor.SetFixedModes(false);
     }
     StagingScope(const StagingScope&) = delete;
     StagingScope& operator=(const StagingScope&) = delete;
@@ -130,7 +133,7 @@ void SavePendingRecord(const YXMLItem& installed, const std::vector<YXMLItem*>& 
     std::vector<YString> folders;
     if (YReadCreatedFolders(merged, folders))
         YWriteCreatedFolders(pending, folders);
-    YSaveSetupState(pending, statePath);
+    YSaveSetupState(pending, statePath, kYSetupStateMode);
 }
 
 YException CannotExecute(const YString& file)
@@ -220,7 +223,6 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     const bool package = YIsPackageOffer(offer);
     // One run of the product at a time: an installation or an uninstallation that holds the lock
     // ends first, and what it left is read again.
-    YFixedCreationModes modes;
     YProductLock lock(YSetupDefinition(context.GetInstalledState()).GetInstallationName(),
                       window.GetOperationStatus(),
                       [&context] { return context.GetProcessingThread().IsStopping(); });
@@ -308,14 +310,14 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
         pendingSaved = true;
         SavePendingRecord(context.GetInstalledState(), paired, state, statePath);
         changes.Commit();
-        YSaveSetupState(state, statePath);
+        YSaveSetupState(state, statePath, kYSetupStateMode);
         changes.Keep();
     } catch (...) {
         // Every file is back as it was (the changes went with the block): so is the record, and
         // the folders made for the update go.
         if (pendingSaved)
             YCatchAll("Restoring the installation record",
-                      [&] { YSaveSetupState(context.GetInstalledState(), statePath); });
+                      [&] { YSaveSetupState(context.GetInstalledState(), statePath, kYSetupStateMode); });
         folders.RemoveMade();
         throw;
     }

@@ -381,14 +381,17 @@ int YPlatformDirectory::Exchange(const std::string& first, const std::string& se
 }
 
 int YPlatformDirectory::ReplaceFile(const std::string& name, const std::string& bytes,
-                                    uint32_t permissions) const
+                                    uint32_t permissions, bool exact) const
 {
     int fd = -1;
     std::string temporary;
     int error = CreateTemporary(name, fd, temporary, permissions);
     if (error != 0)
         return error;
-    error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
+    if (exact && fchmod(fd, mode_t(permissions & 07777)) != 0)
+        error = errno;
+    if (error == 0)
+        error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
     if (close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0)

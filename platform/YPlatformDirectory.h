@@ -81,9 +81,10 @@ public:
     // where the file system cannot.
     int Exchange(const std::string& first, const std::string& second) const;
     // Writes bytes into a fresh temporary and renames it over name: a link at name is replaced,
-    // never written through. The file gets permissions (less the umask).
+    // never written through. The file gets permissions (less the umask; with exact, whatever the
+    // umask).
     int ReplaceFile(const std::string& name, const std::string& bytes,
-                    uint32_t permissions = 0666) const;
+                    uint32_t permissions = 0666, bool exact = false) const;
     // Copies a regular file fromName of from over name here (created, or emptied first; left as
     // it is when it is the source itself). Execute permission goes along. sourceFailed tells which
     // side a failure is on.

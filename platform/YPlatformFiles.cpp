@@ -162,6 +162,13 @@ int YPlatformMarkProgramExecutable(int fd)
     return fchmod(fd, mode | ((mode & 0444) >> 2)) == 0 ? 0 : errno;
 }
 
+int YPlatformSetInstalledFileMode(int fd)
+{
+    if (fchmod(fd, 0644) != 0)
+        return errno;
+    return YPlatformMarkProgramExecutable(fd);
+}
+
 int YPlatformMarkProgramExecutable(const std::string& path)
 {
     const int file = open(YPlatformNativePath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

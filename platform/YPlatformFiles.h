@@ -43,6 +43,9 @@ int YPlatformSetPermissions(const std::string& path, uint32_t permissions);
 int YPlatformMarkProgramExecutable(const std::string& path);
 // The same for an open file.
 int YPlatformMarkProgramExecutable(int fd);
+// The modes of what an installation writes, whatever the umask and the mode an earlier file had:
+// 0644, and 0755 for a program (as YPlatformMarkProgramExecutable tells them).
+int YPlatformSetInstalledFileMode(int fd);
 // Whether an open file starts as a program: an ELF header, or a "#!" line (script set then).
 bool YPlatformIsProgram(int fd, bool* script = nullptr);
 

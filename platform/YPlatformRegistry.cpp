@@ -172,8 +172,13 @@ int MakeHiveDirectory(const std::string& path)
     }
     int error = errno;
     struct stat info {};
-    if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return 0;
+    if (error == EEXIST) {
+        // Removed again meanwhile by a holder giving its lock back: ENOENT, for another try.
+        if (stat(path.c_str(), &info) != 0)
+            return errno;
+        if (S_ISDIR(info.st_mode))
+            return 0;
+    }
     return error;
 }
 
@@ -661,14 +666,17 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
     for (char c : name)
         folded += Fold(c);
     const std::string file = "." + EncodeName(folded) + ".lock";
-    // A holder giving its lock back removes the folders it leaves empty: one removed between
-    // their making and the file's is made again.
+    // A holder giving its lock back (in another process too) removes the folders it leaves
+    // empty: one removed between its making and the next level's, or the file's, is made again.
     constexpr int kAttempts = 100;
     for (int attempt = 0;; ++attempt) {
         YPlatformDirectory folder;
         {
             std::lock_guard guard(g_storeLock);
-            if (int error = OpenKeyFolder(*levels, levels->folders.size(), true, folder))
+            const int error = OpenKeyFolder(*levels, levels->folders.size(), true, folder);
+            if (error == ENOENT && attempt < kAttempts)
+                continue;
+            if (error != 0)
                 return error;
         }
         const int fd = openat(folder.Descriptor(), file.c_str(),
@@ -689,7 +697,10 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
             && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
             // The folder stays open with the lock: the file is removed from where it was made.
-            const int kept = fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0);
+            // The note is only its holders' to write, whatever the umask it was made under.
+            const int kept = (held.st_mode & 07777) == 0644 || fchmod(fd, 0644) == 0
+                                 ? fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0)
+                                 : -1;
             if (kept < 0) {
                 const int error = errno;
                 close(fd);

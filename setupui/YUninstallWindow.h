@@ -26,8 +26,8 @@ public:
 
     // Loads "setup.state" from the current directory (a regular file only). When that fails it
     // shows "Sorry. The software definition file has not been found.", reports a missing
-    // definition as the exit status and closes itself with 1, built no further (IsBuilt is false). A state without "name" or "mainpath" throws the required-attribute
-    // YException.
+    // definition as the exit status and closes itself with 1, built no further (IsBuilt is
+    // false). A state without "name" or "mainpath" throws the required-attribute YException.
     explicit YUninstallWindow(YControl* parent);
     // Waits for the feedback post and the uninstallation thread before anything they use goes.
     ~YUninstallWindow() override;

@@ -187,9 +187,9 @@ void YCreateFileLinkBelow(const YString& root, const YString& relative, const YS
     std::string leaf;
     int error = ShellLinkOpenFolder(root, relative + ".desktop", folder, leaf);
     // Written beside it and renamed over it: a link planted at the name is replaced, never
-    // written through.
+    // written through. Readable by every user of the menu, whatever the umask.
     if (error == 0)
-        error = folder.ReplaceFile(leaf, bytes);
+        error = folder.ReplaceFile(leaf, bytes, 0644, true);
     if (error != 0)
         throw YFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", error,
                                {name + ".desktop", target});

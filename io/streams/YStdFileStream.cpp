@@ -59,25 +59,51 @@ int SeekWhence(int origin)
     }
 }
 
-// A regular file for reading, never waiting on a pipe or device to open: null with error set
-// for anything else.
-std::FILE* OpenRegularFile(const std::string& path, int& error)
+// Without /proc: the path again, never waiting, and only while it leads to the file looked at
+// (-1 with errno set otherwise).
+int OpenSameFile(const std::string& path, const struct stat& info)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino
+        && fcntl(fd, F_SETFL, O_RDONLY) == 0)
+        return fd;
+    close(fd);
+    errno = EINVAL;
+    return -1;
+}
+
+// A regular file for reading: null with error set for anything else. What the path leads to is
+// looked at before it is opened (a pipe or a device is never opened, so nothing that opening one
+// does happens), then that same file is opened through the process's descriptor of it.
+std::FILE* OpenRegularFile(const std::string& path, int& error)
+{
+    const int place = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (place < 0) {
         error = errno;
         return nullptr;
     }
     struct stat info {};
-    std::FILE* file = nullptr;
-    if (fstat(fd, &info) != 0)
+    int fd = -1;
+    if (fstat(place, &info) != 0) {
         error = errno;
-    else if (!S_ISREG(info.st_mode))
+    } else if (!S_ISREG(info.st_mode)) {
         error = EINVAL;
-    else if (fcntl(fd, F_SETFL, O_RDONLY) != 0 || !(file = fdopen(fd, "rb")))
+    } else {
+        fd = open(("/proc/self/fd/" + std::to_string(place)).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            fd = OpenSameFile(path, info);
+        if (fd < 0)
+            error = errno;
+    }
+    close(place);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (fd >= 0 && !file) {
         error = errno;
-    if (!file)
         close(fd);
+    }
     return file;
 }
 

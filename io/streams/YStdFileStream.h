@@ -10,8 +10,8 @@ enum YFileOpenMode : int {
     Y_FILE_READ = 1,    // read only
     Y_FILE_WRITE = 2,   // read and write; the file must exist
     Y_FILE_CREATE = 4,  // with Y_FILE_WRITE: create the file or empty an existing one
-    // With Y_FILE_READ: only a regular file (links followed), opened without waiting on a pipe or
-    // device; anything else cannot be opened.
+    // With Y_FILE_READ: only a regular file (links followed), looked at before it is opened: a
+    // pipe or a device is never opened; anything else cannot be opened.
     Y_FILE_REGULAR = 8,
 };
 

@@ -154,11 +154,13 @@ TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
          1, "", {}},
         {"a read-only state file", 1,
          [](UninstallThreadTest& t) { fs::permissions(t.State(), fs::perms(0444)); }, 1, "", {}},
+        // Its folder, made by the installation, is no longer one the record's shortcuts name:
+        // left, and counted too.
         {"a shortcut folder without a name: counted, and the run goes on", 1,
          [](UninstallThreadTest& t) {
              t.EditState("<shortcutdirectory name=\"Sample Product\"", "<shortcutdirectory");
          },
-         2, "",
+         3, "",
          [](UninstallThreadTest& t) {
              EXPECT_EQ(Tree(t.Root("usr/share/applications")).count("Sample Product/Sample.desktop"),
                        1u);

@@ -529,7 +529,8 @@ TEST_F(YFileProcessorTest, InstallingNeverWritesThroughAFolderLinkPlantedInTheDe
          "linkdir"},
         {R"(<file name="linkdir/victim.txt" op="delete"/>)", "linkdir"},
         {R"(<dir name="linkdir" op="delete"/>)", "linkdir"},
-        {R"(<dir name="real/inner" op="create"><file name="through.txt" op="create" data="x"/></dir>)",
+        {R"(<dir name="real/inner" op="create">)"
+         R"(<file name="through.txt" op="create" data="x"/></dir>)",
          "real/inner"},
     };
     m_box.WriteFile("outside/victim.txt", "someone else's");

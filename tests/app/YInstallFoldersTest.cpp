@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,6 +82,8 @@ TEST_F(YInstallFoldersTest, FoldersARunMadeGoWhenEmptyAndNeverThroughALink)
 
 TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
 {
+    // A folder of someone else's that a run was about to make when it died, or found taken.
+    m_box.MakeDirectory("other");
     {
         // A run that made its folders, noting each, and ended without emptying the note.
         YProductLock lock(YString("Product"), m_status, {});
@@ -88,12 +92,15 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
         folders.MakePathBelow(Y("p"), YString("data/sub"));
         EXPECT_EQ(folders.GetFolders(),
                   (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
+        lock.NoteFolder(Y("other"));
     }
-    // The installation's temporaries and a copy without its record are the dead run's; a file
-    // of another name is the product's, and keeps its folder.
+    // The installation's temporaries, and in the main path a copy without its record, are the
+    // dead run's; a file of another name is the product's, and keeps its folder.
     for (const char* file : {"p/main/setup.exe", "p/main/setup.exe.ysetup-partial-a1b2c3",
                              "p/main/setup.state.tmp-qwe123", "p/data/sub/.x.desktop.123.4.tmp",
-                             "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz"})
+                             "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz",
+                             "p/data/setup.state", "other/setup.exe",
+                             "other/notes.txt.ysetup-partial-zzzzzz"})
         m_box.WriteFile(file, "left");
     m_box.WriteFile("p/data/sub/setup.state.backup", "not a temporary");
 
@@ -101,11 +108,54 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
     EXPECT_EQ(lock.GetLeftFolders(),
               (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
     YInstallFolders folders(lock);
-    EXPECT_EQ(folders.ClearLeftFolders(),
+    EXPECT_EQ(folders.ClearLeftFolders(Y("p/main")),
               (std::vector<YString>{Y("p"), Y("p/data"), Y("p/data/sub")}));
-    EXPECT_EQ(Tree(At("p")), (std::set<std::string>{"data/", "data/notes.txt", "data/sub/",
-                                                    "data/sub/setup.state.backup"}));
+    EXPECT_EQ(Tree(At("p")), (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state",
+                                                    "data/sub/", "data/sub/setup.state.backup"}));
+    EXPECT_EQ(Tree(At("other")),
+              (std::set<std::string>{"setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
     lock.ClearNote();
+}
+
+// A record of made folders is believed only for the product's places: what lies at or below a root
+// (the main path, the chosen directories, the destinations), a folder the shortcuts use, and the
+// levels above those that the record lists all the way down.
+TEST(YProductFoldersTest, OnlyTheProductsPlacesAndTheLevelsMadeToReachThemAreKept)
+{
+    const std::vector<YString> roots = {"/p/main", "/d/shared/"};
+    const std::vector<YString> places = {"/menu/apps", "/menu/apps/Product", "/desk"};
+    struct Case {
+        const char* what;
+        std::vector<YString> recorded;
+        std::vector<YString> kept;  // the others refused
+    };
+    const Case cases[] = {
+        {"roots, what lies below them and the shortcuts' folders",
+         {"/p/main", "/p/main/docs/deep", "/d/shared", "/menu/apps/Product", "/desk"},
+         {"/p/main", "/p/main/docs/deep", "/d/shared", "/menu/apps/Product", "/desk"}},
+        {"levels made on the way, listed down to the place",
+         {"/p", "/p/main", "/menu", "/menu/apps", "/menu/apps/Product", "/d/shared/x"},
+         {"/p", "/p/main", "/menu", "/menu/apps", "/menu/apps/Product", "/d/shared/x"}},
+        {"a level above a place that was there before the run",
+         {"/p", "/d", "/d/shared/x", "/menu"},
+         {"/d/shared/x"}},
+        {"below a folder of the shortcuts, beside a place, elsewhere",
+         {"/desk/x", "/menu/apps/Other", "/menu/apps/Product/sub", "/home/user/Desktop/x", "/"},
+         {}},
+        {"paths that do not read as they resolve, or not absolute",
+         {"/p/main/../victim", "/p/main/./docs", "/p/main/docs/..", "p/main", "", "\\p\\main"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<YString> refused;
+        EXPECT_EQ(YProductFolders(c.recorded, roots, places, refused), c.kept);
+        std::vector<YString> others;
+        for (const YString& folder : c.recorded)
+            if (std::find(c.kept.begin(), c.kept.end(), folder) == c.kept.end())
+                others.push_back(folder);
+        EXPECT_EQ(refused, others);
+    }
 }
 
 } // namespace

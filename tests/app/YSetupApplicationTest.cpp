@@ -35,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCorrupt = "error: The installer is corrupt, please download it again.";
-constexpr const char* kNoDefinition = "error: Sorry. The software definition file has not been found.";
+constexpr const char* kNoDefinition =
+    "error: Sorry. The software definition file has not been found.";
 constexpr const char* kQuestion =
     "question: We are very sorry, but the installer is corrupt. It is strongly recommended to "
     "download it again.\n\nDo you want to try to install the software anyway?";

@@ -252,12 +252,29 @@ protected:
         script.beforeEntry = [at] { return YKillAtSyscall(at); };
         return script;
     }
+    // Whether a case killed at a call cannot run here; noted in skipped when so.
+    static bool CannotKillAtACall(const Script& script, const char* point,
+                                  std::vector<std::string>& skipped)
+    {
+        if (!script.beforeEntry || YSyscallKillPointUnsupported().empty())
+            return false;
+        skipped.push_back(point);
+        return true;
+    }
+    // Ends a test whose table skipped the cases this system cannot run.
+    static std::string Skipped(const std::vector<std::string>& skipped)
+    {
+        std::string text = "this system cannot stop a process at a call ("
+                           + YSyscallKillPointUnsupported() + "); skipped:";
+        for (const std::string& point : skipped)
+            text += " \"" + point + "\"";
+        return text;
+    }
     // Why a run that was to be killed ended by itself.
     std::string NotKilled(const Ending& ending) const
     {
         if (ending.status == 124 || ending.status == kYKillPointRefused)
-            return "this system cannot stop a process at a call (seccomp user notification with "
-                   "calls let go on: Linux 5.5 or later)";
+            return "this system cannot stop a process at a call";
         return "the run ended before the point: " + LogText() + Err();
     }
     static std::function<bool(const YSyscallKillCall&)> Renaming(const std::string& prefix)
@@ -441,11 +458,17 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
         {"after the first file, then installed again",
          KilledWhen([main] { return fs::exists(main + "/a.txt"); }), true},
     };
+    std::vector<std::string> skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
+        if (CannotKillAtACall(c.script, c.point, skipped))
+            continue;
         FreshRoot();
         const Ending ending = RunInstaller(c.script);
-        ASSERT_TRUE(ending.killed) << NotKilled(ending);
+        if (!ending.killed) {
+            ADD_FAILURE() << NotKilled(ending);
+            continue;
+        }
         ExpectNoShortFile();
         ExpectEntryHasARecord();
         if (c.rerun) {
@@ -460,12 +483,17 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
         }
         ExpectTheNextRunsLeaveNothing();
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << Skipped(skipped);
 }
 
 // The uninstaller killed at each of its steps: what it leaves is a working uninstaller, or what
 // the next run of the product removes.
 TEST_F(YInstallFailure, AKilledUninstallationIsFinishedByTheNextRun)
 {
+    if (!YSyscallKillPointUnsupported().empty())
+        GTEST_SKIP() << "this system cannot stop a process at a call ("
+                     << YSyscallKillPointUnsupported() << ")";
     FreshRoot();
     ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
     fs::rename(Root(""), Path("installed"));
@@ -486,7 +514,10 @@ TEST_F(YInstallFailure, AKilledUninstallationIsFinishedByTheNextRun)
         fs::remove_all(Root(""));
         fs::copy(Path("installed"), Root(""), fs::copy_options::recursive);
         const Ending ending = RunUninstaller(KilledAt(Uninstalling(), c.at));
-        ASSERT_TRUE(ending.killed) << NotKilled(ending);
+        if (!ending.killed) {
+            ADD_FAILURE() << NotKilled(ending);
+            continue;
+        }
         ExpectEntryHasARecord();
         ExpectTheNextRunsLeaveNothing();
     }
@@ -567,6 +598,7 @@ TEST_F(YInstallFailure, AUserWithoutRightsIsToldBeforeAnythingIsInstalled)
 
 TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
 {
+    FreshRoot();
     RunBothAtOnce(Path("build/quillmere-setup"), Installing(), Path("build/quillmere-setup"),
                   Installing());
     ExpectNoShortFile();

@@ -2,11 +2,14 @@
 // was there before the installation, the modes of what it makes under any umask, a record naming
 // places outside the product, pipes and devices where the program reads its files, a record that
 // is gone, and the uninstaller left without removing anything.
+#include "app/YRegistryKey.h"
 #include "controls/YEdit.h"
+#include "platform/YPlatformRegistry.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YLinkSwapRace.h"
 
+#include <algorithm>
 #include <set>
 #include <sys/stat.h>
 
@@ -44,6 +47,21 @@ protected:
         ASSERT_NE(at, std::string::npos) << from;
         m_box.WriteFile(fs::relative(file, Path()).string(), state.replace(at, from.size(), to));
     }
+    // The installer with every default but the program folder, typed as folder ("" keeps it).
+    Ending InstallInto(const std::string& folder)
+    {
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = [folder](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            if (!folder.empty() && wizard && wizard->GetCurrentPage()
+                && Utf8(wizard->GetCurrentPage()->GetName()) == "directories")
+                if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main")))
+                    edit->SetText(YFromSystemText(folder));
+            AcceptDefaults(driver, window);
+        };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
 };
 
 TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
@@ -52,14 +70,18 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
         const char* what;
         std::string folder;  // typed as the program folder; "" keeps the default
         bool oldRecord;      // "setup.state" as written before it recorded the folders made
+        bool again;          // then installed over once more
         std::set<std::string> left;  // besides what was there before
     };
+    const std::set<std::string> topFolders = {"root/opt/Quillmere Notes/",
+                                              "root/var/lib/Quillmere Notes/"};
     const Case cases[] = {
-        {"the user's empty desktop chosen as the program folder", Path("home/Desktop"), false, {}},
-        {"the default program folder, there and empty", "", false, {}},
+        {"the user's empty desktop chosen as the program folder", Path("home/Desktop"), false,
+         false, {}},
+        {"the default program folder, there and empty", "", false, false, {}},
         // Only the folders the definition names go (destinations, their folders, the menu's).
-        {"a record without the folders made", "", true,
-         {"root/opt/Quillmere Notes/", "root/var/lib/Quillmere Notes/"}},
+        {"a record without the folders made", "", true, false, topFolders},
+        {"a record without the folders made, installed over", "", true, true, topFolders},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,19 +92,7 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
             m_box.MakeDirectory("root/opt/Quillmere Notes");
         const std::set<std::string> before = Sandbox();
         const std::string main = c.folder.empty() ? Main() : c.folder;
-
-        m_server.SetIndex("<updates/>");
-        Script script;
-        const std::string typed = c.folder;
-        script.act = [typed](Driver& driver, YControl& window) {
-            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
-            if (!typed.empty() && wizard && wizard->GetCurrentPage()
-                && Utf8(wizard->GetCurrentPage()->GetName()) == "directories")
-                if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main")))
-                    edit->SetText(YFromSystemText(typed));
-            AcceptDefaults(driver, window);
-        };
-        ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, std::move(script)).status, 0) << Err();
+        ASSERT_EQ(InstallInto(c.folder).status, 0) << Err();
         ASSERT_TRUE(fs::exists(main + "/setup.state"));
         if (c.oldRecord) {
             std::string state = ReadFile(main + "/setup.state");
@@ -91,6 +101,9 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
             ASSERT_NE(end, std::string::npos);
             m_box.WriteFile(fs::relative(main + "/setup.state", Path()).string(),
                             state.erase(start, end + 17 - start));
+        }
+        if (c.again) {
+            ASSERT_EQ(InstallInto(c.folder).status, 0) << Err();
         }
 
         const Ending ending =
@@ -104,18 +117,49 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
     }
 }
 
+// The product installed in two folders: the uninstall entry names the one installed last, and the
+// uninstaller of the other leaves it to it.
+TEST_F(YProductBounds, TheEntryOfTheProductInstalledElsewhereStays)
+{
+    MakeSystemFolders();
+    const std::string first = Path("home/first");
+    ASSERT_EQ(InstallInto(first).status, 0) << Err();
+    ASSERT_EQ(InstallInto("").status, 0) << Err();
+    const auto entryNames = [] {
+        YRegistryKey key;
+        key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+        YPlatformRegistryHandle entry = nullptr;
+        if (YPlatformRegistryOpenKey(key.GetHandle(), "QuillmereNotes", false, entry) != 0)
+            return std::string();
+        YPlatformRegistryValue value;
+        YPlatformRegistryGetValue(entry, "UninstallString", value);
+        YPlatformRegistryCloseKey(entry);
+        return value.text;
+    };
+    std::string other = Main("setup.exe");
+    std::replace(other.begin(), other.end(), '/', '\\');
+    ASSERT_EQ(entryNames(), other);
+
+    Ending ending = Entry(first + "/setup.exe", {}, Pressing("uninstaller", "Uninstall"));
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 2u) << ReadFile(Path("log"));
+    EXPECT_NE(log[1].find("could not be deleted"), std::string::npos) << log[1];
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(entryNames(), other);
+
+    // The other's uninstaller takes it.
+    ending = Uninstall();
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(entryNames(), "");
+}
+
+// Also over an earlier installation whose files another umask left open to everyone.
 TEST_F(YProductBounds, WhatTheInstallationMakesHasFixedModesWhateverTheUmask)
 {
-    for (const mode_t mask : {mode_t(0), mode_t(077)}) {
-        SCOPED_TRACE(mask);
-        fs::remove_all(Path("root"));
-        m_box.MakeDirectory("root");
-        // The child the installer runs in takes the umask along.
-        const mode_t saved = umask(mask);
-        const Ending ending = Install();
-        umask(saved);
-        ASSERT_FALSE(ending.killed);
-        ASSERT_EQ(ending.status, 0) << Err();
+    const auto expectFixedModes = [this] {
         size_t programs = 0;
         for (const auto& entry : fs::recursive_directory_iterator(Root(""))) {
             const std::string path = entry.path().string();
@@ -133,6 +177,28 @@ TEST_F(YProductBounds, WhatTheInstallationMakesHasFixedModesWhateverTheUmask)
         }
         // The installed copy, the notebook and its plug-in copy.
         EXPECT_EQ(programs, 3u);
+    };
+    for (const mode_t mask : {mode_t(0), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(Path("root"));
+        m_box.MakeDirectory("root");
+        // The child the installer runs in takes the umask along.
+        const mode_t saved = umask(mask);
+        const Ending ending = Install();
+        umask(saved);
+        ASSERT_FALSE(ending.killed);
+        ASSERT_EQ(ending.status, 0) << Err();
+        expectFixedModes();
+
+        for (const auto& entry : fs::recursive_directory_iterator(Root("opt")))
+            if (entry.is_regular_file())
+                fs::permissions(entry.path(), fs::perms(0666));
+        umask(mask);
+        const Ending again = Install();
+        umask(saved);
+        ASSERT_EQ(again.status, 0) << Err();
+        SCOPED_TRACE("installed over");
+        expectFixedModes();
     }
 }
 
@@ -160,6 +226,14 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
           {"currentpath=\"" + Root("var/lib/Quillmere Notes/Plugins") + "\"",
            "currentpath=\"Plugins\""}},
          true, 0, ""},
+        // Folders of the user's, one of them reached by climbing out of the product.
+        {"a record of made folders naming places outside the product",
+         {{"<createdfolders>", "<createdfolders><folder path=\"" + victim
+                                   + "/empty\"/><folder path=\"" + victim
+                                   + "\"/><folder path=\"" + Path("home/Desktop/x")
+                                   + "\"/><folder path=\"" + Main("../../../victim/empty")
+                                   + "\"/>"}},
+         false, 0, ""},
         {"a file name climbing out of the product",
          {{"name=\"quillmere.sh\"", "name=\"../../../victim/quillmere.sh\""}}, false, 1,
          "box The installation's record names \"../../../victim/quillmere.sh\", which lies "
@@ -175,6 +249,7 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
                                  "docs/changes.txt", "Plugins/quillmere.plugin"})
             m_box.WriteFile(std::string("victim/") + name, "someone else's");
         m_box.MakeDirectory("victim/empty");
+        m_box.MakeDirectory("home/Desktop/x");
         std::string statePath = Main("setup.state");
         if (c.fromVictim) {
             fs::copy_file(Main("setup.exe"), victim + "/setup.exe");
@@ -197,6 +272,7 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
             EXPECT_EQ(log[1], c.box);
         }
         EXPECT_EQ(YChecksumListing(victim), before);
+        EXPECT_TRUE(fs::is_directory(Path("home/Desktop/x")));
     }
 }
 

@@ -12,7 +12,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -84,12 +87,13 @@ TEST_F(YStdFileStreamTest, OpenFailuresNameTheFile)
 }
 
 // Only a regular file opens for reading as one, through a link too; a pipe or a device is never
-// waited on.
+// waited on, nor opened at all (opening one may act: a pipe's writers waiting for a reader go on).
 TEST_F(YStdFileStreamTest, ARegularFileOnlyOpensAtOnceOrNotAtAll)
 {
     Put("plain", "data");
     ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", Path("zero"));
+    fs::create_symlink(Path("pipe"), Path("pipelink"));
     fs::create_symlink(Path("plain"), Path("link"));
     fs::create_directory(Path("folder"));
     for (const char* name : {"plain", "link"}) {
@@ -97,11 +101,24 @@ TEST_F(YStdFileStreamTest, ARegularFileOnlyOpensAtOnceOrNotAtAll)
         EXPECT_EQ(stream.Open(YPath(name), Y_FILE_READ | Y_FILE_REGULAR), 4) << name;
         EXPECT_EQ(ReadSome(stream, 10), "data") << name;
     }
-    for (const char* name : {"pipe", "zero", "folder"}) {
+    // Every opening of the pipe is an event of its watch; a look at it is none (on this system).
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, Path("pipe").c_str(), IN_OPEN), 0);
+    char events[1024];
+    const int looked = open(Path("pipe").c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(looked, 0);
+    close(looked);
+    const bool lookIsOpen = read(watch, events, sizeof events) > 0;
+    for (const char* name : {"pipe", "pipelink", "zero", "folder"}) {
         YStdFileStream stream;
         EXPECT_THROW(stream.Open(YPath(name), Y_FILE_READ | Y_FILE_REGULAR), YException) << name;
         EXPECT_FALSE(stream.IsOpen()) << name;
     }
+    if (!lookIsOpen) {
+        EXPECT_LT(read(watch, events, sizeof events), 0) << "the pipe was opened";
+    }
+    close(watch);
 }
 
 TEST_F(YStdFileStreamTest, AnEmptyPathReopensTheRememberedFile)

@@ -3,12 +3,15 @@
 #include "tests/support/YTestSandbox.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::string_literals;
 
@@ -326,7 +329,8 @@ TEST_F(PlatformRegistry, ALockKeepsItsNoteForTheNextHolder)
     ASSERT_EQ(YPlatformRegistryAppendLockNote(first, "/a\n"), 0);
     ASSERT_EQ(YPlatformRegistryAppendLockNote(first, "/b\n"), 0);
     YPlatformRegistryUnlock(first);
-    EXPECT_TRUE(m_box.Exists(kStore + "/software/microsoft/windows/currentversion/uninstall/.product.lock"));
+    EXPECT_TRUE(m_box.Exists(kStore
+                             + "/software/microsoft/windows/currentversion/uninstall/.product.lock"));
 
     YPlatformRegistryLock second;
     ASSERT_EQ(YPlatformRegistryTryLock(list.get(), "PRODUCT", second), 0);
@@ -391,4 +395,38 @@ TEST_F(PlatformRegistry, UnlockingRemovesOnlyTheLockedFileWhereItWasMade)
                     || std::filesystem::is_regular_file(m_box.Path(c.kept)))
             << c.what;
     }
+}
+
+// Two processes taking and giving back one lock on an otherwise empty store: each gives back the
+// store's folders it leaves empty, which the other may have just made on its way to the lock. A
+// try ends with the lock or with "held", never with a folder gone from under it.
+TEST_F(PlatformRegistry, LockingWhileAnotherProcessGivesItsLockBackFindsItsFolders)
+{
+    constexpr int kRounds = 1000;
+    auto round = [] {
+        Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+        if (!list)
+            return EINVAL;
+        YPlatformRegistryLock lock;
+        const int error = YPlatformRegistryTryLock(list.get(), "Product", lock);
+        YPlatformRegistryUnlock(lock);
+        return error == EWOULDBLOCK ? 0 : error;
+    };
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        int error = 0;
+        for (int i = 0; i < kRounds && error == 0; ++i)
+            error = round();
+        _exit(error & 0xFF);
+    }
+    int error = 0;
+    for (int i = 0; i < kRounds && error == 0; ++i)
+        error = round();
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(error, 0) << std::strerror(error);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << std::strerror(WEXITSTATUS(status));
+    EXPECT_FALSE(m_box.Exists("root/var/lib/ysetup"));
 }

@@ -1,15 +1,17 @@
 #pragma once
 // Test helper of the killed runs: a kill -9 of the whole process at an exact point between two of
 // its steps, from outside the program. A seccomp filter hands every call that removes or renames
-// an entry of the file system (unlink, unlinkat, rmdir, rename, renameat, renameat2) to a watching
-// thread (the filter's user notification); the watcher lets each call go on, except the first one
-// the test's choice picks, at which it kills the process before the call is made. Installed in a
-// child process while it has one thread; every thread made afterwards inherits the filter.
+// an entry of the file system (unlinkat, renameat2, and where the processor has them unlink, rmdir,
+// rename, renameat) to a watching thread (the filter's user notification); the watcher lets each
+// call go on, except the first one the test's choice picks, at which it kills the process before
+// the call is made. Installed in a child process while it has one thread; every thread made
+// afterwards inherits the filter. Needs Linux 5.5 or later (YSyscallKillPointUnsupported says).
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <linux/audit.h>
@@ -19,6 +21,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -43,22 +46,38 @@ inline std::string LastName(unsigned long long address)
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
+// Processors whose calls the filter knows (newer ones have only the "at" forms of the calls).
+#if defined(__x86_64__)
+inline constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+inline constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+inline constexpr uint32_t kAuditArch = 0;
+#endif
+
 inline YSyscallKillCall Describe(const seccomp_data& data)
 {
     YSyscallKillCall call;
     const auto* a = data.args;
     switch (data.nr) {
+#ifdef __NR_unlink
     case __NR_unlink: call.name = LastName(a[0]); break;
+#endif
+#ifdef __NR_rmdir
     case __NR_rmdir: call.kind = YSyscallKillCall::RemoveFolder; call.name = LastName(a[0]); break;
+#endif
     case __NR_unlinkat:
-        call.kind = (a[2] & AT_REMOVEDIR) ? YSyscallKillCall::RemoveFolder : YSyscallKillCall::Remove;
+        call.kind =
+            (a[2] & AT_REMOVEDIR) ? YSyscallKillCall::RemoveFolder : YSyscallKillCall::Remove;
         call.name = LastName(a[1]);
         break;
+#ifdef __NR_rename
     case __NR_rename:
         call.kind = YSyscallKillCall::Rename;
         call.name = LastName(a[0]);
         call.newName = LastName(a[1]);
         break;
+#endif
     default:  // renameat, renameat2
         call.kind = YSyscallKillCall::Rename;
         call.name = LastName(a[1]);
@@ -73,24 +92,36 @@ inline YSyscallKillCall Describe(const seccomp_data& data)
 // The exit status of a process whose system does not let watched calls go on.
 inline constexpr int kYKillPointRefused = 123;
 
-// Installs the filter and starts the watcher: false when the system refuses (nothing changed).
-// at is asked on the watcher thread for every such call until it says yes. The call waits while
-// at runs: an at that waits holds the process at that call, alive (every other watched call of it
-// waits too).
+// Installs the filter and starts the watcher: false when the system refuses (nothing changed,
+// errno says why). at is asked on the watcher thread for every such call until it says yes. The
+// call waits while at runs: an at that waits holds the process at that call, alive (every other
+// watched call of it waits too).
 inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
 {
+    if (ysyscallkill::kAuditArch == 0) {
+        errno = ENOSYS;
+        return false;
+    }
 #define Y_KILL_WATCH(nr) BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1), \
                          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF)
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ysyscallkill::kAuditArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_unlink
         Y_KILL_WATCH(__NR_unlink),
-        Y_KILL_WATCH(__NR_unlinkat),
+#endif
+#ifdef __NR_rmdir
         Y_KILL_WATCH(__NR_rmdir),
+#endif
+#ifdef __NR_rename
         Y_KILL_WATCH(__NR_rename),
+#endif
+#ifdef __NR_renameat
         Y_KILL_WATCH(__NR_renameat),
+#endif
+        Y_KILL_WATCH(__NR_unlinkat),
         Y_KILL_WATCH(__NR_renameat2),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -124,4 +155,59 @@ inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
         }
     }).detach();
     return true;
+}
+
+// Why this system cannot stop a process at a watched call and let the others go on; "" when it
+// can. Probed once, in a child process that makes one watched call: where the filter or its
+// listener is refused (an old kernel, a sandboxing kernel, a listener already in place) or the
+// call cannot be let go on, the tests that need the kill point skip, saying so.
+inline const std::string& YSyscallKillPointUnsupported()
+{
+    static const std::string reason = [] {
+        int channel[2];
+        if (pipe(channel) != 0)
+            return std::string("no pipe for the probe: ") + std::strerror(errno);
+        const pid_t pid = fork();
+        if (pid < 0)
+            return std::string("no process for the probe: ") + std::strerror(errno);
+        if (pid == 0) {
+            close(channel[0]);
+            if (!YKillAtSyscall([](const YSyscallKillCall&) { return false; })) {
+                const std::string text = std::string("seccomp user notification is refused: ")
+                                         + std::strerror(errno);
+                if (write(channel[1], text.data(), text.size()) < 0)
+                    _exit(2);
+                _exit(1);
+            }
+            // A watched call that fails by itself once it is let go on.
+            unlinkat(AT_FDCWD, "/nonexistent/ysyscallkill-probe", 0);
+            _exit(0);
+        }
+        close(channel[1]);
+        int status = 0;
+        bool ended = false;
+        // Generous: a loaded machine answers the one call in well under a second.
+        for (int waited = 0; waited < 3000 && !ended; ++waited) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended)
+                usleep(10000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(n));
+        close(channel[0]);
+        if (!ended)
+            return std::string("a watched call was never answered");
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return std::string();
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kYKillPointRefused)
+            return std::string("a watched call cannot be let go on (Linux 5.5 or later needed)");
+        return text.empty() ? "the probe ended with status " + std::to_string(status) : text;
+    }();
+    return reason;
 }

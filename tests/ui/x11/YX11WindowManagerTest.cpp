@@ -292,6 +292,25 @@ TEST_F(X11WindowManagerTest, AMaximizeReadLateRestoresToTheProgramsRectangle)
         << Server(window).width << "x" << Server(window).height;
 }
 
+// A person resizes the window by its frame and at once maximizes it: the program's restore returns
+// to the place and size the person chose, however soon the maximize followed the resize.
+TEST_F(X11WindowManagerTest, AMaximizeRightAfterTheWindowManagersResizeRestoresToIt)
+{
+    YWindow* window = Show("resized", {100, 120, 300, 200});
+    const YBackendRect screen{0, 0, kManagedScreenWidth, kManagedScreenHeight};
+    const YBackendRect chosen{160, 140, 420, 260};
+    probe->MoveResize(Id(window), chosen);
+    ASSERT_TRUE(PumpUntil([&] { return window->GetSize() == YSize{420, 260}; }));
+
+    probe->RequestMaximized(Id(window), true);
+    ASSERT_TRUE(PumpUntil([&] { return window->IsMaximized() && Server(window) == screen; }));
+    window->Restore();
+    EXPECT_TRUE(PumpUntil([&] { return !window->IsMaximized() && Server(window) == chosen; }))
+        << "restored to " << Server(window).x << "," << Server(window).y << " "
+        << Server(window).width << "x" << Server(window).height;
+    EXPECT_EQ(window->GetSize(), (YSize{420, 260}));
+}
+
 // The window manager moves the window (a person drags its frame, a pager places it): the
 // program's window keeps the new place, and so does its saved state.
 TEST_F(X11WindowManagerTest, AMoveByTheWindowManagerIsTheWindowsPlace)

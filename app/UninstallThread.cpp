@@ -69,30 +69,23 @@ int LeaveOutsideDestinations(YXMLItem& state, const YProductRoots& roots,
                              std::vector<YString>& left, std::vector<YString>& kept)
 {
     int outside = 0;
+    const auto leaveOrKeep = [&](YDefinitionDestination& destination, bool uninstall) {
+        if (!destination.IsEnabled())
+            return;
+        const YString path = destination.GetCurrentPath();
+        if (!uninstall || !roots.Holds(path, destination.GetDestination())) {
+            left.push_back(path);
+            outside += uninstall ? 1 : 0;
+            destination.SetEnabled(false);
+        } else {
+            kept.push_back(path);
+        }
+    };
     for (YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {
         const bool uninstall = component.IsUninstall();
-        if (component.IsEnabled()) {
-            const YString path = component.GetCurrentPath();
-            if (!uninstall || !roots.Holds(path, component.GetDestination())) {
-                left.push_back(path);
-                outside += uninstall ? 1 : 0;
-                component.SetEnabled(false);
-            } else {
-                kept.push_back(path);
-            }
-        }
-        for (YDefinitionCopy& copy : component.GetCopies()) {
-            if (!copy.IsEnabled())
-                continue;
-            const YString path = copy.GetCurrentPath();
-            if (!uninstall || !roots.Holds(path, copy.GetDestination())) {
-                left.push_back(path);
-                outside += uninstall ? 1 : 0;
-                copy.SetEnabled(false);
-            } else {
-                kept.push_back(path);
-            }
-        }
+        leaveOrKeep(component, uninstall);
+        for (YDefinitionCopy& copy : component.GetCopies())
+            leaveOrKeep(copy, uninstall);
     }
     return outside;
 }

@@ -69,6 +69,14 @@ size_t DepthOf(const std::string& folder)
     return size_t(std::count(folder.begin(), folder.end(), '/'));
 }
 
+// Whether folder is base or lies below it, both as FolderPathOf gives them.
+bool IsWithin(const std::string& folder, const std::string& base)
+{
+    return folder == base || base == "/"
+           || (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0
+               && folder[base.size()] == '/');
+}
+
 // The folder holding path, reached by descriptors from the nearest folder above it that is not
 // one of made (that one opened as it resolves), and path's name in it. 0 or an errno value.
 int OpenHolder(const std::string& path, const std::set<std::string>& made,
@@ -317,11 +325,7 @@ bool YIsFolderWithin(const YString& path, const YString& root)
 {
     const std::string folder = FolderPathOf(path);
     const std::string base = FolderPathOf(root);
-    if (folder.empty() || base.empty())
-        return false;
-    return folder == base || base == "/"
-           || (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0
-               && folder[base.size()] == '/');
+    return !folder.empty() && !base.empty() && IsWithin(folder, base);
 }
 
 bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders)
@@ -381,11 +385,6 @@ std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
         for (const YString& target : *list)
             if (std::string path = FolderPathOf(target); !path.empty())
                 targets.emplace_back(std::move(path), list == &roots);
-    const auto within = [](const std::string& path, const std::string& base) {
-        return path == base || base == "/"
-               || (path.size() > base.size() && path.compare(0, base.size(), base) == 0
-                   && path[base.size()] == '/');
-    };
     // Every level from path down to target, both included, is listed.
     const auto listedDownTo = [&](const std::string& path, std::string target) {
         for (; target.size() > path.size(); target = ParentOf(target))
@@ -399,8 +398,8 @@ std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
         bool product = false;
         for (size_t t = 0; !product && !path.empty() && t < targets.size(); ++t) {
             const auto& [target, root] = targets[t];
-            product = (root && within(path, target))
-                      || (within(target, path) && listedDownTo(path, target));
+            product = (root && IsWithin(path, target))
+                      || (IsWithin(target, path) && listedDownTo(path, target));
         }
         (product ? kept : refused).push_back(recorded[i]);
     }

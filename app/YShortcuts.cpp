@@ -150,9 +150,10 @@ void AddShortcutFolders(int32_t adminRights, const YString& folder, YXMLItem* el
 {
     const YDefinitionShortcutGroup group(element);
     for (YDefinitionShortcut& shortcut : group.GetShortcuts()) {
+        if (!shortcut.IsDesktop())
+            continue;
         const YString desktop = DesktopFolder(adminRights);
-        if (shortcut.IsDesktop()
-            && std::find(folders.begin(), folders.end(), desktop) == folders.end())
+        if (std::find(folders.begin(), folders.end(), desktop) == folders.end())
             folders.push_back(desktop);
     }
     for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {

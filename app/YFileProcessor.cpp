@@ -249,12 +249,9 @@ template <class Visit> void ForEachDestination(YXMLItem& root, uint8_t uninstall
 bool YIsSetupTemporaryName(const std::string& name)
 {
     static const std::string marker = kYSetupTemporaryMarker;
-    constexpr size_t kUnique = 6;
     const size_t at = name.rfind(marker);
-    if (at == std::string::npos || name.size() != at + marker.size() + kUnique)
-        return false;
-    return std::all_of(name.end() - kUnique, name.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+    return at != std::string::npos
+           && YPlatformDirectory::IsUniqueSuffix(name.substr(at + marker.size()));
 }
 
 YFileProcessor::YFileProcessor()

@@ -24,8 +24,6 @@ constexpr const char* kFolderElement = "folder";
 // take the record as it is.
 constexpr const char* kPartialAttribute = "partial";
 constexpr uint32_t kFolderMode = 0755;
-// The random part of a temporary's name.
-constexpr size_t kUniqueLength = 6;
 
 // Calls visit for each name of a '/'- or '\\'-separated path, empty ones and "." left out.
 template <class Visit> void ForEachName(const std::string& text, Visit visit)
@@ -102,14 +100,6 @@ int OpenHolder(const std::string& path, const std::set<std::string>& made,
     return 0;
 }
 
-bool IsUniquePart(const std::string& text)
-{
-    return text.size() == kUniqueLength
-           && std::all_of(text.begin(), text.end(), [](char c) {
-                  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-              });
-}
-
 bool IsDigits(const std::string& text)
 {
     return !text.empty()
@@ -120,7 +110,7 @@ bool IsDigits(const std::string& text)
 bool IsStateTemporaryName(const std::string& name)
 {
     const std::string state = std::string(kYSetupStateFileName) + kYSetupStateTemporaryMarker;
-    return name.compare(0, state.size(), state) == 0 && IsUniquePart(name.substr(state.size()));
+    return name.compare(0, state.size(), state) == 0 && YPlatformDirectory::IsUniqueSuffix(name.substr(state.size()));
 }
 
 // The names the installation's temporaries get: a file's, one moved aside and the installed

@@ -325,16 +325,28 @@ int YPlatformDirectory::CreateTemporary(const std::string& name, int& fd, std::s
     });
 }
 
+namespace {
+
+constexpr char kDirHandleUniqueLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kDirHandleUniqueLength = 6;
+
+} // namespace
+
+bool YPlatformDirectory::IsUniqueSuffix(const std::string& text) noexcept
+{
+    return text.size() == kDirHandleUniqueLength
+           && text.find_first_not_of(kDirHandleUniqueLetters) == std::string::npos;
+}
+
 int YPlatformDirectory::CreateUnique(const std::string& prefix, int& fd, std::string& created,
                                      uint32_t permissions) const
 {
-    static const char kDirHandleUniqueLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     if (!DirHandleIsName(prefix)) {
         fd = -1;
         return EINVAL;
     }
     return CreateExclusive(O_RDWR, permissions, fd, created, [&](std::string& next) {
-        unsigned char random[6];
+        unsigned char random[kDirHandleUniqueLength];
         if (!YPlatformRandomBytes(random, sizeof random))
             return EIO;
         next = prefix;

@@ -73,6 +73,8 @@ public:
     // its name goes to created. For temporaries a later run or the uninstaller finds by prefix.
     int CreateUnique(const std::string& prefix, int& fd, std::string& created,
                      uint32_t permissions = 0666) const;
+    // Whether text is what CreateUnique puts after the prefix.
+    static bool IsUniqueSuffix(const std::string& text) noexcept;
     // Renames within this directory or into another one, replacing what is at to (a link there is
     // replaced, not followed).
     int Rename(const std::string& from, const YPlatformDirectory& toDirectory,

@@ -351,6 +351,51 @@ int YPlatformReadOpenFile(int fd, int64_t limit, std::string& bytes)
     return error;
 }
 
+namespace {
+
+// Without /proc: the path again, never waiting, and only while it leads to the file looked at
+// (-1 with errno set otherwise).
+int OpenSameFile(const std::string& path, const struct stat& info)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino
+        && fcntl(fd, F_SETFL, O_RDONLY) == 0)
+        return fd;
+    close(fd);
+    errno = EINVAL;
+    return -1;
+}
+
+} // namespace
+
+int YPlatformOpenRegularFile(const std::string& path, int& fd)
+{
+    fd = -1;
+    const std::string native = YPlatformNativePath(path);
+    // Opened through the process's descriptor of what was looked at.
+    const int place = open(native.c_str(), O_PATH | O_CLOEXEC);
+    if (place < 0)
+        return errno;
+    struct stat info {};
+    int error = 0;
+    if (fstat(place, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = EINVAL;
+    } else {
+        fd = open(("/proc/self/fd/" + std::to_string(place)).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            fd = OpenSameFile(native, info);
+        if (fd < 0)
+            error = errno;
+    }
+    close(place);
+    return error;
+}
+
 YPlatformDirectoryReader::~YPlatformDirectoryReader() { Close(); }
 
 int YPlatformDirectoryReader::Open(const std::string& path)

@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -59,54 +57,6 @@ int SeekWhence(int origin)
     }
 }
 
-// Without /proc: the path again, never waiting, and only while it leads to the file looked at
-// (-1 with errno set otherwise).
-int OpenSameFile(const std::string& path, const struct stat& info)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat opened {};
-    if (fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino
-        && fcntl(fd, F_SETFL, O_RDONLY) == 0)
-        return fd;
-    close(fd);
-    errno = EINVAL;
-    return -1;
-}
-
-// A regular file for reading: null with error set for anything else. What the path leads to is
-// looked at before it is opened (a pipe or a device is never opened, so nothing that opening one
-// does happens), then that same file is opened through the process's descriptor of it.
-std::FILE* OpenRegularFile(const std::string& path, int& error)
-{
-    const int place = open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (place < 0) {
-        error = errno;
-        return nullptr;
-    }
-    struct stat info {};
-    int fd = -1;
-    if (fstat(place, &info) != 0) {
-        error = errno;
-    } else if (!S_ISREG(info.st_mode)) {
-        error = EINVAL;
-    } else {
-        fd = open(("/proc/self/fd/" + std::to_string(place)).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT)
-            fd = OpenSameFile(path, info);
-        if (fd < 0)
-            error = errno;
-    }
-    close(place);
-    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
-    if (fd >= 0 && !file) {
-        error = errno;
-        close(fd);
-    }
-    return file;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- YStdFileStream
@@ -138,7 +88,13 @@ int64_t YStdFileStream::Open(const YString& path, int mode)
         if (IsDirectoryPath(systemPath)) {
             error = EISDIR;
         } else if ((mode & Y_FILE_REGULAR) && !(mode & Y_FILE_WRITE)) {
-            file = OpenRegularFile(systemPath, error);
+            // A pipe or a device is never opened, so nothing that opening one does happens.
+            int fd = -1;
+            error = YPlatformOpenRegularFile(systemPath, fd);
+            if (error == 0 && !(file = fdopen(fd, "rb"))) {
+                error = errno;
+                close(fd);
+            }
         } else {
             errno = 0;
             file = std::fopen(systemPath.c_str(), modeText);

@@ -15,18 +15,13 @@ bool IsEscapedByte(YChar unit)
 
 std::string YToSystemText(const YString& text)
 {
+    // One encoder for every text: it writes an escaped byte back as that byte and everything
+    // else as UTF-8.
     const int length = text.GetLength();
-    bool escaped = false;
-    for (int i = 0; i < length && !escaped; ++i)
-        escaped = IsEscapedByte(text[i]) && (i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF);
-    if (escaped) {
-        std::u16string units(size_t(length), u'\0');
-        for (int i = 0; i < length; ++i)
-            units[size_t(i)] = char16_t(text[i]);
-        return YPlatformUtf8(units, true);
-    }
-    YSharedByteBuffer bytes = text.ToUTF8Buffer(false);
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
+    std::u16string units(size_t(length), u'\0');
+    for (int i = 0; i < length; ++i)
+        units[size_t(i)] = char16_t(text[i]);
+    return YPlatformUtf8(units, true);
 }
 
 YString YFromSystemText(const std::string& text)

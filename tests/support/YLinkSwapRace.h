@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -39,10 +40,13 @@ public:
         std::filesystem::create_directories(std::filesystem::path(m_held).parent_path(), ignored);
         std::filesystem::remove_all(m_held, ignored);
         std::atomic<bool> stop{false};
+        int dropped = 0;
+        // The swapper makes system calls only (no allocation, no library lock): a test that forks
+        // while it runs (a whole program started as a child) must not inherit a lock it held.
         std::thread swapper([&] {
             // Seeded: the same pattern of holds each run; the moments still vary with timing.
             std::mt19937 random(0x5eed);
-            std::error_code dropped;
+            char aside[4096];
             while (!stop.load(std::memory_order_relaxed) && m_swaps < maxSwaps) {
                 const bool moved = rename(m_folder.c_str(), m_held.c_str()) == 0;
                 if (symlink(m_target.c_str(), m_folder.c_str()) == 0) {
@@ -50,12 +54,23 @@ public:
                     unlink(m_folder.c_str());
                     ++m_swaps;
                 }
-                // The operation made the folder anew meanwhile: the held one is dropped.
-                if (moved && rename(m_held.c_str(), m_folder.c_str()) != 0)
-                    std::filesystem::remove_all(m_held, dropped);
+                // The operation made the folder anew meanwhile: the held one is put aside, and
+                // removed once the swapper has stopped.
+                if (moved && rename(m_held.c_str(), m_folder.c_str()) != 0) {
+                    std::snprintf(aside, sizeof aside, "%s.dropped-%d", m_held.c_str(), dropped);
+                    if (rename(m_held.c_str(), aside) == 0)
+                        ++dropped;
+                }
                 Hold(random);
             }
         });
+        auto finish = [&] {
+            stop = true;
+            swapper.join();
+            std::error_code ignored;
+            for (int i = 0; i < dropped; ++i)
+                std::filesystem::remove_all(m_held + ".dropped-" + std::to_string(i), ignored);
+        };
         const auto end = std::chrono::steady_clock::now() +
                          std::chrono::microseconds(int64_t(seconds * 1e6));
         int runs = 0;
@@ -65,12 +80,10 @@ public:
                 ++runs;
             } while (std::chrono::steady_clock::now() < end && m_swaps < maxSwaps);
         } catch (...) {
-            stop = true;
-            swapper.join();
+            finish();
             throw;
         }
-        stop = true;
-        swapper.join();
+        finish();
         return runs;
     }
 

@@ -270,6 +270,19 @@ int YPlatformCheckCreatable(const std::string& path)
     }
 }
 
+int YPlatformProbeFolderUnnamed(const std::string& path)
+{
+    const int fd = open(YPlatformNativePath(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A kernel without unnamed files takes the flag for a folder opened to write.
+        return errno == EISDIR ? EOPNOTSUPP : errno;
+    }
+    // As a folder made there would: a full disk refuses the byte.
+    const int error = YPlatformWriteAll(fd, "", 1);
+    close(fd);
+    return error;
+}
+
 namespace {
 
 // The folder part of a path ("." for a bare name).

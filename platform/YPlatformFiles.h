@@ -68,6 +68,11 @@ int YPlatformWriteAll(int fd, const void* data, size_t size);
 // nearest existing folder on its way is writable. ENOTDIR when a file stands on the way,
 // EACCES or EROFS when writing is refused.
 int YPlatformCheckCreatable(const std::string& path);
+// 0 when a file can be made in the folder at path and take a byte, tried with a file that is
+// never given a name there (nothing appears in the folder, which another process may be removing
+// meanwhile); the system's reason otherwise. EOPNOTSUPP where the folder's file system has no
+// unnamed files.
+int YPlatformProbeFolderUnnamed(const std::string& path);
 
 // Reads a small file a user keeps (saved states, presets, settings) into bytes: only a regular
 // file, reached through a link only when the link leads to a file in the same folder, opened

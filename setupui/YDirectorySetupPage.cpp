@@ -56,10 +56,11 @@ bool YDirectoryPageIsAbsolute(const YString& path)
            (path[0] == u'/' || path[0] == u'\\' || (path.GetLength() >= 2 && path[1] == u':'));
 }
 
-// Throws, with the system's reason, when the folder cannot be made or written. Nothing another
-// installer may be using is made or removed: only a folder of the probe's own, made inside the
-// deepest level that exists and removed again; the missing levels are made when the installation
-// starts.
+// Throws, with the system's reason, when the folder cannot be made or written. The deepest level
+// that exists is tried with a file that never gets a name there: an uninstallation of the product
+// removing that folder meanwhile must find it empty. Only where the file system has no unnamed
+// files, a folder of the probe's own is made there and removed again. The missing levels are made
+// when the installation starts.
 void YDirectoryPageProbeFolder(const YString& path)
 {
     YString existing = path;
@@ -79,8 +80,14 @@ void YDirectoryPageProbeFolder(const YString& path)
     for (const std::string& name : missing)
         if (longest > 0 && long(name.size()) > longest)
             throw YFileSystemError("Could not create path \"{0}\".", ENAMETOOLONG, {path});
-    // A name no other process uses: this one's id, and a count past a leftover of an earlier one.
-    for (int attempt = 0; attempt < 100 && YDirectoryExists(existing); ++attempt) {
+    if (YDirectoryExists(existing))
+        error = YPlatformProbeFolderUnnamed(YToSystemText(existing));
+    if (error == 0)
+        return;
+    // The named folder's name is one no other process uses: this one's id, and a count past a
+    // leftover of an earlier one.
+    const bool named = error == EOPNOTSUPP;
+    for (int attempt = 0; named && attempt < 100 && YDirectoryExists(existing); ++attempt) {
         const std::string probe = YToSystemText(YPathJoin(
             existing, YFromSystemText(".ysetup-probe-" + std::to_string(getpid()) + "-" +
                                       std::to_string(attempt))));

@@ -6,7 +6,15 @@
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <memory>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -19,6 +27,134 @@ protected:
         BuildInstaller();
     }
 };
+
+// The names made, removed or moved in some folders while it lives.
+class YNameWatch {
+public:
+    explicit YNameWatch(const std::vector<std::string>& folders)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const std::string& folder : folders)
+            m_folders[inotify_add_watch(m_fd, folder.c_str(),
+                                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)] = folder;
+    }
+    ~YNameWatch() { close(m_fd); }
+    YNameWatch(const YNameWatch&) = delete;
+    YNameWatch& operator=(const YNameWatch&) = delete;
+
+    bool Watching() const { return m_fd >= 0 && !m_folders.count(-1); }
+    // "folder/name" of each change so far.
+    std::vector<std::string> Changes() const
+    {
+        std::vector<std::string> changes;
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return changes;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const auto folder = m_folders.find(event->wd);
+                changes.push_back((folder == m_folders.end() ? "?" : folder->second) + "/"
+                                  + (event->len ? event->name : ""));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    std::map<int, std::string> m_folders;
+};
+
+// The product's lock, as an uninstallation holds it while it removes the product's folders.
+class YHeldProductLock {
+public:
+    explicit YHeldProductLock(const std::string& folder)
+    {
+        fs::create_directories(folder);
+        m_fd = open((folder + "/.quillmerenotes.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            Release();
+    }
+    ~YHeldProductLock() { Release(); }
+    YHeldProductLock(const YHeldProductLock&) = delete;
+    YHeldProductLock& operator=(const YHeldProductLock&) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
+    void Release()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The directory page checks that its folders can be used without naming anything in them, even
+// for an instant: an uninstallation of the product running meanwhile must find the folders it
+// removes empty, or one stays behind that the next installation takes for someone else's.
+TEST_F(YWizardFolderChoice, CheckingTheFoldersNamesNothingInThem)
+{
+    struct Case {
+        const char* what;
+        bool installed;
+    };
+    for (const Case c : {Case{"over the installed product", true},
+                         Case{"folders still to be made", false}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        m_box.MakeDirectory("root/opt");
+        if (c.installed) {
+            ASSERT_EQ(Install().status, 0) << Err();
+        }
+        YHeldProductLock lock(Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/"
+                                   "microsoft/windows/currentversion/uninstall"));
+        ASSERT_TRUE(lock.Held()) << std::strerror(errno);
+        // Of each folder on the page, the deepest level there is.
+        std::vector<std::string> watched;
+        for (std::string folder : {Main(), Root("var/lib/Quillmere Notes")}) {
+            while (!fs::exists(folder))
+                folder = fs::path(folder).parent_path().string();
+            watched.push_back(folder);
+        }
+        const YNameWatch watch(watched);
+        ASSERT_TRUE(watch.Watching()) << std::strerror(errno);
+
+        // Once the page has let the person on, the installation waits for the lock.
+        auto noted = std::make_shared<bool>(false);
+        Script script;
+        // The run is forked from here: its copy of the descriptor must not keep the lock.
+        script.beforeEntry = [fd = lock.Descriptor()] { return close(fd) == 0; };
+        script.actWhileBusy = true;
+        script.act = [noted](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            YSetupPage* page = wizard ? wizard->GetCurrentPage() : nullptr;
+            if (!*noted && page && Utf8(page->GetName()) == "processing") {
+                driver.Note("processing");
+                *noted = true;
+            }
+            YWholeProgramTest::AcceptDefaults(driver, window);
+        };
+        fs::remove(Path("log"));
+        const pid_t run = StartEntry(Path("build/quillmere-setup"), {}, std::move(script), Path("log"));
+        ASSERT_GT(run, 0);
+        const auto started = std::chrono::steady_clock::now();
+        while (Log().size() < 2 && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+            usleep(20000);
+        const std::vector<std::string> changes = watch.Changes();
+        lock.Release();
+        const Ending ending = Reap(run, 60);
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window YSetupWindow", "processing"}));
+        EXPECT_EQ(changes, std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(Main("setup.state")));
+    }
+}
 
 TEST_F(YWizardFolderChoice, FoldersThatCannotBeUsedAreRefusedUntilOneCan)
 {

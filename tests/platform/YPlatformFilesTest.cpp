@@ -55,6 +55,32 @@ TEST(PlatformFiles, RenameNeverReplacesAndReaderReportsLinksAsLinks)
     EXPECT_EQ(reader.Open(box.Path("none")), ENOENT);
 }
 
+TEST(PlatformFiles, TheUnnamedProbeLeavesNothingInTheFolder)
+{
+    YTestSandbox box;
+    box.MakeDirectory("folder");
+    box.WriteFile("file", "1");
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {box.Path("folder"), 0},
+        {box.Path("file"), ENOTDIR},
+        {box.Path("none"), ENOENT},
+        // A file system without unnamed files: the caller tries another way.
+        {"/proc", EOPNOTSUPP},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(YPlatformProbeFolderUnnamed(c.path), c.error) << c.path;
+    YPlatformDirectoryReader reader;
+    ASSERT_EQ(reader.Open(box.Path("folder")), 0);
+    std::string name;
+    YPlatformFileKind kind;
+    while (reader.Next(name, kind))
+        EXPECT_TRUE(name == "." || name == "..") << name;
+}
+
 TEST(PlatformProcess, ReportsExitCodesSignalsAndStartFailures)
 {
     YTestSandbox box;

@@ -56,15 +56,11 @@ bool YDirectoryPageIsAbsolute(const YString& path)
            (path[0] == u'/' || path[0] == u'\\' || (path.GetLength() >= 2 && path[1] == u':'));
 }
 
-// Throws, with the system's reason, when the folder cannot be made or written. The deepest level
-// that exists is tried with a file that never gets a name there: an uninstallation of the product
-// removing that folder meanwhile must find it empty. Only where the file system has no unnamed
-// files, a folder of the probe's own is made there and removed again. The missing levels are made
-// when the installation starts.
-void YDirectoryPageProbeFolder(const YString& path)
+// The deepest level of path that exists (the topmost level tried when none does); the names of
+// the levels below it go to missing, deepest first.
+YString YDirectoryPageDeepestLevel(const YString& path, std::vector<std::string>& missing)
 {
     YString existing = path;
-    std::vector<std::string> missing;
     while (!YFileExists(existing)) {
         YString parent = YGetDirectoryPart(existing);
         if (parent.IsEmpty() && existing[0] == u'/')
@@ -74,35 +70,61 @@ void YDirectoryPageProbeFolder(const YString& path)
         missing.push_back(YToSystemText(YGetFileNamePart(existing)));
         existing = parent;
     }
-    int error = ENOTDIR;
-    // The levels to make must have names the folder takes.
-    const long longest = pathconf(YToSystemText(existing).c_str(), _PC_NAME_MAX);
-    for (const std::string& name : missing)
-        if (longest > 0 && long(name.size()) > longest)
-            throw YFileSystemError("Could not create path \"{0}\".", ENAMETOOLONG, {path});
-    if (YDirectoryExists(existing))
-        error = YPlatformProbeFolderUnnamed(YToSystemText(existing));
-    if (error == 0)
-        return;
+    return existing;
+}
+
+// 0 when a file can be made in folder, else the system's reason. Tried with a file that never gets
+// a name there: an uninstallation of the product removing that folder meanwhile must find it
+// empty. Only where the file system has no unnamed files, a folder of the probe's own is made
+// there and removed again.
+int YDirectoryPageProbeLevel(const YString& folder)
+{
+    if (!YDirectoryExists(folder))
+        return YFileExists(folder) ? ENOTDIR : ENOENT;
+    int error = YPlatformProbeFolderUnnamed(YToSystemText(folder));
+    if (error != EOPNOTSUPP)
+        return error;
     // The named folder's name is one no other process uses: this one's id, and a count past a
     // leftover of an earlier one.
-    const bool named = error == EOPNOTSUPP;
-    for (int attempt = 0; named && attempt < 100 && YDirectoryExists(existing); ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string probe = YToSystemText(YPathJoin(
-            existing, YFromSystemText(".ysetup-probe-" + std::to_string(getpid()) + "-" +
-                                      std::to_string(attempt))));
+            folder, YFromSystemText(".ysetup-probe-" + std::to_string(getpid()) + "-" +
+                                    std::to_string(attempt))));
         error = YPlatformCreateDirectory(probe);
-        if (error == 0) {
+        if (error == 0)
             YPlatformRemoveDirectory(probe);
-            return;
-        }
         if (error != EEXIST)
             break;
     }
-    const char* format = existing == path && YDirectoryExists(path)
-                             ? "Could not write into the folder \"{0}\"."
-                             : "Could not create path \"{0}\".";
-    throw YFileSystemError(format, error, {path});
+    return error;
+}
+
+// Throws, with the system's reason, when the folder cannot be made or written; the missing levels
+// are made when the installation starts.
+void YDirectoryPageProbeFolder(const YString& path)
+{
+    // A level that goes between being found and being tried (an uninstallation removing the
+    // product's folders) is looked for again, a level higher.
+    constexpr int kRounds = 100;
+    for (int round = 0;; ++round) {
+        std::vector<std::string> missing;
+        const YString existing = YDirectoryPageDeepestLevel(path, missing);
+        const bool found = YFileExists(existing);
+        // The levels to make must have names the folder takes.
+        const long longest = pathconf(YToSystemText(existing).c_str(), _PC_NAME_MAX);
+        for (const std::string& name : missing)
+            if (longest > 0 && long(name.size()) > longest)
+                throw YFileSystemError("Could not create path \"{0}\".", ENAMETOOLONG, {path});
+        const int error = found ? YDirectoryPageProbeLevel(existing) : ENOTDIR;
+        if (error == 0)
+            return;
+        if (found && round < kRounds && !YFileExists(existing))
+            continue;
+        const char* format = existing == path && YDirectoryExists(path)
+                                 ? "Could not write into the folder \"{0}\"."
+                                 : "Could not create path \"{0}\".";
+        throw YFileSystemError(format, error, {path});
+    }
 }
 
 } // namespace

@@ -79,8 +79,6 @@ YString YDirectoryPageDeepestLevel(const YString& path, std::vector<std::string>
 // there and removed again.
 int YDirectoryPageProbeLevel(const YString& folder)
 {
-    if (!YDirectoryExists(folder))
-        return YFileExists(folder) ? ENOTDIR : ENOENT;
     int error = YPlatformProbeFolderUnnamed(YToSystemText(folder));
     if (error != EOPNOTSUPP)
         return error;

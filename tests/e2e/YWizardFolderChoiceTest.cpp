@@ -1,18 +1,18 @@
 // The wizard's folder choice in the whole program: folders that cannot be used are refused on the
 // directory page with their reason before anything is written, the page stays for another
 // choice, and "~" stands for the home folder.
+#include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YEdit.h"
+#include "platform/YPlatformRegistry.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -68,30 +68,22 @@ private:
 };
 
 // The product's lock, as an uninstallation holds it while it removes the product's folders.
-class YHeldProductLock {
-public:
-    explicit YHeldProductLock(const std::string& folder)
+struct YHeldProductLock {
+    YHeldProductLock()
     {
-        fs::create_directories(folder);
-        m_fd = open((folder + "/.quillmerenotes.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0)
-            Release();
+        YPlatformRegistryHandle list = nullptr;
+        error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
+        if (error == 0) {
+            error = YPlatformRegistryTryLock(list, "QuillmereNotes", lock);
+            YPlatformRegistryCloseKey(list);
+        }
     }
-    ~YHeldProductLock() { Release(); }
+    ~YHeldProductLock() { YPlatformRegistryUnlock(lock); }
     YHeldProductLock(const YHeldProductLock&) = delete;
     YHeldProductLock& operator=(const YHeldProductLock&) = delete;
 
-    bool Held() const { return m_fd >= 0; }
-    int Descriptor() const { return m_fd; }
-    void Release()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
+    int error = 0;
+    YPlatformRegistryLock lock;
 };
 
 // The directory page checks that its folders can be used without naming anything in them, even
@@ -111,9 +103,8 @@ TEST_F(YWizardFolderChoice, CheckingTheFoldersNamesNothingInThem)
         if (c.installed) {
             ASSERT_EQ(Install().status, 0) << Err();
         }
-        YHeldProductLock lock(Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/"
-                                   "microsoft/windows/currentversion/uninstall"));
-        ASSERT_TRUE(lock.Held()) << std::strerror(errno);
+        YHeldProductLock held;
+        ASSERT_EQ(held.error, 0) << std::strerror(held.error);
         // Of each folder on the page, the deepest level there is.
         std::vector<std::string> watched;
         for (std::string folder : {Main(), Root("var/lib/Quillmere Notes")}) {
@@ -127,8 +118,10 @@ TEST_F(YWizardFolderChoice, CheckingTheFoldersNamesNothingInThem)
         // Once the page has let the person on, the installation waits for the lock.
         auto noted = std::make_shared<bool>(false);
         Script script;
-        // The run is forked from here: its copy of the descriptor must not keep the lock.
-        script.beforeEntry = [fd = lock.Descriptor()] { return close(fd) == 0; };
+        // The run is forked from here: its copies of the descriptors must not keep the lock.
+        script.beforeEntry = [fd = held.lock.fd, folder = held.lock.folder] {
+            return close(fd) == 0 && close(folder) == 0;
+        };
         script.actWhileBusy = true;
         script.act = [noted](Driver& driver, YControl& window) {
             auto* wizard = dynamic_cast<YSetupWindow*>(&window);
@@ -146,7 +139,7 @@ TEST_F(YWizardFolderChoice, CheckingTheFoldersNamesNothingInThem)
         while (Log().size() < 2 && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
             usleep(20000);
         const std::vector<std::string> changes = watch.Changes();
-        lock.Release();
+        YPlatformRegistryUnlock(held.lock);
         const Ending ending = Reap(run, 60);
         ASSERT_FALSE(ending.killed);
         EXPECT_EQ(ending.status, 0) << Err();

@@ -441,19 +441,18 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
              return false;
          }),
          false},
-        // Or, missed, just after it.
+        // Or, missed, just after it. Killed before the large file's temporary is renamed at the
+        // latest: a slow run must not go on to the folders made after it, where a kill between a
+        // folder's making and its note leaves that folder to nobody.
         {"in the middle of the large file",
-         KilledWhen([main] {
+         KilledAt(KilledWhen([main] {
              std::error_code ignored;
-             for (const auto& entry : fs::directory_iterator(main, ignored)) {
-                 const std::string name = entry.path().filename().string();
-                 if (name == "big.bin"
-                     || (name.rfind("big.bin.ysetup-partial-", 0) == 0
-                         && fs::file_size(entry.path(), ignored) > 0))
+             for (const auto& entry : fs::directory_iterator(main, ignored))
+                 if (entry.path().filename().string().rfind("big.bin.ysetup-partial-", 0) == 0
+                     && fs::file_size(entry.path(), ignored) > 0)
                      return true;
-             }
              return false;
-         }),
+         }), Renaming("big.bin.ysetup-partial-")),
          false},
         {"after the first file, then installed again",
          KilledWhen([main] { return fs::exists(main + "/a.txt"); }), true},

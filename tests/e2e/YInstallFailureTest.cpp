@@ -431,31 +431,41 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
          false},
         {"while the first record is written", KilledAt(Installing(), Renaming("setup.state.tmp-")),
          false},
+        // Killed when seen from a thread, and at the latest before the next folder is made or
+        // the large file's temporary renamed: a slow run must not go on to a folder made after
+        // the point, where a kill between the folder's making and its note leaves it to nobody.
         {"just after the uninstall entry",
-         KilledWhen([registry] {
-             std::error_code ignored;
-             for (auto it = fs::recursive_directory_iterator(registry, ignored);
-                  it != fs::recursive_directory_iterator(); it.increment(ignored))
-                 if (it->path().filename() == "QuillmereNotes")
-                     return true;
-             return false;
-         }),
+         KilledAt(KilledWhen([registry] {
+                      std::error_code ignored;
+                      for (auto it = fs::recursive_directory_iterator(registry, ignored);
+                           it != fs::recursive_directory_iterator(); it.increment(ignored))
+                          if (it->path().filename() == "QuillmereNotes")
+                              return true;
+                      return false;
+                  }),
+                  [entry = false](const YSyscallKillCall& call) mutable {
+                      entry = entry
+                              || (call.kind == YSyscallKillCall::Rename && call.newName == ".values");
+                      return entry && call.kind == YSyscallKillCall::MakeFolder
+                             && call.name == "Quillmere Notes";
+                  }),
          false},
-        // Or, missed, just after it. Killed before the large file's temporary is renamed at the
-        // latest: a slow run must not go on to the folders made after it, where a kill between a
-        // folder's making and its note leaves that folder to nobody.
+        // Or, missed, just after it.
         {"in the middle of the large file",
          KilledAt(KilledWhen([main] {
-             std::error_code ignored;
-             for (const auto& entry : fs::directory_iterator(main, ignored))
-                 if (entry.path().filename().string().rfind("big.bin.ysetup-partial-", 0) == 0
-                     && fs::file_size(entry.path(), ignored) > 0)
-                     return true;
-             return false;
-         }), Renaming("big.bin.ysetup-partial-")),
+                      std::error_code ignored;
+                      for (const auto& entry : fs::directory_iterator(main, ignored))
+                          if (entry.path().filename().string().rfind("big.bin.ysetup-partial-", 0) == 0
+                              && fs::file_size(entry.path(), ignored) > 0)
+                              return true;
+                      return false;
+                  }),
+                  Renaming("big.bin.ysetup-partial-")),
          false},
         {"after the first file, then installed again",
-         KilledWhen([main] { return fs::exists(main + "/a.txt"); }), true},
+         KilledAt(KilledWhen([main] { return fs::exists(main + "/a.txt"); }),
+                  Renaming("big.bin.ysetup-partial-")),
+         true},
     };
     std::vector<std::string> skipped;
     for (const Case& c : cases) {

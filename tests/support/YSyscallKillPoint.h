@@ -1,8 +1,8 @@
 #pragma once
 // Test helper of the killed runs: a kill -9 of the whole process at an exact point between two of
-// its steps, from outside the program. A seccomp filter hands every call that removes or renames
-// an entry of the file system (unlinkat, renameat2, and where the processor has them unlink, rmdir,
-// rename, renameat) to a watching thread (the filter's user notification); the watcher lets each
+// its steps, from outside the program. A seccomp filter hands every call that makes a folder, or
+// removes or renames an entry of the file system (mkdirat, unlinkat, renameat2, and where the
+// processor has them mkdir, unlink, rmdir, rename, renameat) to a watching thread (the filter's user notification); the watcher lets each
 // call go on, except the first one the test's choice picks, at which it kills the process before
 // the call is made. Installed in a child process while it has one thread; every thread made
 // afterwards inherits the filter. Needs Linux 5.5 or later (YSyscallKillPointUnsupported says).
@@ -27,8 +27,8 @@
 
 // The call the watcher is asked about: what it does, and the last names of the paths it is given.
 struct YSyscallKillCall {
-    enum Kind { Remove, RemoveFolder, Rename } kind = Remove;
-    std::string name;     // the entry removed, or renamed from
+    enum Kind { Remove, RemoveFolder, Rename, MakeFolder } kind = Remove;
+    std::string name;     // the entry removed or made, or renamed from
     std::string newName;  // renamed to
 };
 
@@ -66,6 +66,10 @@ inline YSyscallKillCall Describe(const seccomp_data& data)
 #ifdef __NR_rmdir
     case __NR_rmdir: call.kind = YSyscallKillCall::RemoveFolder; call.name = LastName(a[0]); break;
 #endif
+#ifdef __NR_mkdir
+    case __NR_mkdir: call.kind = YSyscallKillCall::MakeFolder; call.name = LastName(a[0]); break;
+#endif
+    case __NR_mkdirat: call.kind = YSyscallKillCall::MakeFolder; call.name = LastName(a[1]); break;
     case __NR_unlinkat:
         call.kind =
             (a[2] & AT_REMOVEDIR) ? YSyscallKillCall::RemoveFolder : YSyscallKillCall::Remove;
@@ -115,6 +119,10 @@ inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
 #ifdef __NR_rmdir
         Y_KILL_WATCH(__NR_rmdir),
 #endif
+#ifdef __NR_mkdir
+        Y_KILL_WATCH(__NR_mkdir),
+#endif
+        Y_KILL_WATCH(__NR_mkdirat),
 #ifdef __NR_rename
         Y_KILL_WATCH(__NR_rename),
 #endif

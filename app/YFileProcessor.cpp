@@ -823,8 +823,8 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
         if (m_fixedModes) {
             YPlatformSetInstalledFileMode(fd);
         } else {
-            if (replacing && existing.kind == YPlatformFileKind::File)
-                fchmod(fd, mode_t(existing.permissions & 07777));
+            const bool kept = replacing && existing.kind == YPlatformFileKind::File;
+            fchmod(fd, mode_t(kept ? existing.permissions & 07777 : YPlatformUserFileMode()));
             YPlatformMarkProgramExecutable(fd);
         }
         const int closed = close(fd);
@@ -896,14 +896,22 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
     const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
         YPlatformFileStatus status;
+        {
+            YStdFileStream out;
+            const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            out.OpenDescriptor(copy, target);
+            existing.WriteDocument(out, true, "utf-8");
+            out.Close();
+        }
+        // Its mode once it is complete: nobody else could open it while it was written.
         if (m_fixedModes)
             YPlatformSetInstalledFileMode(fd);
         else if (folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::File)
             fchmod(fd, mode_t(status.permissions & 07777));
-        YStdFileStream out;
-        out.OpenDescriptor(std::exchange(fd, -1), target);
-        existing.WriteDocument(out, true, "utf-8");
-        out.Close();
+        else
+            fchmod(fd, mode_t(YPlatformUserFileMode()));
+        if (close(std::exchange(fd, -1)) != 0)
+            throw FileNotWritten(target, errno);
         if (m_staging) {
             // The old file becomes the backup when the changes are kept.
             m_staging->Replace(m_root, StagedFolder(YGetDirectoryPart(target)),

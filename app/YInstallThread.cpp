@@ -43,10 +43,8 @@ void WriteInstalledCopy(const YString& path)
         std::unique_ptr<YStream> source = sfx.GetExecutablePart();
         source->CopyTo(target.GetStream());
     }
-    int error = target.SetPermissions(kExecutablePermissions);
-    if (error == 0)
-        error = target.Commit();
-    if (error != 0)
+    target.SetPermissions(kExecutablePermissions);
+    if (const int error = target.Commit())
         throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
                                {target.GetTemporaryPath(), path});
 }

@@ -48,7 +48,8 @@ int YReplacingFile::Create(YPlatformDirectory folder, const std::string& name, c
         return EBUSY;
     m_folder = std::move(folder);
     m_name = name;
-    int error = m_folder.CreateUnique(m_name + marker, m_fd, m_temporary, permissions);
+    m_permissions = YPlatformUserFileMode(permissions);
+    int error = m_folder.CreateUnique(m_name + marker, m_fd, m_temporary);
     if (error != 0) {
         m_folder.Close();
         return error;
@@ -87,14 +88,11 @@ YReplacingFile::~YReplacingFile()
         m_folder.DeleteFile(m_temporary);
 }
 
-int YReplacingFile::SetPermissions(uint32_t permissions)
-{
-    return fchmod(m_fd, mode_t(permissions & 07777)) == 0 ? 0 : errno;
-}
-
 int YReplacingFile::Commit()
 {
     m_stream.Close();
+    if (fchmod(m_fd, mode_t(m_permissions)) != 0)
+        return errno;
     const int error = m_folder.Rename(m_temporary, m_folder, m_name);
     m_committed = error == 0;
     return error;

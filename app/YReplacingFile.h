@@ -1,8 +1,8 @@
 #pragma once
 // A file written whole over a path through a temporary beside it, by the folder's descriptor: the
 // folder is opened once, the temporary (the path's name, a marker and six random characters) is
-// created there exclusively, written and given its permissions through its own descriptor, and
-// renamed over the name within the folder. A link planted at either name is never written
+// created there exclusively and its owner's alone, written, given its final permissions through
+// its own descriptor once complete, and renamed over the name within the folder. A link planted at either name is never written
 // through, and nothing is reopened by name. Until committed, the temporary goes with the object.
 #include "core/YException.h"
 #include "core/YString.h"
@@ -24,8 +24,8 @@ public:
 
     // Opens path's folder and makes the temporary there: 0 or an errno value. Once only.
     int Create(const YString& path, const char* marker);
-    // The same in a folder already held (taken over), beside name there, the temporary made with
-    // permissions (less the umask); path names the file in messages.
+    // The same in a folder already held (taken over), beside name there; the file is to get
+    // permissions as YPlatformUserFileMode gives them; path names the file in messages.
     int Create(YPlatformDirectory folder, const std::string& name, const YString& path,
                const char* marker, uint32_t permissions = 0666);
 
@@ -33,10 +33,11 @@ public:
     YStdFileStream& GetStream() noexcept { return m_stream; }
     const YString& GetTemporaryPath() const noexcept { return m_temporaryPath; }
 
-    // Exactly these permissions (the umask aside): 0 or an errno value.
-    int SetPermissions(uint32_t permissions);
-    // Closes the stream (data that cannot be written throws) and renames the temporary over the
-    // path: 0 or an errno value (the temporary then goes with the object).
+    // The file is to get exactly these permissions (the umask aside) once complete.
+    void SetPermissions(uint32_t permissions) noexcept { m_permissions = permissions & 07777; }
+    // Closes the stream (data that cannot be written throws), gives the complete file its
+    // permissions and renames it over the path: 0 or an errno value (the temporary then goes
+    // with the object).
     int Commit();
 
 private:
@@ -45,6 +46,7 @@ private:
     std::string m_temporary;
     YString m_temporaryPath;
     int m_fd = -1;
+    uint32_t m_permissions = 0;
     YStdFileStream m_stream;
     bool m_committed = false;
 };

@@ -99,8 +99,8 @@ int CopyExecutable(const YString& source, const YString& target, YString& reason
         YReplacingFile output;
         if ((error = output.Create(target, kYSetupTemporaryMarker)) == 0) {
             input.CopyTo(output.GetStream());
-            if ((error = output.SetPermissions(kInstalledCopyPermissions)) == 0)
-                error = output.Commit();
+            output.SetPermissions(kInstalledCopyPermissions);
+            error = output.Commit();
         }
     } catch (const YException& e) {
         reason = e.message;

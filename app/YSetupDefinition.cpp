@@ -36,9 +36,9 @@ void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions)
 {
     // A name of its own: two runs that save at once never write into one file.
     YReplacingFile file;
-    int error = file.Create(path, kYSetupStateTemporaryMarker);
+    const int error = file.Create(path, kYSetupStateTemporaryMarker);
     if (error == 0 && permissions != 0)
-        error = file.SetPermissions(permissions);
+        file.SetPermissions(permissions);
     if (error != 0)
         throw YFileSystemError("Could not write file \"{0}\".", error, {path});
     root.WriteDocument(file.GetStream(), true, "utf-8");

@@ -199,8 +199,8 @@ void ReplaceExecutable(YSfx& sfx, const YString& path)
         std::unique_ptr<YStream> source = sfx.GetExecutablePart();
         YReplacingFile target(path, kYSetupTemporaryMarker);
         source->CopyTo(target.GetStream());
-        if (target.SetPermissions(kExecutablePermissions) == 0)
-            target.Commit();
+        target.SetPermissions(kExecutablePermissions);
+        target.Commit();
     } catch (const YException&) {
         // The old copy stays; the package itself is installed.
     }

@@ -267,7 +267,7 @@ int YPlatformDirectory::List(std::vector<std::pair<std::string, YPlatformFileKin
 int YPlatformDirectory::MakeDirectory(const std::string& name, uint32_t permissions) const
 {
     return DirHandleIsName(name)
-               ? DirHandleResult(mkdirat(m_fd, name.c_str(), mode_t(permissions & 07777)))
+               ? DirHandleResult(mkdirat(m_fd, name.c_str(), YPlatformNewFolderMode(permissions)))
                : EINVAL;
 }
 
@@ -297,8 +297,8 @@ int YPlatformDirectory::OpenFile(const std::string& name, int flags, int& fd) co
     fd = -1;
     if (!DirHandleIsName(name))
         return EINVAL;
-    const int opened =
-        openat(m_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int opened = openat(m_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                              kYPlatformNewFileMode);
     if (opened < 0)
         return errno;
     struct stat info {};
@@ -310,15 +310,15 @@ int YPlatformDirectory::OpenFile(const std::string& name, int flags, int& fd) co
     return 0;
 }
 
-int YPlatformDirectory::CreateTemporary(const std::string& name, int& fd, std::string& temporary,
-                                        uint32_t permissions) const
+int YPlatformDirectory::CreateTemporary(const std::string& name, int& fd,
+                                        std::string& temporary) const
 {
     static std::atomic<unsigned> counter{0};
     if (!DirHandleIsName(name)) {
         fd = -1;
         return EINVAL;
     }
-    return CreateExclusive(O_WRONLY, permissions, fd, temporary, [&](std::string& next) {
+    return CreateExclusive(O_WRONLY, fd, temporary, [&](std::string& next) {
         next = "." + name + "." + std::to_string(getpid()) + "." +
                std::to_string(counter.fetch_add(1)) + ".tmp";
         return 0;
@@ -338,14 +338,14 @@ bool YPlatformDirectory::IsUniqueSuffix(const std::string& text) noexcept
            && text.find_first_not_of(kDirHandleUniqueLetters) == std::string::npos;
 }
 
-int YPlatformDirectory::CreateUnique(const std::string& prefix, int& fd, std::string& created,
-                                     uint32_t permissions) const
+int YPlatformDirectory::CreateUnique(const std::string& prefix, int& fd,
+                                     std::string& created) const
 {
     if (!DirHandleIsName(prefix)) {
         fd = -1;
         return EINVAL;
     }
-    return CreateExclusive(O_RDWR, permissions, fd, created, [&](std::string& next) {
+    return CreateExclusive(O_RDWR, fd, created, [&](std::string& next) {
         unsigned char random[kDirHandleUniqueLength];
         if (!YPlatformRandomBytes(random, sizeof random))
             return EIO;
@@ -357,8 +357,8 @@ int YPlatformDirectory::CreateUnique(const std::string& prefix, int& fd, std::st
 }
 
 template <class NextName>
-int YPlatformDirectory::CreateExclusive(int access, uint32_t permissions, int& fd,
-                                        std::string& created, NextName nextName) const
+int YPlatformDirectory::CreateExclusive(int access, int& fd, std::string& created,
+                                        NextName nextName) const
 {
     fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -366,7 +366,7 @@ int YPlatformDirectory::CreateExclusive(int access, uint32_t permissions, int& f
             return error;
         const int opened = openat(m_fd, created.c_str(),
                                   access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  mode_t(permissions & 07777));
+                                  kYPlatformNewFileMode);
         if (opened >= 0) {
             fd = opened;
             return 0;
@@ -397,13 +397,13 @@ int YPlatformDirectory::ReplaceFile(const std::string& name, const std::string& 
 {
     int fd = -1;
     std::string temporary;
-    int error = CreateTemporary(name, fd, temporary, permissions);
+    int error = CreateTemporary(name, fd, temporary);
     if (error != 0)
         return error;
-    if (exact && fchmod(fd, mode_t(permissions & 07777)) != 0)
+    error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
+    const uint32_t mode = exact ? permissions & 07777 : YPlatformUserFileMode(permissions);
+    if (error == 0 && fchmod(fd, mode_t(mode)) != 0)
         error = errno;
-    if (error == 0)
-        error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
     if (close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0)
@@ -425,7 +425,17 @@ int YPlatformDirectory::CopyFile(const YPlatformDirectory& from, const std::stri
     fstat(input, &source);
     sourceFailed = false;
     int output = -1;
-    if ((error = OpenFile(name, O_WRONLY | O_CREAT, output)) != 0) {
+    // Made here (its owner's alone until copied), or else the file that is there.
+    bool made = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if ((error = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL, output)) == 0) {
+            made = true;
+            break;
+        }
+        if (error != EEXIST || (error = OpenFile(name, O_WRONLY, output)) != ENOENT)
+            break;
+    }
+    if (error != 0) {
         close(input);
         return error;
     }
@@ -453,9 +463,11 @@ int YPlatformDirectory::CopyFile(const YPlatformDirectory& from, const std::stri
         error = YPlatformWriteAll(output, buffer, size_t(n));
     }
     // A copied program must stay runnable: execute permission for whoever may read the copy.
-    if (error == 0 && (source.st_mode & 0111) != 0) {
-        const mode_t execute = source.st_mode & ((target.st_mode & 0444) >> 2);
-        fchmod(output, (target.st_mode & 07777) | execute);
+    const mode_t mode = made ? mode_t(YPlatformUserFileMode()) : target.st_mode & 07777;
+    if (error == 0) {
+        const mode_t execute = source.st_mode & 0111 & ((mode & 0444) >> 2);
+        if ((made || execute != 0) && fchmod(output, mode | execute) != 0)
+            error = errno;
     }
     close(input);
     if (close(output) != 0 && error == 0)

@@ -36,12 +36,11 @@ public:
     using MakeLevel = std::function<int(const YPlatformDirectory& parent, const std::string& name,
                                         const std::string& reached)>;
     // Walks a '/'-separated relative path ("" is this directory) a level at a time, making the
-    // missing levels when create (through make when given, else with permissions less the
-    // umask). ".." is refused (EINVAL): the walk stays below this directory. With ownLinks a
+    // missing levels when create (through make when given, else as MakeDirectory makes them). ".." is refused (EINVAL): the walk stays below this directory. With ownLinks a
     // folder link on the way is followed when the effective user or root owns it (a user's own
     // arrangement of their home); anyone else's is still ELOOP.
     int OpenPath(const std::string& relative, bool create, YPlatformDirectory& result,
-                 bool ownLinks = false, uint32_t permissions = 0777,
+                 bool ownLinks = false, uint32_t permissions = 0755,
                  const MakeLevel& make = {}) const;
 
     // Of the entry itself: a link is a Link.
@@ -49,8 +48,8 @@ public:
     // The entries without "." and "..", each with its kind (a link is a Link).
     int List(std::vector<std::pair<std::string, YPlatformFileKind>>& entries) const;
 
-    // With permissions (less the umask).
-    int MakeDirectory(const std::string& name, uint32_t permissions = 0777) const;
+    // With permissions less group and other write (and less the umask).
+    int MakeDirectory(const std::string& name, uint32_t permissions = 0755) const;
     int RemoveDirectory(const std::string& name) const;
     // Removes a file or a link (a link as itself); a directory gives EISDIR.
     int DeleteFile(const std::string& name) const;
@@ -63,16 +62,16 @@ public:
 
     // Opens a file for reading or writing (flags of open(2)) without following a link at its name
     // and without waiting on a pipe or device; only a regular file is accepted (EINVAL otherwise).
+    // A file that O_CREAT makes is its owner's alone (kYPlatformNewFileMode).
     int OpenFile(const std::string& name, int flags, int& fd) const;
-    // A new temporary beside name, created exclusively (never an existing file or a link), open
-    // for writing with permissions (less the umask); its name goes to temporary.
-    int CreateTemporary(const std::string& name, int& fd, std::string& temporary,
-                        uint32_t permissions = 0666) const;
+    // A new temporary beside name, created exclusively (never an existing file or a link) and
+    // its owner's alone (kYPlatformNewFileMode), open for writing; its name goes to temporary.
+    // The caller gives it its final mode by the descriptor once it is complete.
+    int CreateTemporary(const std::string& name, int& fd, std::string& temporary) const;
     // A new file named prefix and six random letters and digits, created exclusively (never an
-    // existing file or a link), open for reading and writing with permissions (less the umask);
-    // its name goes to created. For temporaries a later run or the uninstaller finds by prefix.
-    int CreateUnique(const std::string& prefix, int& fd, std::string& created,
-                     uint32_t permissions = 0666) const;
+    // existing file or a link) and its owner's alone, open for reading and writing; its name goes
+    // to created. For temporaries a later run or the uninstaller finds by prefix.
+    int CreateUnique(const std::string& prefix, int& fd, std::string& created) const;
     // Whether text is what CreateUnique puts after the prefix.
     static bool IsUniqueSuffix(const std::string& text) noexcept;
     // Renames within this directory or into another one, replacing what is at to (a link there is
@@ -83,12 +82,13 @@ public:
     // where the file system cannot.
     int Exchange(const std::string& first, const std::string& second) const;
     // Writes bytes into a fresh temporary and renames it over name: a link at name is replaced,
-    // never written through. The file gets permissions (less the umask; with exact, whatever the
-    // umask).
+    // never written through. Once written, the file gets permissions (with exact, whatever the
+    // umask; else as YPlatformUserFileMode gives them).
     int ReplaceFile(const std::string& name, const std::string& bytes,
                     uint32_t permissions = 0666, bool exact = false) const;
     // Copies a regular file fromName of from over name here (created, or emptied first; left as
-    // it is when it is the source itself). Execute permission goes along. sourceFailed tells which
+    // it is when it is the source itself). A file made gets YPlatformUserFileMode once copied;
+    // execute permission goes along. sourceFailed tells which
     // side a failure is on.
     int CopyFile(const YPlatformDirectory& from, const std::string& fromName,
                  const std::string& name, bool& sourceFailed) const;
@@ -104,8 +104,7 @@ private:
     // Opens a new file exclusively under names nextName gives (0 or an errno value to stop), up
     // to 100 tries while a name is taken.
     template <class NextName>
-    int CreateExclusive(int access, uint32_t permissions, int& fd, std::string& created,
-                        NextName nextName) const;
+    int CreateExclusive(int access, int& fd, std::string& created, NextName nextName) const;
 
     int m_fd = -1;
 };

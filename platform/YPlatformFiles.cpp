@@ -200,7 +200,49 @@ int YPlatformSetCurrentDirectory(const std::string& path)
 
 int YPlatformCreateDirectory(const std::string& path)
 {
-    return Result(mkdir(YPlatformNativePath(path).c_str(), 0777));
+    return Result(mkdir(YPlatformNativePath(path).c_str(), YPlatformNewFolderMode(0755)));
+}
+
+uint32_t YPlatformUmask()
+{
+    // umask(2) can only be read by setting it, which races with every other thread's creations.
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return uint32_t(mask & 0777);
+}
+
+uint32_t YPlatformUserFileMode(uint32_t permissions)
+{
+    return permissions & 07777 & ~YPlatformUmask() & ~uint32_t(022);
+}
+
+int YPlatformCreateFile(const std::string& path, int& fd, bool& created)
+{
+    const std::string native = YPlatformNativePath(path);
+    created = false;
+    // Made exclusively, or else opened as it is: never made with a wider mode in between.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fd = open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kYPlatformNewFileMode);
+        if (fd >= 0) {
+            created = true;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+        fd = open(native.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+        if (fd >= 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+    }
+    return EEXIST;
 }
 
 int YPlatformRemoveDirectory(const std::string& path)

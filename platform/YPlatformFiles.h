@@ -43,6 +43,24 @@ int YPlatformSetPermissions(const std::string& path, uint32_t permissions);
 int YPlatformMarkProgramExecutable(const std::string& path);
 // The same for an open file.
 int YPlatformMarkProgramExecutable(int fd);
+// Every file the programs make is created readable and writable by its owner alone, whatever the
+// umask, and gets its final mode by its descriptor once it is complete: nobody else can open it
+// while it is written and keep a descriptor to write through once it has its name.
+inline constexpr uint32_t kYPlatformNewFileMode = 0600;
+// A folder is made with permissions less group and other write (the umask applies on top).
+inline constexpr uint32_t YPlatformNewFolderMode(uint32_t permissions)
+{
+    return permissions & 07755;
+}
+// The process's umask, read without changing it (022 where the system does not tell).
+uint32_t YPlatformUmask();
+// The final mode of a finished file the user keeps: permissions less the umask, and never
+// writable by group or others.
+uint32_t YPlatformUserFileMode(uint32_t permissions = 0666);
+// Creates path for reading and writing (emptied when it exists; a link at its name is followed,
+// as the user named it). created says whether this call made it: a made file is kNewFileMode
+// until the caller gives it its final mode.
+int YPlatformCreateFile(const std::string& path, int& fd, bool& created);
 // The modes of what an installation writes, whatever the umask and the mode an earlier file had:
 // 0644, and 0755 for a program (as YPlatformMarkProgramExecutable tells them).
 int YPlatformSetInstalledFileMode(int fd);

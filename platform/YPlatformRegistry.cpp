@@ -408,7 +408,7 @@ int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& 
         bytes += FormatLine(entry);
     std::string temporary;
     int fd = -1;
-    int error = folder.CreateTemporary(kValuesFile, fd, temporary, 0600);
+    int error = folder.CreateTemporary(kValuesFile, fd, temporary);
     if (error)
         return error;
     error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
@@ -679,12 +679,33 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
             if (error != 0)
                 return error;
         }
-        const int fd = openat(folder.Descriptor(), file.c_str(),
-                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // Made its holder's alone, or else the file that is there, never emptied by the open: a
+        // name that leads elsewhere (a link, a hard link to another file, someone else's file, a
+        // pipe) is refused, not written through.
+        int fd = openat(folder.Descriptor(), file.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kYPlatformNewFileMode);
+        if (fd < 0 && errno == EEXIST)
+            fd = openat(folder.Descriptor(), file.c_str(),
+                        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT && attempt < kAttempts)
                 continue;
-            return errno;
+            return errno == ELOOP ? EPERM : errno;
+        }
+        struct stat opened {};
+        if (fstat(fd, &opened) != 0) {
+            const int error = errno;
+            close(fd);
+            return error;
+        }
+        // Removed by a holder giving the lock back since it was opened: looked for again.
+        if (opened.st_nlink == 0 && S_ISREG(opened.st_mode) && attempt < kAttempts) {
+            close(fd);
+            continue;
+        }
+        if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || opened.st_uid != geteuid()) {
+            close(fd);
+            return EPERM;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -391,6 +392,8 @@ void YWriteUserFile(const YString& path, const std::string& bytes)
         error = folder.CreateTemporary(name, fd, temporary);
     if (error == 0) {
         error = YPlatformWriteAll(fd, bytes.data(), bytes.size());
+        if (error == 0 && fchmod(fd, mode_t(YPlatformUserFileMode())) != 0)
+            error = errno;
         if (close(fd) != 0 && error == 0)
             error = errno;
         if (error != 0)

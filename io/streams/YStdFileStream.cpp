@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -95,6 +96,15 @@ int64_t YStdFileStream::Open(const YString& path, int mode)
                 error = errno;
                 close(fd);
             }
+        } else if (mode & Y_FILE_CREATE) {
+            int fd = -1;
+            bool made = false;
+            error = YPlatformCreateFile(systemPath, fd, made);
+            if (error == 0 && !(file = fdopen(fd, modeText))) {
+                error = errno;
+                close(fd);
+            }
+            m_made = file && made;
         } else {
             errno = 0;
             file = std::fopen(systemPath.c_str(), modeText);
@@ -159,8 +169,13 @@ void YStdFileStream::Close()
     std::FILE* write = std::exchange(m_writeHandle, nullptr);
     m_direction = Direction::None;
     bool failed = false;
+    // Complete now: the file this stream made gets its final mode before anyone else may open it.
+    if (std::exchange(m_made, false) && write) {
+        failed = std::fflush(write) != 0;
+        fchmod(fileno(write), mode_t(YPlatformUserFileMode()));
+    }
     if (read)
-        failed = std::fclose(read) != 0;
+        failed = (std::fclose(read) != 0) || failed;
     if (write && write != read)
         failed = (std::fclose(write) != 0) || failed;
     if (failed)

@@ -9,7 +9,9 @@
 enum YFileOpenMode : int {
     Y_FILE_READ = 1,    // read only
     Y_FILE_WRITE = 2,   // read and write; the file must exist
-    Y_FILE_CREATE = 4,  // with Y_FILE_WRITE: create the file or empty an existing one
+    // With Y_FILE_WRITE: create the file or empty an existing one. A file made is its owner's
+    // alone until it is closed, then gets the mode the umask leaves, never writable by others.
+    Y_FILE_CREATE = 4,
     // With Y_FILE_READ: only a regular file (links followed), looked at before it is opened: a
     // pipe or a device is never opened; anything else cannot be opened.
     Y_FILE_REGULAR = 8,
@@ -74,6 +76,7 @@ private:
     int64_t m_sizeAtOpen = 0;
     int64_t m_end = 0;  // the furthest of the size at open and the end of what was written
     Direction m_direction = Direction::None;
+    bool m_made = false;  // this stream made the file: it gets its final mode on closing
 };
 
 // The process's standard input and output as a stream; text goes out as UTF-8 bytes. Destroying

@@ -197,7 +197,14 @@ public:
         std::string line;
         for (char c : text)
             line += c == '\n' ? std::string("\\n") : std::string(1, c);
-        std::ofstream(m_log, std::ios::app) << line << "\n";
+        line += "\n";
+        // The tester's own file, closed to others like everything the program makes.
+        const int fd = open(m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (write(fd, line.data(), line.size()) < 0)
+                std::perror(m_log.c_str());
+            close(fd);
+        }
     }
     void Shown(YControl* window)
     {

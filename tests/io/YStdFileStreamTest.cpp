@@ -371,3 +371,29 @@ TEST(YConsoleStream, ReadsLinesFromStandardInput)
     }
     ASSERT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);
 }
+
+// A file the stream makes is its owner's alone while it is written, whatever the umask, and gets
+// what the umask leaves (never group or other write) once closed; an existing file keeps its mode.
+TEST_F(YStdFileStreamTest, AMadeFileIsClosedToOthersUntilItIsComplete)
+{
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+    };
+    const std::string made = Path("made.txt"), kept = Path("kept.txt");
+    Put("kept.txt", "old");
+    ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+    const mode_t before = umask(0);
+    {
+        YStdFileStream stream(YPath("made.txt"), Y_FILE_WRITE | Y_FILE_CREATE);
+        stream.Write("new", 3);
+        EXPECT_EQ(modeOf(made), 0600u) << "while written";
+        stream.Close();
+        EXPECT_EQ(modeOf(made), 0644u) << "once complete";
+        YStdFileStream again(YPath("kept.txt"), Y_FILE_WRITE | Y_FILE_CREATE);
+        again.Write("new", 3);
+    }
+    umask(before);
+    EXPECT_EQ(modeOf(kept), 0640u);
+    EXPECT_EQ(Get("kept.txt"), "new");
+}

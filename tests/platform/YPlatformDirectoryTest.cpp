@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST(PlatformDirectory, UniqueFilesAreNewFilesNamedByTheirPrefixOpenToReadAndWri
     ASSERT_EQ(real.Open(fixture.box.Path("in/real")), 0);
     std::string first, second;
     int fd = -1, other = -1;
-    ASSERT_EQ(real.CreateUnique("victim.part-", fd, first, 0600), 0);
+    ASSERT_EQ(real.CreateUnique("victim.part-", fd, first), 0);
     ASSERT_EQ(real.CreateUnique("victim.part-", other, second), 0);
     EXPECT_NE(first, second);
     for (const std::string& name : {first, second}) {
@@ -190,4 +191,65 @@ TEST(PlatformDirectory, TreeDeletionNeverEntersAFolderSwappedForALink)
     EXPECT_EQ(fixture.Outside(), fixture.before);
     EXPECT_EQ(rebuildAndDelete(), 0) << "without the race";
     EXPECT_FALSE(fixture.box.Exists("in/real"));
+}
+
+// Under umask 000 every way of making a file or folder makes it closed to others from the start:
+// files their owner's alone until they are complete and given their mode, folders never
+// writable by others. A finished file the user keeps gets what the umask leaves, without group or
+// other write.
+TEST(PlatformDirectory, NothingIsEverMadeOpenToOthersWhateverTheUmask)
+{
+    YTestSandbox box;
+    box.MakeDirectory("in");
+    box.WriteFile("program", "#!/bin/sh\n");
+    ASSERT_EQ(chmod(box.Path("program").c_str(), 0755), 0);
+    YPlatformDirectory in, from, walked;
+    ASSERT_EQ(in.Open(box.Path("in")), 0);
+    ASSERT_EQ(from.Open(box.Path()), 0);
+    const auto modeOf = [&box](const std::string& name) {
+        struct stat info {};
+        return stat(box.Path("in/" + name).c_str(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+    };
+    const auto openMode = [](int fd) {
+        struct stat info {};
+        const mode_t mode = fstat(fd, &info) == 0 ? info.st_mode & 07777 : 07777;
+        close(fd);
+        return mode;
+    };
+    const mode_t before = umask(0);
+    struct Made { const char* how; mode_t mode, expected; };
+    std::vector<Made> made;
+    int fd = -1;
+    std::string name;
+    in.CreateUnique("unique-", fd, name);
+    made.push_back({"a unique file", openMode(fd), 0600});
+    in.CreateTemporary("temporary", fd, name);
+    made.push_back({"a temporary", openMode(fd), 0600});
+    in.OpenFile("opened", O_WRONLY | O_CREAT, fd);
+    made.push_back({"a file opened to be made", openMode(fd), 0600});
+    bool created = false;
+    YPlatformCreateFile(box.Path("in/created"), fd, created);
+    made.push_back({"a file created by path", openMode(fd), 0600});
+    EXPECT_TRUE(created);
+    in.MakeDirectory("folder");
+    made.push_back({"a folder", modeOf("folder"), 0755});
+    in.MakeDirectory("wide", 0777);
+    made.push_back({"a folder asked for wide open", modeOf("wide"), 0755});
+    in.OpenPath("walk/deeper", true, walked);
+    made.push_back({"levels of a walk", modeOf("walk/deeper"), 0755});
+    YPlatformCreateDirectory(box.Path("in/by-path"));
+    made.push_back({"a folder made by path", modeOf("by-path"), 0755});
+    in.ReplaceFile("replaced", "bytes");
+    made.push_back({"a replaced file, once written", modeOf("replaced"), 0644});
+    bool sourceFailed = false;
+    in.CopyFile(from, "program", "copy", sourceFailed);
+    made.push_back({"a copied program, once copied", modeOf("copy"), 0755});
+    const uint32_t open = YPlatformUserFileMode();
+    umask(077);
+    const uint32_t closed = YPlatformUserFileMode();
+    umask(before);
+    for (const Made& m : made)
+        EXPECT_EQ(m.mode, m.expected) << m.how;
+    EXPECT_EQ(open, 0644u);
+    EXPECT_EQ(closed, 0600u);
 }

@@ -335,22 +335,30 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
     struct Case {
         const char* enabled;
         const char* path;
+        const char* copyPath;
         const char* expected;
+        const char* copyExpected;
+        // The folder the installed entries are recorded in now, "" when they stay as they were.
+        const char* folder;
     };
     const Case cases[] = {
-        {"1", "prog/x.exe", "prog"},
-        {"1", "prog/folder", "prog/folder"},
-        {"0", "prog/x.exe", "prog/x.exe"},
+        {"1", "prog/x.exe", "prog/x.exe", "prog", "prog", "x.exe"},
+        {"1", "prog/folder", "prog/folder", "prog/folder", "prog/folder", ""},
+        {"0", "prog/x.exe", "prog/x.exe", "prog/x.exe", "prog/x.exe", ""},
+        // The entries cannot lie in two folders at once.
+        {"1", "prog/x.exe", "prog/y.exe", "prog", "prog", ""},
     };
+    const std::string entries = SerializedCopy(*m_context.GetInstalledState().FindSubItem("files"));
     for (const Case& row : cases) {
-        SCOPED_TRACE(row.path + std::string(" enabled ") + row.enabled);
+        SCOPED_TRACE(row.path + std::string(" and ") + row.copyPath + " enabled " + row.enabled);
         YXMLItem* component = m_context.GetInstalledState().FindSubItem("files");
+        component->Assign(*ParseXML(entries));
         const std::string base = m_box.Path("dest");
         component->SetAttribute("enabled", row.enabled);
         component->SetAttribute("currentpath", YFromSystemText(base + "/" + row.path));
         YXMLItem* copy = component->FindSubItem("copy");
         copy->SetAttribute("enabled", row.enabled);
-        copy->SetAttribute("currentpath", YFromSystemText(base + "/copy/" + row.path));
+        copy->SetAttribute("currentpath", YFromSystemText(base + "/copy/" + row.copyPath));
         RecordInstalledState();
 
         auto package = Package(R"(<install name="Fix"><files removelastfilefrompath="1"/></install>)");
@@ -359,7 +367,22 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         YXMLItem* saved = state->FindSubItem("files");
         EXPECT_EQ(Utf8(saved->GetAttribute("currentpath", "")), base + "/" + row.expected);
         EXPECT_EQ(Utf8(saved->FindSubItem("copy")->GetAttribute("currentpath", "")),
-                  base + "/copy/" + row.expected);
+                  base + "/copy/" + row.copyExpected);
+        // The installed files are still recorded where they lie: below the new path, in the
+        // folder whose name it lost.
+        std::vector<std::string> entryNames;
+        for (const YXMLItem* child : saved->GetChildren())
+            if (Utf8(child->name) != "copy")
+                entryNames.push_back(Utf8(child->name) + " " + Utf8(child->GetAttribute("name", "")));
+        if (*row.folder) {
+            ASSERT_EQ(entryNames, std::vector<std::string>{"dir " + std::string(row.folder)});
+            const YXMLItem* folder = saved->FindSubItem("dir");
+            ASSERT_EQ(folder->GetChildCount(), 2);
+            EXPECT_EQ(Utf8(folder->GetChild(0)->GetAttribute("name", "")), "sample.bin");
+            EXPECT_EQ(Utf8(folder->GetChild(1)->GetAttribute("name", "")), "docs");
+        } else {
+            EXPECT_EQ(entryNames, (std::vector<std::string>{"file sample.bin", "dir docs"}));
+        }
     }
 }
 

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -29,16 +31,19 @@ bool RewritableEntry(const YXMLItem& item)
     return item.GetAttribute("rewritable", "1").ToInt64(10) != 0;
 }
 
-// The entry of recorded that stands for the same file or folder as entry.
-YXMLItem* SameEntry(const YXMLItem& recorded, const YXMLItem& entry, bool dir)
+// What makes entries stand for the same file or folder: their kind, their "name", and for a
+// folder its "rewritable" setting (a folder whose files are kept stays apart from one whose files
+// are deleted). Empty for other children.
+std::u16string EntryKey(const YXMLItem& entry)
 {
+    const bool dir = HasName(entry, "dir");
+    if (!dir && !HasName(entry, "file"))
+        return std::u16string();
+    std::u16string key(1, dir ? (RewritableEntry(entry) ? u'd' : u'k') : u'f');
     const YString name = entry.GetAttribute("name", YString());
-    for (YXMLItem* child : recorded.GetChildren())
-        if (HasName(*child, dir ? "dir" : "file")
-            && child->GetAttribute("name", YString()) == name
-            && (!dir || RewritableEntry(*child) == RewritableEntry(entry)))
-            return child;
-    return nullptr;
+    for (int i = 0; i < name.GetLength(); ++i)
+        key.push_back(char16_t(name[i]));
+    return key;
 }
 
 // Absolute, '/' between names, no '.' or '..' levels and no '/' at the end; "" when path is not
@@ -208,18 +213,26 @@ void YInstallRecord::Prune(const YXMLItem& original, YXMLItem& copy) const
 
 void YRecordEntries(YXMLItem& recorded, const YXMLItem& added, bool replace)
 {
+    // A product's folder may hold thousands of files: each is looked up once.
+    std::unordered_map<std::u16string, YXMLItem*> entries;
+    for (YXMLItem* entry : recorded.GetChildren())
+        if (const std::u16string key = EntryKey(*entry); !key.empty())
+            entries.emplace(key, entry);
     for (const YXMLItem* entry : added.GetChildren()) {
         if (HasName(*entry, "copy"))
             continue;
-        const bool dir = HasName(*entry, "dir");
-        YXMLItem* same =
-            dir || HasName(*entry, "file") ? SameEntry(recorded, *entry, dir) : nullptr;
-        if (!same)
-            recorded.AddSubItem(entry->name)->Assign(*entry);
-        else if (dir)
-            YRecordEntries(*same, *entry, replace);
-        else if (replace)
-            same->Assign(*entry);
+        const std::u16string key = EntryKey(*entry);
+        const auto same = key.empty() ? entries.end() : entries.find(key);
+        if (same == entries.end()) {
+            YXMLItem* copy = recorded.AddSubItem(entry->name);
+            copy->Assign(*entry);
+            if (!key.empty())
+                entries.emplace(key, copy);
+        } else if (key[0] != u'f') {
+            YRecordEntries(*same->second, *entry, replace);
+        } else if (replace) {
+            same->second->Assign(*entry);
+        }
     }
 }
 
@@ -266,7 +279,9 @@ std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPat
     });
 
     std::vector<YString> folders;
-    std::set<std::string> seen;
+    // Each folder is looked at once for each place: a product's files share most of their folders.
+    std::set<std::pair<std::string, std::string>> seen;
+    std::set<std::string> adopted;
     for (const auto& [file, top] : files) {
         if (file.empty() || KindAt(file) != YPlatformFileKind::File)
             continue;
@@ -278,10 +293,11 @@ std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPat
                 place = candidate;
         if (place.empty())
             continue;
-        for (std::string folder = ParentFolder(file); LiesWithin(folder, place);
+        for (std::string folder = ParentFolder(file);
+             LiesWithin(folder, place) && seen.emplace(folder, place).second;
              folder = ParentFolder(folder)) {
             if (!isSystem(folder) && KindAt(folder) == YPlatformFileKind::Directory
-                && seen.insert(folder).second)
+                && adopted.insert(folder).second)
                 folders.push_back(YFromSystemText(folder));
             if (folder == place)
                 break;

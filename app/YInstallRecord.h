@@ -9,7 +9,6 @@
 // product the run records everything from the start (RecordAll), as the earlier state did, and
 // keeps the earlier state's entries the new definition does not name (what its updates added).
 #include "core/YString.h"
-#include "io/xml/YXMLFwd.h"
 #include "io/xml/YXMLItem.h"
 
 #include <cstdint>

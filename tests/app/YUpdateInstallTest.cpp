@@ -1,5 +1,6 @@
 // Updates and packages installed into a product installed for real by the fixture; then the
 // update-package mode's lookup of the installed copy and its replacement of "setup.exe".
+#include "app/YInstallFolders.h"
 #include "app/YRegistryKey.h"
 #include "app/YUpdateContext.h"
 #include "app/YUpdateInstall.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sys/resource.h>
 #include <thread>
 
@@ -383,6 +385,41 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         } else {
             EXPECT_EQ(entryNames, (std::vector<std::string>{"file sample.bin", "dir docs"}));
         }
+    }
+}
+
+TEST_F(YUpdateInstallTest, TheFoldersAnUpdateMakesAreRecordedWithThoseOfTheInstallation)
+{
+    const auto recorded = [this](bool& complete) {
+        std::vector<YString> folders;
+        complete = YReadCreatedFolders(*SavedState(), folders);
+        std::set<std::string> paths;
+        for (const YString& folder : folders)
+            paths.insert(Utf8(folder));
+        return paths;
+    };
+    for (const std::string name : {"help", "manual"}) {
+        // The second over a state written before the record of the folders existed: what it
+        // makes is recorded all the same, as a part of the product's folders.
+        const bool wasComplete = name == "help";
+        SCOPED_TRACE(wasComplete ? "a complete record" : "a state without the record");
+        if (!wasComplete) {
+            m_context.GetInstalledState().DeleteSubItems("createdfolders");
+            RecordInstalledState();
+        }
+        bool complete = false;
+        std::set<std::string> expected = recorded(complete);
+        // Neither entry makes its folder: the file needs them.
+        auto package = Package(R"(<install name="U"><files name="Program" path="program"><dir name=")"
+                                   + name + R"(" op="update"><dir name="x" op="update">)"
+                                   + R"(<file name="a.txt" op="create"/></dir></dir></files></install>)",
+                               {{"program/" + name + "/x/a.txt", "a"}});
+        EXPECT_FALSE(Install(R"(<update name="U" package="1"/>)", *package));
+        for (const std::string& place : {m_main, m_shared + "/Plugins"})
+            for (const std::string& folder : {"/" + name, "/" + name + "/x"})
+                expected.insert(place + folder);
+        EXPECT_EQ(recorded(complete), expected);
+        EXPECT_EQ(complete, wasComplete);
     }
 }
 

@@ -1,10 +1,131 @@
 #include "app/YInstallRecord.h"
 
+#include "app/YContainedName.h"
 #include "app/YFileProcessor.h"
+#include "app/YPathMacros.h"
 #include "app/YSetupDefinition.h"
+#include "app/YShortcuts.h"
+#include "core/YException.h"
+#include "core/YSystemText.h"
 #include "io/files/YFileSystem.h"
-#include "io/xml/YXMLItem.h"
+#include "io/files/YPath.h"
 #include "platform/YPlatformClock.h"
+#include "platform/YPlatformFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+bool HasName(const YXMLItem& item, const char* name)
+{
+    return YString::CompareNoCase(item.name, name) == 0;
+}
+
+bool RewritableEntry(const YXMLItem& item)
+{
+    return item.GetAttribute("rewritable", "1").ToInt64(10) != 0;
+}
+
+// What makes entries stand for the same file or folder: their kind, their "name", and for a
+// folder its "rewritable" setting (a folder whose files are kept stays apart from one whose files
+// are deleted). Empty for other children.
+std::u16string EntryKey(const YXMLItem& entry)
+{
+    const bool dir = HasName(entry, "dir");
+    if (!dir && !HasName(entry, "file"))
+        return std::u16string();
+    std::u16string key(1, dir ? (RewritableEntry(entry) ? u'd' : u'k') : u'f');
+    const YString name = entry.GetAttribute("name", YString());
+    for (int i = 0; i < name.GetLength(); ++i)
+        key.push_back(char16_t(name[i]));
+    return key;
+}
+
+// Absolute, '/' between names, no '.' or '..' levels and no '/' at the end; "" when path is not
+// absolute.
+std::string FolderText(const YString& path)
+{
+    std::string text = YToSystemText(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.empty() || text[0] != '/')
+        return std::string();
+    text = std::filesystem::path(text).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool LiesWithin(const std::string& path, const std::string& folder)
+{
+    return path == folder || folder == "/"
+           || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+               && path[folder.size()] == '/');
+}
+
+std::string ParentFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+YPlatformFileKind KindAt(const std::string& path)
+{
+    YPlatformFileStatus status;
+    return YPlatformGetStatus(path, false, status) == 0 ? status.kind : YPlatformFileKind::Other;
+}
+
+// The shortcut files of element's folders below folder (the menu's), each with the top folder of
+// the menu it lies in; those directly in the menu have none.
+void CollectShortcutFiles(YXMLItem* element, const std::string& folder, const std::string& top,
+                          std::vector<std::pair<std::string, std::string>>& files)
+{
+    const YDefinitionShortcutGroup group(element);
+    if (!top.empty())
+        for (YDefinitionShortcut& shortcut : group.GetShortcuts())
+            YCatchAll("A shortcut of the definition", [&] {
+                const YString name = shortcut.GetName();
+                if (!shortcut.IsDesktop() && YIsContainedName(name, true))
+                    for (const char* extension : {".desktop", ".url"})
+                        files.emplace_back(folder + "/" + YToSystemText(name) + extension, top);
+            });
+    for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories())
+        YCatchAll("A shortcut folder of the definition", [&] {
+            const YString name = directory.GetName();
+            if (!YIsContainedName(name, true))
+                return;
+            const std::string below =
+                FolderText(YFromSystemText(folder + "/" + YToSystemText(name)));
+            if (!below.empty())
+                CollectShortcutFiles(directory.GetItem(), below, top.empty() ? below : top, files);
+        });
+}
+
+// The places where a destination is written, each once: the component's if it is chosen, and
+// those of its chosen copies.
+std::vector<std::string> DestinationsOf(YXMLItem& component)
+{
+    std::vector<std::string> places;
+    const auto add = [&places](const YDefinitionDestination& destination) {
+        const std::string place =
+            FolderText(destination.GetItem()->GetAttribute("currentpath", YString()));
+        if (destination.IsEnabled() && !place.empty())
+            places.push_back(place);
+    };
+    const YDefinitionComponent definition(&component);
+    add(definition);
+    for (const YDefinitionCopy& copy : definition.GetCopies())
+        add(copy);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+}
+
+} // namespace
 
 void YInstallRecord::Plan(const std::vector<YPlannedTarget>& targets)
 {
@@ -22,18 +143,47 @@ void YInstallRecord::Plan(const std::vector<YPlannedTarget>& targets)
             m_pending[file] = count;
 }
 
+void YInstallRecord::KeepEarlierEntries(const YXMLItem& earlier)
+{
+    m_earlier.Assign(earlier);
+}
+
 void YInstallRecord::Save()
 {
     m_lastSave = YPlatformMilliseconds();
     m_unsaved = false;
-    if (m_pending.empty()) {
+    if (m_pending.empty() && m_earlier.GetChildCount() == 0) {
         YSaveSetupState(m_root, m_path, kYSetupStateMode);
         return;
     }
     YXMLItem copy;
     copy.Assign(m_root);
+    // Pruned while the copy has the root's shape.
     Prune(m_root, copy);
+    AddEarlierEntries(copy);
     YSaveSetupState(copy, m_path, kYSetupStateMode);
+}
+
+void YInstallRecord::AddEarlierEntries(YXMLItem& record)
+{
+    // The pairing of updates: by position. A component chosen for other places now, or with
+    // another setting of "rewritable", leaves the earlier one's files to the earlier record.
+    YXMLItemIterator components(&record, "files");
+    YXMLItemIterator earlier(&m_earlier, "files");
+    for (YXMLItem *a = components.Next(), *b = earlier.Next(); a && b;
+         a = components.Next(), b = earlier.Next())
+        YCatchAll("An earlier component", [&] {
+            if (RewritableEntry(*a) != RewritableEntry(*b) || DestinationsOf(*a).empty()
+                || DestinationsOf(*a) != DestinationsOf(*b))
+                return;
+            // A file without a name of its own had the earlier component's.
+            YXMLItem entries;
+            entries.Assign(*b);
+            for (YXMLItem* file : entries.GetChildren())
+                if (HasName(*file, "file") && file->GetAttribute("name", YString()).IsEmpty())
+                    file->SetAttribute("name", YGetFileNamePart(b->GetRequiredAttribute("path")));
+            YRecordEntries(*a, entries, false);
+        });
 }
 
 void YInstallRecord::Written(YXMLItem* file)
@@ -59,4 +209,99 @@ void YInstallRecord::Prune(const YXMLItem& original, YXMLItem& copy) const
         else if (child->GetChildCount() > 0)
             Prune(*child, *copy.GetChild(i));
     }
+}
+
+void YRecordEntries(YXMLItem& recorded, const YXMLItem& added, bool replace)
+{
+    // A product's folder may hold thousands of files: each is looked up once.
+    std::unordered_map<std::u16string, YXMLItem*> entries;
+    for (YXMLItem* entry : recorded.GetChildren())
+        if (const std::u16string key = EntryKey(*entry); !key.empty())
+            entries.emplace(key, entry);
+    for (const YXMLItem* entry : added.GetChildren()) {
+        if (HasName(*entry, "copy"))
+            continue;
+        const std::u16string key = EntryKey(*entry);
+        const auto same = key.empty() ? entries.end() : entries.find(key);
+        if (same == entries.end()) {
+            YXMLItem* copy = recorded.AddSubItem(entry->name);
+            copy->Assign(*entry);
+            if (!key.empty())
+                entries.emplace(key, copy);
+        } else if (key[0] != u'f') {
+            YRecordEntries(*same->second, *entry, replace);
+        } else if (replace) {
+            same->second->Assign(*entry);
+        }
+    }
+}
+
+std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPath,
+                                          const YPathMacros& macros, int32_t adminRights)
+{
+    std::vector<std::string> system;
+    for (int kind = 0; kind < 16; ++kind)
+        YCatchAll("A system folder", [&] { system.push_back(FolderText(YGetSystemPath(kind))); });
+    const auto isSystem = [&system](const std::string& folder) {
+        return std::any_of(system.begin(), system.end(), [&](const std::string& path) {
+            return !path.empty() && LiesWithin(path, folder);
+        });
+    };
+
+    // The product's places, and the files found in them with the place each lies in (the menu's
+    // files with the top folder of the menu they lie in).
+    const std::string main = FolderText(YMakeAbsolutePath(mainPath));
+    if (main.empty())
+        return {};
+    std::vector<std::string> places{main};
+    YSetupDefinition definition(root);
+    for (const YDefinitionDirectory& directory : definition.GetDirectories())
+        YCatchAll("A directory of the definition", [&] {
+            places.push_back(
+                FolderText(YMakeAbsolutePath(macros.ExpandMacros(directory.GetPath()))));
+        });
+    for (YDefinitionComponent& component : definition.GetComponents())
+        YCatchAll("A component of the definition", [&] {
+            for (const std::string& place : DestinationsOf(*component.GetItem()))
+                places.push_back(place);
+        });
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const YString& name :
+         {YString("setup") + kYExecutableExtension, YString(kYSetupStateFileName)})
+        files.emplace_back(main + "/" + YToSystemText(name), std::string());
+    std::vector<YPlannedTarget> targets;
+    YCatchAll("The files of the definition", [&] { YFileProcessor::PlanTargets(&root, targets); });
+    for (const YPlannedTarget& target : targets)
+        files.emplace_back(FolderText(target.path), std::string());
+    YCatchAll("The menu of the definition", [&] {
+        if (const std::string menu = FolderText(YGetStartMenuFolder(adminRights)); !menu.empty())
+            CollectShortcutFiles(&root, menu, std::string(), files);
+    });
+
+    std::vector<YString> folders;
+    // Each folder is looked at once for each place: a product's files share most of their folders.
+    std::set<std::pair<std::string, std::string>> seen;
+    std::set<std::string> adopted;
+    for (const auto& [file, top] : files) {
+        if (file.empty() || KindAt(file) != YPlatformFileKind::File)
+            continue;
+        // The outermost place that holds the file: the levels up to it are the product's.
+        std::string place = top;
+        for (const std::string& candidate : places)
+            if (top.empty() && !candidate.empty() && LiesWithin(file, candidate)
+                && (place.empty() || candidate.size() < place.size()))
+                place = candidate;
+        if (place.empty())
+            continue;
+        for (std::string folder = ParentFolder(file);
+             LiesWithin(folder, place) && seen.emplace(folder, place).second;
+             folder = ParentFolder(folder)) {
+            if (!isSystem(folder) && KindAt(folder) == YPlatformFileKind::Directory
+                && adopted.insert(folder).second)
+                folders.push_back(YFromSystemText(folder));
+            if (folder == place)
+                break;
+        }
+    }
+    return folders;
 }

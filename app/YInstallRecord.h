@@ -6,14 +6,16 @@
 // a file that replaces an existing one is recorded once all its places have been written. A file
 // that goes where nothing was is recorded from the start; the uninstaller removes it only where
 // it is, and it appears there only complete (YFileProcessor). Over an earlier installation of the
-// product the run records everything from the start (RecordAll), as the earlier state did.
+// product the run records everything from the start (RecordAll), as the earlier state did, and
+// keeps the earlier state's entries the new definition does not name (what its updates added).
 #include "core/YString.h"
-#include "io/xml/YXMLFwd.h"
+#include "io/xml/YXMLItem.h"
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+class YPathMacros;
 struct YPlannedTarget;
 
 class YInstallRecord {
@@ -34,14 +36,36 @@ public:
     void Written(YXMLItem* file);
     // Every file is the run's now: the record is the whole definition from here on.
     void RecordAll() { m_pending.clear(); }
+    // The state of the installation the run goes over: each component keeps the entries of
+    // earlier's component at the same position with the same destinations that it does not name
+    // itself.
+    void KeepEarlierEntries(const YXMLItem& earlier);
 
 private:
     void Prune(const YXMLItem& original, YXMLItem& copy) const;
+    void AddEarlierEntries(YXMLItem& record);
 
     YXMLItem& m_root;
     YString m_path;
+    YXMLItem m_earlier;
     // Files not recorded yet, with the places still to be written.
     std::unordered_map<const YXMLItem*, int> m_pending;
     bool m_unsaved = false;
     int64_t m_lastSave = 0;
 };
+
+// Adds the "file" and "dir" entries of added to those of recorded (two components, or two "dir"
+// elements), each file once: a file recorded under the same name at the same level is replaced by
+// added's entry when replace is set and else stays; a folder of the same name and the same
+// "rewritable" setting takes added's entries the same way, any other is added whole. Other
+// children of added but "copy" are appended. What an installation and its updates put in place is
+// thus all listed, for the uninstaller.
+void YRecordEntries(YXMLItem& recorded, const YXMLItem& added, bool replace = true);
+
+// The folders an earlier installation of the product made, when its record is gone: those of the
+// product's places (the main path, the chosen directories, the destinations and the menu's
+// folders of root) that hold, at any depth, the installed copy, a record, or a file or shortcut
+// root puts there. The system's folders (of the path macros) and those above them are never among
+// them, nor a link.
+std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPath,
+                                          const YPathMacros& macros, int32_t adminRights);

@@ -139,9 +139,10 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     YFileProcessor::PlanTargets(&root, targets);
     record.Plan(targets);
     // Over an installation of the product, the files at its places are the product's: the record
-    // of the new run keeps them removable as the old one did, and the folders it made. An earlier
-    // state that does not list them all leaves this run's list partial: the uninstaller then also
-    // removes the folders the definition names, as it would have for the earlier state.
+    // of the new run keeps them removable as the old one did (those its updates brought too), and
+    // the folders it made. An earlier state that does not list them all leaves this run's list
+    // partial: the uninstaller then also removes the folders the definition names, as it would
+    // have for the earlier state.
     bool complete = true;
     if (YFileExists(statePath)) {
         record.RecordAll();
@@ -152,7 +153,12 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
             YLoadSetupState(earlier, statePath);
             complete = YReadCreatedFolders(earlier, made);
             folders.Adopt(made);
+            record.KeepEarlierEntries(earlier);
         });
+    } else {
+        // Its record lost, an earlier installation still shows in the folders that hold the
+        // product's files: it made them.
+        folders.Adopt(YFoldersOfLostRecord(root, mainPath, macros, m_adminRights));
     }
     const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };
     try {
@@ -208,7 +214,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         YCreateShortcuts(settings, startMenu, &root);
 
         writeFolders();
-        YSaveSetupState(root, statePath, kYSetupStateMode);
+        record.Save();
     } catch (...) {
         YCatchAll("Saving the installation record", [&] {
             writeFolders();

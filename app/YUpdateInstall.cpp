@@ -3,6 +3,7 @@
 #include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
 #include "app/YInstallFolders.h"
+#include "app/YInstallRecord.h"
 #include "app/YPathMacros.h"
 #include "app/YProductLock.h"
 #include "app/YProductRoots.h"
@@ -25,6 +26,8 @@
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -45,21 +48,62 @@ bool NumberSet(const YXMLItem& item, const char* name)
     return item.GetAttribute(name, "0").ToInt64(10) != 0;
 }
 
-// A "currentpath" that ends in a file name (one with a '.') becomes that file's folder.
-void RemoveLastFileFromPath(YXMLItem& element)
+// A "currentpath" that ends in a file name (one with a '.') becomes that file's folder; returns
+// the name taken off ("" when none).
+YString RemoveLastFileFromPath(YXMLItem& element)
 {
     if (!NumberSet(element, "enabled"))
-        return;
+        return YString();
     const YString path = element.GetAttribute("currentpath", "");
-    if (YGetFileNamePart(path).Find(u'.') >= 0)
-        element.SetAttribute("currentpath", YGetDirectoryPart(path));
+    const YString name = YGetFileNamePart(path);
+    if (name.Find(u'.') < 0)
+        return YString();
+    element.SetAttribute("currentpath", YGetDirectoryPart(path));
+    return name;
 }
 
-// Pairs the state's components with the package's in document order and gives each paired
-// component the package's entries; returns the paired components.
-std::vector<YXMLItem*> MergeComponents(YXMLItem& state, YXMLItem& package)
+// The path fix-up of a component and its copies. When every place its entries were written to
+// lost the same last name, those entries now lie in a folder of that name: they are recorded so.
+void FixLastFileFromPath(YXMLItem& component)
 {
-    std::vector<YXMLItem*> paired;
+    std::vector<YString> removed;
+    if (NumberSet(component, "enabled"))
+        removed.push_back(RemoveLastFileFromPath(component));
+    YXMLItemIterator copies(&component, "copy");
+    while (YXMLItem* copy = copies.Next())
+        if (NumberSet(*copy, "enabled"))
+            removed.push_back(RemoveLastFileFromPath(*copy));
+    if (removed.empty() || removed.front().IsEmpty()
+        || std::count(removed.begin(), removed.end(), removed.front())
+               != std::ptrdiff_t(removed.size()))
+        return;
+    YXMLItem folder;
+    folder.name = "dir";
+    folder.SetAttribute("name", removed.front());
+    folder.SetAttribute("op", "update");
+    for (const YXMLItem* child : component.GetChildren()) {
+        const bool file = YString::CompareNoCase(child->name, "file") == 0;
+        if (!file && YString::CompareNoCase(child->name, "dir") != 0)
+            continue;
+        YXMLItem* entry = folder.AddSubItem(child->name);
+        entry->Assign(*child);
+        // A file without a name of its own takes the component's: in a folder it has none.
+        if (file && entry->GetAttribute("name", YString()).IsEmpty())
+            entry->SetAttribute("name",
+                                YGetFileNamePart(component.GetRequiredAttribute("path")));
+    }
+    component.DeleteSubItems("file");
+    component.DeleteSubItems("dir");
+    if (folder.GetChildCount() > 0)
+        component.AddSubItem(folder.name)->Assign(folder);
+}
+
+// Pairs the state's components with the package's in document order. Each paired component of
+// the state gets the package's entries added to its own (the record lists everything the
+// installation and its updates put in place), and work gets a copy of it with the package's
+// entries alone (what this update writes).
+void MergeComponents(YXMLItem& state, YXMLItem& package, YXMLItem& work)
+{
     YXMLItemIterator installed(&state, "files");
     YXMLItemIterator offered(&package, "files");
     YXMLItem* a = installed.Next();
@@ -67,21 +111,20 @@ std::vector<YXMLItem*> MergeComponents(YXMLItem& state, YXMLItem& package)
     for (; a && b; a = installed.Next(), b = offered.Next()) {
         if (NumberSet(*b, "removelastfilefrompath")) {
             try {
-                RemoveLastFileFromPath(*a);
-                YXMLItemIterator copies(a, "copy");
-                while (YXMLItem* copy = copies.Next())
-                    RemoveLastFileFromPath(*copy);
+                FixLastFileFromPath(*a);
             } catch (const YException&) {
                 throw YException(kIncompleteLog, Y_ERROR_GENERAL);
             }
         }
-        a->DeleteSubItems("file");
-        a->DeleteSubItems("dir");
-        b->DeleteSubItems("copy");
-        a->CopyChildren(*b, a->parent, a->GetDepth());
-        paired.push_back(a);
+        YXMLItem* written = work.AddSubItem(a->name);
+        written->Assign(*a);
+        written->DeleteSubItems("file");
+        written->DeleteSubItems("dir");
+        for (const YXMLItem* child : b->GetChildren())
+            if (YString::CompareNoCase(child->name, "copy") != 0)
+                written->AddSubItem(child->name)->Assign(*child);
+        YRecordEntries(*a, *b);
     }
-    return paired;
 }
 
 // The processor stages its changes, makes its folders through the installation's maker and knows
@@ -111,30 +154,6 @@ public:
 private:
     YFileProcessor& m_processor;
 };
-
-// The record while the files are put in place: the installed state with the update's entries
-// added to their components (its time unchanged), so that the uninstaller of a run killed among
-// the renames also removes the files new to it, and the update is offered again.
-void SavePendingRecord(const YXMLItem& installed, const std::vector<YXMLItem*>& paired,
-                       const YXMLItem& merged, const YString& statePath)
-{
-    YXMLItem pending;
-    pending.Assign(installed);
-    YXMLItemIterator components(&pending, "files");
-    for (const YXMLItem* component : paired) {
-        YXMLItem* target = components.Next();
-        if (!target)
-            break;
-        for (const YXMLItem* child : component->GetChildren())
-            if (YString::CompareNoCase(child->name, "file") == 0
-                || YString::CompareNoCase(child->name, "dir") == 0)
-                target->AddSubItem(child->name)->Assign(*child);
-    }
-    std::vector<YString> folders;
-    if (YReadCreatedFolders(merged, folders))
-        YWriteCreatedFolders(pending, folders);
-    YSaveSetupState(pending, statePath, kYSetupStateMode);
-}
 
 YException CannotExecute(const YString& file)
 {
@@ -247,17 +266,14 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
         YFormatter(YTranslate("Installing {0}...")).Arg(name).GetText());
 
     // The work is done on a copy of the state, which replaces the context's once it is saved: a
-    // failure on the way leaves nothing half merged for the next offer to save.
+    // failure on the way leaves nothing half merged for the next offer to save. Only the paired
+    // components are processed, with the package's entries alone: the state's entries name those
+    // of the payloads they were installed from, not of this library.
     YXMLItem state;
     state.Assign(context.GetInstalledState());
-    const std::vector<YXMLItem*> paired = MergeComponents(state, library);
-
-    // Only the paired components: the others still name entries of the payload they were
-    // installed from, not of this library.
     YXMLItem work;
     work.name = state.name;
-    for (YXMLItem* component : paired)
-        work.AddSubItem(component->name)->Assign(*component);
+    MergeComponents(state, library, work);
     // The total bar counts the offers of the whole run, one step each (below); the processor
     // would set it to this offer's bytes. A package installed on its own is the whole run.
     YProgressDisplay* total = context.HasLocalPackage() ? &window.GetTotalProgress() : nullptr;
@@ -299,16 +315,23 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
         }
 
         window.GetOperationStatus().SetText("Updating installation state...");
+        // The folders the update made too; over a state without a complete record, as a partial
+        // one.
+        if (recorded || !folders.GetFolders().empty())
+            YWriteCreatedFolders(state, folders.GetFolders(), recorded);
+        // While the files are put in place the record lists the update's files already, and not
+        // the update itself: the uninstaller of a run killed among the renames removes the files
+        // new to it, and the update is offered again.
+        YXMLItem pending;
+        pending.Assign(state);
         if (package) {
             YXMLItem* record = state.AddSubItem("package");
             record->Assign(offer);
             record->name = "package";
         } else
             state.SetAttribute("time", offer.GetRequiredAttribute("time"));
-        if (recorded)
-            YWriteCreatedFolders(state, folders.GetFolders());
         pendingSaved = true;
-        SavePendingRecord(context.GetInstalledState(), paired, state, statePath);
+        YSaveSetupState(pending, statePath, kYSetupStateMode);
         changes.Commit();
         YSaveSetupState(state, statePath, kYSetupStateMode);
         changes.Keep();

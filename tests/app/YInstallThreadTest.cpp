@@ -1,3 +1,4 @@
+#include "app/YInstallFolders.h"
 #include "app/YInstallThread.h"
 #include "app/YRegistryKey.h"
 #include "app/YSetupDefinition.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -249,3 +252,107 @@ TEST_F(YInstallThreadTest, TwoRunsOfOneProductTakeTurns)
     for (const std::string& name : Tree(Root("var/lib/ysetup/registry")))
         EXPECT_EQ(name.find(".lock"), std::string::npos) << name;
 }
+
+namespace {
+
+// The folders the record of the product in main lists as made.
+std::set<std::string> RecordedFolders(const std::string& main)
+{
+    auto state = ParseXML(YReadFile(main + "/setup.state"));
+    std::vector<YString> folders;
+    EXPECT_TRUE(YReadCreatedFolders(*state, folders)) << "a complete record";
+    std::set<std::string> paths;
+    for (const YString& folder : folders)
+        paths.insert(Utf8(folder));
+    return paths;
+}
+
+// How often each name appears as an entry's "name" in the record's first component.
+std::map<std::string, int> ProgramEntries(const std::string& main)
+{
+    auto state = ParseXML(YReadFile(main + "/setup.state"));
+    std::map<std::string, int> names;
+    std::function<void(const YXMLItem&)> count = [&](const YXMLItem& element) {
+        for (const YXMLItem* child : element.GetChildren())
+            if (Utf8(child->name) == "file" || Utf8(child->name) == "dir") {
+                ++names[Utf8(child->GetAttribute("name", ""))];
+                count(*child);
+            }
+    };
+    count(*state->FindSubItem("files"));
+    return names;
+}
+
+TEST_F(YInstallThreadTest, AfterTheRecordIsLostTheFoldersHoldingTheProductsFilesAreRecordedAgain)
+{
+    // The presets go straight into a folder of the system, which is never the product's.
+    const auto choose = [](YSetupDefinition& definition) {
+        definition.GetComponents()[1].GetItem()->SetAttribute("destination", "{system}");
+    };
+    ASSERT_EQ(Install(choose), "");
+    const std::string main = Root("opt/Sample Product");
+    const std::string shared = Root("var/lib/Sample Product");
+    const std::set<std::string> product = {
+        main, main + "/docs", shared, shared + "/Plugins", shared + "/Plugins/docs",
+        Root("usr/share/applications/Sample Product")};
+    // The first run made the system's folders as well: this sandbox had none.
+    std::set<std::string> first = RecordedFolders(main);
+    EXPECT_TRUE(std::includes(first.begin(), first.end(), product.begin(), product.end()));
+    EXPECT_TRUE(first.count(Root("usr/lib")));
+
+    // A folder of the definition that holds nothing of the product, and one the user made in the
+    // product's folder, are not the earlier installation's: they may have been the user's.
+    fs::create_directories(main + "/mine");
+    fs::remove(shared + "/Plugins/docs/readme.txt");
+    fs::remove(main + "/setup.state");
+    ASSERT_EQ(Install(choose), "");
+    std::set<std::string> expected = product;
+    expected.erase(shared + "/Plugins/docs");
+    EXPECT_EQ(RecordedFolders(main), expected);
+
+    // Without even the installed copy, the product's files still tell.
+    fs::remove(main + "/setup.state");
+    fs::remove(main + "/setup.exe");
+    ASSERT_EQ(Install(choose), "");
+    EXPECT_EQ(RecordedFolders(main), product);
+}
+
+TEST_F(YInstallThreadTest, AnInstallationOverAnUpdatedOneKeepsWhatTheUpdatesAddedInItsRecord)
+{
+    struct Case {
+        const char* what;
+        bool copyAgain;  // the copy is chosen again
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the same places", true, true},
+        // The earlier entries named files at a place the new record no longer walks.
+        {"the copy not chosen this time", false, false},
+    };
+    const std::string main = Root("opt/Sample Product");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_box.Path("root"));
+        fs::create_directory(m_box.Path("root"));
+        ASSERT_EQ(Install(), "");
+        // What an update added to the program's component: a file, and one in its folder.
+        std::string state = YReadFile(main + "/setup.state");
+        const std::string docs = R"(<dir name="docs" op="create">)";
+        const size_t at = state.find(docs);
+        ASSERT_NE(at, std::string::npos) << state;
+        state.insert(at + docs.size(), R"(<file name="more.txt" op="create"/>)");
+        state.insert(at, R"(<file name="added.txt" op="create"/>)");
+        WriteFile(main + "/setup.state", state);
+
+        ASSERT_EQ(Install([&c](YSetupDefinition& definition) {
+                      definition.GetComponents()[0].GetCopies()[0].SetEnabled(c.copyAgain);
+                  }),
+                  "");
+        std::map<std::string, int> expected = {{"sample.bin", 1}, {"docs", 1}, {"readme.txt", 1}};
+        if (c.kept)
+            expected.insert({{"added.txt", 1}, {"more.txt", 1}});
+        EXPECT_EQ(ProgramEntries(main), expected);
+    }
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Updates and packages installed into a product installed for real by the fixture; then the
 // update-package mode's lookup of the installed copy and its replacement of "setup.exe".
+#include "app/YInstallFolders.h"
 #include "app/YRegistryKey.h"
 #include "app/YUpdateContext.h"
 #include "app/YUpdateInstall.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sys/resource.h>
 #include <thread>
 
@@ -335,22 +337,30 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
     struct Case {
         const char* enabled;
         const char* path;
+        const char* copyPath;
         const char* expected;
+        const char* copyExpected;
+        // The folder the installed entries are recorded in now, "" when they stay as they were.
+        const char* folder;
     };
     const Case cases[] = {
-        {"1", "prog/x.exe", "prog"},
-        {"1", "prog/folder", "prog/folder"},
-        {"0", "prog/x.exe", "prog/x.exe"},
+        {"1", "prog/x.exe", "prog/x.exe", "prog", "prog", "x.exe"},
+        {"1", "prog/folder", "prog/folder", "prog/folder", "prog/folder", ""},
+        {"0", "prog/x.exe", "prog/x.exe", "prog/x.exe", "prog/x.exe", ""},
+        // The entries cannot lie in two folders at once.
+        {"1", "prog/x.exe", "prog/y.exe", "prog", "prog", ""},
     };
+    const std::string entries = SerializedCopy(*m_context.GetInstalledState().FindSubItem("files"));
     for (const Case& row : cases) {
-        SCOPED_TRACE(row.path + std::string(" enabled ") + row.enabled);
+        SCOPED_TRACE(row.path + std::string(" and ") + row.copyPath + " enabled " + row.enabled);
         YXMLItem* component = m_context.GetInstalledState().FindSubItem("files");
+        component->Assign(*ParseXML(entries));
         const std::string base = m_box.Path("dest");
         component->SetAttribute("enabled", row.enabled);
         component->SetAttribute("currentpath", YFromSystemText(base + "/" + row.path));
         YXMLItem* copy = component->FindSubItem("copy");
         copy->SetAttribute("enabled", row.enabled);
-        copy->SetAttribute("currentpath", YFromSystemText(base + "/copy/" + row.path));
+        copy->SetAttribute("currentpath", YFromSystemText(base + "/copy/" + row.copyPath));
         RecordInstalledState();
 
         auto package = Package(R"(<install name="Fix"><files removelastfilefrompath="1"/></install>)");
@@ -359,7 +369,57 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         YXMLItem* saved = state->FindSubItem("files");
         EXPECT_EQ(Utf8(saved->GetAttribute("currentpath", "")), base + "/" + row.expected);
         EXPECT_EQ(Utf8(saved->FindSubItem("copy")->GetAttribute("currentpath", "")),
-                  base + "/copy/" + row.expected);
+                  base + "/copy/" + row.copyExpected);
+        // The installed files are still recorded where they lie: below the new path, in the
+        // folder whose name it lost.
+        std::vector<std::string> entryNames;
+        for (const YXMLItem* child : saved->GetChildren())
+            if (Utf8(child->name) != "copy")
+                entryNames.push_back(Utf8(child->name) + " " + Utf8(child->GetAttribute("name", "")));
+        if (*row.folder) {
+            ASSERT_EQ(entryNames, std::vector<std::string>{"dir " + std::string(row.folder)});
+            const YXMLItem* folder = saved->FindSubItem("dir");
+            ASSERT_EQ(folder->GetChildCount(), 2);
+            EXPECT_EQ(Utf8(folder->GetChild(0)->GetAttribute("name", "")), "sample.bin");
+            EXPECT_EQ(Utf8(folder->GetChild(1)->GetAttribute("name", "")), "docs");
+        } else {
+            EXPECT_EQ(entryNames, (std::vector<std::string>{"file sample.bin", "dir docs"}));
+        }
+    }
+}
+
+TEST_F(YUpdateInstallTest, TheFoldersAnUpdateMakesAreRecordedWithThoseOfTheInstallation)
+{
+    const auto recorded = [this](bool& complete) {
+        std::vector<YString> folders;
+        complete = YReadCreatedFolders(*SavedState(), folders);
+        std::set<std::string> paths;
+        for (const YString& folder : folders)
+            paths.insert(Utf8(folder));
+        return paths;
+    };
+    for (const std::string name : {"help", "manual"}) {
+        // The second over a state written before the record of the folders existed: what it
+        // makes is recorded all the same, as a part of the product's folders.
+        const bool wasComplete = name == "help";
+        SCOPED_TRACE(wasComplete ? "a complete record" : "a state without the record");
+        if (!wasComplete) {
+            m_context.GetInstalledState().DeleteSubItems("createdfolders");
+            RecordInstalledState();
+        }
+        bool complete = false;
+        std::set<std::string> expected = recorded(complete);
+        // Neither entry makes its folder: the file needs them.
+        auto package = Package(R"(<install name="U"><files name="Program" path="program"><dir name=")"
+                                   + name + R"(" op="update"><dir name="x" op="update">)"
+                                   + R"(<file name="a.txt" op="create"/></dir></dir></files></install>)",
+                               {{"program/" + name + "/x/a.txt", "a"}});
+        EXPECT_FALSE(Install(R"(<update name="U" package="1"/>)", *package));
+        for (const std::string& place : {m_main, m_shared + "/Plugins"})
+            for (const std::string& folder : {"/" + name, "/" + name + "/x"})
+                expected.insert(place + folder);
+        EXPECT_EQ(recorded(complete), expected);
+        EXPECT_EQ(complete, wasComplete);
     }
 }
 

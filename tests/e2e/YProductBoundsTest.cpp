@@ -72,6 +72,7 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
         bool oldRecord;      // "setup.state" as written before it recorded the folders made
         bool again;          // then installed over once more
         std::set<std::string> left;  // besides what was there before
+        bool lost = false;           // "setup.state" deleted before installing again
     };
     const std::set<std::string> topFolders = {"root/opt/Quillmere Notes/",
                                               "root/var/lib/Quillmere Notes/"};
@@ -82,13 +83,18 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
         // Only the folders the definition names go (destinations, their folders, the menu's).
         {"a record without the folders made", "", true, false, topFolders},
         {"a record without the folders made, installed over", "", true, true, topFolders},
+        // The folders that hold the product's files are an earlier installation's; the user's
+        // own desktop stays all the same.
+        {"the record lost, installed again", "", false, true, {}, true},
+        {"the user's desktop as the program folder, the record lost, installed again",
+         Path("home/Desktop"), false, true, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Path("root"));
         fs::remove_all(Path("home"));
         MakeSystemFolders();
-        if (c.folder.empty() && !c.oldRecord)
+        if (c.folder.empty() && !c.oldRecord && !c.lost)
             m_box.MakeDirectory("root/opt/Quillmere Notes");
         const std::set<std::string> before = Sandbox();
         const std::string main = c.folder.empty() ? Main() : c.folder;
@@ -102,6 +108,8 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
             m_box.WriteFile(fs::relative(main + "/setup.state", Path()).string(),
                             state.erase(start, end + 17 - start));
         }
+        if (c.lost)
+            fs::remove(main + "/setup.state");
         if (c.again) {
             ASSERT_EQ(InstallInto(c.folder).status, 0) << Err();
         }

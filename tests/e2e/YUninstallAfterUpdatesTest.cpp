@@ -1,0 +1,180 @@
+// The whole program over the demo product, installed and then updated from the server, in one
+// run and in several, or by an update package: the uninstaller removes everything the
+// installation and the updates put there, and nothing that was there before.
+#include "tests/e2e/YWholeProgramFixture.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+constexpr const char* kRemovedAll = "box Uninstallation has been completed.";
+constexpr const char* kUpdatesInstalled = "box Updates has been successfuly installed.";
+
+// One update of the demo product: its "files" elements (the notebook's, then the presets') and
+// the files they bring, below "program/" and "presets/".
+struct Offer {
+    std::string name;
+    std::string time;
+    std::string notebook;
+    std::string presets;
+    std::map<std::string, std::string> files;
+};
+
+// The first replaces the list of changes and adds a folder of help (to the program folder and to
+// the plug-in copy); the second replaces the program, adds to that folder, into a folder no entry
+// makes, and to the presets; the third adds a folder of its own.
+const Offer kFirst{"Quillmere 1.1", "2027-02-01 10:00:00",
+                   "<dir name=\"docs\" op=\"update\"><file name=\"changes.txt\" op=\"update\"/></dir>"
+                   "<dir name=\"help\" op=\"create\"><file name=\"index.txt\" op=\"create\"/></dir>",
+                   "",
+                   {{"program/docs/changes.txt", "1.1  help\n1.0  first release\n"},
+                    {"program/help/index.txt", "Help.\n"}}};
+const Offer kSecond{"Quillmere 1.2", "2027-03-01 10:00:00",
+                    "<file name=\"quillmere.sh\" op=\"update\"/>"
+                    "<dir name=\"help\" op=\"update\"><file name=\"search.txt\" op=\"create\"/>"
+                    "<dir name=\"pictures\" op=\"update\"><file name=\"find.txt\" op=\"create\"/></dir></dir>",
+                    "<file name=\"ink.presets.xml\" op=\"create\"/>",
+                    {{"program/quillmere.sh", "#!/bin/sh\necho 1.2\n"},
+                     {"program/help/search.txt", "Search.\n"},
+                     {"program/help/pictures/find.txt", "Find.\n"},
+                     {"presets/ink.presets.xml", "<presets/>\n"}}};
+const Offer kThird{"Quillmere 1.3", "2027-04-01 10:00:00",
+                   "<dir name=\"extras\" op=\"create\"><file name=\"notes.txt\" op=\"create\"/></dir>",
+                   "",
+                   {{"program/extras/notes.txt", "Notes.\n"}}};
+
+class YUninstallAfterUpdates : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        BuildInstaller();
+        MakeSystemFolders();
+    }
+
+    // The offer's library in folder, and with info (an "updateinformation" element) the program
+    // carrying it.
+    void Build(const std::string& folder, const Offer& offer, const std::string& info = "")
+    {
+        std::string xml = "<install name=\"Quillmere Notes\" installationname=\"QuillmereNotes\">" +
+                          info + "<files name=\"Notebook\" path=\"program\">" + offer.notebook +
+                          "</files>";
+        if (!offer.presets.empty())
+            xml += "<files name=\"Sample presets\" path=\"presets\">" + offer.presets + "</files>";
+        m_box.WriteFile(folder + "/install.xml", xml + "</install>");
+        for (const auto& [path, bytes] : offer.files)
+            m_box.WriteFile(folder + "/files/" + path, bytes);
+        YPackBuild(Y(Path(folder + "/install.xml")), Y(Path(folder + "/files")),
+                   Y(Path(folder + "/update.dat")));
+        if (info.empty())
+            return;
+        YPackWriteSfx(Y(Executable()), Y(Path(folder + "/update.dat")), Y(Path(folder + "/program")));
+        fs::permissions(Path(folder + "/program"), fs::perms(0755));
+    }
+
+    // The server offers these updates in this order; the update manager installs those newer
+    // than the product.
+    void Offers(const std::vector<const Offer*>& offers)
+    {
+        std::string index = "<updates>";
+        for (const Offer* offer : offers) {
+            const std::string folder = "offers/" + offer->time.substr(0, 10);
+            Build(folder, *offer);
+            m_server.SetUpdate(offer->name, Path(folder + "/update.dat"));
+            index += "<update name=\"" + offer->name + "\" size=\"" +
+                     std::to_string(fs::file_size(Path(folder + "/update.dat"))) + "\" time=\"" +
+                     offer->time + "\" filename=\"" + offer->name + ".dat\">New.</update>";
+        }
+        m_server.SetIndex(index + "</updates>");
+    }
+
+    static Script Processing()
+    {
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            if (Utf8(window.GetName()) == "updateinstaller")
+                driver.Press(window, "Process", "process");
+        };
+        return script;
+    }
+    // A run of program (the installed copy with "update", or a package) that installs.
+    void Update(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        const Ending ending = Entry(program, arguments, Processing());
+        ASSERT_FALSE(ending.killed) << "the update did not end within its bound";
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window updateinstaller", kUpdatesInstalled}));
+    }
+    // The uninstaller says it completed and leaves the sandbox as it was before the installation:
+    // files, folders, menu entries, the registry's keys.
+    void UninstallLeaves(const std::set<std::string>& before)
+    {
+        const Ending ending = Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
+        ASSERT_FALSE(ending.killed) << "the uninstaller did not end within its bound";
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", kRemovedAll}));
+        EXPECT_EQ(Sandbox(), before);
+    }
+};
+
+TEST_F(YUninstallAfterUpdates, OneUpdateAndThenTwoFromTheServerAreRemovedWithTheProduct)
+{
+    const std::set<std::string> before = Sandbox();
+    ASSERT_EQ(Install().status, 0) << Err();
+    const std::set<std::string> installed = Sandbox();
+
+    Offers({&kFirst});
+    Update(Main("setup.exe"), {"update"});
+    // The two newer ones in one run; the first is not offered again.
+    Offers({&kFirst, &kSecond, &kThird});
+    Update(Main("setup.exe"), {"update"});
+
+    const std::string shared = Root("var/lib/Quillmere Notes");
+    for (const auto& [path, bytes] : std::map<std::string, std::string>{
+             {Main("docs/changes.txt"), "1.1  help\n1.0  first release\n"},
+             {Main("help/index.txt"), "Help.\n"},
+             {shared + "/Plugins/help/index.txt", "Help.\n"},
+             {Main("help/pictures/find.txt"), "Find.\n"},
+             {Main("quillmere.sh"), "#!/bin/sh\necho 1.2\n"},
+             {shared + "/Plugins/quillmere.plugin", "#!/bin/sh\necho 1.2\n"},
+             {shared + "/Presets/ink.presets.xml", "<presets/>\n"},
+             {Main("extras/notes.txt"), "Notes.\n"}})
+        EXPECT_EQ(ReadFile(path), bytes) << path;
+    // The installation's files the updates did not touch are still there.
+    for (const std::string& name : installed)
+        EXPECT_TRUE(fs::exists(Path(name))) << name;
+    // Every file once: the record does not grow with the updates beyond what they bring.
+    const std::string state = ReadFile(Main("setup.state"));
+    for (const char* file : {"\"changes.txt\"", "\"manual.txt\"", "\"quillmere.sh\"",
+                             "\"index.txt\"", "\"search.txt\"", "\"find.txt\"", "\"notes.txt\""}) {
+        const size_t first = state.find(file);
+        EXPECT_NE(first, std::string::npos) << file;
+        EXPECT_EQ(state.find(file, first + 1), std::string::npos) << file << " twice:\n" << state;
+    }
+
+    UninstallLeaves(before);
+}
+
+TEST_F(YUninstallAfterUpdates, APackageAndAnUpdateAfterItAreRemovedWithTheProduct)
+{
+    const std::set<std::string> before = Sandbox();
+    ASSERT_EQ(Install().status, 0) << Err();
+    Build("package", kSecond,
+          "<updateinformation name=\"Quillmere Extras\" package=\"1\" time=\"2027-03-01 "
+          "08:00:00\">Extras.</updateinformation>");
+    Update(Path("package/program"), {});
+    EXPECT_EQ(ReadFile(Main("help/pictures/find.txt")), "Find.\n");
+    Offers({&kThird});
+    Update(Main("setup.exe"), {"update"});
+    EXPECT_EQ(ReadFile(Main("extras/notes.txt")), "Notes.\n");
+    EXPECT_EQ(ReadFile(Main("help/search.txt")), "Search.\n") << "the package's files stay";
+
+    UninstallLeaves(before);
+}
+
+} // namespace
+} // namespace e2e

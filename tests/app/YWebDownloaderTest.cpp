@@ -463,6 +463,24 @@ TEST_F(YWebDownloaderTest, HTTPSMirrorsAreVerified)
     EXPECT_EQ(server.Requests(), std::vector<std::string>{});
 }
 
+// A mirror that refuses the client's certificate (this client has none) is told as it is, in the
+// words the update manager uses for it too, not as a computer without internet access.
+TEST_F(YWebDownloaderTest, ARefusedClientCertificateIsToldAsTheUpdateManagerTellsIt)
+{
+    const YTestCertificates& certificates = YTestCertificateSet();
+    ASSERT_EQ(certificates.error, "");
+    YUpdateFixtureServer strict(box.Path("strict"), certificates.good, certificates.key,
+                                certificates.authority);
+    ASSERT_EQ(strict.Error(), "");
+    YTestTrustScope trust(certificates.authority);
+    const std::string mirror = "https://localhost:" + std::to_string(strict.Port()) + "/good";
+    EXPECT_EQ(Last(Run(Definition({mirror})), 3),
+              FailedEnd("error: The secure connection to localhost failed: tlsv13 alert "
+                        "certificate required."));
+    EXPECT_EQ(status, YExitStatus::kUnreachable);
+    EXPECT_EQ(strict.Requests(), std::vector<std::string>{});
+}
+
 TEST_F(YWebDownloaderTest, MirrorTextsWithAndWithoutSlashGiveTheSameRequests)
 {
     server.Publish("good", {MakeFile("one.bin", "one", {Bytes(100, 1)})}, {});

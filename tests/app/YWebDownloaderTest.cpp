@@ -284,6 +284,14 @@ protected:
             fs::permissions(box.Path(folder.string()), fs::perms(0755));
     }
 
+    // A state of an earlier run, as the downloader leaves it: the user's own and closed to others
+    // whatever the umask, or it is not resumed from.
+    void WriteState(const std::string& bytes) const
+    {
+        box.WriteFile("dl/product/downloader.dat", bytes);
+        fs::permissions(Folder("downloader.dat"), fs::perms(0644));
+    }
+
     // The saved state, and one File of it by "ID".
     std::unique_ptr<YXMLItem> State() const
     {
@@ -723,7 +731,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     for (const auto& c : broken) {
         SCOPED_TRACE(c.what);
         MakeClosedFolder("dl/product");
-        box.WriteFile("dl/product/downloader.dat", c.state);
+        WriteState(c.state);
         fs::remove_all(Folder("bin"));
         server.ClearRequests();
         const std::vector<std::string> log = Run(definition);
@@ -744,7 +752,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     index.replace(index.find("Size=\"18000\""), 12,
                   "Size=\"18000\" Downloaded=\"-500\" DownloadedTotal=\"99999\"");
     index.replace(index.find("md5="), 4, "NextPartIndex=\"2\" NextPartSize=\"6000\" md5=");
-    box.WriteFile("dl/product/downloader.dat", YTestZlib(index));
+    WriteState(YTestZlib(index));
     box.WriteFile("dl/product/bin/data.bin", "short");
     server.ClearRequests();
     const std::vector<std::string> log = Run(definition);
@@ -798,7 +806,7 @@ TEST_F(YWebDownloaderTest, AnEarlierFileOthersCouldChangeIsNotResumedFrom)
         SCOPED_TRACE(c.what);
         MakeClosedFolder("dl/product/bin");
         fs::remove(path);
-        box.WriteFile("dl/product/downloader.dat", YTestZlib(state));
+        WriteState(YTestZlib(state));
         if (!c.plant())
             continue;
         server.ClearRequests();

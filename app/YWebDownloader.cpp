@@ -384,15 +384,19 @@ void Downloader::Run(YXMLItem& definition)
 
 void Downloader::OpenFolder()
 {
-    // Made when missing, by nobody else writable. A link in its place is followed only when the
-    // effective user or root owns it (the user's own arrangement), anyone else's refused: the
-    // state, the parts and the installer would be written and run wherever it leads.
+    // Made when missing, by nobody else writable. Its path is walked from the top a level at a
+    // time: a link on it is followed only when it, and every link and folder it passes through,
+    // belong to the effective user or root (the user's own arrangement); anything else is
+    // refused, since whoever could change it would choose where the state, the parts and the
+    // installer are written and run.
     m_folder = YGetDownloadFolder(m_module.GetModuleFileName());
-    YPlatformDirectory parent;
-    std::string name;
-    int error = YPlatformOpenParent(YToSystemText(m_folder), parent, name);
+    const std::string path = YPlatformNativePath(YToSystemText(m_folder));
+    const bool absolute = !path.empty() && path[0] == '/';
+    YPlatformDirectory top;
+    int error = path.empty() ? ENOENT : top.Open(absolute ? "/" : ".");
     if (error == 0)
-        error = parent.OpenPath(name, true, m_directory, true, kFolderPermissions);
+        error = top.OpenPath(absolute ? path.substr(1) : path, true, m_directory, true,
+                             kFolderPermissions);
     if (error != 0)
         throw YFileSystemError("Could not create path \"{0}\".", error, {m_folder});
     CheckDownloadFolder(m_directory, m_folder);
@@ -408,6 +412,10 @@ bool Downloader::LoadState()
     DownloaderOpenFile file;
     int error = m_directory.OpenFile(kStateFileName, O_RDONLY, file.fd);
     if (error == ENOENT)
+        return false;
+    // Nor is one someone else could have written (theirs, open to others, or with another name)
+    // the user's progress: the run starts afresh and saving the state replaces it.
+    if (error == 0 && EarlierFileRefusal(file.fd))
         return false;
     bool loaded = false;
     std::string bytes;

@@ -12,11 +12,13 @@
 // traffic, and the installer it names is run when the user agrees, through the descriptor it was
 // checked by.
 //
-// The folder must be the effective user's (or root's) and writable by nobody else; a link in its
-// place is followed only when the effective user or root owns it. Every file is written into an
-// exclusively created temporary there and renamed into place, so a file or link planted at its
-// name is replaced, never written through; the installer offered is one this run wrote or one of
-// an earlier run that the effective user owns, nobody else may write and that has no other name.
+// The folder must be the effective user's (or root's) and writable by nobody else; a link on its
+// path is followed only when it, and every link and folder it passes through, belong to the
+// effective user or root. "downloader.dat" is resumed from only when nobody else could have
+// written it. Every file is written into an exclusively created temporary there and renamed into
+// place, so a file or link planted at its name is replaced, never written through; the installer
+// offered is one this run wrote or one of an earlier run that the effective user owns, nobody
+// else may write and that has no other name.
 #include "app/YWebDownloaderDocument.h"
 #include "core/YString.h"
 

@@ -94,6 +94,86 @@ int DirHandleDeleteTree(const YPlatformDirectory& parent, const std::string& nam
     return error;
 }
 
+// Whom a level must belong to for a link through it to be followed.
+bool DirHandleTrusted(const struct stat& info)
+{
+    return info.st_uid == geteuid() || info.st_uid == 0;
+}
+
+// The most links one resolution follows, as many as the system itself does.
+constexpr int kDirHandleMaxLinks = 40;
+
+int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& name, int& links,
+                        YPlatformDirectory& result);
+
+// The folder at name: a folder there is opened as itself, a link followed as
+// DirHandleFollowLink allows.
+int DirHandleOpenLevel(const YPlatformDirectory& folder, const std::string& name, int& links,
+                       YPlatformDirectory& result)
+{
+    const int error = folder.OpenChild(name, result);
+    return error == ELOOP ? DirHandleFollowLink(folder, name, links, result) : error;
+}
+
+// Follows the link at name a level at a time: the link, every further link on its way and every
+// folder its contents pass through must belong to the effective user or root, or it is ELOOP.
+// Anyone else could point a link of theirs, or one inside a folder of theirs, anywhere. Where it
+// leads is the caller's to judge.
+int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& name, int& links,
+                        YPlatformDirectory& result)
+{
+    result.Close();
+    // The link itself is held while it is judged and read: one swapped in meanwhile is not read.
+    const int fd = openat(folder.Descriptor(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat link {};
+    std::string target;
+    int error = fstat(fd, &link) == 0 ? 0 : errno;
+    if (error == 0 && (!S_ISLNK(link.st_mode) || !DirHandleTrusted(link)))
+        error = ELOOP;
+    if (error == 0)
+        error = DirHandleReadLink(fd, "", target);
+    close(fd);
+    if (error != 0)
+        return error;
+    if (++links > kDirHandleMaxLinks)
+        return ELOOP;
+    if (target.empty())
+        return ENOENT;
+
+    std::vector<std::string> levels;
+    for (size_t start = 0; start <= target.size();) {
+        size_t end = target.find('/', start);
+        if (end == std::string::npos)
+            end = target.size();
+        const std::string level = target.substr(start, end - start);
+        if (!level.empty() && level != ".")
+            levels.push_back(level);
+        start = end + 1;
+    }
+    YPlatformDirectory current;
+    error = target[0] == '/' ? current.Open("/") : folder.OpenPath("", false, current);
+    for (size_t i = 0; error == 0 && i < levels.size(); ++i) {
+        YPlatformDirectory next;
+        // ".." is the folder above the one reached, as the system resolves it.
+        error = DirHandleOpenLevel(current, levels[i], links, next);
+        if (error != 0)
+            break;
+        current = std::move(next);
+        if (i + 1 < levels.size()) {
+            struct stat level {};
+            if (fstat(current.Descriptor(), &level) != 0)
+                error = errno;
+            else if (!DirHandleTrusted(level))
+                error = ELOOP;
+        }
+    }
+    if (error == 0)
+        result = std::move(current);
+    return error;
+}
+
 } // namespace
 
 YPlatformDirectory::~YPlatformDirectory() { Close(); }
@@ -149,23 +229,8 @@ int YPlatformDirectory::OpenChild(const std::string& name, YPlatformDirectory& c
 
 int YPlatformDirectory::OpenOwnLink(const std::string& name, YPlatformDirectory& child) const
 {
-    struct stat link {};
-    if (fstatat(m_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!S_ISLNK(link.st_mode) || (link.st_uid != geteuid() && link.st_uid != 0))
-        return ELOOP;
-    const int fd = openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat again {};
-    if (fstatat(m_fd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 || again.st_ino != link.st_ino
-        || again.st_dev != link.st_dev) {
-        close(fd);
-        return ELOOP;  // swapped between the check and the open
-    }
-    child.Close();
-    child.m_fd = fd;
-    return 0;
+    int links = 0;
+    return DirHandleFollowLink(*this, name, links, child);
 }
 
 int YPlatformDirectory::OpenPath(const std::string& relative, bool create,

@@ -37,8 +37,8 @@ public:
                                         const std::string& reached)>;
     // Walks a '/'-separated relative path ("" is this directory) a level at a time, making the
     // missing levels when create (through make when given, else as MakeDirectory makes them). ".." is refused (EINVAL): the walk stays below this directory. With ownLinks a
-    // folder link on the way is followed when the effective user or root owns it (a user's own
-    // arrangement of their home); anyone else's is still ELOOP.
+    // folder link on the way is followed when it, every link and every folder on its way belong to
+    // the effective user or root (a user's own arrangement of their home); anything else is ELOOP.
     int OpenPath(const std::string& relative, bool create, YPlatformDirectory& result,
                  bool ownLinks = false, uint32_t permissions = 0755,
                  const MakeLevel& make = {}) const;
@@ -98,8 +98,9 @@ public:
                  const std::string& name) const;
 
 private:
-    // The folder a link at name leads to, when the effective user or root owns the link; the link
-    // must still be the same one after the open.
+    // The folder a link at name leads to, followed a level at a time by descriptors: the link,
+    // every further link and every folder it passes through must be the effective user's or
+    // root's.
     int OpenOwnLink(const std::string& name, YPlatformDirectory& child) const;
     // Opens a new file exclusively under names nextName gives (0 or an errno value to stop), up
     // to 100 tries while a name is taken.

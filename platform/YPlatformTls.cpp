@@ -157,6 +157,17 @@ bool TlsWaitOrFail(ssl_st* ssl, int result, const YPlatformTlsTransport& transpo
     return false;
 }
 
+// Whether the failure just queued is an alert the peer sent: before the session carried any of
+// its data, that is the peer refusing it. A server tells its verdict on the client's certificate
+// so in TLS 1.3, once the client's side of the handshake is done.
+bool TlsPeerAlerted()
+{
+    const unsigned long code = ERR_peek_error();
+    const int reason = ERR_GET_REASON(code);
+    return code != 0 && ERR_GET_LIB(code) == ERR_LIB_SSL && reason >= SSL_AD_REASON_OFFSET
+           && reason < SSL_AD_REASON_OFFSET + 256;
+}
+
 bool TlsIsAddress(const std::string& host)
 {
     unsigned char address[16];
@@ -273,8 +284,10 @@ long YPlatformTlsClient::Receive(void* buffer, size_t size, int timeoutMs, YPlat
         ERR_clear_error();
         size_t got = 0;
         int result = SSL_read_ex(m_ssl, buffer, size, &got);
-        if (result == 1)
+        if (result == 1) {
+            m_received = true;
             return long(got);
+        }
         const int reason = SSL_get_error(m_ssl, result);
         if (reason == SSL_ERROR_ZERO_RETURN) {
             m_ended = true;
@@ -292,6 +305,8 @@ long YPlatformTlsClient::Receive(void* buffer, size_t size, int timeoutMs, YPlat
         }
         if (TlsWaitOrFail(m_ssl, result, *m_transport, deadline, error))
             continue;
+        if (!m_received && error.kind == YPlatformTlsError::kProtocol && TlsPeerAlerted())
+            error.kind = YPlatformTlsError::kRefused;
         m_failed = error.kind != YPlatformTlsError::kTimedOut;
         ERR_clear_error();
         return -1;
@@ -317,6 +332,8 @@ long YPlatformTlsClient::Send(const void* data, size_t size, int timeoutMs, YPla
             return long(written);
         if (TlsWaitOrFail(m_ssl, result, *m_transport, deadline, error))
             continue;
+        if (!m_received && error.kind == YPlatformTlsError::kProtocol && TlsPeerAlerted())
+            error.kind = YPlatformTlsError::kRefused;
         m_failed = error.kind != YPlatformTlsError::kTimedOut;
         ERR_clear_error();
         return -1;

@@ -18,6 +18,8 @@ struct YPlatformTlsError {
         kSocket,       // the socket failed: socketError holds the errno value
         kCertificate,  // the certificate did not verify: reason says why
         kProtocol,     // the handshake or a record failed: reason says why
+        kRefused,      // the peer ended the session with an alert before any of its data came
+                       // (a client certificate it requires): reason says which
     };
     Kind kind = kNone;
     int socketError = 0;
@@ -47,6 +49,7 @@ private:
 
     ssl_st* m_ssl;
     std::unique_ptr<YPlatformTlsTransport> m_transport;
-    bool m_failed = false;  // after a fatal error the session must not send anything more
-    bool m_ended = false;   // the peer ended the connection: every receive gives 0
+    bool m_failed = false;    // after a fatal error the session must not send anything more
+    bool m_ended = false;     // the peer ended the connection: every receive gives 0
+    bool m_received = false;  // some of the peer's data came
 };

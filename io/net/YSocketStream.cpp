@@ -174,6 +174,13 @@ void YSocketStream::StartTLS(const YString& host)
 
 int YSocketStream::TLSWaitError(const YPlatformTlsError& failure)
 {
+    // The peer refused the session before it carried anything (in TLS 1.3 a server's verdict on
+    // the client's certificate comes only then): the handshake's failure, said as it is.
+    if (failure.kind == YPlatformTlsError::kRefused) {
+        CheckStop();
+        m_failure = YNetFailure::kInsecure;
+        ThrowTLSFailure(YPlatformTlsError::kProtocol, failure.reason);
+    }
     if (failure.kind == YPlatformTlsError::kProtocol
         || failure.kind == YPlatformTlsError::kCertificate) {
         CheckStop();

@@ -35,8 +35,9 @@ private:
 };
 
 // Why the last wait of a socket stream failed. kInsecure: the TLS handshake failed because the
-// peer could not be verified or spoke no TLS, or a redirect would have left TLS; the exception's
-// message says which. A TLS session that fails after its handshake is kConnect.
+// peer could not be verified or spoke no TLS, the peer refused the session before it carried any
+// data (a client certificate it requires), or a redirect would have left TLS; the exception's
+// message says which. A TLS session that fails later is kConnect.
 enum class YNetFailure { kNone, kConnect, kTimeout, kStopped, kInsecure };
 
 class YSocketStream : public YStream, public YNetEntity {

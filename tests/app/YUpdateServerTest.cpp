@@ -249,6 +249,24 @@ TEST_F(YUpdateServerTest, ServerAddressesAndPorts)
     EXPECT_EQ(Utf8(plain.GetRequestPrefix()), "/updates/?name=p&");
 }
 
+// A server that refuses the client's certificate (this client has none) is told as it is, in the
+// words the web downloader uses for it too, not as a computer without internet access.
+TEST_F(YUpdateServerTest, ARefusedClientCertificateIsToldAsTheDownloaderTellsIt)
+{
+    const YTestCertificates& certificates = YTestCertificateSet();
+    ASSERT_EQ(certificates.error, "");
+    YUpdateFixtureServer strict(m_box.Path("strict"), certificates.good, certificates.key,
+                                certificates.authority);
+    ASSERT_EQ(strict.Error(), "");
+    strict.SetIndex(kOneUpdate);
+    YTestTrustScope trust(certificates.authority);
+    LoadState("updateaddress=\"https://localhost:" + std::to_string(strict.Port()) + "\"");
+    EXPECT_YEXCEPTION(m_context->FetchUpdateIndex(),
+                      "The secure connection to localhost failed: tlsv13 alert certificate required.",
+                      0);
+    EXPECT_EQ(strict.Requests(), std::vector<std::string>{});
+}
+
 TEST_F(YUpdateServerTest, IndexKeepsNewerUpdatesAndPackagesNotInstalled)
 {
     m_server.SetIndex(R"(<offers>

@@ -284,6 +284,14 @@ protected:
             fs::permissions(box.Path(folder.string()), fs::perms(0755));
     }
 
+    // A state of an earlier run, as the downloader leaves it: the user's own and closed to others
+    // whatever the umask, or it is not resumed from.
+    void WriteState(const std::string& bytes) const
+    {
+        box.WriteFile("dl/product/downloader.dat", bytes);
+        fs::permissions(Folder("downloader.dat"), fs::perms(0644));
+    }
+
     // The saved state, and one File of it by "ID".
     std::unique_ptr<YXMLItem> State() const
     {
@@ -461,6 +469,24 @@ TEST_F(YWebDownloaderTest, HTTPSMirrorsAreVerified)
                                         "/good/Prod/data%20file.c.zip", "/good/Prod/readme.a.zip",
                                         "/good/Prod/readme.b.zip", "/good/Prod/readme.c.zip"}));
     EXPECT_EQ(server.Requests(), std::vector<std::string>{});
+}
+
+// A mirror that refuses the client's certificate (this client has none) is told as it is, in the
+// words the update manager uses for it too, not as a computer without internet access.
+TEST_F(YWebDownloaderTest, ARefusedClientCertificateIsToldAsTheUpdateManagerTellsIt)
+{
+    const YTestCertificates& certificates = YTestCertificateSet();
+    ASSERT_EQ(certificates.error, "");
+    YUpdateFixtureServer strict(box.Path("strict"), certificates.good, certificates.key,
+                                certificates.authority);
+    ASSERT_EQ(strict.Error(), "");
+    YTestTrustScope trust(certificates.authority);
+    const std::string mirror = "https://localhost:" + std::to_string(strict.Port()) + "/good";
+    EXPECT_EQ(Last(Run(Definition({mirror})), 3),
+              FailedEnd("error: The secure connection to localhost failed: tlsv13 alert "
+                        "certificate required."));
+    EXPECT_EQ(status, YExitStatus::kUnreachable);
+    EXPECT_EQ(strict.Requests(), std::vector<std::string>{});
 }
 
 TEST_F(YWebDownloaderTest, MirrorTextsWithAndWithoutSlashGiveTheSameRequests)
@@ -705,7 +731,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     for (const auto& c : broken) {
         SCOPED_TRACE(c.what);
         MakeClosedFolder("dl/product");
-        box.WriteFile("dl/product/downloader.dat", c.state);
+        WriteState(c.state);
         fs::remove_all(Folder("bin"));
         server.ClearRequests();
         const std::vector<std::string> log = Run(definition);
@@ -726,7 +752,7 @@ TEST_F(YWebDownloaderTest, BrokenStateFilesAreReplacedOrHeldToTheirRange)
     index.replace(index.find("Size=\"18000\""), 12,
                   "Size=\"18000\" Downloaded=\"-500\" DownloadedTotal=\"99999\"");
     index.replace(index.find("md5="), 4, "NextPartIndex=\"2\" NextPartSize=\"6000\" md5=");
-    box.WriteFile("dl/product/downloader.dat", YTestZlib(index));
+    WriteState(YTestZlib(index));
     box.WriteFile("dl/product/bin/data.bin", "short");
     server.ClearRequests();
     const std::vector<std::string> log = Run(definition);
@@ -780,7 +806,7 @@ TEST_F(YWebDownloaderTest, AnEarlierFileOthersCouldChangeIsNotResumedFrom)
         SCOPED_TRACE(c.what);
         MakeClosedFolder("dl/product/bin");
         fs::remove(path);
-        box.WriteFile("dl/product/downloader.dat", YTestZlib(state));
+        WriteState(YTestZlib(state));
         if (!c.plant())
             continue;
         server.ClearRequests();

@@ -9,6 +9,7 @@
 #include "tests/support/YTestClosedPort.h"
 #include "tests/support/YTestZlib.h"
 
+#include <functional>
 #include <memory>
 #include <openssl/x509_vfy.h>
 #include <sys/stat.h>
@@ -142,8 +143,8 @@ protected:
 
 // Each failure leaves its box up until it is answered (the progress window does not take it down
 // with it) and ends the program with its status: 4 for mirrors that cannot be reached or
-// understood (a certificate or a redirect out of TLS said as what it is), 1 for a download that
-// fails its check, 3 for a damaged definition.
+// understood (a certificate, a client certificate refused or a redirect out of TLS said as what it
+// is), 1 for a download that fails its check, 3 for a damaged definition.
 TEST_F(YWebDownloaderRun, EveryFailureStaysUntilAnsweredAndEndsWithItsStatus)
 {
     const YTestCertificates& certificates = YTestCertificateSet();
@@ -161,6 +162,10 @@ TEST_F(YWebDownloaderRun, EveryFailureStaysUntilAnsweredAndEndsWithItsStatus)
                                                               certificates.key);
         ASSERT_EQ(secure[name]->Error(), "") << name;
     }
+    // One that wants a certificate of its client, which has none.
+    secure["client certificate"] = std::make_unique<YUpdateFixtureServer>(
+        Path("tls/client"), certificates.good, certificates.key, certificates.authority);
+    ASSERT_EQ(secure["client certificate"]->Error(), "");
     // The index moved to plain http, where the tests' server would serve it.
     secure["good"]->SetFault("/m/Quill/INDEX.ZIP",
                              "{\"location\": \"" + Mirror("m") + "/Quill/INDEX.ZIP\"}");
@@ -185,6 +190,9 @@ TEST_F(YWebDownloaderRun, EveryFailureStaysUntilAnsweredAndEndsWithItsStatus)
          Unverified(X509_V_ERR_HOSTNAME_MISMATCH), 4},
         {"https redirected to plain http", Definition(https("good")),
          "A redirect from https to plain http was refused.", 4},
+        // In the update manager's words as well.
+        {"a client certificate required", Definition(https("client certificate")),
+         "The secure connection to localhost failed: tlsv13 alert certificate required.", 4},
         {"a file that never matches its digest", Definition(Mirror("bad")),
          "The downloaded file is damaged. Please try again later.", 1},
         {"a definition without its ID",
@@ -338,6 +346,154 @@ TEST_F(YWebDownloaderRun, ADownloadFolderLinkOfAnotherUserIsRefused)
     EXPECT_EQ(YChecksumListing(Path("elsewhere")), before);
     // Nothing was fetched, so nothing could be run.
     EXPECT_TRUE(m_server.Requests().empty());
+}
+
+// The download folder as a link whose way leads through a level another user could change: their
+// link further down the chain, their link deeper in a link's target, or their folder that a link
+// passes through. Each is refused as a link in the way before anything is fetched or written,
+// wherever the user pointed it meanwhile. A chain of the user's own links, relative ones
+// included, is followed to its end.
+TEST_F(YWebDownloaderRun, ADownloadFolderReachedThroughALevelOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "links and folders of another user are planted by root";
+    Publish("m", {Installer("ours")});
+    const std::string refused = "Could not create path \"" + Path("media/quill")
+                                + "\". A link is in the way, and it is not followed.";
+    const auto link = [this](const std::string& target, const std::string& name) {
+        fs::create_symlink(target, Path(name));
+    };
+    const auto foreignLink = [this](const std::string& target, const std::string& name) {
+        ASSERT_TRUE(m_box.MakeForeignLink(target, name));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string kept;  // the folder the chain ends at
+        std::string box;
+    } cases[] = {
+        {"root's link to another user's link to root's folder",
+         [&] {
+             foreignLink(Path("chain/target"), "chain/theirs");
+             link(Path("chain/theirs"), "media/quill");
+         },
+         "chain/target", refused},
+        {"another user's link deeper in a link's target",
+         [&] {
+             m_box.MakeDirectory("chain/real/target");
+             foreignLink(Path("chain/real"), "chain/theirs");
+             link(Path("chain/theirs/target"), "media/quill");
+         },
+         "chain/real/target", refused},
+        {"another user's folder a link passes through",
+         [&] {
+             m_box.MakeDirectory("chain/owned/target");
+             ASSERT_EQ(chown(Path("chain/owned").c_str(), 65534, 65534), 0);
+             link(Path("chain/owned/target"), "media/quill");
+         },
+         "chain/owned/target", refused},
+        {"a chain of root's own links, relative ones included",
+         [&] {
+             link("target", "chain/first");
+             link("../chain/first", "media/quill");
+         },
+         "chain/target", kRunInstaller},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media(Definition(Mirror("m")));
+        std::error_code ignored;
+        fs::remove_all(Path("chain"), ignored);
+        m_box.MakeDirectory("chain/target");
+        m_box.WriteFile("chain/target/kept.txt", "kept");
+        c.plant();
+        // Where it leads is closed to others whatever the umask.
+        ASSERT_EQ(chmod(Path(c.kept).c_str(), 0755), 0);
+        const std::string before = YChecksumListing(Path("chain"));
+        m_server.ClearRequests();
+        fs::remove(Path("marker"));
+
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+        EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, "box " + c.box})) << Err();
+        EXPECT_EQ(Answered(), std::vector<std::string>{c.box});
+        if (c.box == refused) {
+            EXPECT_EQ(ending.status, 1);
+            EXPECT_EQ(YChecksumListing(Path("chain")), before);
+            EXPECT_TRUE(m_server.Requests().empty());
+        } else {
+            EXPECT_EQ(ending.status, 0);
+            EXPECT_EQ(Await(Path("marker"), "ours\n"), "ours\n");
+            EXPECT_TRUE(fs::is_regular_file(Path(c.kept + "/setup.exe")));
+        }
+    }
+}
+
+// A "downloader.dat" someone else could have written (another user's, or one open to others or
+// to its group) is not the user's progress: it is not read, nothing is said about it, and the run
+// fetches the mirror's index as a first one does and saves the state as its own. The user's own
+// state, planted alike, is resumed from: what it names is fetched and run.
+TEST_F(YWebDownloaderRun, AStateFileOthersCouldHaveWrittenIsNotResumedFrom)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user are planted by root";
+    Publish("m", {Installer("ours")});
+    // What the planted state names, served by the mirror as well.
+    const std::string planted = "#!/bin/sh\necho planted > '" + Path("marker") + "'\n";
+    const std::vector<std::string> parts = {planted.substr(0, 10), planted.substr(10)};
+    m_box.WriteFile("www/m/Quill/planted.a.zip", parts[0]);
+    m_box.WriteFile("www/m/Quill/planted.b.zip", parts[1]);
+    const std::string state =
+        "<download Size=\"" + std::to_string(planted.size()) + "\"><File ID=\"planted\" md5=\""
+        + DownloadMD5(planted) + "\">setup.exe<Part md5=\"" + DownloadMD5(parts[0])
+        + "\">a</Part><Part md5=\"" + DownloadMD5(parts[1]) + "\">b</Part></File></download>";
+    const std::string path = Path("media/quill/downloader.dat");
+
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool resumed;
+    } cases[] = {
+        {"another user's", 65534, 0644, false},
+        {"open to others", 0, 0666, false},
+        {"open to its group", 0, 0664, false},
+        {"the user's own", 0, 0644, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media(Definition(Mirror("m")));
+        m_box.MakeDirectory("media/quill");
+        ASSERT_EQ(chmod(Path("media/quill").c_str(), 0755), 0);
+        m_box.WriteFile("media/quill/downloader.dat", state);
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        m_server.ClearRequests();
+        fs::remove(Path("marker"));
+
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, std::string("box ") + kRunInstaller}))
+            << Err();
+        EXPECT_EQ(Answered(), std::vector<std::string>{kRunInstaller});
+        const std::vector<std::string> requests = m_server.Requests();
+        ASSERT_FALSE(requests.empty());
+        bool plantedAsked = false;
+        for (const std::string& request : requests)
+            plantedAsked = plantedAsked || request.find("/planted.") != std::string::npos;
+        EXPECT_EQ(plantedAsked, c.resumed);
+        EXPECT_EQ(requests.front().find("/m/Quill/INDEX.ZIP") != std::string::npos, !c.resumed)
+            << requests.front();
+        const std::string word = c.resumed ? "planted\n" : "ours\n";
+        EXPECT_EQ(Await(Path("marker"), word), word);
+        // Saved anew as the user's own, closed to others.
+        struct stat saved {};
+        ASSERT_EQ(lstat(path.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_uid, 0u);
+        EXPECT_EQ(saved.st_mode & 022, 0u);
+        EXPECT_NE(ReadFile(path), state);
+    }
 }
 
 } // namespace e2e

@@ -222,6 +222,47 @@ TEST(YHTTPSTest, RepliesEndOrBreakAfterTheHandshake)
     EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET /a.txt HTTP/1.0"});
 }
 
+// A server that requires a client certificate (this client has none) refuses the session: in
+// TLS 1.2 within the handshake, in TLS 1.3 with an alert only once the client's side is done,
+// after the request went out. Either way it is the handshake's failure, said in the server's
+// words, and never a server that cannot be reached.
+TEST(YHTTPSTest, ARefusedClientCertificateIsTheHandshakesFailure)
+{
+    const YTestCertificates& certificates = YTestCertificateSet();
+    ASSERT_EQ(certificates.error, "");
+    YTestSandbox folder;
+    YWriteTestFile(folder.Path("files/a.txt"), "for clients with a certificate");
+    YTestTrustScope trust(certificates.authority);
+    struct Case {
+        const char* version;  // the server's highest
+        const char* failure;
+    } cases[] = {
+        {"", "The secure connection to localhost failed: tlsv13 alert certificate required."},
+        {"1.2", "The secure connection to localhost failed: sslv3 alert handshake failure."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        YUpdateFixtureServer server(folder.Path(std::string("server") + c.version),
+                                    certificates.good, certificates.key, certificates.authority,
+                                    c.version);
+        ASSERT_EQ(server.Error(), "");
+        server.SetFolder(folder.Path("files"));
+        YHTTPStream http;
+        http.SetTimeout(10000);
+        std::string result;
+        try {
+            http.SetURL(HTTPSURL("https", "localhost", server.Port(), "/a.txt"));
+            result = HTTPSFetchBody(http, 0);
+        } catch (const YException& e) {
+            result = YTestUtf8(e.message);
+            EXPECT_EQ(e.code, Y_ERROR_SOCKET);
+        }
+        EXPECT_EQ(result, c.failure);
+        EXPECT_EQ(http.GetFailure(), YNetFailure::kInsecure);
+        EXPECT_EQ(server.Requests(), std::vector<std::string>{});
+    }
+}
+
 // A server that accepts and never answers the handshake: the time-out ends it as it ends a
 // stalled plain connection.
 TEST(YHTTPSTest, StalledHandshakeTimesOut)

@@ -53,6 +53,73 @@ TEST(PlatformDirectory, WalksRefuseLinksAndLevelsAbove)
     EXPECT_EQ(fixture.Outside(), fixture.before);
 }
 
+// A walk that follows the user's own links follows a link only when the link, every further link
+// and every folder its way passes through are the user's or root's: anyone else could point a
+// link of theirs, or one inside a folder of theirs, anywhere. Where the chain ends is the caller's
+// to judge. Relative contents, ".." among them, resolve from the link's own folder.
+TEST(PlatformDirectory, OwnLinksAreFollowedOnlyThroughLevelsOfTheUserOrRoot)
+{
+    YTestSandbox box;
+    box.MakeDirectory("in");
+    box.MakeDirectory("target/deeper");
+    box.WriteFile("file", "");
+    box.MakeLink(box.Path("target"), "in/own");
+    box.MakeLink("../target/deeper", "in/relative");
+    box.MakeLink("relative", "in/chain");
+    box.MakeLink("chain/..", "in/up");
+    box.MakeLink("loop", "in/loop");
+    box.MakeLink(box.Path("missing"), "in/dangling");
+    box.MakeLink(box.Path("file"), "in/file");
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_TRUE(box.MakeForeignLink(box.Path("target"), "theirs"));
+        box.MakeDirectory("owned/sub");
+        ASSERT_EQ(chown(box.Path("owned").c_str(), 65534, 65534), 0);
+        ASSERT_TRUE(box.MakeForeignLink(box.Path("target"), "in/foreign"));
+        box.MakeLink(box.Path("theirs"), "in/to-theirs");
+        box.MakeLink(box.Path("theirs/deeper"), "in/through-theirs");
+        box.MakeLink(box.Path("owned/sub"), "in/through-owned");
+        box.MakeLink(box.Path("owned"), "in/to-owned");
+    }
+    struct Case {
+        const char* link;
+        int error;
+        const char* reached;  // below the sandbox
+        bool needsRoot;
+    } cases[] = {
+        {"own", 0, "target", false},
+        {"relative", 0, "target/deeper", false},
+        {"chain", 0, "target/deeper", false},
+        {"up", 0, "target", false},
+        {"loop", ELOOP, nullptr, false},
+        {"dangling", ENOENT, nullptr, false},
+        {"file", ENOTDIR, nullptr, false},
+        {"foreign", ELOOP, nullptr, true},
+        {"to-theirs", ELOOP, nullptr, true},
+        {"through-theirs", ELOOP, nullptr, true},
+        {"through-owned", ELOOP, nullptr, true},
+        {"to-owned", 0, "owned", true},
+    };
+    YPlatformDirectory in;
+    ASSERT_EQ(in.Open(box.Path("in")), 0);
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(c.link);
+        YPlatformDirectory result;
+        EXPECT_EQ(in.OpenPath(c.link, false, result, true), c.error);
+        EXPECT_EQ(result.IsOpen(), c.error == 0);
+        if (c.reached && result.IsOpen()) {
+            struct stat reached {}, expected {};
+            ASSERT_EQ(fstat(result.Descriptor(), &reached), 0);
+            ASSERT_EQ(stat(box.Path(c.reached).c_str(), &expected), 0);
+            EXPECT_EQ(reached.st_ino, expected.st_ino);
+        }
+        // Without leave to follow, every one of them is a link in the way.
+        EXPECT_EQ(in.OpenPath(c.link, false, result), ELOOP);
+    }
+}
+
 // Folders made for a caller that keeps others out are closed from the start, whatever the umask
 // would let through.
 TEST(PlatformDirectory, LevelsAreMadeWithTheGivenPermissions)

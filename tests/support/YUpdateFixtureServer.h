@@ -42,11 +42,15 @@ inline std::string YJsonText(const std::string& text)
 // per route; the configuration is rewritten whenever a test changes it.
 class YUpdateFixtureServer {
 public:
-    // With a certificate and its key the server speaks TLS (see YTestCertificates.h).
+    // With a certificate and its key the server speaks TLS (see YTestCertificates.h); with a
+    // client authority too it requires a client certificate that authority signed, and
+    // maximumVersion "1.2" keeps it to TLS 1.2.
     explicit YUpdateFixtureServer(const std::string& folder, const std::string& certificate = "",
-                                  const std::string& key = "")
+                                  const std::string& key = "",
+                                  const std::string& clientAuthority = "",
+                                  const std::string& maximumVersion = "")
         : m_folder(folder + "/"), m_config(m_folder + "config.json"), m_certificate(certificate),
-          m_key(key)
+          m_key(key), m_clientAuthority(clientAuthority), m_maximumVersion(maximumVersion)
     {
         std::filesystem::create_directories(m_folder);
         Save();
@@ -147,7 +151,9 @@ private:
             json << ", \"folder\": " << YJsonText(m_files);
         if (!m_certificate.empty()) {
             json << ", \"tls\": {\"certificate\": " << YJsonText(m_certificate)
-                 << ", \"key\": " << YJsonText(m_key) << "}";
+                 << ", \"key\": " << YJsonText(m_key)
+                 << ", \"client_authority\": " << YJsonText(m_clientAuthority)
+                 << ", \"maximum_version\": " << YJsonText(m_maximumVersion) << "}";
         }
         json << ", \"updates\": {";
         const char* separator = "";
@@ -171,6 +177,8 @@ private:
     std::string m_files;
     std::string m_certificate;
     std::string m_key;
+    std::string m_clientAuthority;
+    std::string m_maximumVersion;
     std::map<std::string, std::string> m_updates;
     std::map<std::string, std::string> m_faults;
     std::unique_ptr<PythonHTTPServer> m_server;

@@ -12,7 +12,9 @@ again for every request:
   "updates": {title: file} served for op=getupdate&updatename=title
   "folder":  plain files below it, for any other path; a POST to any path is read and
              answered with an empty "200" reply
-  "tls":     {"certificate": file, "key": file}: speak TLS (read once, at the start)
+  "tls":     {"certificate": file, "key": file}: speak TLS (read once, at the start);
+             with "client_authority": file, require a client certificate that it signed;
+             with "maximum_version": "1.2", speak TLS 1.2 at most
   "faults":  {route: fault}; a route is "getindex", "getupdate:title" or a path
              (without its query); a route ending in "*" stands for every route that
              starts with the text before it (an exact route wins, then the longest).
@@ -201,6 +203,11 @@ def main():
     if tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(tls["certificate"], tls["key"])
+        if tls.get("client_authority"):
+            context.verify_mode = ssl.CERT_REQUIRED
+            context.load_verify_locations(tls["client_authority"])
+        if tls.get("maximum_version") == "1.2":
+            context.maximum_version = ssl.TLSVersion.TLSv1_2
         accept = server.get_request
 
         def get_request():

@@ -130,45 +130,52 @@ void UninstallThread::Uninstall()
     const YString installationName = YSetupDefinition(shown).GetInstallationName();
 
     YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); });
-    YInstallFolders leftovers(lock);
-    std::vector<YString> folders = leftovers.ClearLeftFolders(mainPath);
 
     // Only an absolute main path is the product's; the record is read again under the lock: a run
     // that held it meanwhile may have changed or removed the product.
     const bool hasMain = UninstallPathIsAbsolute(mainPath);
+    bool removed = false;
     YXMLItem state;
     if (hasMain) {
         const YString statePath = YPathJoin(mainPath, kYSetupStateFileName);
         YPlatformFileStatus status;
-        if (YPlatformGetStatus(YToSystemText(statePath), false, status) == ENOENT) {
-            m_nothingToDo = true;
-            YRemoveCreatedFolders(folders);
-            lock.ClearNote();
-            m_window->GetStatus().SetText(YTranslate("Done."));
-            return;
-        }
-        YLoadSetupState(state, statePath);
-    } else {
-        state.Assign(shown);
+        removed = YPlatformGetStatus(YToSystemText(statePath), false, status) == ENOENT;
+        if (!removed)
+            YLoadSetupState(state, statePath);
     }
+    // The product's places are those of the record, or of the one shown when it is gone.
+    if (!hasMain || removed)
+        state.Assign(shown);
     m_adminRights = state.GetRequiredAttribute("adminrights").ToInt64(10) != 0;
+    const YProductRoots roots(state, hasMain ? mainPath : YString());
+    std::vector<YString> left, places;
+    int outside = LeaveOutsideDestinations(state, roots, left, places);
+    places.insert(places.begin(), roots.GetRoots().begin(), roots.GetRoots().end());
+    const std::vector<YString> shortcutFolders =
+        YShortcutFolders(m_adminRights, YGetStartMenuFolder(m_adminRights), &state);
+    // Every folder is removed from the product's roots and places, a level at a time.
+    std::vector<YString> anchors = places;
+    anchors.insert(anchors.end(), shortcutFolders.begin(), shortcutFolders.end());
+    YInstallFolders leftovers(lock, places, shortcutFolders);
+    std::vector<YString> folders = leftovers.ClearLeftFolders(mainPath);
+    if (removed) {
+        m_nothingToDo = true;
+        YRemoveCreatedFolders(folders, anchors);
+        lock.ClearNote();
+        m_window->GetStatus().SetText(YTranslate("Done."));
+        return;
+    }
+
     const YSetupDefinition definition(state);
     const YString entryName = definition.GetInstallationName();
     m_window->GetStatus().SetText(YTranslate("Removing files..."));
     if (hasMain)
         YRemoveSetupTemporaries(mainPath);
-    const YProductRoots roots(state, hasMain ? mainPath : YString());
-    std::vector<YString> left, places;
-    int outside = LeaveOutsideDestinations(state, roots, left, places);
     // Of the folders the record says the installation made, only those of the product's places
     // go; any other that is there is left, and counted.
     std::vector<YString> made, refused;
     const bool recorded = YReadCreatedFolders(state, made);
-    places.insert(places.begin(), roots.GetRoots().begin(), roots.GetRoots().end());
-    made = YProductFolders(made, places,
-                           YShortcutFolders(m_adminRights, YGetStartMenuFolder(m_adminRights),
-                                            &state),
-                           refused);
+    made = YProductFolders(made, places, shortcutFolders, refused);
     folders.insert(folders.end(), made.begin(), made.end());
     for (const YString& folder : refused) {
         YPlatformFileStatus status;
@@ -233,7 +240,7 @@ void UninstallThread::Uninstall()
         // Without an absolute main path the record and the copy are not the run's to delete.
         m_processor.AddFailure();
     }
-    YRemoveCreatedFolders(folders, left);
+    YRemoveCreatedFolders(folders, anchors, left);
     // The folders the walk would have removed that the installation made and that are still
     // there now: they hold something of the user's.
     for (int i = YCountMadeFoldersLeft(m_processor.GetKeptFolders(), folders); i > 0; --i)

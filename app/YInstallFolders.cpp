@@ -75,20 +75,27 @@ bool IsWithin(const std::string& folder, const std::string& base)
                && folder[base.size()] == '/');
 }
 
-// The folder holding path, reached by descriptors from the nearest folder above it that is not
-// one of made (that one opened as it resolves), and path's name in it. 0 or an errno value.
+// The folder holding path, and path's name in it. Reached from the shallowest level above path
+// that is one of anchors (the product's roots and places) or the nearest one that is not among
+// made, that level taken as it resolves, then a level at a time by descriptors without following a
+// link. 0 or an errno value.
 int OpenHolder(const std::string& path, const std::set<std::string>& made,
-               YPlatformDirectory& holder, std::string& name)
+               const std::vector<std::string>& anchors, YPlatformDirectory& holder,
+               std::string& name)
 {
     if (path == "/")
         return EINVAL;
     name = path.substr(path.rfind('/') + 1);
-    std::string base = ParentOf(path);
-    std::vector<std::string> below;
-    while (base != "/" && made.count(base)) {
-        below.insert(below.begin(), base.substr(base.rfind('/') + 1));
+    const std::string parent = ParentOf(path);
+    std::string base = parent;
+    while (base != "/" && made.count(base))
         base = ParentOf(base);
-    }
+    for (const std::string& anchor : anchors)
+        if (anchor.size() < base.size() && IsWithin(parent, anchor))
+            base = anchor;
+    std::vector<std::string> below;
+    for (std::string level = parent; level != base; level = ParentOf(level))
+        below.insert(below.begin(), level.substr(level.rfind('/') + 1));
     if (int error = holder.Open(base))
         return error;
     for (const std::string& level : below) {
@@ -168,22 +175,38 @@ std::vector<std::string> FolderPaths(const std::vector<YString>& folders)
 
 } // namespace
 
+YInstallFolders::YInstallFolders(YProductLock& lock, std::vector<YString> roots,
+                                 std::vector<YString> places)
+    : m_lock(lock), m_roots(std::move(roots)), m_places(std::move(places))
+{
+    m_anchors = m_roots;
+    m_anchors.insert(m_anchors.end(), m_places.begin(), m_places.end());
+}
+
 std::vector<YString> YInstallFolders::ClearLeftFolders(const YString& mainPath)
 {
-    const std::vector<std::string> left = FolderPaths(m_lock.GetLeftFolders());
+    // A note naming a folder elsewhere is not the product's to act on, whoever wrote it.
+    std::vector<YString> refused;
+    const std::vector<YString> noted =
+        YProductFolders(m_lock.GetLeftFolders(), m_roots, m_places, refused);
+    const std::vector<std::string> left = FolderPaths(noted);
+    const std::vector<std::string> anchors = FolderPaths(m_anchors);
     const std::set<std::string> made(left.begin(), left.end());
     const std::string main = FolderPathOf(mainPath);
     for (const std::string& path : left) {
         YPlatformDirectory holder, folder;
         std::string name;
-        if (OpenHolder(path, made, holder, name) == 0 && holder.OpenChild(name, folder) == 0)
+        if (OpenHolder(path, made, anchors, holder, name) == 0
+            && holder.OpenChild(name, folder) == 0)
             ClearLeftFiles(folder, path == main);
     }
-    YRemoveCreatedFolders(m_lock.GetLeftFolders());
+    YRemoveCreatedFolders(noted, m_anchors);
     std::vector<YString> kept;
     for (const std::string& path : left) {
+        YPlatformDirectory holder;
+        std::string name;
         YPlatformFileStatus status;
-        if (YPlatformGetStatus(path, false, status) == 0
+        if (OpenHolder(path, made, anchors, holder, name) == 0 && holder.Status(name, status) == 0
             && status.kind == YPlatformFileKind::Directory)
             kept.push_back(YFromSystemText(path));
     }
@@ -286,7 +309,7 @@ void YInstallFolders::RemoveMade() noexcept
     try {
         std::vector<YString> folders = m_made;
         folders.insert(folders.end(), m_left.begin(), m_left.end());
-        YRemoveCreatedFolders(folders);
+        YRemoveCreatedFolders(folders, m_anchors);
         for (const std::string& path : FolderPaths(folders)) {
             YPlatformFileStatus status;
             if (YPlatformGetStatus(path, false, status) == 0)
@@ -396,10 +419,12 @@ std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
     return kept;
 }
 
-void YRemoveCreatedFolders(const std::vector<YString>& folders, const std::vector<YString>& left)
+void YRemoveCreatedFolders(const std::vector<YString>& folders,
+                           const std::vector<YString>& anchors, const std::vector<YString>& left)
 {
     std::vector<std::string> paths = FolderPaths(folders);
     const std::set<std::string> made(paths.begin(), paths.end());
+    const std::vector<std::string> from = FolderPaths(anchors);
     std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
         return DepthOf(a) > DepthOf(b);
     });
@@ -412,7 +437,7 @@ void YRemoveCreatedFolders(const std::vector<YString>& folders, const std::vecto
         std::string name;
         // A level on the way that is a link, or gone: nothing there is the run's. rmdir takes an
         // empty folder only, and never a link in its place.
-        if (OpenHolder(path, made, holder, name) == 0)
+        if (OpenHolder(path, made, from, holder, name) == 0)
             holder.RemoveDirectory(name);
     }
 }

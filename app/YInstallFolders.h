@@ -19,9 +19,13 @@ class YProductLock;
 
 class YInstallFolders : public YFolderMaker {
 public:
-    explicit YInstallFolders(YProductLock& lock) : m_lock(lock) {}
+    // The product's roots and places, as YProductFolders takes them (YGetProductPlaces): only
+    // there does the run act on what another run left, and every folder it removes is reached
+    // from them a level at a time, never through a link.
+    YInstallFolders(YProductLock& lock, std::vector<YString> roots, std::vector<YString> places);
 
-    // What a run that died left in the lock's note: in its folders the temporaries of the
+    // What a run that died left in the lock's note, of the folders at the product's places
+    // (YProductFolders; the note's others are passed over): in them the temporaries of the
     // installation go, and in mainPath an installed copy or a record found without the other (no
     // uninstaller can use either); then the folders that are empty. Returns those that still hold
     // something.
@@ -53,6 +57,9 @@ private:
                    const std::string& path);
 
     YProductLock& m_lock;
+    std::vector<YString> m_roots;
+    std::vector<YString> m_places;
+    std::vector<YString> m_anchors;  // both
     std::vector<YString> m_folders;
     std::vector<YString> m_made;
     std::vector<YString> m_left;
@@ -85,10 +92,12 @@ std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
                                      std::vector<YString>& refused);
 
 // Removes those of folders (absolute paths) that are empty, deepest first, each from the level
-// above it, reached by descriptors from the nearest folder above that is not among them (taken as
-// it resolves): a link on the way or in a folder's place is neither entered nor removed. Folders
-// at or below one of left stay.
+// above it, reached by descriptors from the shallowest folder above it that is one of anchors (the
+// product's roots and places) or the nearest one that is not among folders (that one taken as it
+// resolves): a link on the way or in a folder's place is neither entered nor removed. Folders at
+// or below one of left stay.
 void YRemoveCreatedFolders(const std::vector<YString>& folders,
+                           const std::vector<YString>& anchors = {},
                            const std::vector<YString>& left = {});
 // How many of candidates are among made and still folders (not links) where they were.
 int YCountMadeFoldersLeft(const std::vector<YString>& candidates, const std::vector<YString>& made);

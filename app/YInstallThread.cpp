@@ -126,10 +126,12 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     CheckInstallRights(startMenu);
     YProductLock lock(definition.GetInstallationName(), m_page->GetInfo(),
                       [this] { return IsStopping(); });
-    YInstallFolders folders(lock);
-    // What a run of the product killed before its record left: what still holds something is
-    // the product's.
-    folders.Adopt(folders.ClearLeftFolders(YMakeAbsolutePath(mainPath)));
+    // What a run of the product killed before its record left at this run's places: what still
+    // holds something is the product's.
+    const YString absoluteMain = YMakeAbsolutePath(mainPath);
+    YProductPlaces places = YGetProductPlaces(root, absoluteMain, m_adminRights);
+    YInstallFolders folders(lock, std::move(places.roots), std::move(places.places));
+    folders.Adopt(folders.ClearLeftFolders(absoluteMain));
 
     // The uninstaller and its record come first, so that whatever the run writes afterwards can
     // be removed however the run ends; the uninstall entry only ever points at both.

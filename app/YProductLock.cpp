@@ -60,7 +60,37 @@ std::vector<YString> NoteFolders(const std::string& note)
     return folders;
 }
 
+// Takes the lock on the product's name beside the list of installed programs, without waiting:
+// 0, EWOULDBLOCK while another run holds it, or an errno value. Taken, no other run of the product
+// is live: what a killed one left while deleting the product's entry goes (a sweep that fails
+// leaves it to the next run).
+int TakeLock(const std::string& name, YPlatformRegistryLock& lock)
+{
+    YPlatformRegistryHandle list = nullptr;
+    int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
+    if (error == 0) {
+        error = YPlatformRegistryTryLock(list, name, lock);
+        if (error == 0)
+            YPlatformRegistrySweepDeletedKeys(list);
+        YPlatformRegistryCloseKey(list);
+    }
+    return error;
+}
+
 } // namespace
+
+void YSweepKilledRuns() noexcept
+{
+    try {
+        YPlatformRegistryHandle list = nullptr;
+        if (YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list) == 0) {
+            YPlatformRegistrySweepDeletedKeys(list);
+            YPlatformRegistryCloseKey(list);
+        }
+    } catch (...) {
+        // Left to the next run.
+    }
+}
 
 YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,
                            const std::function<bool()>& stopping)
@@ -68,13 +98,7 @@ YProductLock::YProductLock(const YString& installationName, YStatusDisplay& stat
     const std::string native = YToSystemText(installationName);
     bool told = false;
     for (;;) {
-        YPlatformRegistryHandle list = nullptr;
-        int error =
-            YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
-        if (error == 0) {
-            error = YPlatformRegistryTryLock(list, native, m_lock);
-            YPlatformRegistryCloseKey(list);
-        }
+        const int error = TakeLock(native, m_lock);
         if (error == 0)
             break;
         if (error != EWOULDBLOCK)

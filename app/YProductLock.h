@@ -20,7 +20,8 @@ public:
     // How often a run that waits looks again.
     static constexpr int kPollMilliseconds = 100;
 
-    // Waits while another run holds the lock, showing "Waiting for another installation of this
+    // Waits while another run holds the lock (once taken, what runs of the product killed while
+    // deleting its uninstall entry left goes), showing "Waiting for another installation of this
     // software to end..." on status once; stopping is asked at every look, and true throws
     // "Another installation of this software is running.". A lock that cannot be taken throws
     // "Cannot create registry key {name}." with the system's reason.
@@ -48,3 +49,9 @@ private:
     YPlatformRegistryLock m_lock;
     std::vector<YString> m_left;
 };
+
+// What runs killed while deleting an uninstall entry left in the registry's store goes (the
+// folders the entries were moved aside to, which no process holds any more); a deletion still
+// running stays. For the start of every run, whether or not it goes on to act on the product:
+// never waits, and a failure leaves it to the next run.
+void YSweepKilledRuns() noexcept;

@@ -2,6 +2,7 @@
 
 #include "app/YInstallFolders.h"
 #include "app/YSetupDefinition.h"
+#include "app/YShortcuts.h"
 #include "core/YException.h"
 
 YProductRoots::YProductRoots(YXMLItem& state, const YString& mainPath)
@@ -37,4 +38,27 @@ std::vector<YString> YProductRoots::GetOwnFolders(const std::vector<YString>& ma
     std::vector<YString> folders = m_roots;
     folders.insert(folders.end(), made.begin(), made.end());
     return folders;
+}
+
+YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32_t adminRights)
+{
+    YProductPlaces found;
+    found.roots = YProductRoots(state, mainPath).GetRoots();
+    const auto add = [&found](const YDefinitionDestination& destination) {
+        YCatchAll("A destination of the record", [&] {
+            if (destination.IsEnabled())
+                found.roots.push_back(destination.GetCurrentPath());
+        });
+    };
+    YCatchAll("The destinations of the record", [&] {
+        for (const YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {
+            add(component);
+            for (const YDefinitionCopy& copy : component.GetCopies())
+                add(copy);
+        }
+    });
+    YCatchAll("The shortcuts' folders", [&] {
+        found.places = YShortcutFolders(adminRights, YGetStartMenuFolder(adminRights), &state);
+    });
+    return found;
 }

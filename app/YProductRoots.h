@@ -7,6 +7,7 @@
 #include "core/YString.h"
 #include "io/xml/YXMLFwd.h"
 
+#include <cstdint>
 #include <vector>
 
 class YProductRoots {
@@ -27,3 +28,13 @@ private:
     YPathMacros m_macros;
     std::vector<YString> m_roots;
 };
+
+// Where a product's folders may be by its record, as the folders its runs made are bounded
+// (YProductFolders): roots, at or below which a folder is the product's (the main path, the chosen
+// directories and every enabled destination's "currentpath"), and places, the folders its
+// shortcuts use. What cannot be read is left out.
+struct YProductPlaces {
+    std::vector<YString> roots;
+    std::vector<YString> places;
+};
+YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32_t adminRights);

@@ -1,5 +1,6 @@
 #include "app/YUpdateContext.h"
 
+#include "app/YProductLock.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
@@ -41,6 +42,8 @@ void YUpdateContext::LoadInstalledState()
         throw YException(YTranslate(kDefinitionNotFound), Y_ERROR_GENERAL);
     }
     LoadStateFrom(statePath);
+    // The update window's start: whether or not anything gets updated.
+    YSweepKilledRuns();
 }
 
 bool YUpdateContext::ReloadInstalledState()

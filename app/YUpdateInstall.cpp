@@ -283,7 +283,8 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     // uninstaller removes the folders the definition names). A killed run's go first.
     const YString mainPath = context.GetMainPath();
     const YString statePath = context.GetStatePath();
-    YInstallFolders folders(lock);
+    YProductPlaces places = YGetProductPlaces(state, mainPath, NumberSet(state, "adminrights"));
+    YInstallFolders folders(lock, std::move(places.roots), std::move(places.places));
     folders.Adopt(folders.ClearLeftFolders());
     std::vector<YString> made;
     const bool recorded = YReadCreatedFolders(state, made);
@@ -382,6 +383,8 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
 
 void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sfx)
 {
+    // Whether or not an installation is found.
+    YSweepKilledRuns();
     YXMLItem& package = *definition.GetOrCreateSubItem("updateinformation");
     const YString name = definition.GetRequiredAttribute("name");
     const YString keyName = definition.GetAttribute("installationname", name);

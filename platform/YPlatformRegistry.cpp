@@ -448,6 +448,39 @@ void RemoveEmptyStoreFolders(const YPlatformRegistryKey& key, size_t levels)
     }
 }
 
+// A key being deleted is first moved aside to a folder of this prefix below its parent, which its
+// deleting process holds locked (flock) until the folder is gone.
+constexpr const char* kDeletedPrefix = ".deleted.";
+
+// The folders of keys being deleted in folder that no process holds any more: what a process
+// killed while deleting a key left. Each is emptied through the descriptor it was locked by, and
+// removed only while it is still that folder; a link or a file of that name is not the store's.
+void SweepDeletedKeys(const YPlatformDirectory& folder)
+{
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (folder.List(entries) != 0)
+        return;
+    const std::string prefix = kDeletedPrefix;
+    for (const auto& [name, kind] : entries) {
+        if (kind != YPlatformFileKind::Directory || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        YPlatformDirectory aside;
+        std::vector<std::pair<std::string, YPlatformFileKind>> inside;
+        if (folder.OpenChild(name, aside) != 0 || flock(aside.Descriptor(), LOCK_EX | LOCK_NB) != 0
+            || aside.List(inside) != 0)
+            continue;
+        std::string failed;
+        bool failedDirectory = false;
+        for (const auto& entry : inside)
+            aside.DeleteTree(entry.first, false, failed, failedDirectory);
+        struct stat held {}, named {};
+        if (fstat(aside.Descriptor(), &held) == 0
+            && fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            folder.RemoveDirectory(name);
+    }
+}
+
 bool HasSubkeys(const YPlatformDirectory& folder)
 {
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
@@ -552,12 +585,16 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
         return error;  // ENOENT: a system key never stored
     if (HasSubkeys(folder))
         return ENOTEMPTY;
-    folder.Close();
+    // Held until it is gone: a process killed on the way leaves it to the next sweep, and a live
+    // one keeps it from the sweep of another.
+    if (flock(folder.Descriptor(), LOCK_EX) != 0)
+        return errno;
+    SweepDeletedKeys(parent);
     // Moved aside in one step first: readers see the whole key or none.
     static std::atomic<unsigned> asideCounter{0};
     std::string aside;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        aside = ".deleted." + std::to_string(getpid()) + "." +
+        aside = kDeletedPrefix + std::to_string(getpid()) + "." +
                 std::to_string(asideCounter.fetch_add(1));
         if ((error = parent.MakeDirectory(aside)) != EEXIST)
             break;
@@ -571,6 +608,7 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
     std::string failed;
     bool failedDirectory = false;
     parent.DeleteTree(aside, false, failed, failedDirectory);
+    folder.Close();
     parent.Close();
     // After a key went: the folders above it that it leaves empty.
     RemoveEmptyStoreFolders(*held, levels - 1);
@@ -735,6 +773,21 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         }
         close(fd);
     }
+}
+
+int YPlatformRegistrySweepDeletedKeys(YPlatformRegistryHandle key)
+{
+    if (!key)
+        return EINVAL;
+    if (g_denyWrites)
+        return EACCES;
+    const YPlatformRegistryKey levels = Levels(key);
+    std::lock_guard guard(g_storeLock);
+    YPlatformDirectory folder;
+    const int error = OpenKeyFolder(levels, levels.folders.size(), false, folder);
+    if (error == 0)
+        SweepDeletedKeys(folder);
+    return error == ENOENT ? 0 : error;
 }
 
 void YPlatformRegistryUnlock(YPlatformRegistryLock& lock) noexcept

@@ -50,7 +50,12 @@ void YPlatformRegistryCloseKey(YPlatformRegistryHandle key) noexcept;
 // Deletes the key at path below key, with its values; a key that holds keys is refused (ENOTEMPTY),
 // and so is the empty path (EINVAL), which would name key itself. The folders of the system keys
 // above it that are left empty go with it, and the store's folders when it holds nothing more.
+// The key is moved aside first, to a hidden folder its process holds until the folder is gone.
 int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& path);
+// Removes what processes killed while deleting keys directly below key left there (the folders
+// they moved the keys aside to, which no process holds any more); a deletion still running is
+// left alone. A key whose folder was never made has nothing to sweep.
+int YPlatformRegistrySweepDeletedKeys(YPlatformRegistryHandle key);
 
 // ENOENT when the key has no value of that name; EINVAL for a values file that does not read.
 int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& name,

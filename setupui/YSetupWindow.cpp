@@ -2,6 +2,7 @@
 
 #include "app/YExitStatus.h"
 #include "app/YPayloadEntry.h"
+#include "app/YProductLock.h"
 #include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YColorBox.h"
@@ -403,6 +404,8 @@ void YSetupWindow::OnExitClick(YEventTarget* target, const YOnClickParams*)
 
 void YRunSetupWizard(YLargeResourceLibrary& definition)
 {
+    // Whether or not the user goes on, what killed runs left goes.
+    YSweepKilledRuns();
     auto window = std::make_unique<YSetupWindow>(definition);
     // A chain that ran off its end while the window was built has nothing to show.
     if (!window->IsClosedDuringConstruction())

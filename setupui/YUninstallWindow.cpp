@@ -1,6 +1,7 @@
 #include "setupui/YUninstallWindow.h"
 
 #include "app/YExitStatus.h"
+#include "app/YProductLock.h"
 #include "app/YSetupDefinition.h"
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
@@ -61,6 +62,8 @@ YUninstallWindow::YUninstallWindow(YControl* parent)
         return;
     }
     m_state.Assign(state);
+    // Whether or not the user goes on, what killed runs left goes.
+    YSweepKilledRuns();
     Build();
     m_built = true;
 }

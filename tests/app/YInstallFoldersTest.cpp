@@ -87,34 +87,63 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
     {
         // A run that made its folders, noting each, and ended without emptying the note.
         YProductLock lock(YString("Product"), m_status, {});
-        YInstallFolders folders(lock);
+        YInstallFolders folders(lock, {Y("p/main"), Y("p/data")}, {});
         folders.MakePath(Y("p/main"));
         folders.MakePathBelow(Y("p"), YString("data/sub"));
         EXPECT_EQ(folders.GetFolders(),
                   (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
         lock.NoteFolder(Y("other"));
+        // Folders elsewhere in the note: not the product's places, whoever wrote them there.
+        lock.NoteMadeFolder(Y("elsewhere"));
+        lock.NoteMadeFolder(Y("elsewhere/empty"));
     }
+    m_box.MakeDirectory("elsewhere/empty");
     // The installation's temporaries, and in the main path a copy without its record, are the
     // dead run's; a file of another name is the product's, and keeps its folder.
     for (const char* file : {"p/main/setup.exe", "p/main/setup.exe.ysetup-partial-a1b2c3",
                              "p/main/setup.state.tmp-qwe123", "p/data/sub/.x.desktop.123.4.tmp",
                              "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz",
                              "p/data/setup.state", "other/setup.exe",
-                             "other/notes.txt.ysetup-partial-zzzzzz"})
+                             "other/notes.txt.ysetup-partial-zzzzzz", "elsewhere/setup.exe",
+                             "elsewhere/notes.txt.ysetup-partial-zzzzzz"})
         m_box.WriteFile(file, "left");
     m_box.WriteFile("p/data/sub/setup.state.backup", "not a temporary");
 
     YProductLock lock(YString("product"), m_status, {});
     EXPECT_EQ(lock.GetLeftFolders(),
-              (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
-    YInstallFolders folders(lock);
+              (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub"),
+                                    Y("elsewhere"), Y("elsewhere/empty")}));
+    YInstallFolders folders(lock, {Y("p/main"), Y("p/data")}, {});
     EXPECT_EQ(folders.ClearLeftFolders(Y("p/main")),
               (std::vector<YString>{Y("p"), Y("p/data"), Y("p/data/sub")}));
     EXPECT_EQ(Tree(At("p")), (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state",
                                                     "data/sub/", "data/sub/setup.state.backup"}));
     EXPECT_EQ(Tree(At("other")),
               (std::set<std::string>{"setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
+    EXPECT_EQ(Tree(At("elsewhere")),
+              (std::set<std::string>{"empty/", "setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
     lock.ClearNote();
+}
+
+// A level of the product that the record does not list (there before the run) replaced by a link
+// to someone else's folder: the folder made below it is reached from the product's root, never
+// through the link.
+TEST_F(YInstallFoldersTest, AFolderBelowAnUnlistedLevelIsReachedFromTheProductsRoot)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "the level replaced by a link" : "the level as it was");
+        fs::remove_all(At("product"));
+        fs::remove_all(At("outside"));
+        m_box.MakeDirectory("product/level/made");
+        m_box.MakeDirectory("outside/made");
+        if (linked) {
+            fs::remove_all(At("product/level"));
+            fs::create_directory_symlink(At("outside"), At("product/level"));
+        }
+        YRemoveCreatedFolders({Y("product/level/made")}, {Y("product")});
+        EXPECT_EQ(fs::exists(At("product/level/made")), linked);
+        EXPECT_TRUE(fs::is_directory(At("outside/made")));
+    }
 }
 
 // A record of made folders is believed only for the product's places: what lies at or below a root

@@ -9,6 +9,7 @@
 #include "platform/YPlatformRegistry.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YSyscallKillPoint.h"
 #include "tests/support/YTestNoise.h"
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <set>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace e2e {
@@ -889,6 +891,220 @@ TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun
             }
         }
         ExpectTheNextRunsLeaveNothing();
+    }
+}
+
+} // namespace
+} // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The product's lock file, where something else stands at its name: a hard link to a file of
+// root's, a link, another user's file or a pipe. Every run of the product is refused with its
+// message, and what stands there, or what it leads to, is left exactly as it was.
+TEST_F(YInstallFailure, ALockFileThatIsNotTheProductsOwnRefusesTheRunAndIsLeftAsItWas)
+{
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    fs::rename(Root(""), Path("installed"));
+    BuildUpdate();
+    const std::string lock = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                                  "windows/currentversion/uninstall/.quillmerenotes.lock");
+    const std::string secret = Path("secret.conf");
+    struct Kind {
+        const char* what;
+        std::function<void()> plant;
+        std::string watched;  // the file whose bytes and mode must stay
+    };
+    const Kind kinds[] = {
+        {"a hard link to a file of root's", [&] { fs::create_hard_link(secret, lock); }, secret},
+        {"a link to a file of root's", [&] { fs::create_symlink(secret, lock); }, secret},
+        {"another user's file",
+         [&] {
+             m_box.WriteFile(fs::relative(lock, Path()).string(), "another user's\n");
+             ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+         },
+         lock},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, ""},
+    };
+    struct Mode {
+        const char* what;
+        std::function<Ending()> run;
+    };
+    const Mode modes[] = {
+        {"the installer", [this] { return RunInstaller(Installing()); }},
+        {"the update", [this] { return RunUpdate(); }},
+        {"the uninstaller", [this] { return RunUninstaller(); }},
+    };
+    const auto fileState = [](const std::string& path) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0)
+            return std::string("missing");
+        return std::to_string(status.st_mode) + " " + std::to_string(status.st_nlink) + " "
+               + std::to_string(status.st_uid) + " " + ReadFile(path);
+    };
+    for (const Kind& kind : kinds)
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + mode.what);
+            RestoreInstalled();
+            fs::remove(secret);
+            m_box.WriteFile("secret.conf", "root's own settings\n");
+            fs::permissions(secret, fs::perms(0600));
+            kind.plant();
+            const std::string before = kind.watched.empty() ? "" : fileState(kind.watched);
+            const std::set<std::string> installed = Files();
+
+            const Ending ending = mode.run();
+            ASSERT_FALSE(ending.killed) << LogText();
+            EXPECT_EQ(ending.status, 1) << LogText();
+            const std::vector<std::string> log = Log();
+            ASSERT_EQ(log.size(), 2u) << LogText();
+            EXPECT_EQ(log[1], "box Cannot create registry key QuillmereNotes. Operation not permitted");
+            if (!kind.watched.empty()) {
+                EXPECT_EQ(fileState(kind.watched), before);
+            }
+            EXPECT_EQ(Files(), installed) << "nothing of the product changed";
+        }
+}
+
+// A note in the product's lock naming folders elsewhere, directly or below a link planted in the
+// product's folder, where someone else keeps temporaries of the product's names and empty folders:
+// no run of the product acts on them, while a folder of the note at the product's places still
+// goes.
+TEST_F(YInstallFailure, ALockNoteNamingFoldersOutsideTheProductActsOnNothingThere)
+{
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    fs::rename(Root(""), Path("installed"));
+    BuildUpdate();
+    const std::string lock = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                                  "windows/currentversion/uninstall/.quillmerenotes.lock");
+    const std::string victim = Path("victim");
+    struct Mode {
+        const char* what;
+        std::function<Ending()> run;
+    };
+    const Mode modes[] = {
+        {"the installer", [this] { return RunInstaller(Installing()); }},
+        {"the update", [this] { return RunUpdate(); }},
+        {"the uninstaller", [this] { return RunUninstaller(); }},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        RestoreInstalled();
+        fs::remove_all(victim);
+        for (const std::string& name :
+             {"z.txt" + std::string(kYSetupTemporaryMarker) + "a1b2c3", std::string("setup.exe"),
+              "deep/a.txt" + std::string(kYSetupTemporaryMarker) + "d4e5f6"})
+            m_box.WriteFile("victim/" + name, "someone else's");
+        for (const char* folder : {"victim/empty", "victim/deep/empty"})
+            m_box.MakeDirectory(folder);
+        fs::create_directory_symlink(victim, Main("linked"));
+        m_box.MakeDirectory("root/opt/Quillmere Notes/left");
+        std::string note;
+        for (const std::string& folder :
+             {victim, victim + "/empty", victim + "/deep", victim + "/deep/empty", Main("linked"),
+              Main("linked/empty"), Main("linked/deep/empty"), Main("left")})
+            note += "+" + folder + "\n";
+        m_box.WriteFile(fs::relative(lock, Path()).string(), note);
+        const std::string before = YChecksumListing(victim);
+
+        const Ending ending = mode.run();
+        ASSERT_FALSE(ending.killed) << LogText();
+        EXPECT_EQ(ending.status, 0) << LogText();
+        EXPECT_EQ(YChecksumListing(victim), before);
+        EXPECT_FALSE(fs::exists(Main("left"))) << "the product's own folder of the note";
+        EXPECT_TRUE(fs::is_symlink(Main("linked")));
+        EXPECT_FALSE(fs::exists(lock)) << "the note has served";
+    }
+}
+
+// What a killed run leaves that no record names: the folder a key being deleted was moved aside
+// to, and the temporaries of an update. The next run of the product, whichever it is, removes them
+// (one that acts on nothing at once, at its start), and after the product's uninstaller nothing is
+// left.
+TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
+{
+    if (!YSyscallKillPointUnsupported().empty())
+        GTEST_SKIP() << "this system cannot stop a process at a call ("
+                     << YSyscallKillPointUnsupported() << ")";
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    fs::rename(Root(""), Path("installed"));
+    BuildUpdate();
+    Script leaving;
+    leaving.act = [](Driver& driver, YControl& window) {
+        if (dynamic_cast<YSetupWindow*>(&window))
+            driver.Press(window, "Exit", "exit");
+    };
+    struct Next {
+        const char* what;
+        std::function<Ending()> run;
+    };
+    const Next acting[] = {
+        {"the installer", [this] { return RunInstaller(Installing()); }},
+        {"the update", [this] { return RunUpdate(); }},
+        {"the uninstaller", [this] { return RunUninstaller(); }},
+    };
+    const Next idle[] = {
+        {"the installer, left at once", [this, leaving] { return RunInstaller(leaving); }},
+        {"the uninstaller, left without removing",
+         [this] { return RunUninstaller(Pressing("uninstaller", "Cancel")); }},
+    };
+    struct Case {
+        const char* point;
+        bool update;  // the update killed, else the uninstaller
+        std::function<bool(const YSyscallKillCall&)> at;
+        bool placed = false;  // some of the update's files were put in place
+    };
+    const Case cases[] = {
+        {"while the entry is moved aside", false,
+         [](const YSyscallKillCall& call) {
+             return call.kind == YSyscallKillCall::Rename && call.name == "QuillmereNotes";
+         }},
+        {"while the entry's values are deleted", false,
+         Removing(YSyscallKillCall::Remove, ".values")},
+        {"while the entry's folder is removed", false,
+         [](const YSyscallKillCall& call) {
+             return call.kind == YSyscallKillCall::RemoveFolder
+                    && call.name.rfind(".deleted.", 0) == 0;
+         }},
+        {"with every file of an update unpacked", true, Renaming("setup.state.tmp-")},
+        {"among the renames of an update", true, Renaming("new.bin.ysetup-partial-"), true},
+    };
+    for (const Case& c : cases) {
+        std::vector<const Next*> nexts;
+        for (const Next& next : acting)
+            nexts.push_back(&next);
+        // The temporaries are found where the product's files are, by a run that goes there.
+        if (!c.update)
+            for (const Next& next : idle)
+                nexts.push_back(&next);
+        for (const Next* next : nexts) {
+            SCOPED_TRACE(std::string(c.point) + ", then " + next->what);
+            RestoreInstalled();
+            const Ending ending = c.update ? RunUpdate(KilledAt(Updating(), c.at))
+                                           : RunUninstaller(KilledAt(Uninstalling(), c.at));
+            ASSERT_TRUE(ending.killed) << NotKilled(ending);
+            bool left = false;
+            for (const std::string& name : Everything())
+                left = left || name.find(".deleted.") != std::string::npos
+                       || name.find(kYSetupTemporaryMarker) != std::string::npos;
+            EXPECT_TRUE(left) << "the kill left nothing to sweep";
+
+            const Ending after = next->run();
+            ASSERT_FALSE(after.killed) << LogText();
+            for (const std::string& name : Everything()) {
+                EXPECT_EQ(name.find(".deleted."), std::string::npos) << name;
+                EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
+                EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+            }
+            // What a reinstallation records of an update it finds half in place is the record's
+            // matter, not a leftover.
+            if (!(c.placed && next == &acting[0]))
+                ExpectTheNextRunsLeaveNothing();
+        }
     }
 }
 

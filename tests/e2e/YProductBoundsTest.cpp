@@ -222,6 +222,7 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
         bool fromVictim;  // the record and the installed copy copied there and started there
         int status;
         std::string box;  // "" for the completion with files left
+        bool planted = false;  // a link to that folder planted at "linked" in the program folder
     };
     const Case cases[] = {
         {"a destination elsewhere",
@@ -242,6 +243,13 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
                                    + "\"/><folder path=\"" + Main("../../../victim/empty")
                                    + "\"/>"}},
          false, 0, ""},
+        // The levels above them unlisted: each is reached from the program folder, not through
+        // the link.
+        {"a record of made folders below a link planted in the program folder",
+         {{"<createdfolders>", "<createdfolders><folder path=\"" + Main("linked/empty")
+                                   + "\"/><folder path=\"" + Main("linked/Plugins/docs")
+                                   + "\"/>"}},
+         false, 0, "", true},
         {"a file name climbing out of the product",
          {{"name=\"quillmere.sh\"", "name=\"../../../victim/quillmere.sh\""}}, false, 1,
          "box The installation's record names \"../../../victim/quillmere.sh\", which lies "
@@ -257,7 +265,10 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
                                  "docs/changes.txt", "Plugins/quillmere.plugin"})
             m_box.WriteFile(std::string("victim/") + name, "someone else's");
         m_box.MakeDirectory("victim/empty");
+        m_box.MakeDirectory("victim/Plugins/docs");
         m_box.MakeDirectory("home/Desktop/x");
+        if (c.planted)
+            fs::create_directory_symlink(victim, Main("linked"));
         std::string statePath = Main("setup.state");
         if (c.fromVictim) {
             fs::copy_file(Main("setup.exe"), victim + "/setup.exe");

@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -429,4 +431,43 @@ TEST_F(PlatformRegistry, LockingWhileAnotherProcessGivesItsLockBackFindsItsFolde
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << std::strerror(WEXITSTATUS(status));
     EXPECT_FALSE(m_box.Exists("root/var/lib/ysetup"));
+}
+
+// A key whose deletion a kill cut short stays in the folder it was moved aside to until a sweep,
+// which takes only what no process holds: a key still being deleted, and a link or a file of such
+// a name, stay. A deletion sweeps what it finds beside it too.
+TEST_F(PlatformRegistry, ASweepTakesWhatKilledDeletionsLeftAndNothingElse)
+{
+    Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    Key kept = OpenKey(list.get(), "Kept", true);
+    ASSERT_EQ(YPlatformRegistrySetValue(kept.get(), "DisplayName", Value(Y_REG_SZ, "kept")), 0);
+    const std::string folder = kStore + "/software/microsoft/windows/currentversion/uninstall";
+    // Moved aside whole, half deleted, and made but not yet taken.
+    m_box.WriteFile(folder + "/.deleted.4242.0/.values", "REG_SZ\tDisplayName\tgone\n");
+    m_box.WriteFile(folder + "/.deleted.4242.1/.values.tmp-abc123", "REG_SZ\t");
+    m_box.MakeDirectory(folder + "/.deleted.4242.2");
+    // Being deleted: its process holds it.
+    m_box.WriteFile(folder + "/.deleted.77.0/.values", "REG_SZ\tDisplayName\tgoing\n");
+    const int held = open(m_box.Path(folder + "/.deleted.77.0").c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // Not the store's.
+    m_box.WriteFile("outside/inner/file", "the user's");
+    m_box.MakeDirectory("outside/empty");
+    m_box.MakeLink(m_box.Path("outside"), folder + "/.deleted.link");
+    m_box.WriteFile(folder + "/.deleted.file", "a file");
+    const std::string outside = YListTree(m_box.Path("outside"));
+
+    EXPECT_EQ(YPlatformRegistrySweepDeletedKeys(list.get()), 0);
+    EXPECT_EQ(Entries(m_box, folder),
+              (std::set<std::string>{"Kept", ".deleted.77.0", ".deleted.link", ".deleted.file"}));
+    EXPECT_TRUE(m_box.Exists(folder + "/.deleted.77.0/.values"));
+    EXPECT_EQ(YListTree(m_box.Path("outside")), outside);
+
+    // Its process killed, the lock goes with it.
+    close(held);
+    ASSERT_EQ(YPlatformRegistryDeleteKey(list.get(), "Kept"), 0);
+    EXPECT_EQ(Entries(m_box, folder), (std::set<std::string>{".deleted.link", ".deleted.file"}));
+    EXPECT_EQ(YListTree(m_box.Path("outside")), outside);
 }

@@ -1056,7 +1056,6 @@ TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
         const char* point;
         bool update;  // the update killed, else the uninstaller
         std::function<bool(const YSyscallKillCall&)> at;
-        bool placed = false;  // some of the update's files were put in place
     };
     const Case cases[] = {
         {"while the entry is moved aside", false,
@@ -1071,7 +1070,7 @@ TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
                     && call.name.rfind(".deleted.", 0) == 0;
          }},
         {"with every file of an update unpacked", true, Renaming("setup.state.tmp-")},
-        {"among the renames of an update", true, Renaming("new.bin.ysetup-partial-"), true},
+        {"among the renames of an update", true, Renaming("new.bin.ysetup-partial-")},
     };
     for (const Case& c : cases) {
         std::vector<const Next*> nexts;
@@ -1100,10 +1099,7 @@ TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
                 EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
                 EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
             }
-            // What a reinstallation records of an update it finds half in place is the record's
-            // matter, not a leftover.
-            if (!(c.placed && next == &acting[0]))
-                ExpectTheNextRunsLeaveNothing();
+            ExpectTheNextRunsLeaveNothing();
         }
     }
 }

@@ -297,10 +297,10 @@ bool YUpdateContext::DownloadAndInstall(YXMLItem& offer)
         YFormatter(YTranslate("<b>Installing {0}...")).Arg(name).GetText());
     m_window.GetOperationStatus().SetText(
         YFormatter(YTranslate("Downloading {0}...")).Arg(name).GetText());
-    // Encoded: the title names a file of the server, and a blank, '&', '#' or a line break in it
-    // would change the request.
-    const YString query =
-        "op=getupdate&updatename=" + YURLEncode(YGetFileTitle(offer.GetRequiredAttribute("filename")));
+    // The title names a file of the server: only what would change the request (a blank, '&',
+    // '#', a line break) is encoded, so the server sees an ordinary name as the index gave it.
+    const YString query = "op=getupdate&updatename=" +
+                          YURLEncodeQueryValue(YGetFileTitle(offer.GetRequiredAttribute("filename")));
 
     int64_t size = -1;
     if (offer.HasAttribute("size"))

@@ -40,18 +40,25 @@ endfunction()
 # with the given environment: one CTest test per test case, or, when Y_TEST_SHARDS is above 0,
 # that many shards of the whole executable. Shards start a few dozen processes instead of
 # thousands, which counts where a process is slow to start (under the sanitizers a fifth of a
-# second each).
+# second each). Each process gets Y_TEST_TIMEOUT seconds, and is told so in the variable of that
+# name (tests/support/YTestDeadline.h).
 function(y_register_test name)
+  set(timeout "Y_TEST_TIMEOUT=${Y_TEST_TIMEOUT}")
   if(Y_TEST_SHARDS GREATER 0)
     math(EXPR last "${Y_TEST_SHARDS} - 1")
     foreach(index RANGE ${last})
       add_test(NAME ${name}.shard${index} COMMAND ${name})
-      set_tests_properties(${name}.shard${index} PROPERTIES ENVIRONMENT
-        "GTEST_TOTAL_SHARDS=${Y_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${ARGN}")
+      set_tests_properties(${name}.shard${index} PROPERTIES TIMEOUT ${Y_TEST_TIMEOUT} ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${Y_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${timeout};${ARGN}")
     endforeach()
-  elseif(ARGN)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARGN}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    # The discovered tests' properties are written out one argument each: a list would lose its
+    # separators, so the time-out's variable is added as a modification of its own.
+    set(properties TIMEOUT ${Y_TEST_TIMEOUT} ENVIRONMENT_MODIFICATION
+      "Y_TEST_TIMEOUT=set:${Y_TEST_TIMEOUT}")
+    if(ARGN)
+      list(APPEND properties ENVIRONMENT "${ARGN}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endif()
 endfunction()

@@ -293,7 +293,9 @@ int32_t YTextMeasure::GetWidthForHeight(YTextSource& source, int32_t height, int
 {
     if (flags & YTextLayout::kSingleLine)
         return Clamped(Layout(source, kUnbounded, kUnbounded, 0).textWidth);
-    int64_t low = GetMinimalWidth(source, flags);
+    // Only widths above low are tried: it starts below the minimal width, which may be the only
+    // one that fits.
+    int64_t low = int64_t(GetMinimalWidth(source, flags)) - 1;
     int64_t high = Layout(source, kUnbounded, kUnboundedHeight, 0).textWidth;
     // high only falls (to a width below mid) and low only rises (to mid): the gap closes.
     while (high - low > 1) {

@@ -3,14 +3,16 @@
 # default: waits for the window by its title, and for each page takes its picture, clicks what
 # the page needs (XTEST through xdotool) and waits until the window shows the next page.
 #
-#   scripts/demo-walkthrough.sh TITLE PICTURES-FOLDER INSTALLER-PID
-# DISPLAY names the X server. Exits non-zero when the window or a page does not come, or the
-# installer ends early; the installer itself is left to the caller.
+#   scripts/demo-walkthrough.sh TITLE PICTURES-FOLDER INSTALLER-PID [SECONDS]
+# DISPLAY names the X server. Exits non-zero when the window or a page has not come SECONDS
+# (300) after the start, or the installer ends early; the installer itself is left to the caller.
+# Every wait ends as soon as what it waits for is there: a slow machine only takes longer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 title=$1
 pictures=$2
 pid=$3
+deadline=$((SECONDS + ${4:-300}))
 mkdir -p "$pictures"
 # The system's interpreter: a version manager's launcher first on the path costs seconds a start.
 python=/usr/bin/python3
@@ -23,15 +25,16 @@ fail() {
   exit 1
 }
 alive() { kill -0 "$pid" 2>/dev/null; }
+early() { [ "$SECONDS" -lt "$deadline" ]; }
 
 window=""
-for _ in $(seq 300); do
+while early; do
   window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   alive || fail "the installer ended before its window showed"
   sleep 0.1
 done
-[ -n "$window" ] || fail "no window titled \"$title\" within 30 s"
+[ -n "$window" ] || fail "no window titled \"$title\" in time"
 
 dump() { xwd -silent -id "$window" > "$work/now.xwd" 2>/dev/null && md5sum < "$work/now.xwd" | cut -c1-32; }
 
@@ -39,7 +42,7 @@ dump() { xwd -silent -id "$window" > "$work/now.xwd" 2>/dev/null && md5sum < "$w
 last=""
 settle() {
   local now previous="" still=0
-  for _ in $(seq 600); do
+  while early; do
     alive || return 1
     now=$(dump || true)
     if [ -n "$now" ] && [ "$now" != "$last" ] && [ "$now" = "$previous" ]; then
@@ -97,7 +100,7 @@ next
 settle || fail "the installation did not start"
 still=0
 previous=$last
-for _ in $(seq 600); do
+while early; do
   alive || fail "the installer ended during the installation"
   now=$(dump || true)
   if [ "$now" = "$previous" ]; then still=$((still + 1)); else still=0; fi
@@ -108,7 +111,7 @@ done
 [ "$still" -ge 10 ] || fail "the installation did not come to an end"
 picture success
 next
-for _ in $(seq 100); do
+while early; do
   alive || exit 0
   sleep 0.1
 done

@@ -46,7 +46,8 @@ report() {
 # cases: thousands of processes fewer than one per case (see the README to register every case).
 common=(-G Ninja -DY_WERROR=ON -DY_TEST_SHARDS=4 -DCMAKE_UNITY_BUILD=ON
         -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
-ctest_run() { ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 "${@:2}"; }
+# Each test process has the build's Y_TEST_TIMEOUT (600 s), which its waits are bound by.
+ctest_run() { ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"; }
 
 # The normal build: optimised as benchmarks want it, without debug information (no debugger runs
 # here). Benchmarks are built, so they keep compiling; the tests never run them.

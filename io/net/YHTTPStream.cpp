@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -447,6 +448,15 @@ YString YURLEncode(const YString& text)
     return PercentEncode(text, [](uint8_t byte) {
         return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
                (byte >= '0' && byte <= '9');
+    });
+}
+
+YString YURLEncodeQueryValue(const YString& text)
+{
+    // A server reading the query as a form takes '+' for a blank, and some split fields at ';'
+    // as at '&'; '=', '?' and '/' are read as they are in a value.
+    return PercentEncode(text, [](uint8_t byte) {
+        return byte > 0x20 && byte < 0x7F && !std::strchr("%&#+;\"<>\\^`{|}", byte);
     });
 }
 

@@ -120,3 +120,7 @@ void YSplitURL(const YString& url, YString& host, YString& path, uint16_t& port,
 YString YURLEncode(const YString& text);
 // The UTF-8 bytes 0x00-0x20 and 0x80-0xFF, '?' and '#' in "%XX" form; '/', '&' and '%' stay.
 YString YURLEncodePath(const YString& text);
+// A value of a query as little changed as it can be: in "%XX" form only the UTF-8 bytes 0x00-0x20
+// and 0x7F-0xFF, what ends or splits a value or changes its reading ('%', '&', '#', '+', ';') and
+// what no URL may hold ('"', '<', '>', '\', '^', '`', '{', '|', '}').
+YString YURLEncodeQueryValue(const YString& text);

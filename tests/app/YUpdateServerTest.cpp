@@ -693,14 +693,14 @@ TEST_F(YUpdateProcessingTest, FileTitlesAreEncodedInTheQuery)
     EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
     EXPECT_EQ(YReadFile(m_main + "/enc.txt"), "encoded");
     EXPECT_EQ(m_server.Requests().back(),
-              "GET /?op=getupdate&updatename=my%20file%26x%2Ev2 HTTP/1.0");
+              "GET /?op=getupdate&updatename=my%20file%26x.v2 HTTP/1.0");
 
     // A line break reaches the server as part of one encoded value, never as a header.
     Fetch(R"(<offers><update name="F" time="2999-01-01 00:00:02" filename="x.dat"/></offers>)");
     m_context.GetUpdates()[0]->SetAttribute("filename", YFromSystemText("\r\nX: y.dat"));
     EXPECT_EQ(m_context.ProcessSelected(), 0);
     EXPECT_EQ(Utf8(m_context.GetErrorText()), StatusMessage("404 Not Found"));
-    EXPECT_EQ(m_server.Requests().back(), "GET /?op=getupdate&updatename=%0D%0AX%3A%20y HTTP/1.0");
+    EXPECT_EQ(m_server.Requests().back(), "GET /?op=getupdate&updatename=%0D%0AX:%20y HTTP/1.0");
 }
 
 } // namespace

@@ -202,6 +202,7 @@ TEST(YTextMeasure, LongestWord)
     struct Case {
         const char* text;
         int32_t width;
+        int32_t advance = 10;
     } cases[] = {
         {"a bb ccc", 30}, {"ccc bb a", 30}, {"   ", 0}, {"", 0}, {"ab\ncd\1efg", 30}, {"a\tbb", 20},
     };
@@ -242,12 +243,12 @@ TEST(YTextMeasure, MinimalWidth)
 
 TEST(YTextMeasure, WidthForAHeight)
 {
-    FakeFont font;
     struct Case {
         const char* text;
         int32_t height;
         int flags;
         int32_t width;
+        int32_t advance = 10;
     } cases[] = {
         // Searched between 20 (the longest word) and 110 (one line).
         {"aa bb cc dd", 20, 0, 50},
@@ -262,8 +263,13 @@ TEST(YTextMeasure, WidthForAHeight)
         {"abcdefgh", 40, YTextLayout::kBreakLongWords, 20},
         // A single line: its widest line, the height not asked.
         {"aa\nbbbb cc", 10, kSingleLine, 70},
+        // Three lines at the longest word's width, and at one pixel more ("bb ccc" then shares
+        // a line): the narrower one.
+        {"aaaaa bb ccc d", 30, 0, 5, 1},
+        {"aaaaa bb ccc d", 20, 0, 8, 1},
     };
     for (const Case& c : cases) {
+        FakeFont font(10, 8, c.advance);
         YTextSource source{c.text, &font, 0};
         EXPECT_EQ(YTextMeasure::GetWidthForHeight(source, c.height, c.flags), c.width)
             << c.text << " in " << c.height;

@@ -449,8 +449,58 @@ TEST_F(YWholeProgram, UpdateFromTheServer)
     EXPECT_EQ(log[1], "box Updates has been successfuly installed.");
     EXPECT_EQ(ReadFile(Main("docs/changes.txt")), changes);
     EXPECT_EQ(Attribute(ReadFile(Main("setup.state")), "time"), "2027-02-01 10:00:00");
-    EXPECT_NE(ReadFile(Path("server/requests.log")).find("updatename=Quillmere%201%2E1"), std::string::npos)
+    EXPECT_NE(ReadFile(Path("server/requests.log")).find("updatename=Quillmere%201.1 "), std::string::npos)
         << ReadFile(Path("server/requests.log"));
+}
+
+// The server is asked for an update by the name its index gave, changed only where the request
+// would otherwise break: a blank, and '+', '&' and '#', which a server reading the query would
+// take for a blank, the next field and the end.
+TEST_F(YWholeProgram, AnUpdateIsAskedForByTheNameTheIndexGave)
+{
+    ASSERT_EQ(Install().status, 0);
+    m_box.WriteFile("update/install.xml",
+                    "<install name=\"Quillmere Notes\"><files name=\"Notebook\" path=\"program\">"
+                    "<dir name=\"docs\" op=\"update\"><file name=\"changes.txt\" op=\"update\"/></dir>"
+                    "</files></install>");
+    struct Case {
+        const char* title;
+        const char* inIndex;  // as the index's XML writes it
+        const char* asked;
+        const char* time;
+    };
+    const Case cases[] = {
+        {"new.v2 beta", "new.v2 beta", "updatename=new.v2%20beta HTTP/1.0", "2027-02-01 10:00:00"},
+        {"fix+1 & (more)#2", "fix+1 &amp; (more)#2", "updatename=fix%2B1%20%26%20(more)%232 HTTP/1.0",
+         "2027-03-01 10:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string changes = std::string(c.title) + "\n";
+        m_box.WriteFile("update/files/program/docs/changes.txt", changes);
+        YPackBuild(Y(Path("update/install.xml")), Y(Path("update/files")), Y(Path("update/update.dat")));
+        const std::string file = Path(std::string("update/") + c.time + ".dat");
+        fs::rename(Path("update/update.dat"), file);
+        m_server.SetUpdate(c.title, file);
+        m_server.SetIndex(std::string("<updates><update name=\"Notes\" size=\"") +
+                          std::to_string(fs::file_size(file)) + "\" time=\"" + c.time +
+                          "\" filename=\"" + c.inIndex + ".dat\">Notes.</update></updates>");
+        m_server.ClearRequests();
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            if (Utf8(window.GetName()) == "updateinstaller")
+                driver.Press(window, "Process", "update");
+        };
+        const Ending ending = Entry(Main("setup.exe"), {"update"}, std::move(script));
+        ASSERT_FALSE(ending.killed) << "the update manager did not end within its bound";
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window updateinstaller",
+                                                   "box Updates has been successfuly installed."}));
+        const std::vector<std::string> requests = m_server.Requests();
+        ASSERT_EQ(requests.size(), 2u) << ReadFile(Path("server/requests.log"));
+        EXPECT_NE(requests[1].find(c.asked), std::string::npos) << requests[1];
+        EXPECT_EQ(ReadFile(Main("docs/changes.txt")), changes);
+    }
 }
 
 TEST_F(YWholeProgram, UninstallRemovesEverythingWithTheInstalledCopy)

@@ -156,20 +156,32 @@ TEST(YHTTPURLTest, SplitURL)
 
 TEST(YHTTPURLTest, PercentEncodings)
 {
-    struct Case { std::u16string text; const char* query; const char* path; };
+    // query: a form field's value; path: a path; value: a query's value as little changed as
+    // it can be.
+    struct Case { std::u16string text; const char* query; const char* path; const char* value; };
     const Case cases[] = {
-        {u"get index", "get%20index", "get%20index"},
-        {u"a&b-c/d?e%", "a%26b%2Dc%2Fd%3Fe%25", "a&b-c/d%3Fe%"},
-        {u"what?#2.txt", "what%3F%232%2Etxt", "what%3F%232.txt"},
-        {u"\u00E9", "%C3%A9", "%C3%A9"},
-        {u"AZaz09", "AZaz09", "AZaz09"},
-        {u"\t\x7F!", "%09%7F%21", "%09\x7F!"},
-        {u"", "", ""},
+        {u"get index", "get%20index", "get%20index", "get%20index"},
+        {u"new.v2 beta", "new%2Ev2%20beta", "new.v2%20beta", "new.v2%20beta"},
+        {u"a&b-c/d?e%", "a%26b%2Dc%2Fd%3Fe%25", "a&b-c/d%3Fe%", "a%26b-c/d?e%25"},
+        {u"what?#2.txt", "what%3F%232%2Etxt", "what%3F%232.txt", "what?%232.txt"},
+        // '+' reads as a blank and ';' as '&' to some servers; '=' after the first is the value's.
+        {u"a+b;c=d", "a%2Bb%3Bc%3Dd", "a+b;c=d", "a%2Bb%3Bc=d"},
+        {u"~_.-'()*!,:@$", "%7E%5F%2E%2D%27%28%29%2A%21%2C%3A%40%24", "~_.-'()*!,:@$",
+         "~_.-'()*!,:@$"},
+        // Characters no URL may hold.
+        {u"\"<>\\^`{|}", "%22%3C%3E%5C%5E%60%7B%7C%7D", "\"<>\\^`{|}", "%22%3C%3E%5C%5E%60%7B%7C%7D"},
+        {u"\u00E9", "%C3%A9", "%C3%A9", "%C3%A9"},
+        {u"AZaz09", "AZaz09", "AZaz09", "AZaz09"},
+        {u"\t\x7F!", "%09%7F%21", "%09\x7F!", "%09%7F!"},
+        {u"\r\nX: y", "%0D%0AX%3A%20y", "%0D%0AX:%20y", "%0D%0AX:%20y"},
+        {std::u16string(1, u'\0') + u"\x1F", "%00%1F", "%00%1F", "%00%1F"},
+        {u"", "", "", ""},
     };
     for (const Case& c : cases) {
         YString text = YString::FromUnits(c.text.data(), int(c.text.size()));
         EXPECT_EQ(Narrowed(YURLEncode(text)), c.query);
         EXPECT_EQ(Narrowed(YURLEncodePath(text)), c.path);
+        EXPECT_EQ(Narrowed(YURLEncodeQueryValue(text)), c.value);
     }
 }
 

@@ -3,10 +3,11 @@
 // window manager runs with a generated configuration (one desktop, nothing of the user's, Alt+F4
 // closing the focused window) and counts as up once its check window names itself on the root
 // (_NET_SUPPORTING_WM_CHECK) and it has framed a window of the helper's. MissingReason tells a
-// test to skip when Xvfb or openbox is not installed; one installed that does not come up
-// throws.
+// test to skip when Xvfb or openbox is not installed; one installed that ends, or is not up by
+// the test's deadline (YTestDeadline.h), throws.
 #include "platform/YPlatformClock.h"
 #include "platform/YX11Probe.h"
+#include "tests/support/YTestDeadline.h"
 #include "tests/support/YXvfbServer.h"
 
 #include <cerrno>
@@ -76,11 +77,15 @@ public:
             Stop();
             throw std::runtime_error("cannot start openbox");
         }
+        // However slowly a loaded machine starts it, openbox is waited for until the test's
+        // deadline; one that ends first fails at once.
         m_probe = std::make_unique<YX11Probe>(display);
-        const int64_t until = YPlatformMilliseconds() + 20000;
         while (!m_probe->HasWindowManager()) {
             int status = 0;
-            if (YPlatformMilliseconds() > until || waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            const bool ended = waitpid(m_pid, &status, WNOHANG) == m_pid;
+            if (ended)
+                m_pid = -1;  // reaped: nothing left to stop
+            if (ended || YTestMillisecondsLeft() <= 0) {
                 Stop();
                 throw std::runtime_error("openbox did not take the display " + display);
             }
@@ -95,7 +100,7 @@ public:
                    YPlatformMilliseconds() < patience)
                 usleep(5000);
             m_probe->DestroyWindow(window);
-            if (!framed && YPlatformMilliseconds() > until) {
+            if (!framed && YTestMillisecondsLeft() <= 0) {
                 Stop();
                 throw std::runtime_error("openbox does not manage windows on " + display);
             }

@@ -1,9 +1,12 @@
 #pragma once
 // Test helper: an Xvfb server of our own on a display number it picks itself (-displayfd), ready
 // once it has reported the number and its socket exists; stopped by its process id. Throws
-// std::runtime_error when Xvfb is missing or does not come up, so tests fail instead of skipping.
+// std::runtime_error when Xvfb is missing or ends (at once) or is not up by the test's deadline
+// (YTestDeadline.h), so tests fail instead of skipping.
+#include "tests/support/YTestDeadline.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -47,33 +50,51 @@ public:
             m_pid = -1;
             throw std::runtime_error(std::string("cannot start Xvfb: ") + std::strerror(failed));
         }
+        // However slowly a loaded machine starts it, the server is waited for until the test's
+        // deadline; one that ends first (a missing program exits at once) fails at once.
         std::string number;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (number.empty() || number.back() != '\n') {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
+        bool closed = false;
+        while (!closed && (number.empty() || number.back() != '\n')) {
             pollfd poller{fds[0], POLLIN, 0};
-            if (left.count() <= 0 || poll(&poller, 1, int(left.count())) <= 0)
+            const int64_t left = YTestMillisecondsLeft();
+            if (left <= 0)
                 break;
+            const int ready = poll(&poller, 1, int(std::min<int64_t>(left, 1000)));
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready <= 0)
+                continue;
             char c;
-            if (read(fds[0], &c, 1) != 1)
-                break;
-            number += c;
+            if (read(fds[0], &c, 1) == 1)
+                number += c;
+            else
+                closed = true;
         }
         close(fds[0]);
         if (number.empty() || number.back() != '\n') {
+            // A server that closed its end without a number has ended, or is about to.
+            std::string ended = Ended();
+            while (closed && ended.empty() && YTestMillisecondsLeft() > 0) {
+                usleep(1000);
+                ended = Ended();
+            }
             Stop();
-            throw std::runtime_error("Xvfb is missing or did not report its display");
+            throw std::runtime_error(
+                !ended.empty() ? ended : "Xvfb did not report its display by the test's deadline");
         }
         number.pop_back();
         m_display = ":" + number;
-        std::string socket = "/tmp/.X11-unix/X" + number;
+        const std::string socket = "/tmp/.X11-unix/X" + number;
         struct stat info{};
-        for (int i = 0; i < 200 && stat(socket.c_str(), &info) != 0; ++i)
+        while (stat(socket.c_str(), &info) != 0) {
+            std::string ended = Ended();
+            if (ended.empty() && YTestMillisecondsLeft() <= 0)
+                ended = "Xvfb's socket " + socket + " did not appear by the test's deadline";
+            if (!ended.empty()) {
+                Stop();
+                throw std::runtime_error(ended);
+            }
             usleep(10000);
-        if (stat(socket.c_str(), &info) != 0) {
-            Stop();
-            throw std::runtime_error("Xvfb's socket " + socket + " did not appear");
         }
     }
     ~YXvfbServer() { Stop(); }
@@ -84,6 +105,21 @@ public:
 
 private:
     static constexpr int kReportFd = 3;
+
+    // Why the server is gone when it has ended, else empty.
+    std::string Ended()
+    {
+        int status = 0;
+        if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return {};
+        m_pid = -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+            return "Xvfb is missing";
+        return "Xvfb ended before it took a display (" +
+               (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                  : "signal " + std::to_string(WTERMSIG(status))) +
+               ")";
+    }
 
     void Stop()
     {

@@ -5,6 +5,7 @@
 #include "controls/YCheckBox.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/e2e/x11/YX11ProgramScript.h"
 #include "tests/lists/YMessageBoxTestSupport.h"
 #include "tests/support/YOpenboxSession.h"
 
@@ -57,7 +58,7 @@ TEST(YX11MessageBox, TheUninstallersLastBoxShowsItsMessageInWholeWordsInTheMiddl
     Script install;
     install.act = &TakeTheDefaults;
     const Ending installed =
-        RunEntry(box.Path("quillmere-setup"), {}, install, box.Path("install.log"), 60);
+        RunEntry(box.Path("quillmere-setup"), {}, install, box.Path("install.log"), YTestSecondsLeft());
     ASSERT_EQ(installed.status, 0) << ReadFile(box.Path("install.log"));
     const std::string uninstaller = box.Path("root/opt/Quillmere Notes/setup.exe");
     ASSERT_TRUE(fs::exists(uninstaller));
@@ -68,26 +69,35 @@ TEST(YX11MessageBox, TheUninstallersLastBoxShowsItsMessageInWholeWordsInTheMiddl
     YOpenboxSession session;
     const std::map<std::string, std::string> environment = {{"DISPLAY", session.Display()},
                                                             {"Y_WINDOW_BACKEND", ""}};
+    // The program's windows are waited for as long as they take, and each is looked at once its
+    // picture holds still and is not blank (a window not yet painted takes no click); the run's
+    // bound is the test's deadline.
     const std::string script =
         "'" + uninstaller + "' > uninstaller.log 2>&1 &\n"
         "program=$!\n"
-        "trap 'kill -KILL $program 2>/dev/null' EXIT\n"
-        "window=$(timeout 30 xdotool search --sync --name '^Uninstaller$' | head -n 1)\n"
-        "[ -n \"$window\" ] || exit 10\n"
-        "sleep 0.5\n"
+        "trap 'kill -KILL $program 2>/dev/null' EXIT\n" +
+        X11WindowFunction() +
+        "still() {\n"
+        "  last=''\n"
+        "  while kill -0 $program 2>/dev/null; do\n"
+        "    now=''\n"
+        "    xwd -silent -id \"$1\" > still.xwd 2>/dev/null && now=$(md5sum < still.xwd)\n"
+        "    [ -n \"$now\" ] && [ \"$now\" = \"$last\" ] &&\n"
+        "      python3 '" Y_TEST_SOURCE_DIR "/scripts/xwd2png.py' still.xwd still.png > /dev/null &&\n"
+        "      return 0\n"
+        "    last=$now\n"
+        "    sleep 0.1\n"
+        "  done\n"
+        "  return 1\n"
+        "}\n"
+        "window=$(window $program --name '^Uninstaller$') || exit 10\n"
+        "still \"$window\" || exit 10\n"
         "eval \"$(xdotool getwindowgeometry --shell \"$window\")\"\n"
         "xdotool mousemove --window \"$window\" $((WIDTH / 6)) $((HEIGHT - 35))\n"
         "sleep 0.2\n"
         "xdotool click 1\n"
-        "box=$(timeout 30 xdotool search --sync --name '^Information$' | head -n 1)\n"
-        "[ -n \"$box\" ] || exit 11\n"
-        "last=''\n"
-        "for _ in $(seq 100); do\n"
-        "  now=$(xwd -silent -id \"$box\" | md5sum)\n"
-        "  [ \"$now\" = \"$last\" ] && break\n"
-        "  last=$now\n"
-        "  sleep 0.1\n"
-        "done\n"
+        "box=$(window $program --name '^Information$') || exit 11\n"
+        "still \"$box\" || exit 11\n"
         "xwd -silent -id \"$box\" > box.xwd || exit 12\n"
         "python3 '" Y_TEST_SOURCE_DIR "/scripts/xwd2png.py' box.xwd box.png > /dev/null || exit 13\n"
         "eval \"$(xdotool getwindowgeometry --shell \"$box\")\"\n"
@@ -95,14 +105,16 @@ TEST(YX11MessageBox, TheUninstallersLastBoxShowsItsMessageInWholeWordsInTheMiddl
         "xprop -root _NET_WORKAREA | tr -dc '0-9 ,' | tr ',' ' '\n"
         "echo\n"
         "xdotool key --window \"$box\" Return\n"
-        "for _ in $(seq 300); do kill -0 $program 2>/dev/null || break; sleep 0.1; done\n"
-        "kill -0 $program 2>/dev/null && exit 14\n"
         "trap - EXIT\n"
         "wait $program\n";
     box.WriteScript("uninstall.sh", script);
     const ProgramRun run = RunExecutable("/bin/sh", {box.Path("uninstall.sh")}, box.Path(),
-                                         box.Path("uninstall"), environment, 120);
-    ASSERT_EQ(run.ending.status, 0) << run.out << run.err << ReadFile(box.Path("uninstaller.log"));
+                                         box.Path("uninstall"), environment, YTestSecondsLeft());
+    ASSERT_FALSE(run.ending.killed) << "the uninstaller did not end by the test's deadline\n"
+                                    << run.out << run.err << ReadFile(box.Path("uninstaller.log"));
+    ASSERT_EQ(run.ending.status, 0) << "10: the uninstaller ended without its window, 11: without "
+                                       "its last box, 12: the box could not be read\n"
+                                    << run.out << run.err << ReadFile(box.Path("uninstaller.log"));
     std::istringstream shown(run.out);
     YRect rect{};
     int width = 0, height = 0;

@@ -1,6 +1,9 @@
 #pragma once
 // Test helper of the X11 whole-program runs: the environment that shows a program on an Xvfb
-// server of the test's own, and the start of a script that runs it in the background.
+// server of the test's own, and the start of a script that runs it in the background. Such a
+// script waits for windows as long as they take while its program runs; the run itself is bound
+// by the test's deadline (YTestSecondsLeft), so a slow machine never fails it.
+#include "tests/support/YTestDeadline.h"
 #include "tests/support/YXvfbServer.h"
 
 #include <map>
@@ -21,6 +24,23 @@ inline std::string X11BackgroundProgram(const std::string& program, const std::s
 {
     return "'" + program + "' > '" + log + "' 2>&1 &\n" + name + "=$!\n"
            + "trap 'kill -KILL $" + name + " 2>/dev/null' EXIT\n";
+}
+
+// Script lines of a shell function: "window PID SEARCH..." prints the first window that
+// "xdotool search SEARCH..." finds once there is one, and fails as soon as the process PID has
+// ended.
+inline std::string X11WindowFunction()
+{
+    return "window() {\n"
+           "  pid=$1\n"
+           "  shift\n"
+           "  while kill -0 \"$pid\" 2>/dev/null; do\n"
+           "    found=$(xdotool search \"$@\" 2>/dev/null | head -n 1)\n"
+           "    [ -n \"$found\" ] && { echo \"$found\"; return 0; }\n"
+           "    sleep 0.1\n"
+           "  done\n"
+           "  return 1\n"
+           "}\n";
 }
 
 } // namespace e2e

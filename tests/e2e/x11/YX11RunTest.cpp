@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace e2e {
 namespace {
 
@@ -26,11 +28,12 @@ TEST(YX11Run, TheWizardWalkedThroughFromOutsideInstallsTheProduct)
         "'" + box.Path("quillmere-setup") + "' > '" + box.Path("installer.log") + "' 2>&1 &\n"
         "installer=$!\n"
         "'" Y_TEST_SOURCE_DIR "/scripts/demo-walkthrough.sh' 'Quillmere Notes installer' '" +
-        box.Path("pictures") + "' $installer || { kill $installer; wait $installer; exit 10; }\n"
+        box.Path("pictures") + "' $installer " + std::to_string(std::max(YTestSecondsLeft() - 10, 1)) +
+        " || { kill $installer; wait $installer; exit 10; }\n"
         "wait $installer\n";
     box.WriteScript("run.sh", script);
     const ProgramRun run = RunExecutable("/bin/sh", {box.Path("run.sh")}, box.Path(),
-                                         box.Path("run"), environment, 120);
+                                         box.Path("run"), environment, YTestSecondsLeft());
     ASSERT_FALSE(run.ending.killed) << run.out << run.err;
     EXPECT_EQ(run.ending.status, 0) << run.out << run.err << ReadFile(box.Path("installer.log"));
 
@@ -44,7 +47,7 @@ TEST(YX11Run, TheWizardWalkedThroughFromOutsideInstallsTheProduct)
     for (const auto& entry : fs::directory_iterator(box.Path("pictures"))) {
         ++pictures;
         const ProgramRun check = RunExecutable("/usr/bin/pngcheck", {"-q", entry.path().string()},
-                                               box.Path(), box.Path("png"), {}, 30);
+                                               box.Path(), box.Path("png"), {}, YTestSecondsLeft());
         EXPECT_EQ(check.ending.status, 0) << entry.path() << check.out;
     }
     EXPECT_EQ(pictures, 6);
@@ -66,21 +69,16 @@ TEST(YX11Run, TheDownloadersErrorBoxStaysUntilAnswered)
     // (it has not ended), and Return answers it.
     const std::string script =
         X11BackgroundProgram(box.Path("media/quill.exe"), box.Path("quill.log"), "quill") +
-        "window=\n"
-        "for _ in $(seq 300); do\n"
-        "  window=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1)\n"
-        "  [ -n \"$window\" ] && break\n"
-        "  kill -0 $quill 2>/dev/null || { wait $quill; echo \"ended with $? and no box\"; exit 10; }\n"
-        "  sleep 0.1\n"
-        "done\n"
-        "[ -n \"$window\" ] || exit 10\n"
+        X11WindowFunction() +
+        "window=$(window $quill --onlyvisible --name '^Error$') ||\n"
+        "  { wait $quill; echo \"ended with $? and no box\"; exit 10; }\n"
         "kill -0 $quill || exit 11\n"
         "xdotool windowfocus --sync \"$window\" key Return\n"
         "wait $quill\n"
         "echo $?\n";
     box.WriteScript("answer.sh", script);
     const ProgramRun run = RunExecutable("/bin/sh", {box.Path("answer.sh")}, box.Path(),
-                                         box.Path("answer"), X11Environment(server), 60);
+                                         box.Path("answer"), X11Environment(server), YTestSecondsLeft());
     ASSERT_FALSE(run.ending.killed) << run.out << run.err;
     ASSERT_EQ(run.ending.status, 0) << "10: no box came, 11: the program ended with the box up\n"
                                     << run.out << run.err << ReadFile(box.Path("quill.log"));

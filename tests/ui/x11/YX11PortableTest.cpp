@@ -57,10 +57,12 @@ protected:
         windows->AddWindow(window);
         system->ShowNativeWindow(window);
     }
-    // Reads input and dispatches until done() or the time is up.
-    bool PumpUntil(const std::function<bool()>& done, int64_t milliseconds = 3000)
+    // Reads input and dispatches until done() or the time is up: milliseconds when given, else
+    // the test's deadline.
+    bool PumpUntil(const std::function<bool()>& done, int64_t milliseconds = -1)
     {
-        int64_t until = YPlatformMilliseconds() + milliseconds;
+        const int64_t until =
+            YPlatformMilliseconds() + (milliseconds >= 0 ? milliseconds : YTestMillisecondsLeft());
         for (;;) {
             while (system->ProcessPendingMessages() > 0) {
             }

@@ -3,6 +3,7 @@
 // records the backend's raw input.
 #include "platform/YPlatformClock.h"
 #include "platform/YWindowBackend.h"
+#include "tests/support/YTestDeadline.h"
 #include "tests/support/YXvfbServer.h"
 
 #include <functional>
@@ -40,11 +41,14 @@ private:
     std::vector<YRawInput> m_inputs;
 };
 
-// Lets the backend read input until done() holds or the time is up; returns done().
+// Lets the backend read input until done() holds or the time is up; returns done(). The time is
+// milliseconds when given (a wait that lets a moment pass), else until the test's deadline: a
+// loaded machine makes the wait long, never failed.
 inline bool YWaitFor(YWindowBackend& backend, const std::function<bool()>& done,
-                     int64_t milliseconds = 3000)
+                     int64_t milliseconds = -1)
 {
-    int64_t until = YPlatformMilliseconds() + milliseconds;
+    const int64_t until =
+        YPlatformMilliseconds() + (milliseconds >= 0 ? milliseconds : YTestMillisecondsLeft());
     while (!done()) {
         int64_t now = YPlatformMilliseconds();
         if (now >= until)

@@ -8,6 +8,7 @@
 #include "tests/support/YFakeApplicationInfo.h"
 #include "tests/support/YOpenboxSession.h"
 #include "tests/support/YRecordingStyle.h"
+#include "tests/support/YTestDeadline.h"
 #include "ui/YWindow.h"
 #include "ui/YWindowSystemPortable.h"
 #include "ui/YWindows.h"
@@ -128,10 +129,12 @@ protected:
         return probe->GetParent(window);
     }
     YBackendRect Server(YControl* window) { return probe->GetGeometry(Id(window)); }
-    // Reads input and dispatches until done() or the time is up.
-    bool PumpUntil(const std::function<bool()>& done, int64_t milliseconds = 5000)
+    // Reads input and dispatches until done() or the time is up: milliseconds when given, else
+    // the test's deadline.
+    bool PumpUntil(const std::function<bool()>& done, int64_t milliseconds = -1)
     {
-        int64_t until = YPlatformMilliseconds() + milliseconds;
+        const int64_t until =
+            YPlatformMilliseconds() + (milliseconds >= 0 ? milliseconds : YTestMillisecondsLeft());
         for (;;) {
             while (system->ProcessPendingMessages() > 0) {
             }
@@ -146,8 +149,8 @@ protected:
     // Waits for the server's state without reading the program's input, as a busy program.
     bool WaitServer(const std::function<bool()>& done)
     {
-        for (int64_t until = YPlatformMilliseconds() + 5000; !done();) {
-            if (YPlatformMilliseconds() >= until)
+        while (!done()) {
+            if (YTestMillisecondsLeft() <= 0)
                 return false;
             usleep(10000);
         }
@@ -176,9 +179,9 @@ protected:
     void Drag(YControl* window, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
     {
         // A press the window manager kept while it was still settling the window is pressed
-        // again.
+        // again, for as long as the test may take.
         bool dragging = false;
-        for (int attempt = 0; attempt < 3 && !dragging; ++attempt) {
+        while (!dragging && YTestMillisecondsLeft() > 0) {
             probe->MovePointer(fromX, fromY);
             probe->Button(1, true);
             probe->Sync();

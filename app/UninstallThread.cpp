@@ -104,11 +104,13 @@ int UninstallThread::Run()
     m_errorText.Clear();
     m_nothingToDo = false;
     bool failed = true;
+    YExitStatus status = YExitStatus::kFailed;
     try {
         Uninstall();
         failed = false;
     } catch (const YException& e) {
         m_errorText = e.message;
+        status = YExitStatusOf(e, status);
     } catch (const std::exception& e) {
         m_errorText = YTranslate("The uninstallation has failed: ") + YFromSystemText(e.what());
     } catch (...) {
@@ -116,7 +118,7 @@ int UninstallThread::Run()
     if (failed) {
         if (m_errorText.IsEmpty())
             m_errorText = YTranslate("The uninstallation has failed.");
-        YReportExitStatus(YExitStatus::kFailed);
+        YReportExitStatus(status);
     }
     return 0;
 }
@@ -126,7 +128,7 @@ void UninstallThread::Uninstall()
     YXMLItem& shown = m_window->GetStateDocument();
     const YString mainPath = m_window->GetMainPath();
     // Nothing is touched for a state the run could not finish with.
-    shown.GetRequiredAttribute("adminrights");
+    YCheckSetupState(shown);
     const YString installationName = YSetupDefinition(shown).GetInstallationName();
 
     YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); });
@@ -147,7 +149,12 @@ void UninstallThread::Uninstall()
             m_window->GetStatus().SetText(YTranslate("Done."));
             return;
         }
-        YLoadSetupState(state, statePath);
+        try {
+            YLoadSetupState(state, statePath);
+        } catch (const YException& e) {
+            throw YDamagedRecord(e);
+        }
+        YCheckSetupState(state);
     } else {
         state.Assign(shown);
     }

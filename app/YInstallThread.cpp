@@ -87,6 +87,9 @@ int YInstallThread::Run()
         failed = false;
     } catch (const YException& e) {
         m_errorText = e.message;
+        // A damaged payload found before the files are written says so itself.
+        if (status == YExitStatus::kFailed)
+            status = YExitStatusOf(e, status);
     } catch (const std::exception& e) {
         m_errorText = YString("The installation has failed: ") + YFromSystemText(e.what());
     } catch (...) {

@@ -108,6 +108,10 @@ int UninstallThread::Run()
     try {
         Uninstall();
         failed = false;
+    } catch (const YMissingAttributeError& e) {
+        // The record lacks what the uninstallation reads.
+        m_errorText = YDamagedRecord(e).message;
+        status = YExitStatus::kCorrupt;
     } catch (const YException& e) {
         m_errorText = e.message;
         status = YExitStatusOf(e, status);

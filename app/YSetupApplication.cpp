@@ -3,6 +3,7 @@
 #include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
+#include "app/YPayloadEntry.h"
 #include "app/YReplacingFile.h"
 #include "app/YSetupDefinition.h"
 #include "app/YSetupUserInterface.h"
@@ -18,6 +19,7 @@
 #include "io/files/YPath.h"
 #include "io/hash/YMD5Stream.h"
 #include "io/resources/YLargeResourceLibrary.h"
+#include "io/xml/YXMLItem.h"
 #include "platform/YPlatformError.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformProcess.h"
@@ -288,6 +290,11 @@ void YSetupApplication::RunDefinition(YSfx& sfx)
             YRunUpdatePackage(*m_definitionLibrary, stream, sfx);
         else
             YGetSetupRunners().RunSetupWizard(*this);
+    } catch (const YMissingAttributeError& e) {
+        // A definition without what the wizard reads is a damaged payload.
+        const YStatusException damaged = YDamagedPayload(e);
+        YReportExitStatus(damaged.status);
+        ShowError(damaged.message);
     } catch (const YException& e) {
         // A damaged payload the wizard met is a corrupt installer.
         YReportExitStatus(YExitStatusOf(e, YExitStatus::kFailed));

@@ -429,19 +429,29 @@ TEST_F(YProductBounds, ADamagedRecordOrAHostilePayloadEndsAsDamagedAndSaysWhich)
         EXPECT_EQ(Sandbox(), before) << "nothing removed";
     }
 
-    // Payloads naming a place above their destination, by a file's name or a folder's.
+    // Payloads naming a place above their destination, by a file's name or a folder's, and
+    // definitions without what the wizard or the installation reads.
     fs::remove_all(Path("root"));
     MakeSystemFolders();
     fs::copy(DemoFolder() + "/files", Path("hostile"), fs::copy_options::recursive);
     m_box.WriteFile("hostile/escaped.txt", "out of the product");
+    for (const char* name : {"manual.txt", "changes.txt"})
+        fs::copy_file(DemoFolder() + "/files/program/docs/" + name, Path(std::string("hostile/") + name));
+    const std::string corrupt = "box The installer is corrupt, please download it again.\\n";
     struct PayloadCase {
         const char* what;
         std::string from, to;  // in the demo's definition
+        std::string box;
     };
     const PayloadCase payloads[] = {
         {"a file name with '..'", "<file name=\"quillmere.png\" op=\"create\"/>",
-         "<file name=\"../escaped.txt\" op=\"create\"/>"},
-        {"a folder named '..'", "<dir name=\"docs\" op=\"create\">", "<dir name=\"..\" op=\"create\">"},
+         "<file name=\"../escaped.txt\" op=\"create\"/>", corrupt + "Invalid file contents."},
+        {"a folder named '..'", "<dir name=\"docs\" op=\"create\">",
+         "<dir name=\"..\" op=\"create\">", corrupt + "Invalid file contents."},
+        {"a folder choice without its id", "<directory id=\"shared\" ", "<directory ",
+         corrupt + "Could not find required attribute (id)."},
+        {"a shortcut without its name", "<shortcut name=\"Manual\" ", "<shortcut ",
+         corrupt + "Could not find required attribute (name)."},
     };
     for (const PayloadCase& c : payloads) {
         SCOPED_TRACE(c.what);
@@ -449,14 +459,8 @@ TEST_F(YProductBounds, ADamagedRecordOrAHostilePayloadEndsAsDamagedAndSaysWhich)
         const size_t at = definition.find(c.from);
         ASSERT_NE(at, std::string::npos);
         m_box.WriteFile("hostile.xml", definition.replace(at, c.from.size(), c.to));
-        if (std::string(c.what) == "a folder named '..'") {
-            for (const char* name : {"manual.txt", "changes.txt"})
-                fs::copy_file(DemoFolder() + "/files/program/docs/" + name, Path(std::string("hostile/") + name),
-                              fs::copy_options::overwrite_existing);
-        }
         YPackBuild(Y(Path("hostile.xml")), Y(Path("hostile")), Y(Path("hostile.dat")));
         YPackWriteSfx(Y(Executable()), Y(Path("hostile.dat")), Y(Path("hostile-setup")));
-        const std::set<std::string> before = Sandbox();
         m_server.SetIndex("<updates/>");
         Script script;
         script.act = &AcceptDefaults;
@@ -464,9 +468,7 @@ TEST_F(YProductBounds, ADamagedRecordOrAHostilePayloadEndsAsDamagedAndSaysWhich)
         ASSERT_FALSE(ending.killed);
         EXPECT_EQ(ending.status, 3);
         const std::vector<std::string> log = Log();
-        const std::string corrupt = "box The installer is corrupt, please download it again.\\n"
-                                    "Invalid file contents.";
-        EXPECT_EQ(std::count(log.begin(), log.end(), corrupt), 1) << ReadFile(Path("log"));
+        EXPECT_EQ(std::count(log.begin(), log.end(), c.box), 1) << ReadFile(Path("log"));
         EXPECT_FALSE(fs::exists(Root("opt/escaped.txt")));
         EXPECT_FALSE(fs::exists(Root("opt/manual.txt")));
     }

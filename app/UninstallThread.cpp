@@ -104,11 +104,17 @@ int UninstallThread::Run()
     m_errorText.Clear();
     m_nothingToDo = false;
     bool failed = true;
+    YExitStatus status = YExitStatus::kFailed;
     try {
         Uninstall();
         failed = false;
+    } catch (const YMissingAttributeError& e) {
+        // The record lacks what the uninstallation reads.
+        m_errorText = YDamagedRecord(e).message;
+        status = YExitStatus::kCorrupt;
     } catch (const YException& e) {
         m_errorText = e.message;
+        status = YExitStatusOf(e, status);
     } catch (const std::exception& e) {
         m_errorText = YTranslate("The uninstallation has failed: ") + YFromSystemText(e.what());
     } catch (...) {
@@ -116,7 +122,7 @@ int UninstallThread::Run()
     if (failed) {
         if (m_errorText.IsEmpty())
             m_errorText = YTranslate("The uninstallation has failed.");
-        YReportExitStatus(YExitStatus::kFailed);
+        YReportExitStatus(status);
     }
     return 0;
 }
@@ -126,7 +132,7 @@ void UninstallThread::Uninstall()
     YXMLItem& shown = m_window->GetStateDocument();
     const YString mainPath = m_window->GetMainPath();
     // Nothing is touched for a state the run could not finish with.
-    shown.GetRequiredAttribute("adminrights");
+    YCheckSetupState(shown);
     const YString installationName = YSetupDefinition(shown).GetInstallationName();
 
     YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); });
@@ -140,8 +146,14 @@ void UninstallThread::Uninstall()
         const YString statePath = YPathJoin(mainPath, kYSetupStateFileName);
         YPlatformFileStatus status;
         removed = YPlatformGetStatus(YToSystemText(statePath), false, status) == ENOENT;
-        if (!removed)
-            YLoadSetupState(state, statePath);
+        if (!removed) {
+            try {
+                YLoadSetupState(state, statePath);
+            } catch (const YException& e) {
+                throw YDamagedRecord(e);
+            }
+            YCheckSetupState(state);
+        }
     }
     // The product's places are those of the record, or of the one shown when it is gone.
     if (!hasMain || removed)

@@ -88,6 +88,22 @@ void FillArguments(YModule& application, int argc, char** argv)
         arguments.Add(ArgumentText(argv[i]));
 }
 
+// The running executable's file, held open for the run unless it was held already.
+class ExecutableHold {
+public:
+    ExecutableHold() : m_took(YPlatformHoldExecutable()) {}
+    ~ExecutableHold()
+    {
+        if (m_took)
+            YPlatformReleaseExecutable();
+    }
+    ExecutableHold(const ExecutableHold&) = delete;
+    ExecutableHold& operator=(const ExecutableHold&) = delete;
+
+private:
+    bool m_took;
+};
+
 } // namespace
 
 void YCreateModuleInstance()
@@ -135,6 +151,8 @@ void YShowFatalErrorBox() noexcept
 int YEntryMain(int argc, char** argv)
 {
     try {
+        // First of all: an uninstaller started twice may find its file deleted by the other soon.
+        const ExecutableHold hold;
         YCreateModuleInstance();
         YModule* application = g_application;
         if (!application)

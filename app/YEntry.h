@@ -14,7 +14,9 @@ class YModule;
 // UTF-8 and byte for byte (each byte the character of its value) otherwise; without any, the one
 // argument is the executable's full path. Returns Run's result; -1 when no application object
 // could be made, after a YException (its message in a box, the object destroyed) and after any
-// other exception (the fatal box; the object is left as it is).
+// other exception (the fatal box; the object is left as it is). The running executable's file is
+// held open from the start to the end of the call: the program reads the file it was started
+// from, also when its name is removed meanwhile.
 int YEntryMain(int argc, char** argv);
 
 // Makes the application object the global one; failures are dropped and leave no object.

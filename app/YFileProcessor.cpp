@@ -279,11 +279,20 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
     m_payloadDamaged = false;
     m_damageReason.Clear();
 
-    // Every name is checked before the first folder is made.
-    ForEachDestination(*root, uninstall,
-                       [](YXMLItem* component, const YString&, YStringListPair& options, bool) {
-                           CheckNames(component, options);
-                       });
+    // Every name is checked before the first folder is made: a definition that fails here is a
+    // damaged payload, or a damaged record when uninstalling.
+    try {
+        ForEachDestination(*root, uninstall,
+                           [](YXMLItem* component, const YString&, YStringListPair& options, bool) {
+                               CheckNames(component, options);
+                           });
+    } catch (const YStatusException&) {
+        throw;
+    } catch (const YException& e) {
+        if (!uninstall)
+            PayloadDamaged(e);
+        throw YDamagedRecord(e);
+    }
 
     const std::vector<YString> bases = DestinationBases(*root);
     if (m_status)
@@ -457,6 +466,7 @@ void YFileProcessor::CheckNames(YXMLItem* element, const YStringListPair& option
         if (!dir && !IsNamed(*child, "file"))
             continue;
         EntryName(child, element, options);
+        child->GetRequiredAttribute("op");
         if (dir)
             CheckNames(child, options);
     }
@@ -482,12 +492,12 @@ YString YFileProcessor::EntryName(YXMLItem* child, YXMLItem* element,
         // The payload is damaged; a state naming such an entry would lead the deletions out.
         if (!options.uninstall)
             throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
-        throw YException(YFormatter(YTranslate("The installation's record names \"{0}\", which "
-                                               "lies outside the product; nothing has been "
-                                               "removed."))
-                             .Arg(name)
-                             .GetText(),
-                         Y_ERROR_STREAM);
+        throw YStatusException(YFormatter(YTranslate("The installation's record names \"{0}\", "
+                                                     "which lies outside the product; nothing "
+                                                     "has been removed."))
+                                   .Arg(name)
+                                   .GetText(),
+                               Y_ERROR_STREAM, YExitStatus::kCorrupt);
     }
     return name;
 }
@@ -612,11 +622,19 @@ void YFileProcessor::RemoveStaleTemporaries(const YString& path, YXMLItem* eleme
 
 void YFileProcessor::PlanTargets(YXMLItem* root, std::vector<YPlannedTarget>& targets)
 {
-    ForEachDestination(*root, 0,
-                       [&targets](YXMLItem* component, const YString& path,
-                                  YStringListPair& options, bool) {
-                           CollectTargets(path, component, 1, options, targets);
-                       });
+    // A definition the walk cannot follow (a name leading out, an entry without its op) is a
+    // damaged payload.
+    try {
+        ForEachDestination(*root, 0,
+                           [&targets](YXMLItem* component, const YString& path,
+                                      YStringListPair& options, bool) {
+                               CollectTargets(path, component, 1, options, targets);
+                           });
+    } catch (const YStatusException&) {
+        throw;
+    } catch (const YException& e) {
+        throw YDamagedPayload(e);
+    }
 }
 
 void YFileProcessor::CollectTargets(const YString& path, YXMLItem* element, uint8_t checkRewritable,

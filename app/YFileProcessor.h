@@ -6,7 +6,9 @@
 // text lines. In uninstall mode it deletes what an installation of the same definition created.
 //
 // Names from the definition are untrusted: a file or folder name that is absolute, starts with a
-// drive or has a ".." part throws "Invalid file contents." (256) before anything is written. A file
+// drive or has a ".." part, or an entry without its name or op, is found before anything is
+// written and told as a damaged payload (below; "Invalid file contents." after it for such a
+// name), or when uninstalling as a damaged record (YDamagedRecord, status corrupt). A file
 // is written complete under a temporary name of its own beside its place (the name, the marker
 // below and six random characters) and renamed there: a failure or a kill leaves no short file
 // under a final name, and an existing file as it was. A payload entry that cannot be read throws a
@@ -117,7 +119,8 @@ public:
     void SetSplitThreshold(int64_t bytes) noexcept { m_splitThreshold = bytes; }
 
     // The files an installation of root writes ("create" and "update" entries), in its order,
-    // for every enabled component and copy with its "currentpath" set. Nothing is written.
+    // for every enabled component and copy with its "currentpath" set. Nothing is written; a
+    // definition the walk cannot follow throws YDamagedPayload.
     static void PlanTargets(YXMLItem* root, std::vector<YPlannedTarget>& targets);
     // Called in install mode after each file has been written to its place.
     void SetWrittenHook(std::function<void(YXMLItem* file)> hook) { m_writtenHook = std::move(hook); }

@@ -5,6 +5,7 @@
 #include "app/YInstallFolders.h"
 #include "app/YInstallRecord.h"
 #include "app/YPathMacros.h"
+#include "app/YPayloadEntry.h"
 #include "app/YProductLock.h"
 #include "app/YProductRoots.h"
 #include "app/YProgressDisplay.h"
@@ -20,6 +21,7 @@
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/files/YPath.h"
 #include "core/YSystemText.h"
+#include "io/xml/YXMLItem.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformRegistry.h"
 
@@ -85,8 +87,15 @@ int YInstallThread::Run()
     try {
         Install(key, status);
         failed = false;
+    } catch (const YMissingAttributeError& e) {
+        // The definition lacks what the installation reads: a damaged payload.
+        m_errorText = YDamagedPayload(e).message;
+        status = YExitStatus::kCorrupt;
     } catch (const YException& e) {
         m_errorText = e.message;
+        // A damaged payload found before the files are written says so itself.
+        if (status == YExitStatus::kFailed)
+            status = YExitStatusOf(e, status);
     } catch (const std::exception& e) {
         m_errorText = YString("The installation has failed: ") + YFromSystemText(e.what());
     } catch (...) {

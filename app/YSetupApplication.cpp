@@ -3,6 +3,7 @@
 #include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
+#include "app/YPayloadEntry.h"
 #include "app/YReplacingFile.h"
 #include "app/YSetupDefinition.h"
 #include "app/YSetupUserInterface.h"
@@ -18,8 +19,10 @@
 #include "io/files/YPath.h"
 #include "io/hash/YMD5Stream.h"
 #include "io/resources/YLargeResourceLibrary.h"
+#include "io/xml/YXMLItem.h"
 #include "platform/YPlatformError.h"
 #include "platform/YPlatformFiles.h"
+#include "platform/YPlatformProcess.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,6 +42,7 @@ constexpr int kMaxDigestFileRead = 4096;
 
 constexpr const char* kCorrupt = "The installer is corrupt, please download it again.";
 constexpr const char* kNoDefinition = "Sorry. The software definition file has not been found.";
+constexpr const char* kAlreadyUninstalled = "The software has already been uninstalled.";
 constexpr const char* kCorruptQuestion =
     "We are very sorry, but the installer is corrupt. It is strongly recommended to download it "
     "again.\n\nDo you want to try to install the software anyway?";
@@ -89,13 +93,27 @@ void WriteLineReplacing(const YString& path, const YString& text)
                                {file.GetTemporaryPath(), path});
 }
 
-// Copies source over target through an executable temporary beside target, renamed over it:
-// 0, or the system's error with its text in reason (-1 for a failure of another kind).
+// Whether path names something other than a regular file (a folder, a pipe, a device; links
+// followed); false when there is nothing of that name.
+bool IsOtherThanFile(const YString& path)
+{
+    YPlatformFileStatus status;
+    return YPlatformGetStatus(YPlatformNativePath(YToSystemText(path)), true, status) == 0
+           && status.kind != YPlatformFileKind::File;
+}
+
+// Copies the running executable (named source in messages) over target through an executable
+// temporary beside target, renamed over it: 0, or the system's error with its text in reason (-1
+// for a failure of another kind).
 int CopyExecutable(const YString& source, const YString& target, YString& reason)
 {
     int error = 0;
     try {
-        YStdFileStream input(source, Y_FILE_READ);
+        // The file this program was started from, whatever became of its name.
+        int fd = -1;
+        YPlatformOpenExecutable(fd);
+        YStdFileStream input;
+        input.OpenDescriptor(fd, source, Y_FILE_READ);
         YReplacingFile output;
         if ((error = output.Create(target, kYSetupTemporaryMarker)) == 0) {
             input.CopyTo(output.GetStream());
@@ -202,6 +220,9 @@ int YSetupApplication::Run()
         sfx = std::make_unique<YSfx>();
         m_payload = sfx.get();
 
+        // Bytes behind the program without a trailer: an installer whose end is missing.
+        if (sfx->IsPayloadCut())
+            throw YException(YTranslate(kCorrupt), Y_ERROR_STREAM);
         if (!sfx->IsOpen() && YFileExists(YPathJoin(folder, kYSetupStateFileName))) {
             if (IsArgument(arguments, 0, "update")) {
                 YGetSetupRunners().RunUpdateInstaller();
@@ -222,8 +243,14 @@ int YSetupApplication::Run()
         if (sfx->IsOpen()) {
             m_definitionStream = sfx.get();
         } else {
-            // Neither a payload nor "setup.dat": an installed copy whose record is gone.
+            // Neither a payload nor "setup.dat": an installed copy whose record is gone, or whose
+            // product another uninstaller removed, its file with it, as this one started.
             if (!YFileExists(YPathJoin(folder, kSetupDataName))) {
+                if (YPlatformExecutableRemoved()) {
+                    YGetSetupDialogs().ShowInformation(YTranslate(kAlreadyUninstalled), nullptr,
+                                                       false, YString());
+                    return SetupApplicationExitStatus();
+                }
                 YReportExitStatus(YExitStatus::kCorrupt);
                 ShowError(YTranslate(kNoDefinition));
                 return SetupApplicationExitStatus();
@@ -263,6 +290,11 @@ void YSetupApplication::RunDefinition(YSfx& sfx)
             YRunUpdatePackage(*m_definitionLibrary, stream, sfx);
         else
             YGetSetupRunners().RunSetupWizard(*this);
+    } catch (const YMissingAttributeError& e) {
+        // A definition without what the wizard reads is a damaged payload.
+        const YStatusException damaged = YDamagedPayload(e);
+        YReportExitStatus(damaged.status);
+        ShowError(damaged.message);
     } catch (const YException& e) {
         // A damaged payload the wizard met is a corrupt installer.
         YReportExitStatus(YExitStatusOf(e, YExitStatus::kFailed));
@@ -279,7 +311,14 @@ int YSetupApplication::GenerateMD5()
         console.WriteLine("Generate MD5");
         const YString name = arguments.GetCount() > 1 ? arguments[1] : YString(kSetupDataName);
         console.WriteLine(name);
-        YStdFileStream file(name, Y_FILE_READ);
+        // A pipe would be waited on for ever, a device read without end.
+        if (IsOtherThanFile(name))
+            throw YException(YFormatter(YTranslate("File \"{0}\" could not be open. It is not a "
+                                                   "regular file."))
+                                 .Arg(name)
+                                 .GetText(),
+                             Y_ERROR_OPEN);
+        YStdFileStream file(name, Y_FILE_READ | Y_FILE_REGULAR);
         console.WriteLine("Processing...");
 
         YMD5Stream md5;
@@ -336,11 +375,15 @@ int YSetupApplication::ReplaceInstalledCopy()
 
 bool YSetupApplication::CheckSetupData(const YString& folder)
 {
+    // A digest that is there but no file (a folder, a pipe, a device) is a damaged installer, not
+    // a missing digest: the payload would go unchecked.
+    const YString digestPath = YPathJoin(folder, YString(kSetupDataName) + kDigestExtension);
+    if (IsOtherThanFile(digestPath))
+        throw YException(YTranslate(kCorrupt), Y_ERROR_STREAM);
     bool proceed = true;
     YCatchAll("No md5 is available.", [&] {
-        // A pipe or a device at either name is no file to check: never waited on.
-        YStdFileStream file(YPathJoin(folder, YString(kSetupDataName) + kDigestExtension),
-                            Y_FILE_READ | Y_FILE_REGULAR);
+        // Never waited on: a pipe put there meanwhile is not opened.
+        YStdFileStream file(digestPath, Y_FILE_READ | Y_FILE_REGULAR);
         const YString expected = ReadDigestLine(file);
         const int64_t size =
             file.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ | Y_FILE_REGULAR);

@@ -30,8 +30,12 @@ public:
     // payload, "setup.dat", progress windows) is closed on every way out, and the GUI singleton
     // this module created is deleted when Run leaves by an exception. An executable without a
     // payload, "setup.dat" or "setup.state" beside it (an installed copy whose record is gone)
-    // says "Sorry. The software definition file has not been found." (3); "setup.dat" and its
-    // digest are read only as regular files, never waited on.
+    // says "Sorry. The software definition file has not been found." (3), or, when its own file
+    // has been removed since it started (a second uninstaller of a product just removed), "The
+    // software has already been uninstalled." (0). A program file longer than its image that ends
+    // without a trailer (an installer cut short) and a "setup.dat.md5" that is no regular file
+    // are a corrupt installer (3). The executable is read through the file it was started from;
+    // "setup.dat" and its digest are read only as regular files, never waited on.
     int Run() override;
 
     // The running executable's payload while Run runs, else null.
@@ -49,15 +53,17 @@ private:
     class RunScope;
 
     // Mode "md5": the digest of the named file (default "setup.dat", in the current directory)
-    // into "<file>.md5". Failures are shown and reported as a failed run; the result is 0.
+    // into "<file>.md5"; anything but a regular file is refused at once. Failures are shown and
+    // reported as a failed run; the result is 0.
     int GenerateMD5();
-    // Mode "updatesetup": this executable over "setup.exe" in its folder; 0, or -1 after giving
-    // up (a line with the reason on standard error). Only a file that is busy is waited for, a
-    // second between the attempts; any other failure gives up at once.
+    // Mode "updatesetup": this executable (the file it was started from) over "setup.exe" in its
+    // folder; 0, or -1 after giving up (a line with the reason on standard error). Only a file
+    // that is busy is waited for, a second between the attempts; any other failure gives up at
+    // once.
     int ReplaceInstalledCopy();
     // The check of "setup.dat" against "setup.dat.md5" in folder; false when the user declines
-    // to go on with a damaged file. A missing or unreadable digest (a pipe or a device included)
-    // skips the check.
+    // to go on with a damaged file. A missing, empty or unreadable digest skips the check; one
+    // that is no regular file (a folder, a pipe, a device) throws: the installer is damaged.
     bool CheckSetupData(const YString& folder);
     // Opens the definition library on the definition stream and runs the wizard or the package
     // installer; a stream that is no library goes to the web downloader.

@@ -56,6 +56,24 @@ void YLoadSetupState(YXMLItem& state, const YString& path)
         throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
 }
 
+YStatusException YDamagedRecord(const YException& cause)
+{
+    return YStatusException(YTranslate("The installation's record \"setup.state\" is damaged. "
+                                       "Please install the software again.") +
+                                "\n" + cause.message,
+                            Y_ERROR_STREAM, YExitStatus::kCorrupt);
+}
+
+void YCheckSetupState(const YXMLItem& state)
+{
+    try {
+        for (const char* name : {"name", "mainpath", "adminrights"})
+            state.GetRequiredAttribute(name);
+    } catch (const YException& e) {
+        throw YDamagedRecord(e);
+    }
+}
+
 // ---------------------------------------------------------------- YDefinitionElement
 
 YString YDefinitionElement::Text(const char* name, const char* defaultValue) const

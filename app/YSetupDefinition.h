@@ -9,6 +9,7 @@
 // of the text (an optional '-', then the digits up to the first other character; 0 without
 // digits), a flag a number other than 0. A missing required attribute throws "Could not find
 // required attribute ({0})." naming it.
+#include "app/YExitStatus.h"
 #include "core/YDateTime.h"
 #include "core/YList.h"
 #include "core/YString.h"
@@ -34,6 +35,13 @@ void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions =
 // cannot be read (code 257) or is no such file or no document (code 256).
 inline constexpr int64_t kYMaxSetupStateSize = int64_t(256) << 20;
 void YLoadSetupState(YXMLItem& state, const YString& path);
+// A record that cannot be used: "The installation's record \"setup.state\" is damaged. Please
+// install the software again.", a line break and cause's message (code 256; the run ends with
+// status corrupt).
+YStatusException YDamagedRecord(const YException& cause);
+// Throws YDamagedRecord unless the record has what every run over it reads first: "name",
+// "mainpath" and "adminrights".
+void YCheckSetupState(const YXMLItem& state);
 
 // One element of the definition and the reading rules.
 class YDefinitionElement {

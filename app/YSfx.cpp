@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
 #include "core/YSystemText.h"
+#include "platform/YPlatformFiles.h"
 #include "platform/YPlatformProcess.h"
 
 #include <cstring>
@@ -16,7 +17,9 @@ constexpr char kSignature[8] = {'Y', 'S', 'F', 'X', 'Y', 'S', 'F', 'X'};
 
 YSfx::YSfx() : YSizeStream(nullptr, false, false, 0, 0)
 {
-    OpenPayload(YFromSystemText(YPlatformExecutablePath()));
+    int fd = -1;
+    YPlatformOpenExecutable(fd);
+    OpenPayloadOn(fd, YFromSystemText(YPlatformExecutablePath()));
 }
 
 YSfx::~YSfx()
@@ -32,10 +35,21 @@ YSfx::~YSfx()
 
 void YSfx::OpenPayload(const YString& path)
 {
+    int fd = -1;
+    YPlatformOpenRegularFile(YPlatformNativePath(YToSystemText(path)), fd);
+    OpenPayloadOn(fd, path);
+}
+
+void YSfx::OpenPayloadOn(int fd, const YString& path)
+{
     SetWindow(nullptr, false, false, 0, 0);
     m_payloadStart = 0;
+    m_payloadCut = false;
     m_path = path;
-    const int64_t fileSize = m_file.Open(path, Y_FILE_READ);
+    m_fd = -1;
+    m_file.OpenDescriptor(fd, path, Y_FILE_READ);
+    m_fd = fd;
+    const int64_t fileSize = m_file.GetSize();
     // Too short to hold a trailer: an image without a payload, like one whose last bytes differ.
     if (fileSize < kTrailerSize)
         return;
@@ -43,8 +57,12 @@ void YSfx::OpenPayload(const YString& path)
     m_file.Seek(-kTrailerSize, Y_SEEK_END);
     char signature[sizeof kSignature] = {};
     m_file.Read(signature, sizeof signature);
-    if (std::memcmp(signature, kSignature, sizeof kSignature) != 0)
+    if (std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
+        // Bytes behind the program that end without a trailer were a payload once.
+        const int64_t image = YPlatformProgramImageSize(fd);
+        m_payloadCut = image >= 0 && fileSize > image;
         return;
+    }
 
     unsigned char bytes[8];
     if (m_file.Read(bytes, sizeof bytes) != int(sizeof bytes))
@@ -64,7 +82,11 @@ void YSfx::OpenPayload(const YString& path)
 
 std::unique_ptr<YStream> YSfx::GetExecutablePart()
 {
-    auto file = std::make_unique<YStdFileStream>(m_path, Y_FILE_READ);
+    int copy = -1;
+    if (m_fd >= 0)
+        YPlatformReopenForReading(m_fd, copy);
+    auto file = std::make_unique<YStdFileStream>();
+    file->OpenDescriptor(copy, m_path, Y_FILE_READ);
     if (!IsOpen())
         return file;
     auto part = std::make_unique<YSizeStream>(file.get(), true, false, 0, m_payloadStart);

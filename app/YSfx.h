@@ -10,8 +10,10 @@
 
 class YSfx : public YSizeStream {
 public:
-    // Opens the running executable (the platform layer's executable path) and looks for its
-    // payload. A file that cannot be opened or a length that does not fit in the file throws.
+    // Opens the running executable and looks for its payload. The file is the one the program was
+    // started from, read through the system's handle on it: its name may have been removed since
+    // (a second uninstaller, an installer deleted while it starts). A file that cannot be opened
+    // or a length that does not fit in the file throws.
     YSfx();
     ~YSfx() override;
 
@@ -20,12 +22,22 @@ public:
     // open; the file stays open either way.
     void OpenPayload(const YString& path);
 
+    // Whether the file ends without a trailer but holds more than its program image: the payload
+    // of an installer whose last bytes are missing (a download that stopped short).
+    bool IsPayloadCut() const noexcept { return m_payloadCut; }
+
     // A new stream of the executable part alone (the bytes in front of the payload; it cannot be
     // sought), or of the whole file when there is no payload. It reads its own handle of the file.
     std::unique_ptr<YStream> GetExecutablePart();
 
 private:
+    // Takes over fd, the open file named path (-1: it could not be opened, which throws), and
+    // looks for the payload in it.
+    void OpenPayloadOn(int fd, const YString& path);
+
     YStdFileStream m_file;
+    int m_fd = -1;  // the descriptor m_file reads: its file is opened again for the executable part
     YString m_path;
     int64_t m_payloadStart = 0;
+    bool m_payloadCut = false;
 };

@@ -451,6 +451,13 @@ int YPlatformOpenRegularFile(const std::string& path, int& fd)
     return error;
 }
 
+int YPlatformReopenForReading(int fd, int& copy)
+{
+    // The process's link to the descriptor reaches the file whatever became of its name.
+    copy = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    return copy < 0 ? errno : 0;
+}
+
 YPlatformDirectoryReader::~YPlatformDirectoryReader() { Close(); }
 
 int YPlatformDirectoryReader::Open(const std::string& path)

@@ -106,6 +106,9 @@ int YPlatformReadOpenFile(int fd, int64_t limit, std::string& bytes);
 // opened (a pipe or a device is never opened), then that same file is opened. 0 with the
 // descriptor in fd, EINVAL for anything but a regular file, or the system's error.
 int YPlatformOpenRegularFile(const std::string& path, int& fd);
+// Opens the file open at fd once more, for reading, with a position of its own (a duplicate would
+// share one); its name may be gone. 0 with the descriptor in copy, or the system's error.
+int YPlatformReopenForReading(int fd, int& copy);
 
 // Reads one directory's entries, "." and ".." included, in the system's order.
 class YPlatformDirectoryReader {

@@ -2,13 +2,19 @@
 
 #include "platform/YPlatformFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <elf.h>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -44,6 +50,7 @@ private:
 struct ExecutableOverride {
     std::mutex lock;
     std::string path;
+    int held = -1;  // the descriptor YPlatformHoldExecutable keeps
 };
 
 ExecutableOverride& Override()
@@ -130,6 +137,89 @@ int YPlatformSpawnOpenFile(int fd, const std::string& shownName,
                                workingDirectory, wait, exitCode);
 }
 
+namespace {
+
+constexpr const char* kProcessSelfImage = "/proc/self/exe";
+// What the system adds to the name of an executable whose name has been removed.
+constexpr const char* kProcessDeletedSuffix = " (deleted)";
+
+// Opens path for reading when it is a regular file (a pipe is never waited on); 0 or the errno.
+int ProcessOpenRegular(const std::string& path, int& fd)
+{
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    const int error = fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    if (error != 0) {
+        close(fd);
+        fd = -1;
+        return error;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return 0;
+}
+
+// The overflow-safe end of [offset, offset + size); false when it cannot be a place in a file.
+bool ProcessReach(uint64_t offset, uint64_t size, uint64_t& end)
+{
+    constexpr uint64_t kLimit = uint64_t(1) << 62;
+    if (offset > kLimit || size > kLimit)
+        return false;
+    end = std::max(end, offset + size);
+    return true;
+}
+
+template <class Record> bool ProcessReadAt(int fd, uint64_t offset, Record& record)
+{
+    return pread(fd, &record, sizeof record, off_t(offset)) == ssize_t(sizeof record);
+}
+
+template <class Header, class Segment, class Section> int64_t ProcessElfImageSize(int fd)
+{
+    // More entries than any program has: a header that claims them is no program.
+    constexpr uint64_t kMaxEntries = 1 << 20;
+    Header header;
+    if (!ProcessReadAt(fd, 0, header) || header.e_ehsize < sizeof header)
+        return -1;
+    uint64_t end = header.e_ehsize;
+    if (header.e_phnum > 0) {
+        if (header.e_phentsize < sizeof(Segment)
+            || !ProcessReach(header.e_phoff, uint64_t(header.e_phnum) * header.e_phentsize, end))
+            return -1;
+        for (uint64_t i = 0; i < header.e_phnum; ++i) {
+            Segment segment;
+            if (!ProcessReadAt(fd, header.e_phoff + i * header.e_phentsize, segment)
+                || !ProcessReach(segment.p_offset, segment.p_filesz, end))
+                return -1;
+        }
+    }
+    if (header.e_shoff != 0) {
+        if (header.e_shentsize < sizeof(Section))
+            return -1;
+        uint64_t count = header.e_shnum;
+        // Past 0xff00 sections the count is the first section's size.
+        if (count == 0) {
+            Section first;
+            if (!ProcessReadAt(fd, header.e_shoff, first))
+                return -1;
+            count = first.sh_size;
+        }
+        if (count > kMaxEntries || !ProcessReach(header.e_shoff, count * header.e_shentsize, end))
+            return -1;
+        for (uint64_t i = 0; i < count; ++i) {
+            Section section;
+            if (!ProcessReadAt(fd, header.e_shoff + i * header.e_shentsize, section))
+                return -1;
+            if (section.sh_type != SHT_NOBITS && !ProcessReach(section.sh_offset, section.sh_size, end))
+                return -1;
+        }
+    }
+    return int64_t(end);
+}
+
+} // namespace
+
 std::string YPlatformExecutablePath()
 {
     {
@@ -140,15 +230,23 @@ std::string YPlatformExecutablePath()
     }
     std::string path(256, '\0');
     for (;;) {
-        ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+        ssize_t n = readlink(kProcessSelfImage, path.data(), path.size());
         if (n < 0)
             return {};
         if (size_t(n) < path.size()) {
             path.resize(size_t(n));
-            return path;
+            break;
         }
         path.resize(path.size() * 2);
     }
+    // A program whose file was deleted (an uninstaller that removed itself meanwhile) still has
+    // the folder and the name it was started as.
+    const size_t suffix = std::strlen(kProcessDeletedSuffix);
+    struct stat image {};
+    if (path.size() > suffix && path.compare(path.size() - suffix, suffix, kProcessDeletedSuffix) == 0
+        && stat(kProcessSelfImage, &image) == 0 && image.st_nlink == 0)
+        path.resize(path.size() - suffix);
+    return path;
 }
 
 void YPlatformSetExecutablePath(const std::string& path)
@@ -156,4 +254,74 @@ void YPlatformSetExecutablePath(const std::string& path)
     ExecutableOverride& current = Override();
     std::lock_guard guard(current.lock);
     current.path = path;
+    if (current.held >= 0)
+        close(std::exchange(current.held, -1));
+}
+
+bool YPlatformHoldExecutable()
+{
+    ExecutableOverride& current = Override();
+    std::lock_guard guard(current.lock);
+    if (current.held >= 0)
+        return false;
+    int fd = -1;
+    if (ProcessOpenRegular(current.path.empty() ? kProcessSelfImage : current.path, fd) != 0)
+        return false;
+    current.held = fd;
+    return true;
+}
+
+void YPlatformReleaseExecutable()
+{
+    ExecutableOverride& current = Override();
+    std::lock_guard guard(current.lock);
+    if (current.held >= 0)
+        close(std::exchange(current.held, -1));
+}
+
+int YPlatformOpenExecutable(int& fd)
+{
+    fd = -1;
+    ExecutableOverride& current = Override();
+    std::lock_guard guard(current.lock);
+    if (current.held >= 0)
+        return YPlatformReopenForReading(current.held, fd);
+    return ProcessOpenRegular(current.path.empty() ? kProcessSelfImage : current.path, fd);
+}
+
+bool YPlatformExecutableRemoved()
+{
+    const std::string name = YPlatformExecutablePath();
+    int fd = -1;
+    if (name.empty() || YPlatformOpenExecutable(fd) != 0)
+        return false;
+    struct stat image {};
+    const bool measured = fstat(fd, &image) == 0;
+    close(fd);
+    if (!measured)
+        return false;
+    if (image.st_nlink == 0)
+        return true;
+    struct stat named {};
+    if (stat(name.c_str(), &named) != 0)
+        return errno == ENOENT;
+    return named.st_dev != image.st_dev || named.st_ino != image.st_ino;
+}
+
+int64_t YPlatformProgramImageSize(int fd)
+{
+    unsigned char ident[EI_NIDENT];
+    if (pread(fd, ident, sizeof ident, 0) != ssize_t(sizeof ident)
+        || std::memcmp(ident, ELFMAG, SELFMAG) != 0)
+        return -1;
+    // Only the byte order this program reads its own numbers in.
+    constexpr unsigned char kOwnOrder =
+        __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+    if (ident[EI_DATA] != kOwnOrder)
+        return -1;
+    if (ident[EI_CLASS] == ELFCLASS64)
+        return ProcessElfImageSize<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(fd);
+    if (ident[EI_CLASS] == ELFCLASS32)
+        return ProcessElfImageSize<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(fd);
+    return -1;
 }

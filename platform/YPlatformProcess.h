@@ -1,6 +1,7 @@
 #pragma once
 // Starting programs: posix_spawn with an argument vector, never a shell command line; and the
 // running program's own file.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,28 @@ int YPlatformSpawnOpenFile(int fd, const std::string& shownName,
                            const std::vector<std::string>& arguments,
                            const std::string& workingDirectory, bool wait, int& exitCode);
 
-// The running executable's file (/proc/self/exe resolved), or the file a test put in its place;
-// empty when the system gives none.
+// The running executable's file (/proc/self/exe resolved; the name it had when that name has been
+// removed since), or the file a test put in its place; empty when the system gives none.
 std::string YPlatformExecutablePath();
 // Puts path in the place of the running executable (tests point the program at a fixture); the
-// empty path restores the real one.
+// empty path restores the real one. A descriptor held of the previous one is closed.
 void YPlatformSetExecutablePath(const std::string& path);
+
+// Keeps a descriptor of the running executable's file from now on, so that the program reads the
+// file it was started from even after its name was removed or given to another file. False when
+// one is held already (it stays) or the file cannot be opened; true when this call took it.
+bool YPlatformHoldExecutable();
+// Closes the descriptor YPlatformHoldExecutable kept.
+void YPlatformReleaseExecutable();
+// Opens the running executable's file for reading: a descriptor of its own (its own position,
+// closed on exec) that the caller closes. The held file, else the file a test put in its place,
+// else the system's handle on the program's image, which stays readable after an unlink. 0, or
+// the system's error.
+int YPlatformOpenExecutable(int& fd);
+// Whether the running executable's file has lost its name since the program started (deleted, or
+// replaced by another file of that name); false when that cannot be told.
+bool YPlatformExecutableRemoved();
+// The length of the program image at the start of the open file fd: for an ELF file the furthest
+// byte its headers, segments and sections reach. -1 for a file that is no program this system
+// knows.
+int64_t YPlatformProgramImageSize(int fd);

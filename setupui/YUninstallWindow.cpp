@@ -14,6 +14,8 @@
 #include "drawer/YTextFlags.h"
 #include "io/net/YSendFeedback.h"
 #include "lists/dialogs/YMessageDialog.h"
+#include "platform/YPlatformFiles.h"
+#include "platform/YPlatformProcess.h"
 #include "setupui/YFeedbackAddress.h"
 #include "setupui/YUpdateInstallerWindow.h"
 #include "ui/YLayoutCorner.h"
@@ -38,6 +40,15 @@ YContentDataRef Line(const YString& text)
     return YContentDataRef(text, kSingleLineText);
 }
 
+// Whether the record is there as a file (a link to one included): one that cannot be used then is
+// damaged, not missing.
+bool IsRecordFile()
+{
+    YPlatformFileStatus status;
+    return YPlatformGetStatus(kYSetupStateFileName, true, status) == 0
+           && status.kind == YPlatformFileKind::File;
+}
+
 } // namespace
 
 const char* YUninstallReason(int index) noexcept
@@ -53,11 +64,30 @@ YUninstallWindow::YUninstallWindow(YControl* parent)
     try {
         // Only a regular file of a bounded size: a pipe or a device there must not hold the
         // program before any window is up.
-        YLoadSetupState(state, kYSetupStateFileName);
+        try {
+            YLoadSetupState(state, kYSetupStateFileName);
+        } catch (const YException& e) {
+            if (!IsRecordFile())
+                throw;
+            throw YDamagedRecord(e);
+        }
+        YCheckSetupState(state);
+    } catch (const YStatusException& e) {
+        YReportExitStatus(e.status);
+        YShowError(Line(e.message), nullptr, YString());
+        Close(1);
+        return;
     } catch (const YException&) {
-        YReportExitStatus(YExitStatus::kCorrupt);
-        YShowError(Line(YTranslate("Sorry. The software definition file has not been found.")),
-                   nullptr, YString());
+        // An uninstaller whose file went with the record was started as another one removed the
+        // product: there is nothing left to do.
+        if (YPlatformExecutableRemoved()) {
+            YShowInformation(Line(YTranslate("The software has already been uninstalled.")), nullptr,
+                             YString());
+        } else {
+            YReportExitStatus(YExitStatus::kCorrupt);
+            YShowError(Line(YTranslate("Sorry. The software definition file has not been found.")),
+                       nullptr, YString());
+        }
         Close(1);
         return;
     }

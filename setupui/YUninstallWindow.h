@@ -24,10 +24,13 @@ public:
     // the removal, and the completion box waits for it.
     static constexpr int kFeedbackTimeoutMs = 10000;
 
-    // Loads "setup.state" from the current directory (a regular file only). When that fails it
-    // shows "Sorry. The software definition file has not been found.", reports a missing
-    // definition as the exit status and closes itself with 1, built no further (IsBuilt is
-    // false). A state without "name" or "mainpath" throws the required-attribute YException.
+    // Loads "setup.state" from the current directory (a regular file only). When there is none it
+    // shows "Sorry. The software definition file has not been found." and reports a missing
+    // definition as the exit status, or, when the program's own file is gone as well (another
+    // uninstaller removed the product meanwhile), says "The software has already been
+    // uninstalled."; a record that is there but cannot be read, or lacks "name", "mainpath" or
+    // "adminrights", is told as damaged (YDamagedRecord, status corrupt). In each case the
+    // window closes itself with 1, built no further (IsBuilt is false).
     explicit YUninstallWindow(YControl* parent);
     // Waits for the feedback post and the uninstallation thread before anything they use goes.
     ~YUninstallWindow() override;

@@ -145,14 +145,18 @@ void YStdFileStream::OpenForAppend(const YString& path)
     }
 }
 
-void YStdFileStream::OpenDescriptor(int fd, const YString& path)
+void YStdFileStream::OpenDescriptor(int fd, const YString& path, int mode)
 {
     Close();
     m_path = path;
-    std::FILE* file = fd >= 0 ? fdopen(fd, "r+b") : nullptr;
+    const bool write = (mode & Y_FILE_WRITE) != 0;
+    std::FILE* file = fd >= 0 ? fdopen(fd, write ? "r+b" : "rb") : nullptr;
     if (!file) {
         if (fd >= 0)
             close(fd);
+        if (!write)
+            throw YException(WithPath("File \"{0}\" could not be open. Make sure it exists.", m_path),
+                             Y_ERROR_OPEN);
         throw YException(WithPath("File \"{0}\" could not be created. Make sure there is no "
                                   "write-protected file already existing.", m_path),
                          Y_ERROR_OPEN);

@@ -33,9 +33,10 @@ public:
     int64_t Open(const YString& path, int mode);
     // Opens for reading and writing at the end of the file; creates it when that fails.
     void OpenForAppend(const YString& path);
-    // Takes over an open descriptor of a regular file (read and write; closed with the stream,
-    // or at once when it cannot be taken), at its start; path names it in messages.
-    void OpenDescriptor(int fd, const YString& path);
+    // Takes over an open descriptor of a regular file (read and write, or read only with the mode
+    // Y_FILE_READ; closed with the stream, or at once when it cannot be taken), at its start; path
+    // names it in messages.
+    void OpenDescriptor(int fd, const YString& path, int mode = Y_FILE_WRITE);
     // Closes the handles; closing a closed stream does nothing. Data that cannot be flushed on
     // closing throws the write error after both handles are closed.
     virtual void Close();

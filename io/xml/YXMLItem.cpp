@@ -156,7 +156,7 @@ YString YXMLItem::GetRequiredAttribute(const YString& name) const
 {
     YAttribute* found = FindAttributeEntry(name);
     if (!found)
-        throw YException(MissingMessage("Could not find required attribute ({0}).", name));
+        throw YMissingAttributeError(MissingMessage("Could not find required attribute ({0}).", name));
     return found->value;
 }
 

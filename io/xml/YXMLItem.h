@@ -2,6 +2,7 @@
 // YXMLItem: one element of an XML tree (name, attributes sorted by name, text, children); an item
 // without a parent is a whole document. YXMLItemIterator walks the children of one name,
 // YXMLTreeWalker every descendant. Names compare with YString::CompareNoCase throughout.
+#include "core/YException.h"
 #include "core/YList.h"
 #include "core/YObjectSlot.h"
 #include "core/YString.h"
@@ -41,6 +42,14 @@ constexpr int kYXMLMaxDepth = 1024;
 
 // Throws "Invalid file contents." (code 256): a tree nested deeper than kYXMLMaxDepth.
 [[noreturn]] void YThrowXMLTooDeep();
+
+// What GetRequiredAttribute throws ("Could not find required attribute ({0}).", code 0): the
+// document lacks what its reader needs, so whoever knows the document can tell it as damaged.
+// Caught as any YException.
+class YMissingAttributeError : public YException {
+public:
+    using YException::YException;
+};
 
 class YXMLItem {
 public:

@@ -221,7 +221,8 @@ TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
          }},
         {"a state without \"adminrights\": nothing is removed", 1,
          [](UninstallThreadTest& t) { t.EditState(" adminrights=\"1\"", ""); }, 0,
-         "Could not find required attribute (adminrights).",
+         "The installation's record \"setup.state\" is damaged. Please install the software "
+         "again.\nCould not find required attribute (adminrights).",
          [](UninstallThreadTest& t) {
              EXPECT_TRUE(fs::exists(t.Main("sample.bin")));
              EXPECT_TRUE(EntryExists());

@@ -402,7 +402,8 @@ TEST_F(YFileProcessorTest, NamesLeadingOutOfTheDestinationAreRefusedBeforeAnythi
                    <file name="good.txt" op="create" data="g"/>)"
               + c.entries + "</files></install>");
         const Listing before = ListTree(m_box.Path());
-        EXPECT_EQ(Install(), "Invalid file contents./256");
+        EXPECT_EQ(Install(), "The installer is corrupt, please download it again.\n"
+                             "Invalid file contents./256");
         EXPECT_EQ(ListTree(m_box.Path()), before);
     }
 }
@@ -487,15 +488,17 @@ TEST_F(YFileProcessorTest, FailuresThatEndTheRun)
         std::string definition;
         std::string failure;
     };
+    // A definition without what the walk needs is a damaged payload, found before the walk.
+    const std::string corrupt = "The installer is corrupt, please download it again.\n";
     const Case cases[] = {
         {"a file where the destination must go",
          R"(<files enabled="1" currentpath="@/blocker/app"><file name="a" op="create" data="a"/>)",
          "Could not create path \"@/blocker/app\". Not a directory/0"},
         {"a file without its op",
          R"(<files enabled="1" currentpath="@/app"><file name="a" data="a"/>)",
-         "Could not find required attribute (op)./0"},
+         corrupt + "Could not find required attribute (op)./256"},
         {"a chosen component without its folder", R"(<files enabled="1">)",
-         "Could not find required attribute (currentpath)./0"},
+         corrupt + "Could not find required attribute (currentpath)./256"},
     };
     m_box.WriteFile("blocker", "a file");
     for (const Case& c : cases) {
@@ -637,7 +640,8 @@ TEST_F(YFileProcessorTest, AFolderSwappedForALinkDuringInstallsIsNeverWrittenThr
     // Refused by the check before the walk, or by the walk itself naming what it could not make
     // (the folder it made may be replaced by the one put back, leaving it nowhere to write).
     for (const std::string& failure : failures)
-        EXPECT_TRUE(failure == "Invalid file contents./256"
+        EXPECT_TRUE(failure == "The installer is corrupt, please download it again.\n"
+                               "Invalid file contents./256"
                     || failure.find('"' + m_box.Path("dest/app/lib")) != std::string::npos)
             << failure;
     EXPECT_EQ(Install(), "") << "without the race";
@@ -728,7 +732,8 @@ TEST_F(YFileProcessorTest, NamesTheFileSystemWouldGetAlteredAreRefusedInEveryMod
                 m_library.FindSubItem("files")
                     ->FindSubItemWithAttribute("file", "name", "placeholder")
                     ->SetAttribute("name", Units(name));
-                EXPECT_EQ(Install(), "Invalid file contents./256");
+                EXPECT_EQ(Install(), "The installer is corrupt, please download it again.\n"
+                                     "Invalid file contents./256");
             }
             EXPECT_EQ(ListTree(m_box.Path()), before);
             EXPECT_EQ(m_box.ReadFile("dest/outside/victim"), "someone else's");

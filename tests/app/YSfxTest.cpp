@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -145,6 +146,56 @@ TEST_F(YSfxTest, TheRealExecutableHasNoPayload)
     YSfx sfx;
     EXPECT_FALSE(sfx.IsOpen());
     EXPECT_EQ(sfx.GetExecutablePart()->GetSize(), int64_t(std::filesystem::file_size(self)));
+}
+
+// A program file longer than its program image that ends without a trailer is an installer whose
+// last bytes are missing; an image of no known format is never taken for one.
+TEST_F(YSfxTest, BytesBehindTheProgramWithoutATrailerAreACutPayload)
+{
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    const std::string program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(program.size(), 1000u);
+    const std::string payload(3000, 'P');
+    const std::string installer = program + payload + Trailer(payload.size());
+    struct Case {
+        const char* what;
+        std::string file;
+        bool open;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a program alone", program, false, false},
+        {"a whole installer", installer, true, false},
+        {"an installer without its last 1000 bytes", installer.substr(0, installer.size() - 1000),
+         false, true},
+        {"an installer without its trailer", installer.substr(0, installer.size() - 16), false, true},
+        {"an image of another kind with bytes behind it", "not a program" + payload, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseExecutable(c.file);
+        YSfx sfx;
+        EXPECT_EQ(sfx.IsOpen(), c.open);
+        EXPECT_EQ(sfx.IsPayloadCut(), c.cut);
+    }
+}
+
+// Held as the entry function holds it, the executable is read whatever became of its name.
+TEST_F(YSfxTest, TheHeldExecutableIsReadAfterItsNameIsGone)
+{
+    const std::string image = "\x7F" "ELF the installer program";
+    UseExecutable(image + "PAYLOAD" + Trailer(7));
+    ASSERT_TRUE(YPlatformHoldExecutable());
+    std::filesystem::remove(m_dir.Path("setup.exe"));
+    {
+        YSfx sfx;
+        ASSERT_TRUE(sfx.IsOpen());
+        EXPECT_EQ(ReadAll(sfx), "PAYLOAD");
+        EXPECT_EQ(ReadAll(*sfx.GetExecutablePart()), image);
+    }
+    YPlatformReleaseExecutable();
+    EXPECT_NE(Failure([] { YSfx sfx; }).find("could not be open"), std::string::npos)
+        << "by its name again";
 }
 
 TEST_F(YSfxTest, ASelfExtractingInstallerOpensAsAPayloadAndItsDefinitionReads)

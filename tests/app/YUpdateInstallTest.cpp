@@ -482,7 +482,9 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
     }
     const auto beforeHostile = Snapshot(m_box.Path(""));
     EXPECT_YEXCEPTION(Install(R"(<update name="H" package="1"/>)", hostile),
-                      "Invalid file contents.", 256);
+                      "The update \"H\" is damaged; nothing of it has been installed. Please "
+                      "download it again.\nInvalid file contents.",
+                      256);
     EXPECT_TRUE(Snapshot(m_box.Path("")) == beforeHostile);
     EXPECT_EQ(YReadFile(m_main + "/setup.state"), state);
 }

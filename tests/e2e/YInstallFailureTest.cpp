@@ -659,7 +659,8 @@ TEST_F(YInstallFailure, AnInstallationAndAnUninstallationAtOnceLeaveOneSoundInst
     }
 }
 
-// Two uninstallers of one product at once: the second finds nothing left to do, and says so.
+// Two uninstallers of one product at once: the second finds nothing left to do, and says so,
+// whether it got as far as its window or its file was gone as it started.
 TEST_F(YInstallFailure, TwoUninstallersAtOnceBothEndWell)
 {
     FreshRoot();
@@ -677,15 +678,114 @@ TEST_F(YInstallFailure, TwoUninstallersAtOnceBothEndWell)
     };
     RunBothAtOnce(Main("setup.exe"), pressingWhenBothShown("shown1"), Main("setup.exe"),
                   pressingWhenBothShown("shown2"));
+    const std::multiset<std::string> bothEndings = {
+        "box The software has already been uninstalled.", "box Uninstallation has been completed."};
     std::multiset<std::string> boxes;
     for (const char* log : {"log1", "log2"}) {
         const std::vector<std::string> lines = Lines(ReadFile(Path(log)));
         ASSERT_EQ(lines.size(), 2u) << ReadFile(Path(log));
         boxes.insert(lines[1]);
     }
-    EXPECT_EQ(boxes, (std::multiset<std::string>{"box The software has already been uninstalled.",
-                                                 "box Uninstallation has been completed."}));
+    EXPECT_EQ(boxes, bothEndings);
     EXPECT_EQ(Everything(), System());
+
+    // A double click: the second starts, and the first, pressed at once, removes the product with
+    // the second's own file while the second is still starting. The second goes on once that file
+    // and the record are gone, or once the file is gone and the record is still there (the first
+    // held just before it deletes the record, until the second waits for the product's lock).
+    struct Late {
+        const char* what;
+        bool recordStays;
+        std::vector<std::string> second;  // what the second shows
+    };
+    const Late lates[] = {
+        {"its file and the record gone", false, {"box The software has already been uninstalled."}},
+        {"its file gone, the record still there", true,
+         {"window uninstaller", "box The software has already been uninstalled."}},
+    };
+    std::vector<std::string> skipped;
+    for (const Late& c : lates) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+            FreshRoot();
+            ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+            for (const char* file : {"held", "release", "told", "log1", "log2"})
+                fs::remove(Path(file));
+            const std::string copy = Main("setup.exe"), record = Main("setup.state");
+            Script first = c.recordStays
+                               ? HeldAt(Uninstalling(), Removing(YSyscallKillCall::Remove, "setup.state"))
+                               : Uninstalling();
+            if (CannotKillAtACall(first, c.what, skipped))
+                break;
+            Script second = Telling(Uninstalling());
+            second.beforeEntry = [copy, record, c] {
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while ((fs::exists(copy) || (!c.recordStays && fs::exists(record)))
+                       && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return true;
+            };
+            const pid_t firstRun = StartEntry(copy, {}, std::move(first), Path("log1"));
+            const pid_t secondRun = StartEntry(copy, {}, std::move(second), Path("log2"));
+            ASSERT_GT(firstRun, 0);
+            ASSERT_GT(secondRun, 0);
+            if (c.recordStays) {
+                EXPECT_TRUE(AwaitFile("held", firstRun));
+                EXPECT_TRUE(AwaitFile("told", secondRun)) << "the second waits for the first";
+                m_box.WriteFile("release", "");
+            }
+            const Ending firstEnd = Reap(firstRun, 60), secondEnd = Reap(secondRun, 60);
+            ASSERT_FALSE(firstEnd.killed || secondEnd.killed);
+            EXPECT_EQ(firstEnd.status, 0) << ReadFile(Path("log1"));
+            EXPECT_EQ(secondEnd.status, 0) << ReadFile(Path("log2"));
+            EXPECT_EQ(Lines(ReadFile(Path("log1"))),
+                      (std::vector<std::string>{"window uninstaller",
+                                                "box Uninstallation has been completed."}));
+            EXPECT_EQ(Lines(ReadFile(Path("log2"))), c.second);
+            EXPECT_EQ(Everything(), System());
+        }
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << Skipped(skipped);
+}
+
+// A program whose file is removed the moment it has started (a downloaded installer deleted, an
+// installed copy whose product another uninstaller removes) reads the file it was started from.
+TEST_F(YInstallFailure, AProgramWhoseFileIsRemovedAsItStartsStillReadsIt)
+{
+    FreshRoot();
+    const std::string downloaded = Path("downloaded-setup");
+    fs::copy_file(Path("build/quillmere-setup"), downloaded);
+    Script installing = Installing();
+    installing.beforeEntry = [downloaded] { return fs::remove(downloaded); };
+    const Ending ending = RunEntry(downloaded, {}, std::move(installing), Path("log"), 60);
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0) << LogText();
+    EXPECT_FALSE(fs::exists(downloaded));
+    for (size_t i = 0; i < kFailureSources; ++i)
+        EXPECT_TRUE(ReadFile(Main(FailureSource(i).first)) == FailureSource(i).second)
+            << FailureSource(i).first;
+    EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable())) << "the program part";
+
+    // The real program, as the update manager starts the new copy that replaces the installed
+    // one, whose own file is removed right after its start: it copies what it was started from.
+    m_box.WriteFile(fs::relative(Main("setup.exe"), Path()).string(), "the old copy");
+    const std::string replacing = Main("updatesetup.exe");
+    fs::copy_file(Executable(), replacing);
+    fs::permissions(replacing, fs::perms(0755));
+    const pid_t pid = StartExecutable(replacing, {}, Path(), Path("replace"),
+                                      {{"Y_WINDOW_BACKEND", "headless"}});
+    ASSERT_GT(pid, 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code error;
+    while (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) != fs::path(replacing)
+           && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_TRUE(fs::remove(replacing));
+    const Ending replaced = Reap(pid, 60);
+    ASSERT_FALSE(replaced.killed);
+    EXPECT_EQ(replaced.status, 0) << ReadFile(Path("replace.err"));
+    EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
 }
 
 TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothingOnceRemoved)

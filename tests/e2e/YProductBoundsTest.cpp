@@ -10,6 +10,7 @@
 #include "tests/support/YLinkSwapRace.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 
@@ -250,8 +251,9 @@ TEST_F(YProductBounds, ARecordNamingPlacesOutsideTheProductDeletesNothingThere)
                                    + "\"/><folder path=\"" + Main("linked/Plugins/docs")
                                    + "\"/>"}},
          false, 0, "", true},
+        // A damaged record.
         {"a file name climbing out of the product",
-         {{"name=\"quillmere.sh\"", "name=\"../../../victim/quillmere.sh\""}}, false, 1,
+         {{"name=\"quillmere.sh\"", "name=\"../../../victim/quillmere.sh\""}}, false, 3,
          "box The installation's record names \"../../../victim/quillmere.sh\", which lies "
          "outside the product; nothing has been removed."},
     };
@@ -304,45 +306,64 @@ TEST_F(YProductBounds, PipesAndDevicesWhereTheProgramReadsEndAtOnceWithTheirMess
         if (dynamic_cast<YSetupWindow*>(&window))
             driver.Press(window, "Exit", "exit");
     };
+    enum Kind { kPipe, kZeroDevice, kFolder };
     struct Case {
         const char* what;
         const char* name;   // beside the program
-        bool fifo;          // a pipe there, else a link to /dev/zero
+        Kind kind;
         bool setupData;     // a good "setup.dat" beside it as well
+        std::vector<std::string> arguments;
         int status;
         std::string first;  // the first thing shown
     };
     const std::string corrupt = "box The installer is corrupt, please download it again.";
+    const std::string md5 = Path("media/setup.dat");
+    const std::string notAFile =
+        "box File \"" + md5 + "\" could not be open. It is not a regular file.";
     const Case cases[] = {
-        {"the record, a pipe", "setup.state", true, false, 3, kNoDefinition},
-        {"the record, the zero device", "setup.state", false, false, 3, kNoDefinition},
-        {"the payload, a pipe", "setup.dat", true, false, 3, corrupt},
-        {"the payload, the zero device", "setup.dat", false, false, 3, corrupt},
-        // No digest to check against: the installation goes on as without one.
-        {"the digest, a pipe", "setup.dat.md5", true, true, 2, "window YSetupWindow"},
-        {"the digest, the zero device", "setup.dat.md5", false, true, 2, "window YSetupWindow"},
+        {"the record, a pipe", "setup.state", kPipe, false, {}, 3, kNoDefinition},
+        {"the record, the zero device", "setup.state", kZeroDevice, false, {}, 3, kNoDefinition},
+        {"the payload, a pipe", "setup.dat", kPipe, false, {}, 3, corrupt},
+        {"the payload, the zero device", "setup.dat", kZeroDevice, false, {}, 3, corrupt},
+        // A digest that is there but no file leaves the payload unchecked: a damaged installer.
+        {"the digest, a pipe", "setup.dat.md5", kPipe, true, {}, 3, corrupt},
+        {"the digest, the zero device", "setup.dat.md5", kZeroDevice, true, {}, 3, corrupt},
+        {"the digest, a folder", "setup.dat.md5", kFolder, true, {}, 3, corrupt},
+        // Nothing to make a digest of: refused before anything waits on it or reads it.
+        {"a digest made of a pipe", "setup.dat", kPipe, false, {"md5", md5}, 1, notAFile},
+        {"a digest made of the zero device", "setup.dat", kZeroDevice, false, {"md5", md5}, 1,
+         notAFile},
+        {"a digest made of a folder", "setup.dat", kFolder, false, {"md5", md5}, 1, notAFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* name : {"setup.state", "setup.dat", "setup.dat.md5"})
-            fs::remove(Path(std::string("media/") + name));
+            fs::remove_all(Path(std::string("media/") + name));
         if (c.setupData)
             fs::copy_file(Path("build/setup.dat"), Path("media/setup.dat"));
         const std::string special = Path(std::string("media/") + c.name);
-        if (c.fifo)
+        if (c.kind == kPipe)
             ASSERT_EQ(mkfifo(special.c_str(), 0644), 0);
-        else
+        else if (c.kind == kZeroDevice)
             fs::create_symlink("/dev/zero", special);
-        const Ending ending = Entry(Path("media/ysetup"), {}, exiting);
+        else
+            fs::create_directory(special);
+        const Ending ending = Entry(Path("media/ysetup"), c.arguments, exiting);
         ASSERT_FALSE(ending.killed) << "the program waited on the " << c.name;
         EXPECT_EQ(ending.status, c.status);
         const std::vector<std::string> log = Log();
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log[0], c.first);
+        if (!c.arguments.empty()) {
+            EXPECT_FALSE(fs::exists(md5 + ".md5")) << "no digest written";
+        }
     }
 }
 
-TEST_F(YProductBounds, TheInstalledCopyWithoutItsRecordSaysWhatIsMissing)
+// An installer whose last bytes are missing (a download that stopped short, the program in front
+// of its payload whole) is a damaged installer; an installed copy, which carries no payload, beside
+// its lost record misses that record.
+TEST_F(YProductBounds, ACutInstallerIsCorruptAndAnInstalledCopyWithoutItsRecordSaysWhatIsMissing)
 {
     MakeSystemFolders();
     ASSERT_EQ(Install().status, 0) << Err();
@@ -351,6 +372,125 @@ TEST_F(YProductBounds, TheInstalledCopyWithoutItsRecordSaysWhatIsMissing)
     ASSERT_FALSE(ending.killed);
     EXPECT_EQ(ending.status, 3);
     EXPECT_EQ(Log(), std::vector<std::string>{kNoDefinition});
+
+    m_box.MakeDirectory("downloads");
+    const uintmax_t whole = fs::file_size(Path("build/quillmere-setup"));
+    for (const uintmax_t missing : {uintmax_t(1000), uintmax_t(16), uintmax_t(1)}) {
+        SCOPED_TRACE(std::to_string(missing) + " bytes missing");
+        const std::string cut = Path("downloads/quillmere-setup");
+        fs::copy_file(Path("build/quillmere-setup"), cut, fs::copy_options::overwrite_existing);
+        fs::resize_file(cut, whole - missing);
+        const Ending cutEnding = Entry(cut, {}, Script{});
+        ASSERT_FALSE(cutEnding.killed);
+        EXPECT_EQ(cutEnding.status, 3);
+        EXPECT_EQ(Log(), std::vector<std::string>{
+                             "box The installer is corrupt, please download it again."});
+    }
+}
+
+// A record or a payload that cannot be used, whatever is wrong with it, ends the run with the
+// damaged status and says which of the two is damaged; nothing is removed or installed.
+TEST_F(YProductBounds, ADamagedRecordOrAHostilePayloadEndsAsDamagedAndSaysWhich)
+{
+    MakeSystemFolders();
+    ASSERT_EQ(Install().status, 0) << Err();
+    fs::rename(Path("root"), Path("installed"));
+    const std::string record = "box The installation's record \"setup.state\" is damaged. Please "
+                               "install the software again.\\n";
+    // The first of the attribute's occurrences, the root's, taken out.
+    auto without = [](const std::string& attribute) {
+        return [attribute](std::string state) {
+            const size_t at = state.find(" " + attribute + "=\"");
+            return at == std::string::npos
+                       ? state
+                       : state.erase(at, state.find('"', at + attribute.size() + 3) + 1 - at);
+        };
+    };
+    auto replacing = [](const std::string& from, const std::string& to) {
+        return [from, to](std::string state) {
+            const size_t at = state.find(from);
+            return at == std::string::npos ? state : state.replace(at, from.size(), to);
+        };
+    };
+    struct RecordCase {
+        const char* what;
+        std::function<std::string(std::string)> edit;
+        std::vector<std::string> log;
+    };
+    const RecordCase records[] = {
+        {"without \"adminrights\"", without("adminrights"),
+         {record + "Could not find required attribute (adminrights)."}},
+        {"without \"name\"", without("name"), {record + "Could not find required attribute (name)."}},
+        {"without \"mainpath\"", without("mainpath"),
+         {record + "Could not find required attribute (mainpath)."}},
+        {"not a document", [](std::string) { return std::string("<install name=\"cut"); },
+         {record + "Invalid file contents. No ending delimiter found."}},
+        {"an entry without its op", replacing("name=\"quillmere.png\" op=\"create\"", "name=\"quillmere.png\""),
+         {"window uninstaller", record + "Could not find required attribute (op)."}},
+        {"a file name climbing out of the product",
+         replacing("name=\"quillmere.sh\"", "name=\"../../quillmere.sh\""),
+         {"window uninstaller", "box The installation's record names \"../../quillmere.sh\", "
+                                "which lies outside the product; nothing has been removed."}},
+    };
+    for (const RecordCase& c : records) {
+        SCOPED_TRACE(std::string("a record ") + c.what);
+        fs::remove_all(Path("root"));
+        fs::copy(Path("installed"), Path("root"), fs::copy_options::recursive);
+        const std::string state = ReadFile(Main("setup.state"));
+        const std::string edited = c.edit(state);
+        ASSERT_NE(edited, state);
+        m_box.WriteFile(fs::relative(Main("setup.state"), Path()).string(), edited);
+        const std::set<std::string> before = Sandbox();
+        const Ending ending = Uninstall();
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 3);
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_EQ(Sandbox(), before) << "nothing removed";
+    }
+
+    // Payloads naming a place above their destination, by a file's name or a folder's, and
+    // definitions without what the wizard or the installation reads.
+    fs::remove_all(Path("root"));
+    MakeSystemFolders();
+    fs::copy(DemoFolder() + "/files", Path("hostile"), fs::copy_options::recursive);
+    m_box.WriteFile("hostile/escaped.txt", "out of the product");
+    for (const char* name : {"manual.txt", "changes.txt"})
+        fs::copy_file(DemoFolder() + "/files/program/docs/" + name, Path(std::string("hostile/") + name));
+    const std::string corrupt = "box The installer is corrupt, please download it again.\\n";
+    struct PayloadCase {
+        const char* what;
+        std::string from, to;  // in the demo's definition
+        std::string box;
+    };
+    const PayloadCase payloads[] = {
+        {"a file name with '..'", "<file name=\"quillmere.png\" op=\"create\"/>",
+         "<file name=\"../escaped.txt\" op=\"create\"/>", corrupt + "Invalid file contents."},
+        {"a folder named '..'", "<dir name=\"docs\" op=\"create\">",
+         "<dir name=\"..\" op=\"create\">", corrupt + "Invalid file contents."},
+        {"a folder choice without its id", "<directory id=\"shared\" ", "<directory ",
+         corrupt + "Could not find required attribute (id)."},
+        {"a shortcut without its name", "<shortcut name=\"Manual\" ", "<shortcut ",
+         corrupt + "Could not find required attribute (name)."},
+    };
+    for (const PayloadCase& c : payloads) {
+        SCOPED_TRACE(c.what);
+        std::string definition = ReadFile(DemoFolder() + "/install.xml");
+        const size_t at = definition.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        m_box.WriteFile("hostile.xml", definition.replace(at, c.from.size(), c.to));
+        YPackBuild(Y(Path("hostile.xml")), Y(Path("hostile")), Y(Path("hostile.dat")));
+        YPackWriteSfx(Y(Executable()), Y(Path("hostile.dat")), Y(Path("hostile-setup")));
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = &AcceptDefaults;
+        const Ending ending = Entry(Path("hostile-setup"), {}, std::move(script));
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 3);
+        const std::vector<std::string> log = Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), c.box), 1) << ReadFile(Path("log"));
+        EXPECT_FALSE(fs::exists(Root("opt/escaped.txt")));
+        EXPECT_FALSE(fs::exists(Root("opt/manual.txt")));
+    }
 }
 
 TEST_F(YProductBounds, LeavingTheUninstallerWithoutRemovingIsAnAbort)

@@ -177,7 +177,10 @@ TEST_F(YUpdateFault, EachFailureOfAnUpdateRunEndsWithItsStatus)
          "The update server sent a reply that could not be understood. Please try again later.", 4},
         {"the uninstaller beside a state file it cannot read", true,
          [this] { m_box.WriteFile("root/opt/Quillmere Notes/setup.state", "not a definition"); },
-         Main("setup.exe"), {}, "Sorry. The software definition file has not been found.", 3},
+         Main("setup.exe"), {},
+         "The installation's record \"setup.state\" is damaged. Please install the software "
+         "again.\\nText outside of any element.",
+         3},
     };
     BuildUpdate(false);
     bool installed = false;

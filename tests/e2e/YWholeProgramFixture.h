@@ -120,10 +120,12 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs program with arguments in folder; environment changes: name → value, "" unsets.
-inline ProgramRun RunExecutable(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::string& folder, const std::string& outputs,
-                                const std::map<std::string, std::string>& environment, double seconds)
+// Starts program with arguments in folder, its standard output and error in outputs + ".out" and
+// ".err"; environment changes: name → value, "" unsets. The child (in a process group of its own),
+// or -1.
+inline pid_t StartExecutable(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& folder, const std::string& outputs,
+                             const std::map<std::string, std::string>& environment)
 {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
@@ -147,6 +149,7 @@ inline ProgramRun RunExecutable(const std::string& program, const std::vector<st
     const std::string out = outputs + ".out";
     const std::string err = outputs + ".err";
 
+    std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -155,12 +158,21 @@ inline ProgramRun RunExecutable(const std::string& program, const std::vector<st
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    return pid;
+}
+
+// StartExecutable, waited for at most seconds.
+inline ProgramRun RunExecutable(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::string& folder, const std::string& outputs,
+                                const std::map<std::string, std::string>& environment, double seconds)
+{
     ProgramRun run;
+    const pid_t pid = StartExecutable(program, arguments, folder, outputs, environment);
     if (pid < 0)
         return run;
     run.ending = Reap(pid, seconds);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
+    run.out = ReadFile(outputs + ".out");
+    run.err = ReadFile(outputs + ".err");
     return run;
 }
 
@@ -179,8 +191,8 @@ struct Script {
     // Also act while the program is busy and only keeps its windows answering (a progress
     // window's Cancel pressed during a transfer), not only when it waits.
     bool actWhileBusy = false;
-    // Runs in the child before the entry function, while it has one thread; false ends the child
-    // with status 124.
+    // Runs in the child before the entry function, while it has one thread and once it holds its
+    // program's file; false ends the child with status 124.
     std::function<bool()> beforeEntry;
 };
 
@@ -328,12 +340,15 @@ inline pid_t StartEntry(const std::string& path, const std::vector<std::string>&
         if (!RedirectChildOutput(out, err))
             _exit(126);
         int result = 200;
+        // The program's file is fixed as an exec fixes it: what happens to its name from here on
+        // is what happens to a running program's.
+        YPlatformSetExecutablePath(path);
+        YPlatformHoldExecutable();
         if (script.beforeEntry && !script.beforeEntry())
             _exit(124);
         try {
             Driver driver(std::move(script), log);
             g_driver = &driver;
-            YPlatformSetExecutablePath(path);
             std::vector<std::string> args = arguments;
             args.insert(args.begin(), path);
             std::vector<char*> argv;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(PlatformFiles, NativePathsUseSlashesAndMappedDrives)
@@ -158,6 +159,104 @@ TEST(PlatformProcess, ExecutablePathCanBePointedAtAFixture)
     EXPECT_EQ(YPlatformExecutablePath(), "/fixtures/setup.exe");
     YPlatformSetExecutablePath("");
     EXPECT_EQ(YPlatformExecutablePath(), real);
+}
+
+// The bytes of the file open at fd, from its start.
+static std::string PlatformReadAll(int fd)
+{
+    std::string bytes;
+    char piece[4096];
+    for (ssize_t n; (n = pread(fd, piece, sizeof piece, off_t(bytes.size()))) > 0;)
+        bytes.append(piece, size_t(n));
+    return bytes;
+}
+
+// Once held, the executable read is the file the program started from, whatever becomes of its
+// name; without the hold, the name is followed again.
+TEST(PlatformProcess, TheHeldExecutableIsReadAfterItsNameIsGone)
+{
+    YTestSandbox box;
+    box.WriteFile("setup.exe", "the program it started from");
+    YPlatformSetExecutablePath(box.Path("setup.exe"));
+    ASSERT_TRUE(YPlatformHoldExecutable());
+    EXPECT_FALSE(YPlatformHoldExecutable()) << "held once";
+    EXPECT_FALSE(YPlatformExecutableRemoved());
+
+    struct Case {
+        const char* what;
+        bool put;  // another file put under the name
+    };
+    for (const Case c : {Case{"its name removed", false}, Case{"another file under its name", true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(unlink(box.Path("setup.exe").c_str()), 0);
+        if (c.put)
+            box.WriteFile("setup.exe", "another program");
+        int first = -1, second = -1;
+        ASSERT_EQ(YPlatformOpenExecutable(first), 0);
+        ASSERT_EQ(YPlatformOpenExecutable(second), 0);
+        char byte = 0;
+        ASSERT_EQ(read(first, &byte, 1), 1);
+        EXPECT_EQ(lseek(second, 0, SEEK_CUR), 0) << "each open has a position of its own";
+        EXPECT_EQ(PlatformReadAll(second), "the program it started from");
+        EXPECT_NE(fcntl(first, F_GETFD) & FD_CLOEXEC, 0);
+        close(first);
+        close(second);
+        EXPECT_TRUE(YPlatformExecutableRemoved());
+        EXPECT_EQ(YPlatformExecutablePath(), box.Path("setup.exe"));
+        box.WriteFile("setup.exe", "the program it started from");
+    }
+
+    YPlatformReleaseExecutable();
+    box.WriteFile("setup.exe", "a new program");
+    int fd = -1;
+    ASSERT_EQ(YPlatformOpenExecutable(fd), 0);
+    EXPECT_EQ(PlatformReadAll(fd), "a new program");
+    close(fd);
+    ASSERT_EQ(unlink(box.Path("setup.exe").c_str()), 0);
+    EXPECT_EQ(YPlatformOpenExecutable(fd), ENOENT);
+    EXPECT_FALSE(YPlatformHoldExecutable()) << "nothing to hold";
+    YPlatformSetExecutablePath("");
+
+    // The real program, through the system's handle on its image.
+    ASSERT_EQ(YPlatformOpenExecutable(fd), 0);
+    struct stat opened {}, named {};
+    ASSERT_EQ(fstat(fd, &opened), 0);
+    ASSERT_EQ(stat(YPlatformExecutablePath().c_str(), &named), 0);
+    EXPECT_EQ(opened.st_ino, named.st_ino);
+    close(fd);
+    EXPECT_FALSE(YPlatformExecutableRemoved());
+}
+
+// A program's image is what its headers reach; bytes behind it (a payload) are not part of it.
+TEST(PlatformProcess, TheProgramImageEndsWhereItsHeadersReach)
+{
+    YTestSandbox box;
+    const int image = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(image, 0);
+    const std::string self = PlatformReadAll(image);
+    close(image);
+    ASSERT_GT(self.size(), 64u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int64_t image;
+    };
+    const Case cases[] = {
+        {"this program", self, int64_t(self.size())},
+        {"this program with bytes behind it", self + std::string(1000, 'p'), int64_t(self.size())},
+        {"a script", "#!/bin/sh\nexit 0\n", -1},
+        {"an ELF header cut short", self.substr(0, 40), -1},
+        {"the ELF magic alone", "\x7f" "ELF", -1},
+        {"an empty file", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.WriteFile("program", c.bytes);
+        const int fd = open(box.Path("program").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(YPlatformProgramImageSize(fd), c.image);
+        close(fd);
+    }
 }
 
 // Programs become executable for whoever may read them; anything else keeps its mode.

@@ -1,5 +1,6 @@
 // The uninstaller window end to end over a product installed for real: the feedback form it posts,
 // the removal and its completion message, and the ways out (Cancel, Update, close requests).
+#include "app/YExitStatus.h"
 #include "app/YRegistryKey.h"
 #include "controls/YCheckBox.h"
 #include "controls/YEdit.h"
@@ -231,16 +232,32 @@ TEST_F(YUninstallWindowTest, FailedRemovalsAndAnEarlyEndChangeTheMessage)
     EXPECT_EQ(m_gui->BoxTexts(), std::vector<std::string>{kFilesLeft});
     ExpectRemoved();
 
-    // A state the thread cannot use ends the run early: its message is shown as an error.
+    // A record the thread cannot use (changed after the window read it) ends the run early: the
+    // error says the record is damaged.
+    const std::string damaged = "The installation's record \"setup.state\" is damaged. Please "
+                                "install the software again.\nCould not find required attribute "
+                                "(adminrights).";
     FreshInstall(false);
     std::string state = YReadFile(Main("setup.state"));
     state.replace(state.find(" adminrights=\"1\""), 16, "");
-    WriteFile(Main("setup.state"), state);
+    YResetExitStatus();
     {
         YUninstallWindow window(nullptr);
+        WriteFile(Main("setup.state"), state);
         EXPECT_EQ(RunWith(window, "Uninstall"), 1);
     }
-    EXPECT_EQ(m_gui->BoxTexts().back(), "Could not find required attribute (adminrights).");
+    EXPECT_EQ(m_gui->BoxTexts().back(), damaged);
+    EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kCorrupt);
+    ExpectUntouched();
+
+    // Such a record from the start: the window says so and offers nothing.
+    YResetExitStatus();
+    {
+        YUninstallWindow window(nullptr);
+        EXPECT_FALSE(window.IsBuilt());
+    }
+    EXPECT_EQ(m_gui->BoxTexts().back(), damaged);
+    EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kCorrupt);
     ExpectUntouched();
 }
 

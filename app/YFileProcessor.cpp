@@ -1,4 +1,5 @@
 #include "app/YFileProcessor.h"
+#include "app/YReplacingFile.h"
 
 #include "app/YContainedName.h"
 #include "app/YDecodeAhead.h"
@@ -246,12 +247,27 @@ template <class Visit> void ForEachDestination(YXMLItem& root, uint8_t uninstall
 
 } // namespace
 
+std::string YSetupTemporaryPrefix(const std::string& name)
+{
+    return YTemporaryPrefix(name, kYSetupTemporaryMarker);
+}
+
 bool YIsSetupTemporaryName(const std::string& name)
 {
     static const std::string marker = kYSetupTemporaryMarker;
     const size_t at = name.rfind(marker);
     return at != std::string::npos
            && YPlatformDirectory::IsUniqueSuffix(name.substr(at + marker.size()));
+}
+
+bool YIsSetupTemporaryOf(const std::string& name, const std::string& file)
+{
+    for (const std::string& prefix : {YSetupTemporaryPrefix(file), file + kYSetupTemporaryMarker}) {
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
+            && YPlatformDirectory::IsUniqueSuffix(name.substr(prefix.size())))
+            return true;
+    }
+    return false;
 }
 
 YFileProcessor::YFileProcessor()
@@ -592,7 +608,7 @@ void YFileProcessor::RemoveStaleTemporaries(const YString& path, YXMLItem* eleme
     std::vector<std::string> names;
     for (YXMLItem* child : element->GetChildren())
         if (IsNamed(*child, "file"))
-            names.push_back(SystemPath(EntryName(child, element, options) + kYSetupTemporaryMarker));
+            names.push_back(SystemPath(EntryName(child, element, options)));
     if (names.empty() && !own)
         return;
     YPlatformDirectory folder;
@@ -611,8 +627,8 @@ void YFileProcessor::RemoveStaleTemporaries(const YString& path, YXMLItem* eleme
             folder.DeleteFile(name);
             continue;
         }
-        for (const std::string& prefix : names) {
-            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+        for (const std::string& file : names) {
+            if (YIsSetupTemporaryOf(name, file)) {
                 folder.DeleteFile(name);
                 break;
             }
@@ -792,7 +808,7 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
     int fd = -1;
     std::string temporary;
     // Named after the file, so that the uninstaller finds one an interrupted run left.
-    if (int error = folder.CreateUnique(name + kYSetupTemporaryMarker, fd, temporary))
+    if (int error = folder.CreateUnique(YSetupTemporaryPrefix(name), fd, temporary))
         throw YFileSystemError("Could not create file \"{0}\".", error, {target});
     try {
         std::unique_ptr<YEntrySource> entry;
@@ -855,9 +871,7 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
             return;
         }
         if (int error = folder.Rename(temporary, folder, name))
-            throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                                   {YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary)),
-                                    target});
+            throw FileNotWritten(target, error);
     } catch (...) {
         // The failure being reported is the one that counts.
         if (fd >= 0)
@@ -909,9 +923,8 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
     int fd = -1;
     std::string temporary;
     // Named after the file, so that the uninstaller finds one an interrupted run left.
-    if (int error = folder.CreateUnique(name + kYSetupTemporaryMarker, fd, temporary))
+    if (int error = folder.CreateUnique(YSetupTemporaryPrefix(name), fd, temporary))
         throw YFileSystemError("Could not create file \"{0}\".", error, {target});
-    const YString written = YPathJoin(YGetDirectoryPart(target), YFromSystemText(temporary));
     try {
         YPlatformFileStatus status;
         {
@@ -955,7 +968,6 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
     if (int error = folder.Rename(temporary, folder, name)) {
         folder.Rename(backup, folder, name);
         folder.DeleteFile(temporary);
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {written, target});
+        throw FileNotWritten(target, error);
     }
 }

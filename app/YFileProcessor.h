@@ -9,8 +9,8 @@
 // drive or has a ".." part, or an entry without its name or op, is found before anything is
 // written and told as a damaged payload (below; "Invalid file contents." after it for such a
 // name), or when uninstalling as a damaged record (YDamagedRecord, status corrupt). A file
-// is written complete under a temporary name of its own beside its place (the name, the marker
-// below and six random characters) and renamed there: a failure or a kill leaves no short file
+// is written complete under a temporary name of its own beside its place (YSetupTemporaryPrefix
+// and six random characters) and renamed there: a failure or a kill leaves no short file
 // under a final name, and an existing file as it was. A payload entry that cannot be read throws a
 // message that starts with "The installer is corrupt, please download it again." (256, a
 // YStatusException of status corrupt). A file that cannot be created or written names itself
@@ -51,13 +51,21 @@ struct YStringListPair {
     YStringList destinationExtensions;
 };
 
-// Temporaries of the installation are named after their file with this marker and six random
-// characters; the uninstaller removes those beside a product's files.
+// Temporaries of the installation are named by a digest of their file's name, this marker and six
+// random characters (YSetupTemporaryPrefix): as long whatever the file's name. The uninstaller and
+// a later run remove those beside a product's files.
 inline constexpr const char* kYSetupTemporaryMarker = ".ysetup-partial-";
 
-// Whether name is one a temporary of the installation gets: anything (a file's name, or nothing
-// for a name too long to carry more), the marker, and six random lower-case letters or digits.
+// The prefix of the installation's temporaries of the file name (a name, not a path).
+std::string YSetupTemporaryPrefix(const std::string& name);
+
+// Whether name is one a temporary of the installation gets: anything (the digest of a file's
+// name, or an older run's file name itself, or nothing), the marker, and six random lower-case
+// letters or digits.
 bool YIsSetupTemporaryName(const std::string& name);
+// Whether name is a temporary of the installation of the file file: its prefix, or the prefix an
+// older run gave it (the file's name and the marker), and six random characters.
+bool YIsSetupTemporaryOf(const std::string& name, const std::string& file);
 
 // One file the installation will write: the "file" entry, where it goes, and whether its folder is
 // rewritable (an existing file is then replaced; else it is kept).

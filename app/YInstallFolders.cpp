@@ -113,12 +113,7 @@ bool IsDigits(const std::string& text)
            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The state's temporaries: its name, the marker and six characters.
-bool IsStateTemporaryName(const std::string& name)
-{
-    const std::string state = std::string(kYSetupStateFileName) + kYSetupStateTemporaryMarker;
-    return name.compare(0, state.size(), state) == 0 && YPlatformDirectory::IsUniqueSuffix(name.substr(state.size()));
-}
+bool IsStateTemporaryName(const std::string& name) { return YIsSetupStateTemporaryName(name); }
 
 // The names the installation's temporaries get: a file's, one moved aside and the installed
 // copy's, the state's, and those of the walks that write small files (".name.pid.n.tmp").

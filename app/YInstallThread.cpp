@@ -47,8 +47,7 @@ void WriteInstalledCopy(const YString& path)
     }
     target.SetPermissions(kExecutablePermissions);
     if (const int error = target.Commit())
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {target.GetTemporaryPath(), path});
+        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
 }
 
 // A user without the rights to change the list of installed programs or the menu learns it before

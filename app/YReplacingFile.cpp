@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YSystemText.h"
 #include "io/files/YFileSystem.h"
+#include "io/files/YPath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,12 +11,17 @@
 #include <unistd.h>
 #include <utility>
 
-YException YTemporaryCreationError(const YString& path, const char* marker, int error)
+std::string YTemporaryPrefix(const std::string& name, const char* marker)
+{
+    return YPlatformDirectory::TemporaryPrefix(name, marker);
+}
+
+YException YTemporaryCreationError(const YString& path, int error)
 {
     YException failure = YFileSystemError(
         "File \"{0}\" could not be created. Make sure there is no write-protected file "
         "already existing.",
-        error, {path + marker});
+        error, {path});
     failure.code = Y_ERROR_OPEN;
     return failure;
 }
@@ -23,7 +29,7 @@ YException YTemporaryCreationError(const YString& path, const char* marker, int 
 YReplacingFile::YReplacingFile(const YString& path, const char* marker)
 {
     if (const int error = Create(path, marker))
-        throw YTemporaryCreationError(path, marker, error);
+        throw YTemporaryCreationError(path, error);
 }
 
 int YReplacingFile::Create(const YString& path, const char* marker)
@@ -49,19 +55,19 @@ int YReplacingFile::Create(YPlatformDirectory folder, const std::string& name, c
     m_folder = std::move(folder);
     m_name = name;
     m_permissions = YPlatformUserFileMode(permissions);
-    int error = m_folder.CreateUnique(m_name + marker, m_fd, m_temporary);
+    int error = m_folder.CreateUnique(YTemporaryPrefix(m_name, marker), m_fd, m_temporary);
     if (error != 0) {
         m_folder.Close();
         return error;
     }
-    m_temporaryPath = path + YFromSystemText(m_temporary.substr(m_name.size()));
     // The stream has a descriptor of its own: permissions are set through this one after it is
     // closed, and the temporary is never opened again by its name.
     const int copy = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     error = copy < 0 ? errno : 0;
     if (error == 0) {
         try {
-            m_stream.OpenDescriptor(copy, m_temporaryPath);
+            // A full disk is told about the file being written, not its temporary.
+            m_stream.OpenDescriptor(copy, path);
         } catch (const YException&) {
             error = ENOMEM;
         }

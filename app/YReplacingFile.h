@@ -1,9 +1,11 @@
 #pragma once
 // A file written whole over a path through a temporary beside it, by the folder's descriptor: the
-// folder is opened once, the temporary (the path's name, a marker and six random characters) is
-// created there exclusively and its owner's alone, written, given its final permissions through
-// its own descriptor once complete, and renamed over the name within the folder. A link planted at either name is never written
-// through, and nothing is reopened by name. Until committed, the temporary goes with the object.
+// folder is opened once, the temporary (YTemporaryPrefix of the path's name and a marker, then six
+// random characters) is created there exclusively and its owner's alone, written, given its final
+// permissions through its own descriptor once complete, and renamed over the name within the
+// folder. A link planted at either name is never written through, and nothing is reopened by
+// name. Until committed, the temporary goes with the object. Every message names the path, the
+// file the user knows, never the temporary.
 #include "core/YException.h"
 #include "core/YString.h"
 #include "io/streams/YStdFileStream.h"
@@ -15,8 +17,7 @@
 class YReplacingFile {
 public:
     YReplacingFile() = default;
-    // Create, a failure thrown (Y_ERROR_OPEN) as "File ... could not be created." naming path and
-    // marker, with the system's reason.
+    // Create, a failure thrown as YTemporaryCreationError.
     YReplacingFile(const YString& path, const char* marker);
     ~YReplacingFile();
     YReplacingFile(const YReplacingFile&) = delete;
@@ -29,9 +30,8 @@ public:
     int Create(YPlatformDirectory folder, const std::string& name, const YString& path,
                const char* marker, uint32_t permissions = 0666);
 
-    // The temporary, open for writing at its start; its messages name the temporary's path.
+    // The temporary, open for writing at its start; its messages name the path.
     YStdFileStream& GetStream() noexcept { return m_stream; }
-    const YString& GetTemporaryPath() const noexcept { return m_temporaryPath; }
 
     // The file is to get exactly these permissions (the umask aside) once complete.
     void SetPermissions(uint32_t permissions) noexcept { m_permissions = permissions & 07777; }
@@ -44,13 +44,17 @@ private:
     YPlatformDirectory m_folder;
     std::string m_name;
     std::string m_temporary;
-    YString m_temporaryPath;
     int m_fd = -1;
     uint32_t m_permissions = 0;
     YStdFileStream m_stream;
     bool m_committed = false;
 };
 
-// The failure to make a temporary beside path (Y_ERROR_OPEN, "File ... could not be created."
-// naming path and marker, with the system's reason).
-YException YTemporaryCreationError(const YString& path, const char* marker, int error);
+// The prefix of the temporaries of the file name with marker: a digest of the name, then the
+// marker (YPlatformDirectory::TemporaryPrefix). As long whatever the name's length; a later run
+// or the uninstaller finds the temporaries of a file by it.
+std::string YTemporaryPrefix(const std::string& name, const char* marker);
+
+// The failure to make a temporary for the file at path (Y_ERROR_OPEN, "File ... could not be
+// created." naming path, with the system's reason).
+YException YTemporaryCreationError(const YString& path, int error);

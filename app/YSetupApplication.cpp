@@ -89,8 +89,7 @@ void WriteLineReplacing(const YString& path, const YString& text)
     YReplacingFile file(path, kYSetupTemporaryMarker);
     file.GetStream().WriteLine(text);
     if (const int error = file.Commit())
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {file.GetTemporaryPath(), path});
+        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
 }
 
 // Whether path names something other than a regular file (a folder, a pipe, a device; links

@@ -32,6 +32,18 @@ const YXMLItem& Holder(const YXMLItem* item) { return item->parent ? *item->pare
 
 } // namespace
 
+bool YIsSetupStateTemporaryName(const std::string& name)
+{
+    for (const std::string& prefix :
+         {YTemporaryPrefix(kYSetupStateFileName, kYSetupStateTemporaryMarker),
+          std::string(kYSetupStateFileName) + kYSetupStateTemporaryMarker}) {
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
+            && YPlatformDirectory::IsUniqueSuffix(name.substr(prefix.size())))
+            return true;
+    }
+    return false;
+}
+
 void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions)
 {
     // A name of its own: two runs that save at once never write into one file.
@@ -43,8 +55,7 @@ void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions)
         throw YFileSystemError("Could not write file \"{0}\".", error, {path});
     root.WriteDocument(file.GetStream(), true, "utf-8");
     if (const int error = file.Commit())
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {file.GetTemporaryPath(), path});
+        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
 }
 
 void YLoadSetupState(YXMLItem& state, const YString& path)

@@ -17,15 +17,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The state file beside the installed copy of the installer.
 inline constexpr const char* kYSetupStateFileName = "setup.state";
 
 // Saves the definition as a state file, compact and in UTF-8. It is written into a temporary file
-// beside path (path, the marker below and six random characters) and then renamed over path, so a
-// failed write leaves the previous state whole.
+// beside path (YTemporaryPrefix of its name and the marker below, then six random characters) and
+// then renamed over path, so a failed write leaves the previous state whole.
 inline constexpr const char* kYSetupStateTemporaryMarker = ".tmp-";
+// Whether name is a temporary of "setup.state" (one an older run named "setup.state.tmp-" and six
+// characters too).
+bool YIsSetupStateTemporaryName(const std::string& name);
 // The mode an installation gives "setup.state": the uninstaller acts on it as root.
 inline constexpr uint32_t kYSetupStateMode = 0644;
 // With permissions, the file gets exactly those whatever the umask (0: those the umask leaves).

@@ -88,17 +88,13 @@ void YStagedChanges::RemoveFolder(const YPlatformDirectory& base, const std::str
 
 int YStagedChanges::MoveAside(const YPlatformDirectory& folder, Change& change)
 {
-    // A fresh name of the temporaries' kind, which a later uninstallation removes; a name too long
-    // to carry the marker gets one of the marker alone.
+    // A fresh name of the temporaries' kind, which a later run or the uninstallation removes.
     int fd = -1;
     std::string aside;
-    int error = folder.CreateUnique(change.name + kYSetupTemporaryMarker, fd, aside);
-    if (error == ENAMETOOLONG)
-        error = folder.CreateUnique(kYSetupTemporaryMarker, fd, aside);
-    if (error)
+    if (int error = folder.CreateUnique(YSetupTemporaryPrefix(change.name), fd, aside))
         return error;
     close(fd);
-    if ((error = folder.Rename(change.name, folder, aside)) != 0) {
+    if (int error = folder.Rename(change.name, folder, aside)) {
         folder.DeleteFile(aside);
         return error;
     }

@@ -520,7 +520,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         YPlatformDirectory folder;
         std::string name;
         if (const int error = YOpenFolderBelow(m_directory, file.text, false, folder, name))
-            throw YTemporaryCreationError(path, "", error);
+            throw YTemporaryCreationError(path, error);
         CheckDownloadFolder(folder, YGetDirectoryPart(path));
 
         int64_t index = file.GetAttribute("NextPartIndex", "0").ToInt64();
@@ -545,7 +545,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         YReplacingFile target;
         if (const int error =
                 target.Create(std::move(folder), name, path, kPartialMarker, kFilePermissions))
-            throw YTemporaryCreationError(path, kPartialMarker, error);
+            throw YTemporaryCreationError(path, error);
         YStdFileStream& stream = target.GetStream();
         // A state that does not fit the file (changed by hand, or a crash before the file's last
         // bytes reached the disk) starts the file again.
@@ -557,8 +557,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         }
         const auto commit = [&] {
             if (const int error = target.Commit())
-                throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                                       {target.GetTemporaryPath(), path});
+                throw YFileSystemError("Could not write file \"{0}\".", error, {path});
         };
 
         for (size_t p = size_t(index); p < parts.size(); ++p) {

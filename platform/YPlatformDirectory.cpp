@@ -383,11 +383,32 @@ int YPlatformDirectory::CreateTemporary(const std::string& name, int& fd,
         fd = -1;
         return EINVAL;
     }
+    const std::string tag = TemporaryTag(name);
     return CreateExclusive(O_WRONLY, fd, temporary, [&](std::string& next) {
-        next = "." + name + "." + std::to_string(getpid()) + "." +
+        next = "." + tag + "." + std::to_string(getpid()) + "." +
                std::to_string(counter.fetch_add(1)) + ".tmp";
         return 0;
     });
+}
+
+std::string YPlatformDirectory::TemporaryTag(const std::string& name)
+{
+    // 64-bit FNV-1a: stable across runs and builds, which a later run's sweep relies on.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= uint8_t(c);
+        hash *= 1099511628211ull;
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string tag(16, '0');
+    for (size_t i = tag.size(); i-- > 0; hash >>= 4)
+        tag[i] = kDigits[hash & 15];
+    return tag;
+}
+
+std::string YPlatformDirectory::TemporaryPrefix(const std::string& name, const std::string& marker)
+{
+    return TemporaryTag(name) + marker;
 }
 
 namespace {

@@ -65,7 +65,8 @@ public:
     // A file that O_CREAT makes is its owner's alone (kYPlatformNewFileMode).
     int OpenFile(const std::string& name, int flags, int& fd) const;
     // A new temporary beside name, created exclusively (never an existing file or a link) and
-    // its owner's alone (kYPlatformNewFileMode), open for writing; its name goes to temporary.
+    // its owner's alone (kYPlatformNewFileMode), open for writing; its name goes to temporary:
+    // "." TemporaryTag(name) "." process id "." counter ".tmp", as long whatever name's length.
     // The caller gives it its final mode by the descriptor once it is complete.
     int CreateTemporary(const std::string& name, int& fd, std::string& temporary) const;
     // A new file named prefix and six random letters and digits, created exclusively (never an
@@ -74,6 +75,12 @@ public:
     int CreateUnique(const std::string& prefix, int& fd, std::string& created) const;
     // Whether text is what CreateUnique puts after the prefix.
     static bool IsUniqueSuffix(const std::string& text) noexcept;
+    // Sixteen lower-case hexadecimal digits that stand for name (a digest of its bytes) in the
+    // names of its temporaries: a temporary's name never grows with its file's, so a file whose
+    // name is as long as a name may be still gets one, and it is still known whose it is.
+    static std::string TemporaryTag(const std::string& name);
+    // The prefix for CreateUnique of name's temporaries: TemporaryTag(name) and marker.
+    static std::string TemporaryPrefix(const std::string& name, const std::string& marker);
     // Renames within this directory or into another one, replacing what is at to (a link there is
     // replaced, not followed).
     int Rename(const std::string& from, const YPlatformDirectory& toDirectory,

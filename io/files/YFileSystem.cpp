@@ -403,9 +403,7 @@ void YWriteUserFile(const YString& path, const std::string& bytes)
         throw YFileSystemError("Could not create file \"{0}\".", error, {path});
     if ((error = folder.Rename(temporary, folder, name)) != 0) {
         folder.DeleteFile(temporary);
-        throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                               {YPathJoin(YGetDirectoryPart(path), YFromSystemText(temporary)),
-                                path});
+        throw YFileSystemError("Could not create file \"{0}\".", error, {path});
     }
 }
 

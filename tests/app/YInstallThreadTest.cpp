@@ -1,5 +1,6 @@
 #include "app/YInstallFolders.h"
 #include "app/YInstallThread.h"
+#include "app/YFileProcessor.h"
 #include "app/YRegistryKey.h"
 #include "app/YSetupDefinition.h"
 #include "tests/app/YInstallFixture.h"
@@ -118,7 +119,7 @@ TEST_F(YInstallThreadTest, TheInstalledCopyIsNeverWrittenThroughALinkSwappedForI
     const std::string main = Root("opt/Sample Product");
     m_box.WriteFile("outside/victim", "precious");
     const std::string victim = m_box.Path("outside/victim");
-    YTemporaryLinkSwapper swapper(main, "setup.exe.ysetup-partial-", victim);
+    YTemporaryLinkSwapper swapper(main, YSetupTemporaryPrefix("setup.exe"), victim);
     if (!swapper.IsWatching())
         GTEST_SKIP() << "the folder cannot be watched here";
     for (int run = 0; run < 8; ++run)

@@ -347,7 +347,10 @@ TEST_F(YSetupApplicationTest, MD5ModeWritesTheDigestInTheCurrentDirectory)
         std::vector<std::string> arguments;
         std::string file;
     };
-    for (const Case& row : {Case{{"md5"}, "setup.dat"}, Case{{"MD5", "a b.dat"}, "a b.dat"}}) {
+    // A name as long as a digest file's may be: its temporary is no longer.
+    const std::string longest = std::string(247, 'l') + ".dat";
+    for (const Case& row : {Case{{"md5"}, "setup.dat"}, Case{{"MD5", "a b.dat"}, "a b.dat"},
+                            Case{{"md5", longest}, longest}}) {
         SCOPED_TRACE(row.file);
         const std::string bytes = Noise(10000, 3);
         box.WriteFile("work/" + row.file, bytes);
@@ -387,10 +390,9 @@ TEST_F(YSetupApplicationTest, MD5ModeFailuresWriteNothing)
     box.WriteFile("work/setup.dat", "payload");
     box.MakeDirectory("work/folder.dat.md5");
     box.WriteFile("work/folder.dat", "payload");
-    // A name whose temporary is too long for the file system: the digest file stays as it was.
-    const std::string blocked = std::string(240, 'b') + ".dat";
+    // A name too long for its digest file's: the failure names the digest file, not its temporary.
+    const std::string blocked = std::string(248, 'b') + ".dat";
     box.WriteFile("work/" + blocked, "payload");
-    box.WriteFile("work/" + blocked + ".md5", "KEPT\n");
 
     struct Case {
         std::string file;
@@ -398,9 +400,10 @@ TEST_F(YSetupApplicationTest, MD5ModeFailuresWriteNothing)
         std::string digestFile;
     };
     for (const Case& row : {Case{missing, "error: " + openError, ""},
-                            Case{"folder.dat", "error: Could not rename file", ""},
-                            Case{blocked, "error: File \"" + blocked + ".md5.ysetup-partial-\" could "
-                                          "not be created.", "KEPT\n"}}) {
+                            Case{"folder.dat", "error: Could not write file \"folder.dat.md5\". Is a "
+                                               "directory", ""},
+                            Case{blocked, "error: Could not write file \"" + blocked + ".md5\". File "
+                                          "name too long", ""}}) {
         SCOPED_TRACE(row.file);
         ui.log.Clear();
         testing::internal::CaptureStdout();

@@ -1,4 +1,5 @@
 #include "app/YSetupDefinition.h"
+#include "app/YReplacingFile.h"
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YTemporarySwapTestSupport.h"
 #include "tests/support/YReadFile.h"
@@ -361,35 +362,37 @@ TEST(YSetupState, AccentedTextsRoundTripInUtf8)
 TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
 {
     YTestSandbox dir;
-    // Temporaries are named after the state with a marker and six random characters.
-    auto temporaries = [&dir](const std::string& name) {
+    auto temporaries = [&dir] {
         int count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            count += entry.path().filename().string().rfind(name + ".tmp-", 0) == 0;
+            count += YIsSetupStateTemporaryName(entry.path().filename().string());
         return count;
     };
     auto second = ParseXML(R"(<install name="Second"/>)");
 
-    // The temporary cannot be made: its name is too long for the file system, the state's is not.
-    const std::string longName(250, 's');
-    const std::string longPath = dir.Path(longName);
-    std::ofstream(longPath) << R"(<install name="First"/>)";
-    std::string failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(longPath)); });
-    EXPECT_EQ(failure, "Could not write file \"" + longPath + "\". File name too long/0");
-    EXPECT_NE(YReadFile(longPath).find("First"), std::string::npos);
+    // The temporary cannot be made: its folder is gone. The failure names the state.
+    const std::string lost = dir.Path("gone/setup.state");
+    std::string failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(lost)); });
+    EXPECT_EQ(failure, "Could not write file \"" + lost + "\". No such file or directory/0");
 
-    // It is written but cannot take the state's place.
+    // It is written but cannot take the state's place: the state is named, not its temporary.
     const std::string path = dir.Path("setup.state");
     std::filesystem::create_directories(path + "/inside");
     failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(path)); });
-    EXPECT_EQ(failure.rfind("Could not rename file \"" + path + ".tmp-", 0), 0u) << failure;
-    EXPECT_EQ(temporaries("setup.state"), 0) << "no temporary file left behind";
+    EXPECT_EQ(failure, "Could not write file \"" + path + "\". Is a directory/0");
+    EXPECT_EQ(temporaries(), 0) << "no temporary file left behind";
     std::filesystem::remove_all(path);
+
+    // A name as long as a name may be: its temporary is no longer than any other's.
+    const std::string longPath = dir.Path(std::string(255, 's'));
+    std::ofstream(longPath) << R"(<install name="First"/>)";
+    YSaveSetupState(*second, YFromSystemText(longPath));
+    EXPECT_NE(YReadFile(longPath).find("Second"), std::string::npos);
 
     YSaveSetupState(*second, YFromSystemText(path));
     YSaveSetupState(*second, YFromSystemText(path));  // over an existing state
     EXPECT_NE(YReadFile(path).find("Second"), std::string::npos);
-    EXPECT_EQ(temporaries("setup.state"), 0);
+    EXPECT_EQ(temporaries(), 0);
 }
 
 TEST(YSetupState, SavingNeverWritesThroughALinkSwappedForItsTemporary)
@@ -401,7 +404,9 @@ TEST(YSetupState, SavingNeverWritesThroughALinkSwappedForItsTemporary)
     dir.MakeDirectory("main");
     const std::string path = dir.Path("main/setup.state");
     auto root = ParseXML(R"(<install name="Saved"/>)");
-    YTemporaryLinkSwapper swapper(dir.Path("main"), "setup.state.tmp-", dir.Path("outside/victim"));
+    YTemporaryLinkSwapper swapper(dir.Path("main"),
+                                  YTemporaryPrefix("setup.state", kYSetupStateTemporaryMarker),
+                                  dir.Path("outside/victim"));
     if (!swapper.IsWatching())
         GTEST_SKIP() << "the folder cannot be watched here";
     for (int run = 0; run < 50; ++run) {

@@ -73,12 +73,13 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
     return files;
 }
 
-// The temporaries of the installed copy in folder (any "setup.exe.ysetup-partial..." entry).
+// The entries of folder that carry the temporaries' marker, the installed copy's among them (or
+// the name an older run gave its one temporary, "setup.exe.ysetup-partial").
 size_t UpdatePartialCount(const std::string& folder)
 {
     size_t count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        count += entry.path().filename().string().rfind("setup.exe.ysetup-partial", 0) == 0;
+        count += entry.path().filename().string().find(".ysetup-partial") != std::string::npos;
     return count;
 }
 

@@ -4,6 +4,8 @@
 // either nothing or what the uninstaller (after a kill: the next run of the product) removes to
 // the last folder and lock file, and removes no file or folder that was not the product's.
 #include "app/YFileProcessor.h"
+#include "app/YReplacingFile.h"
+#include "app/YSetupDefinition.h"
 #include "app/YRegistryKey.h"
 #include "io/streams/YStdFileStream.h"
 #include "platform/YPlatformRegistry.h"
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -293,6 +296,11 @@ protected:
         };
     }
     static Script Uninstalling() { return Pressing("uninstaller", "Uninstall"); }
+    // The start of the names of the record's temporaries.
+    static std::string StateTemporaries()
+    {
+        return YTemporaryPrefix(kYSetupStateFileName, kYSetupStateTemporaryMarker);
+    }
 
     // Overwrites bytes of the installer in place (it is tens of megabytes): count bytes from
     // offset, each changed by change.
@@ -309,9 +317,15 @@ protected:
         ASSERT_TRUE(file.good());
     }
 
-    // The program's log, which the update deletes: a name so long that moved aside it carries the
-    // temporaries' marker alone.
-    static std::string LongLogName() { return std::string(236, 'n') + ".log"; }
+    // The program's log, which the update deletes: a name as long as a name may be, moved aside
+    // under a temporary's name all the same.
+    static std::string LongLogName() { return Longest('n', ".log"); }
+    // A name of 255 bytes: letter repeated, then ending.
+    static std::string Longest(char letter, const std::string& ending)
+    {
+        std::string name(255 - ending.size(), letter);
+        return name.append(ending);
+    }
 
     // The update as a package run from the disk ("package/quillmere-update"); with damaged, its
     // new file's stored bytes are changed.
@@ -334,6 +348,26 @@ protected:
     Ending RunUpdate(Script script = Updating())
     {
         return Entry(Path("package/quillmere-update"), {}, std::move(script));
+    }
+
+    // An installer ("build/quillmere-setup", as the fixture's) or an update package
+    // ("package/quillmere-update") built from definition with the files below folder, each name
+    // standing for its bytes.
+    void BuildFrom(const std::string& folder, const std::string& definition,
+                   const std::map<std::string, std::string>& files, bool package = false)
+    {
+        fs::remove_all(Path(folder));
+        m_box.WriteFile(folder + "/install.xml", definition);
+        for (const auto& [name, bytes] : files)
+            m_box.WriteFile(folder + "/files/" + name, bytes);
+        m_box.MakeDirectory(folder + "/files");
+        m_box.MakeDirectory("build");
+        m_box.MakeDirectory("package");
+        const std::string payload = Path(folder + "/payload.dat");
+        const std::string program = Path(package ? "package/quillmere-update" : "build/quillmere-setup");
+        YPackBuild(Y(Path(folder + "/install.xml")), Y(Path(folder + "/files")), Y(payload));
+        YPackWriteSfx(Y(Executable()), Y(payload), Y(program));
+        fs::permissions(program, fs::perms(0755));
     }
 
     // The installation kept in "installed", put back as the system root.
@@ -429,9 +463,9 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
     };
     const Case cases[] = {
         // The first moments: nothing refers to what they made yet.
-        {"while the installed copy is written", KilledAt(Installing(), Renaming("setup.exe.")),
+        {"while the installed copy is written", KilledAt(Installing(), Renaming(YSetupTemporaryPrefix("setup.exe"))),
          false},
-        {"while the first record is written", KilledAt(Installing(), Renaming("setup.state.tmp-")),
+        {"while the first record is written", KilledAt(Installing(), Renaming(StateTemporaries())),
          false},
         // Killed when seen from a thread, and at the latest before the next folder is made or
         // the large file's temporary renamed: a slow run must not go on to a folder made after
@@ -457,16 +491,16 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
          KilledAt(KilledWhen([main] {
                       std::error_code ignored;
                       for (const auto& entry : fs::directory_iterator(main, ignored))
-                          if (entry.path().filename().string().rfind("big.bin.ysetup-partial-", 0) == 0
+                          if (entry.path().filename().string().rfind(YSetupTemporaryPrefix("big.bin"), 0) == 0
                               && fs::file_size(entry.path(), ignored) > 0)
                               return true;
                       return false;
                   }),
-                  Renaming("big.bin.ysetup-partial-")),
+                  Renaming(YSetupTemporaryPrefix("big.bin"))),
          false},
         {"after the first file, then installed again",
          KilledAt(KilledWhen([main] { return fs::exists(main + "/a.txt"); }),
-                  Renaming("big.bin.ysetup-partial-")),
+                  Renaming(YSetupTemporaryPrefix("big.bin"))),
          true},
     };
     std::vector<std::string> skipped;
@@ -790,12 +824,13 @@ TEST_F(YInstallFailure, AProgramWhoseFileIsRemovedAsItStartsStillReadsIt)
 
 TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothingOnceRemoved)
 {
-    // The program folder on a small file system of its own.
-    const uintmax_t room = fs::file_size(Executable()) + (1 << 20);
+    // The program folder on a small file system of its own (of whole pages).
+    const uintmax_t copy = fs::file_size(Executable());
+    const uintmax_t room = copy + (1 << 20);
     struct Case {
         const char* what;
         std::string options;
-        std::string box;  // "" for any box with the system's reason
+        std::string box;
         bool record;      // whether the run got as far as its record
     };
     const Case cases[] = {
@@ -806,9 +841,19 @@ TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothing
          "size=" + std::to_string(4 * room / 1024) + "k,nr_inodes=8",
          "box Could not create file \"" + Main("docs/changes.txt") + "\". No space left on device",
          true},
-        // What the run made before it failed goes again.
+        // What the run made before it failed goes again. The installed copy and the record are
+        // named as they are, never by a temporary's name.
         {"no room for the installed copy", "size=" + std::to_string((uintmax_t(2) << 20) / 1024) + "k",
-         "", false},
+         "box Error writing to file \"" + Main("setup.exe") + "\". Probably disk full.", false},
+        // The file system's root and the program folder.
+        {"no inode left for the installed copy", "nr_inodes=2",
+         "box File \"" + Main("setup.exe") + "\" could not be created. Make sure there is no "
+         "write-protected file already existing. No space left on device", false},
+        {"room for the installed copy, not for the record",
+         "size=" + std::to_string((copy + 4095) / 4096 * 4) + "k",
+         "box Error writing to file \"" + Main("setup.state") + "\". Probably disk full.", false},
+        {"no inode left for the record", "nr_inodes=3",
+         "box Could not write file \"" + Main("setup.state") + "\". No space left on device", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -827,12 +872,7 @@ TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothing
         const std::vector<std::string> log = Log();
         ASSERT_EQ(log.size(), 2u) << LogText();
         // The file being installed and the system's reason, not a temporary's name.
-        if (!c.box.empty())
-            EXPECT_EQ(log[1], c.box);
-        else
-            EXPECT_TRUE(log[1].find("Probably disk full.") != std::string::npos ||
-                        log[1].find("No space left on device") != std::string::npos)
-                << log[1];
+        EXPECT_EQ(log[1], c.box);
         ExpectNoShortFile();
         ExpectEntryHasARecord();
         EXPECT_EQ(fs::exists(Main("setup.state")), c.record);
@@ -880,7 +920,7 @@ TEST_F(YInstallFailure, AnUpdateAndAnUninstallationAtOnceLeaveNoOrphan)
         const std::string updateLog = Path("log-update"), uninstallLog = Path("log-uninstall");
         const pid_t first =
             c.updateFirst
-                ? StartEntry(update, {}, HeldAt(Updating(), Renaming("setup.state.tmp-")), updateLog)
+                ? StartEntry(update, {}, HeldAt(Updating(), Renaming(StateTemporaries())), updateLog)
                 : StartEntry(uninstaller, {},
                              HeldAt(Uninstalling(), Removing(YSyscallKillCall::Remove, "a.txt")),
                              uninstallLog);
@@ -960,9 +1000,9 @@ TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun
     };
     const Case cases[] = {
         {"with every file unpacked, before the first is put in place",
-         Renaming("setup.state.tmp-"), false, false},
-        {"among the renames", Renaming("new.bin.ysetup-partial-"), true, false},
-        {"among the renames, then run again", Renaming("new.bin.ysetup-partial-"), true, true},
+         Renaming(StateTemporaries()), false, false},
+        {"among the renames", Renaming(YSetupTemporaryPrefix("new.bin")), true, false},
+        {"among the renames, then run again", Renaming(YSetupTemporaryPrefix("new.bin")), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
@@ -974,9 +1014,8 @@ TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun
         if (c.log) {
             bool aside = false;
             for (const auto& entry : fs::directory_iterator(Main()))
-                aside = aside
-                        || entry.path().filename().string().rfind(kYSetupTemporaryMarker, 0) == 0;
-            EXPECT_TRUE(aside) << "the log moved aside under the marker alone";
+                aside = aside || YIsSetupTemporaryOf(entry.path().filename().string(), LongLogName());
+            EXPECT_TRUE(aside) << "the log moved aside under a temporary's name";
         }
         if (c.rerun) {
             const Ending again = RunUpdate();
@@ -992,6 +1031,131 @@ TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun
         }
         ExpectTheNextRunsLeaveNothing();
     }
+}
+
+// Names as long as a name may be (255 bytes): a file, a folder and a file in it in the program
+// folder, a file in a system folder the product shares with others, and a menu entry. Their
+// temporaries are no longer than any other file's, so they install, update and uninstall; and what
+// a run killed while writing them leaves, the uninstaller or the next installation removes.
+TEST_F(YInstallFailure, NamesAsLongAsANameMayBeInstallUpdateAndUninstall)
+{
+    const std::string file = Longest('f', ".txt");
+    const std::string folder = Longest('d', "");
+    const std::string shared = Longest('s', ".bin");
+    const std::string shortcut = Longest('m', ".desktop").substr(0, 247);  // and ".desktop"
+    auto fill = [&](std::string text) {
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{file}", file},
+                                         {"{folder}", folder}, {"{shared}", shared},
+                                         {"{shortcut}", shortcut}})
+            for (size_t at; (at = text.find(key)) != std::string::npos;)
+                text.replace(at, key.size(), value);
+        return text;
+    };
+    BuildFrom("long", fill(R"(<install name="Quillmere Notes" installationname="QuillmereNotes" time="2026-12-01 09:00:00">
+    <directory id="main" name="Program folder" default="{programfiles}/Quillmere Notes"/>
+    <files name="Notebook" destination="{main}" path="program">
+        <file name="{file}" op="create"/>
+        <dir name="{folder}" op="create"><file name="{file}" op="create"/></dir>
+    </files>
+    <files name="System part" destination="{system}" path="system">
+        <file name="{shared}" op="create"/>
+    </files>
+    <shortcutdirectory name="Quillmere Notes">
+        <shortcut name="{shortcut}" destination="{main}/{file}"/>
+        <shortcut name="Uninstall Quillmere Notes" preset="uninstall"/>
+    </shortcutdirectory>
+</install>)"),
+              {{"program/" + file, "first\n"}, {"program/" + folder + "/" + file, "inside\n"},
+               {"system/" + shared, Noise(1 << 20, 5)}});
+    BuildFrom("long-update", fill(R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Longer.</updateinformation>
+    <files name="Notebook" path="program">
+        <file name="{file}" op="update"/>
+        <dir name="{folder}" op="update"><file name="{file}" op="update"/></dir>
+    </files>
+    <files name="System part" path="system"><file name="{shared}" op="update"/></files>
+</install>)"),
+              {{"program/" + file, "second\n"}, {"program/" + folder + "/" + file, "inside 2\n"},
+               {"system/" + shared, "shared 2\n"}},
+              true);
+    // The system folder is there before, and stays, with another product's temporary in it.
+    const std::string foreign = "usr/lib/" + YSetupTemporaryPrefix("other.bin") + "k2j4h6";
+    const auto freshRoot = [this, foreign] {
+        FreshRoot();
+        m_box.WriteFile("root/" + foreign, "another installation's");
+    };
+    std::set<std::string> before = System();
+    before.insert({"usr/", "usr/lib/", foreign});
+    const auto expectNoTemporary = [this, foreign] {
+        for (const std::string& name : Everything())
+            EXPECT_TRUE(name == foreign || name.find(kYSetupTemporaryMarker) == std::string::npos)
+                << name;
+    };
+
+    freshRoot();
+    Ending ending = RunInstaller(Installing());
+    ASSERT_FALSE(ending.killed);
+    ASSERT_EQ(ending.status, 0) << LogText();
+    EXPECT_EQ(ReadFile(Main(file)), "first\n");
+    EXPECT_EQ(ReadFile(Main(folder + "/" + file)), "inside\n");
+    EXPECT_TRUE(ReadFile(Root("usr/lib/" + shared)) == Noise(1 << 20, 5));
+    EXPECT_TRUE(fs::exists(Root("usr/share/applications/Quillmere Notes/" + shortcut + ".desktop")));
+    expectNoTemporary();
+
+    ending = RunUpdate();
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0) << LogText();
+    EXPECT_EQ(ReadFile(Main(file)), "second\n");
+    EXPECT_EQ(ReadFile(Main(folder + "/" + file)), "inside 2\n");
+    EXPECT_EQ(ReadFile(Root("usr/lib/" + shared)), "shared 2\n");
+    expectNoTemporary();
+
+    ending = RunUninstaller();
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0) << LogText();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                               "box Uninstallation has been completed."}));
+    EXPECT_EQ(Everything(), before);
+
+    // Killed just before a temporary takes its file's place: the program folder's is the
+    // product's alone, the system folder's is found by the file it stands for.
+    struct Case {
+        const char* point;
+        std::string temporary;  // the start of its name
+        bool rerun;             // installed again before the uninstaller runs
+    };
+    const Case cases[] = {
+        {"writing the program folder's file", YSetupTemporaryPrefix(file), false},
+        {"writing the system folder's file", YSetupTemporaryPrefix(shared), false},
+        {"writing the system folder's file, then installed again", YSetupTemporaryPrefix(shared),
+         true},
+    };
+    std::vector<std::string> skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        const Script script = KilledAt(Installing(), Renaming(c.temporary));
+        if (CannotKillAtACall(script, c.point, skipped))
+            continue;
+        freshRoot();
+        ending = RunInstaller(script);
+        if (!ending.killed) {
+            ADD_FAILURE() << NotKilled(ending);
+            continue;
+        }
+        bool left = false;
+        for (const std::string& name : Everything())
+            left = left || name.find(c.temporary) != std::string::npos;
+        EXPECT_TRUE(left) << "the killed run's temporary is there to be found";
+        if (c.rerun) {
+            ending = RunInstaller(Installing());
+            ASSERT_FALSE(ending.killed);
+            EXPECT_EQ(ending.status, 0) << LogText();
+            expectNoTemporary();
+        }
+        ExpectTheNextRunsLeaveNothing(before);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << Skipped(skipped);
 }
 
 } // namespace
@@ -1169,8 +1333,8 @@ TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
              return call.kind == YSyscallKillCall::RemoveFolder
                     && call.name.rfind(".deleted.", 0) == 0;
          }},
-        {"with every file of an update unpacked", true, Renaming("setup.state.tmp-")},
-        {"among the renames of an update", true, Renaming("new.bin.ysetup-partial-")},
+        {"with every file of an update unpacked", true, Renaming(StateTemporaries())},
+        {"among the renames of an update", true, Renaming(YSetupTemporaryPrefix("new.bin"))},
     };
     for (const Case& c : cases) {
         std::vector<const Next*> nexts;

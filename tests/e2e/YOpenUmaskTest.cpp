@@ -4,6 +4,7 @@
 // another user who watches the product's folder never gets a descriptor to write the installed
 // program through.
 #include "io/hash/YMD5Stream.h"
+#include "platform/YPlatformDirectory.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YCreationWatch.h"
 
@@ -57,9 +58,24 @@ protected:
         for (const std::string& name : expected)
             EXPECT_TRUE(std::any_of(made.begin(), made.end(),
                                     [&name](const YCreation& call) {
-                                        return call.path.find(name) != std::string::npos;
+                                        return MadeAs(call.path, name);
                                     }))
                 << name << " was not seen made";
+    }
+    // Whether path is where the file or folder expected ("folder/name" or a part of one) was made:
+    // under its name, or a file under its temporary's, which carries the tag that stands for the
+    // name in its place.
+    static bool MadeAs(const std::string& path, const std::string& expected)
+    {
+        if (path.find(expected) != std::string::npos)
+            return true;
+        const size_t slash = expected.rfind('/');
+        if (slash == std::string::npos || slash + 1 == expected.size())
+            return false;
+        const std::string folder = expected.substr(0, slash + 1);
+        const std::string tag = YPlatformDirectory::TemporaryTag(expected.substr(slash + 1));
+        return path.find(folder + tag) != std::string::npos
+               || path.find(folder + "." + tag + ".") != std::string::npos;
     }
 
     // And what is there afterwards is closed to others' writing too.
@@ -99,7 +115,7 @@ TEST_F(YOpenUmask, EveryModeMakesItsFilesClosedToOthersFromTheStart)
         // The installed copy, its record, the product's files and folders, the menu entries, the
         // uninstall entry's values and the product's lock.
         ExpectClosed(made, {"/Quillmere Notes/setup.exe", "/Quillmere Notes/setup.state",
-                            "/Quillmere Notes/docs/manual.txt", ".desktop", "/registry/",
+                            "/Quillmere Notes/docs/manual.txt", "/Quillmere Notes/Manual.desktop", "/registry/",
                             ".lock"});
         ExpectNothingWritableByOthers();
     }
@@ -210,7 +226,7 @@ TEST_F(YOpenUmask, EveryModeMakesItsFilesClosedToOthersFromTheStart)
         ASSERT_EQ(ending.status, 0) << Err();
         EXPECT_TRUE(ReadFile(Path("media/quill/notes/big.txt")) == first + second);
         ExpectClosed(made, {"/media/quill/notes", "/media/quill/notes/big.txt",
-                            "/media/quill/.downloader.dat"});
+                            "/media/quill/downloader.dat"});
         ExpectNothingWritableByOthers();
     }
 }

@@ -466,21 +466,24 @@ TEST_F(StyleConfigurationTest, SaveWritesTheDefinitionWhereTheLoadDialogWasLeft)
     EXPECT_EQ(YReadFile(box.Path("outside/victim")), "precious");
     EXPECT_EQ(YReadFile(folder + "/copy.yrf"), good);
 
-    // A failed save (a name too long for any temporary beside it) says so and leaves the file
-    // it would have replaced as it was.
-    const std::string longName(248, 'c');
-    std::filesystem::copy_file(folder + "/copy.yrf", folder + "/" + longName + ".yrf");
+    // A failed save (a name longer than a file's name may be) says so and leaves nothing behind.
+    const std::string longName(252, 'c');
     fileDialogAnswer = [&](YFileDialog& dialog) {
         dialog.GetFileNameEdit()->SetText(YFromSystemText(longName));
         g.gui.PressButton(&dialog, "ok");
     };
-    std::filesystem::resize_file(folder + "/" + longName + ".yrf", 10);
-    const std::string cut = YReadFile(folder + "/" + longName + ".yrf");
+    const auto listing = [&folder] {
+        std::set<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            entries.insert(entry.path().filename().string());
+        return entries;
+    };
+    const std::set<std::string> before = listing();
     Press(window.get(), "savedef");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Error saving style definition. ", 0), 0u) << errors[0];
     EXPECT_GT(errors[0].size(), std::string("Error saving style definition. ").size());
-    EXPECT_EQ(YReadFile(folder + "/" + longName + ".yrf"), cut);
+    EXPECT_EQ(listing(), before) << "no temporary left";
     EXPECT_EQ(EditMinimalHeight(), 40) << "saving changes nothing in the style";
 }
 

@@ -189,6 +189,37 @@ TEST(PlatformDirectory, UniqueFilesAreNewFilesNamedByTheirPrefixOpenToReadAndWri
     EXPECT_EQ(fixture.Outside(), fixture.before);
 }
 
+TEST(PlatformDirectory, TemporariesOfTheLongestNameAreNoLongerThanAnyOthers)
+{
+    DirectoryWalkBox fixture;
+    YPlatformDirectory real;
+    ASSERT_EQ(real.Open(fixture.box.Path("in/real")), 0);
+    const std::string longest(255, 'x');
+    // The tag stands for the name across runs and builds: a later run finds by it what a killed
+    // one left.
+    EXPECT_EQ(YPlatformDirectory::TemporaryTag("setup.exe"), "00c2f26ed6efdce8");
+    EXPECT_NE(YPlatformDirectory::TemporaryTag(longest), YPlatformDirectory::TemporaryTag("x"));
+    EXPECT_EQ(YPlatformDirectory::TemporaryPrefix(longest, ".m-"),
+              YPlatformDirectory::TemporaryTag(longest) + ".m-");
+    std::vector<std::string> names;
+    for (const std::string& name : {std::string("x"), longest}) {
+        int fd = -1;
+        std::string made;
+        ASSERT_EQ(real.CreateUnique(YPlatformDirectory::TemporaryPrefix(name, ".m-"), fd, made), 0);
+        close(fd);
+        names.push_back(made);
+        ASSERT_EQ(real.CreateTemporary(name, fd, made), 0) << name.size();
+        close(fd);
+        ASSERT_EQ(real.Rename(made, real, name), 0);
+        names.push_back(made);
+    }
+    EXPECT_EQ(names[0].size(), names[2].size());
+    // Only the counter's digits may grow.
+    EXPECT_LE(names[3].size(), names[1].size() + 1);
+    EXPECT_EQ(real.ReplaceFile(longest, "whole"), 0);
+    EXPECT_EQ(fixture.box.ReadFile("in/real/" + longest), "whole");
+}
+
 TEST(PlatformDirectory, CopiesRefuseALinkAtTheTargetAndKeepTheSourceItself)
 {
     DirectoryWalkBox fixture;

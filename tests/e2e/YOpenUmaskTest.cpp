@@ -198,6 +198,7 @@ TEST_F(YOpenUmask, EveryModeMakesItsFilesClosedToOthersFromTheStart)
             Watched(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"), made);
         ASSERT_FALSE(ending.killed);
         ASSERT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log().back(), "box Uninstallation has been completed.");
         // Moving keys aside and the lock's note.
         ExpectClosed(made, {"/registry/", ".lock"});
         ExpectNothingWritableByOthers();

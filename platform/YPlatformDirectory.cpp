@@ -264,8 +264,15 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
             if (error == 0 || error == EEXIST)
                 error = current.OpenChild(name, next);
         }
-        if (error == ELOOP && ownLinks)
+        if (error == ELOOP && ownLinks) {
             error = current.OpenOwnLink(name, next);
+            // A folder a link led to that the walk passes through must be as trusted as the
+            // folders the link passed through: its owner could move what is below it.
+            struct stat level {};
+            if (error == 0 && relative.find_first_not_of("/\\.", start) != std::string::npos
+                && (fstat(next.m_fd, &level) != 0 || !DirHandleTrusted(level)))
+                error = ELOOP;
+        }
         if (error != 0)
             return error;
         current = std::move(next);

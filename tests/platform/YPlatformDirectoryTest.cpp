@@ -99,6 +99,10 @@ TEST(PlatformDirectory, OwnLinksAreFollowedOnlyThroughLevelsOfTheUserOrRoot)
         {"through-theirs", ELOOP, nullptr, true},
         {"through-owned", ELOOP, nullptr, true},
         {"to-owned", 0, "owned", true},
+        // Walked on below it, what a link leads to must be trusted too: its owner could move the
+        // levels below.
+        {"to-owned/sub", ELOOP, nullptr, true},
+        {"own/deeper", 0, "target/deeper", false},
     };
     YPlatformDirectory in;
     ASSERT_EQ(in.Open(box.Path("in")), 0);

@@ -71,6 +71,21 @@ void CheckInstallRights(const YString& menuFolder)
                                error, {menuFolder});
 }
 
+// Whether the product's uninstall entry names the installed copy at path: an earlier
+// installation went there.
+bool EntryNames(const YString& installationName, const YString& installedCopy)
+{
+    YString path = installedCopy;
+    path.ReplaceChar(u'/', "\\");
+    try {
+        YRegistryKey key;
+        key.Open(Y_HKEY_LOCAL_MACHINE, YString(kYUninstallListPath) + "\\" + installationName);
+        return key.GetString("UninstallString") == path;
+    } catch (const YException&) {
+        return false;
+    }
+}
+
 } // namespace
 
 YInstallThread::~YInstallThread() { WaitForEnd(-1); }
@@ -165,9 +180,9 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
             folders.Adopt(made);
             record.KeepEarlierEntries(earlier);
         });
-    } else {
+    } else if (copyExisted || EntryNames(definition.GetInstallationName(), installedCopy)) {
         // Its record lost, an earlier installation still shows in the folders that hold the
-        // product's files: it made them.
+        // product's files: it made them. Without its copy or entry here the files are another's.
         folders.Adopt(YFoldersOfLostRecord(root, mainPath, macros, m_adminRights));
     }
     const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };

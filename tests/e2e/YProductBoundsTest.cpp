@@ -74,6 +74,7 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
         bool again;          // then installed over once more
         std::set<std::string> left;  // besides what was there before
         bool lost = false;           // "setup.state" deleted before installing again
+        std::string usersFile = "";  // there before, named as a file of the product's
     };
     const std::set<std::string> topFolders = {"root/opt/Quillmere Notes/",
                                               "root/var/lib/Quillmere Notes/"};
@@ -89,6 +90,10 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
         {"the record lost, installed again", "", false, true, {}, true},
         {"the user's desktop as the program folder, the record lost, installed again",
          Path("home/Desktop"), false, true, {}, true},
+        // Not an earlier installation's (neither its copy nor its entry is there): the folders
+        // are the user's, though the product replaced a file in them.
+        {"the default program folder holding a file the product also installs", "", false, false,
+         {}, false, "root/opt/Quillmere Notes/docs/manual.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,7 +102,11 @@ TEST_F(YProductBounds, AFolderThatWasThereBeforeTheInstallationStays)
         MakeSystemFolders();
         if (c.folder.empty() && !c.oldRecord && !c.lost)
             m_box.MakeDirectory("root/opt/Quillmere Notes");
-        const std::set<std::string> before = Sandbox();
+        if (!c.usersFile.empty())
+            m_box.WriteFile(c.usersFile, "the user's own\n");
+        std::set<std::string> before = Sandbox();
+        // The product's now, it goes with the product.
+        before.erase(c.usersFile);
         const std::string main = c.folder.empty() ? Main() : c.folder;
         ASSERT_EQ(InstallInto(c.folder).status, 0) << Err();
         ASSERT_TRUE(fs::exists(main + "/setup.state"));

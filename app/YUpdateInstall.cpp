@@ -63,7 +63,8 @@ YString RemoveLastFileFromPath(YXMLItem& element)
 }
 
 // The path fix-up of a component and its copies. When every place its entries were written to
-// lost the same last name, those entries now lie in a folder of that name: they are recorded so.
+// lost the same last name, those entries now lie in a folder of that name: they are recorded so;
+// places that lost different names leave the earlier entries unrecorded.
 void FixLastFileFromPath(YXMLItem& component)
 {
     std::vector<YString> removed;
@@ -73,10 +74,18 @@ void FixLastFileFromPath(YXMLItem& component)
     while (YXMLItem* copy = copies.Next())
         if (NumberSet(*copy, "enabled"))
             removed.push_back(RemoveLastFileFromPath(*copy));
-    if (removed.empty() || removed.front().IsEmpty()
-        || std::count(removed.begin(), removed.end(), removed.front())
-               != std::ptrdiff_t(removed.size()))
+    const auto named = [](const YString& name) { return !name.IsEmpty(); };
+    if (std::none_of(removed.begin(), removed.end(), named))
         return;
+    if (std::count(removed.begin(), removed.end(), removed.front())
+        != std::ptrdiff_t(removed.size())) {
+        // Places that lost different names (or some none) leave no one folder the entries lie
+        // in: entries that no longer say where their files are must never lead the uninstaller
+        // to other files.
+        component.DeleteSubItems("file");
+        component.DeleteSubItems("dir");
+        return;
+    }
     YXMLItem folder;
     folder.name = "dir";
     folder.SetAttribute("name", removed.front());

@@ -341,15 +341,17 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         const char* copyPath;
         const char* expected;
         const char* copyExpected;
-        // The folder the installed entries are recorded in now, "" when they stay as they were.
+        // The folder the installed entries are recorded in now, "" when they stay as they were,
+        // "-" when no one folder holds them any more and they are no longer recorded.
         const char* folder;
     };
     const Case cases[] = {
         {"1", "prog/x.exe", "prog/x.exe", "prog", "prog", "x.exe"},
         {"1", "prog/folder", "prog/folder", "prog/folder", "prog/folder", ""},
         {"0", "prog/x.exe", "prog/x.exe", "prog/x.exe", "prog/x.exe", ""},
-        // The entries cannot lie in two folders at once.
-        {"1", "prog/x.exe", "prog/y.exe", "prog", "prog", ""},
+        // The entries cannot lie in two folders at once, nor in one and not in the other.
+        {"1", "prog/x.exe", "prog/y.exe", "prog", "prog", "-"},
+        {"1", "prog/x.exe", "prog/folder", "prog", "prog/folder", "-"},
     };
     const std::string entries = SerializedCopy(*m_context.GetInstalledState().FindSubItem("files"));
     for (const Case& row : cases) {
@@ -377,7 +379,9 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         for (const YXMLItem* child : saved->GetChildren())
             if (Utf8(child->name) != "copy")
                 entryNames.push_back(Utf8(child->name) + " " + Utf8(child->GetAttribute("name", "")));
-        if (*row.folder) {
+        if (std::string(row.folder) == "-") {
+            EXPECT_TRUE(entryNames.empty());
+        } else if (*row.folder) {
             ASSERT_EQ(entryNames, std::vector<std::string>{"dir " + std::string(row.folder)});
             const YXMLItem* folder = saved->FindSubItem("dir");
             ASSERT_EQ(folder->GetChildCount(), 2);

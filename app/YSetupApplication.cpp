@@ -263,6 +263,10 @@ int YSetupApplication::Run()
             m_definitionStream = &m_setupData;
         }
         RunDefinition(*sfx);
+    } catch (const YStatusException& e) {
+        // A failure that knows what it is (the installed product's damaged record) says so.
+        YReportExitStatus(e.status);
+        ShowError(e.message);
     } catch (const YException&) {
         YReportExitStatus(YExitStatus::kCorrupt);
         ShowError(YTranslate(kCorrupt));

@@ -58,13 +58,18 @@ bool YUpdateContext::ReloadInstalledState()
 void YUpdateContext::LoadStateFrom(const YString& statePath)
 {
     YXMLItem state;
-    YString mainPath;
+    YPlatformFileStatus status;
+    const bool present = YPlatformGetStatus(YToSystemText(statePath), false, status) == 0;
     try {
         YLoadSetupState(state, statePath);
-        mainPath = state.GetRequiredAttribute("mainpath");
-    } catch (const YException&) {
-        throw YException(YTranslate(kDefinitionNotFound), Y_ERROR_GENERAL);
+    } catch (const YException& e) {
+        // A record that is there but cannot be used is damaged, not missing.
+        if (!present)
+            throw YException(YTranslate(kDefinitionNotFound), Y_ERROR_GENERAL);
+        throw YDamagedRecord(e);
     }
+    YCheckSetupState(state);
+    const YString mainPath = state.GetRequiredAttribute("mainpath");
     YDateTime installedTime;
     try {
         installedTime = YDateTime::Parse(state.GetRequiredAttribute("time"));

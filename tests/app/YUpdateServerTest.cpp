@@ -123,7 +123,8 @@ protected:
     void LoadState(const std::string& attributes, const std::string& children = "")
     {
         m_box.WriteFile("product/setup.state",
-                        "<install mainpath=\"" + m_box.Path("product") + "\" time=\"2020-05-06 07:08:09\" "
+                        "<install name=\"Sample\" adminrights=\"1\" mainpath=\""
+                            + m_box.Path("product") + "\" time=\"2020-05-06 07:08:09\" "
                             + attributes + ">" + children + "</install>");
         m_context = std::make_unique<YUpdateContext>(m_window);
         m_context->SetDefaultServer(YFromSystemText(m_server.Address()));

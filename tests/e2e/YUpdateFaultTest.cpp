@@ -3,6 +3,7 @@
 // that cannot be written gives up at once with its reason; and each way an update or package run
 // can fail ends with its exit status.
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestNoise.h"
 
 #include <cerrno>
@@ -175,6 +176,24 @@ TEST_F(YUpdateFault, EachFailureOfAnUpdateRunEndsWithItsStatus)
          },
          Main("setup.exe"), {"update"},
          "The update server sent a reply that could not be understood. Please try again later.", 4},
+        {"the update manager beside a record without \"adminrights\"", true,
+         [this] {
+             std::string state = ReadFile(Main("setup.state"));
+             const size_t at = state.find(" adminrights=\"");
+             ASSERT_NE(at, std::string::npos);
+             state.erase(at, state.find('"', state.find('"', at) + 1) + 1 - at);
+             m_box.WriteFile("root/opt/Quillmere Notes/setup.state", state);
+         },
+         Main("setup.exe"), {"update"},
+         "The installation's record \"setup.state\" is damaged. Please install the software "
+         "again.\\nCould not find required attribute (adminrights).",
+         3},
+        {"the update manager beside a state file it cannot read", true,
+         [this] { m_box.WriteFile("root/opt/Quillmere Notes/setup.state", "not a definition"); },
+         Main("setup.exe"), {"update"},
+         "The installation's record \"setup.state\" is damaged. Please install the software "
+         "again.\\nText outside of any element.",
+         3},
         {"the uninstaller beside a state file it cannot read", true,
          [this] { m_box.WriteFile("root/opt/Quillmere Notes/setup.state", "not a definition"); },
          Main("setup.exe"), {},

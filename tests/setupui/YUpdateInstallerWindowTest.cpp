@@ -90,8 +90,9 @@ protected:
     void WriteState(const std::string& attributes, const std::string& children = "")
     {
         YWriteTestFile(m_box.Path("product/setup.state"),
-                       "<install name=\"Sample\" mainpath=\"" + m_box.Path("product") + "\" "
-                           + attributes + ">" + children + "</install>");
+                       "<install name=\"Sample\" adminrights=\"1\" mainpath=\""
+                           + m_box.Path("product") + "\" " + attributes + ">" + children
+                           + "</install>");
         fs::current_path(m_box.Path("product"));
     }
     std::string Address() const { return "updateaddress=\"" + m_server.Address() + "\""; }
@@ -230,9 +231,11 @@ TEST_F(YUpdateWindowTest, StateFailuresLeaveTheConstructor)
               "Software definition file has not been found. Please reinstall the application./0");
     EXPECT_EQ(m_gui.gui.windows->GetWindowList().GetCount(), 0);
 
+    // A record that is there but lacks what every run reads is damaged, not missing.
     YWriteTestFile(m_box.Path("empty/setup.state"), "<install mainpath=\"/x\"/>");
     EXPECT_EQ(Failure([] { YUpdateInstallerWindow window(nullptr); }),
-              "Could not find required attribute (name)./0");
+              "The installation's record \"setup.state\" is damaged. Please install the software "
+              "again.\nCould not find required attribute (name)./256");
 }
 
 TEST_F(YUpdateWindowTest, NothingOfferedClosesWithoutAModalLoop)

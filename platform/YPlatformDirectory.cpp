@@ -212,7 +212,11 @@ int YPlatformDirectory::OpenChild(const std::string& name, YPlatformDirectory& c
     child.Close();
     if (!DirHandleIsName(name))
         return EINVAL;
-    const int fd = openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A folder the user may pass through but not read (mode 0711) still leads below, as a path
+    // through it would.
+    if (fd < 0 && errno == EACCES)
+        fd = openat(m_fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         child.m_fd = fd;
         return 0;

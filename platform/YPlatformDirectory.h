@@ -29,7 +29,8 @@ public:
     bool IsOpen() const noexcept { return m_fd >= 0; }
     int Descriptor() const noexcept { return m_fd; }
 
-    // The directory name inside this one; a link there is ELOOP, anything else ENOTDIR.
+    // The directory name inside this one; a link there is ELOOP, anything else ENOTDIR. One the
+    // user may pass through but not read is held to be passed through (it cannot be listed).
     int OpenChild(const std::string& name, YPlatformDirectory& child) const;
     // Makes a missing level of a walk: the folder name inside parent, reached as the relative
     // path below the walk's start; 0 or an errno value.

@@ -1210,6 +1210,9 @@ TEST_F(YInstallFailure, ALockFileThatIsNotTheProductsOwnRefusesTheRunAndIsLeftAs
     };
     for (const Kind& kind : kinds)
         for (const Mode& mode : modes) {
+            // Only root gives a file away.
+            if (std::string(kind.what) == "another user's file" && geteuid() != 0)
+                continue;
             SCOPED_TRACE(std::string(kind.what) + ", " + mode.what);
             RestoreInstalled();
             fs::remove(secret);

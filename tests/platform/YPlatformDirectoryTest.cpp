@@ -3,9 +3,11 @@
 #include "tests/support/YTestSandbox.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -354,4 +356,36 @@ TEST(PlatformDirectory, NothingIsEverMadeOpenToOthersWhateverTheUmask)
         EXPECT_EQ(m.mode, m.expected) << m.how;
     EXPECT_EQ(open, 0644u);
     EXPECT_EQ(closed, 0600u);
+}
+
+// A user walks through a folder they may pass but not read (mode 0711), as a path through it
+// would go; what lies below is theirs to use.
+TEST(PlatformDirectory, AFolderThatMayOnlyBePassedIsWalkedThrough)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user is played by root";
+    YTestSandbox box;
+    ASSERT_EQ(chmod(box.Path().c_str(), 0755), 0);
+    box.MakeDirectory("pass/theirs");
+    ASSERT_EQ(chmod(box.Path("pass").c_str(), 0711), 0);
+    ASSERT_EQ(chown(box.Path("pass/theirs").c_str(), 65534, 65534), 0);
+    const std::string top = box.Path();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(100);
+        YPlatformDirectory root, reached;
+        int error = root.Open(top);
+        if (error == 0)
+            error = root.OpenPath("pass/theirs/made", true, reached);
+        YPlatformFileStatus status;
+        if (error == 0)
+            error = reached.Status(".", status);
+        _exit(error);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << std::strerror(WEXITSTATUS(status));
+    EXPECT_TRUE(box.Exists("pass/theirs/made"));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Test helper: how long a test may still wait for something outside it (a server starting, a
 // window coming, a program ending) before it calls that a failure. CTest ends a test process at
-// its time-out, Y_TEST_TIMEOUT seconds from its start (cmake/YLibrary.cmake; 600 when it runs by
-// hand), so a wait may last until shortly before then: a loaded machine makes a test slow, never
+// its time-out, Y_TEST_TIMEOUT seconds from its start (cmake/YLibrary.cmake; by hand, without it,
+// a wait may last 600 s), so a wait may last until shortly before then: a loaded machine makes a test slow, never
 // red, and what never comes still fails with its own reason, with time left to say so and clean
 // up. The deadline only decides failure: every wait ends as soon as what it waits for is there.
 #include <algorithm>
@@ -17,17 +17,21 @@ inline const std::chrono::steady_clock::time_point kYTestProcessStart =
 inline std::chrono::steady_clock::time_point YTestDeadline()
 {
     double seconds = 600;
+    // Run by hand, no time-out ends the process: each wait may last that long from now.
+    auto start = std::chrono::steady_clock::now();
     if (const char* text = std::getenv("Y_TEST_TIMEOUT")) {
         char* end = nullptr;
         const double given = std::strtod(text, &end);
-        if (end != text && given > 0)
+        if (end != text && given > 0) {
             seconds = given;
+            start = kYTestProcessStart;
+        }
     }
     // Left over for the failure's report, stopping what the test started and the next shard
     // cases' reports.
     const double margin = std::min(30.0, seconds / 10);
-    return kYTestProcessStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                    std::chrono::duration<double>(seconds - margin));
+    return start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(seconds - margin));
 }
 
 // Milliseconds until the deadline, 0 once it has passed.

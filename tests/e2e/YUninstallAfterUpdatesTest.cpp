@@ -111,12 +111,13 @@ protected:
     }
     // The uninstaller says it completed and leaves the sandbox as it was before the installation:
     // files, folders, menu entries, the registry's keys.
-    void UninstallLeaves(const std::set<std::string>& before)
+    void UninstallLeaves(const std::set<std::string>& before,
+                         const std::string& box = kRemovedAll)
     {
         const Ending ending = Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
         ASSERT_FALSE(ending.killed) << "the uninstaller did not end within its bound";
         EXPECT_EQ(ending.status, 0) << Err();
-        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", kRemovedAll}));
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", box}));
         EXPECT_EQ(Sandbox(), before);
     }
 };
@@ -173,7 +174,16 @@ TEST_F(YUninstallAfterUpdates, APackageAndAnUpdateAfterItAreRemovedWithTheProduc
     EXPECT_EQ(ReadFile(Main("extras/notes.txt")), "Notes.\n");
     EXPECT_EQ(ReadFile(Main("help/search.txt")), "Search.\n") << "the package's files stay";
 
-    UninstallLeaves(before);
+    // A file of the user's in a folder an update made stays, with the folders that hold it.
+    m_box.WriteFile("root/opt/Quillmere Notes/help/mine.txt", "mine\n");
+    std::set<std::string> left = before;
+    left.insert({"root/opt/Quillmere Notes/", "root/opt/Quillmere Notes/help/",
+                 "root/opt/Quillmere Notes/help/mine.txt"});
+    // Their folders are told as what could not be deleted.
+    UninstallLeaves(left, "box <b>Uninstallation has been completed.</b><p><p>Some of the files "
+                          "could not be deleted. You may delete them manually, but they are "
+                          "completely harmless.");
+    EXPECT_EQ(ReadFile(Main("help/mine.txt")), "mine\n");
 }
 
 } // namespace

@@ -62,34 +62,6 @@ bool DeleteUninstallEntry(const YString& name, const YString& installedCopy)
     return true;
 }
 
-// A destination outside the product (a folder path that is not absolute, or one that climbs out)
-// is left alone: its component or copy is taken out of the run, and counted. The folders of those
-// and of components the uninstallation leaves ("uninstall" 0) go to left, the others to kept.
-int LeaveOutsideDestinations(YXMLItem& state, const YProductRoots& roots,
-                             std::vector<YString>& left, std::vector<YString>& kept)
-{
-    int outside = 0;
-    const auto leaveOrKeep = [&](YDefinitionDestination& destination, bool uninstall) {
-        if (!destination.IsEnabled())
-            return;
-        const YString path = destination.GetCurrentPath();
-        if (!uninstall || !roots.Holds(path, destination.GetDestination())) {
-            left.push_back(path);
-            outside += uninstall ? 1 : 0;
-            destination.SetEnabled(false);
-        } else {
-            kept.push_back(path);
-        }
-    };
-    for (YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {
-        const bool uninstall = component.IsUninstall();
-        leaveOrKeep(component, uninstall);
-        for (YDefinitionCopy& copy : component.GetCopies())
-            leaveOrKeep(copy, uninstall);
-    }
-    return outside;
-}
-
 bool UninstallPathIsAbsolute(const YString& path)
 {
     return YIsFolderWithin(path, "/");
@@ -160,11 +132,11 @@ void UninstallThread::Uninstall()
         state.Assign(shown);
     m_adminRights = state.GetRequiredAttribute("adminrights").ToInt64(10) != 0;
     const YProductRoots roots(state, hasMain ? mainPath : YString());
-    std::vector<YString> left, places;
-    int outside = LeaveOutsideDestinations(state, roots, left, places);
-    places.insert(places.begin(), roots.GetRoots().begin(), roots.GetRoots().end());
-    const std::vector<YString> shortcutFolders =
-        YShortcutFolders(m_adminRights, YGetStartMenuFolder(m_adminRights), &state);
+    // A destination outside the product is left alone, and counted.
+    const YRemovalPlaces removal = YTakeRemovalPlaces(state, roots, m_adminRights);
+    const std::vector<YString>& places = removal.places;
+    const std::vector<YString>& shortcutFolders = removal.shortcutFolders;
+    int outside = removal.outside;
     // Every folder is removed from the product's roots and places, a level at a time.
     std::vector<YString> anchors = places;
     anchors.insert(anchors.end(), shortcutFolders.begin(), shortcutFolders.end());
@@ -252,7 +224,7 @@ void UninstallThread::Uninstall()
         // Without an absolute main path the record and the copy are not the run's to delete.
         m_processor.AddFailure();
     }
-    YRemoveCreatedFolders(folders, anchors, left);
+    YRemoveCreatedFolders(folders, anchors, removal.left);
     // The folders the walk would have removed that the installation made and that are still
     // there now: they hold something of the user's.
     for (int i = YCountMadeFoldersLeft(m_processor.GetKeptFolders(), folders); i > 0; --i)

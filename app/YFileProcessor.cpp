@@ -644,7 +644,7 @@ void YFileProcessor::PlanTargets(YXMLItem* root, std::vector<YPlannedTarget>& ta
         ForEachDestination(*root, 0,
                            [&targets](YXMLItem* component, const YString& path,
                                       YStringListPair& options, bool) {
-                               CollectTargets(path, component, 1, options, targets);
+                               CollectTargets(path, component, options, targets);
                            });
     } catch (const YStatusException&) {
         throw;
@@ -653,33 +653,72 @@ void YFileProcessor::PlanTargets(YXMLItem* root, std::vector<YPlannedTarget>& ta
     }
 }
 
-void YFileProcessor::CollectTargets(const YString& path, YXMLItem* element, uint8_t checkRewritable,
+void YFileProcessor::CollectTargets(const YString& path, YXMLItem* element,
                                     YStringListPair& options, std::vector<YPlannedTarget>& targets)
+{
+    WalkEntries(path, element, 1, options,
+                [&](const YString& folder, YXMLItem* holder, YXMLItem* file, bool rewritable) {
+                    if (!file)
+                        return;
+                    const YString op = file->GetRequiredAttribute("op");
+                    if (IsOp(op, "create") || IsOp(op, "update")) {
+                        const YString name = EntryName(file, holder, options);
+                        targets.push_back({file, YPathJoin(folder, name), rewritable});
+                    }
+                });
+}
+
+void YFileProcessor::WalkEntries(const YString& path, YXMLItem* element, uint8_t checkRewritable,
+                                 YStringListPair& options, const EntryVisit& visit)
 {
     // The walk of ExecuteFileOperations and ProcessDir, writing nothing.
     const bool rewritable =
         checkRewritable && element->GetAttribute("rewritable", "1").ToInt64(10) != 0;
+    visit(path, element, nullptr, rewritable);
     for (YXMLItem* child : element->GetChildren()) {
         const bool file = IsNamed(*child, "file");
         if (!file && !IsNamed(*child, "dir"))
             continue;
         const YString name = EntryName(child, element, options);
         if (file) {
-            const YString op = child->GetRequiredAttribute("op");
-            if (IsOp(op, "create") || IsOp(op, "update"))
-                targets.push_back({child, YPathJoin(path, name), rewritable});
+            visit(path, element, child, rewritable);
             continue;
         }
         IgnoreSubdirsScope scope(options);
         if (options.ignoreSubdirs) {
             if (name.Find(u'.') < 0) {
-                CollectTargets(path, child, rewritable, options, targets);
+                WalkEntries(path, child, rewritable, options, visit);
                 continue;
             }
             options.ignoreSubdirs = 0;
         }
-        CollectTargets(YPathJoin(path, name), child, rewritable, options, targets);
+        WalkEntries(YPathJoin(path, name), child, rewritable, options, visit);
     }
+}
+
+void YFileProcessor::RemoveLeftTemporaries(YXMLItem* root)
+{
+    m_clearedFolders.clear();
+    // A record the walk cannot follow is not acted on.
+    ForEachDestination(*root, 1,
+                       [](YXMLItem* component, const YString&, YStringListPair& options, bool) {
+                           CheckNames(component, options);
+                       });
+    const std::vector<YString> bases = DestinationBases(*root);
+    ForEachDestination(
+        *root, 1,
+        [this, &bases](YXMLItem* component, const YString& path, YStringListPair& options, bool) {
+            if (DestinationPassesLink(path, bases))
+                return;
+            OpenDestinationRoot(path, bases, true);
+            // A folder swapped for a link is not opened below the root: nothing there goes.
+            WalkEntries(path, component, 1, options,
+                        [&](const YString& folder, YXMLItem* element, YXMLItem* file, bool) {
+                            if (!file)
+                                RemoveStaleTemporaries(folder, element, options);
+                        });
+        });
+    m_root.Close();
 }
 
 void YFileProcessor::ProcessDir(const YString& path, const YString& name, YXMLItem* dir,

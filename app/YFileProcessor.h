@@ -113,6 +113,12 @@ public:
     // killed before left goes; elsewhere only those named after the folder's files do. Installing,
     // a folder is cleared once a run, before the run makes temporaries of its own there.
     void SetProductFolders(std::vector<YString> folders) { m_productFolders = std::move(folders); }
+    // Removes only what killed runs left at root's destinations (a record, walked as the
+    // uninstallation walks it): in each folder of its entries, the temporaries
+    // RemoveStaleTemporaries takes by the product's folders (SetProductFolders). Nothing else is
+    // changed or made; a folder that cannot be reached without a link is passed over. A record
+    // the walk cannot follow throws before anything is removed.
+    void RemoveLeftTemporaries(YXMLItem* root);
     // Install mode: every file written, a replaced one too, gets the installation's fixed mode
     // (0644, programs 0755); otherwise a replaced file keeps its mode and a new one takes the
     // umask's, programs made executable where readable.
@@ -166,8 +172,15 @@ private:
     // of the product's own.
     void RemoveStaleTemporaries(const YString& path, YXMLItem* element,
                                 const YStringListPair& options);
-    static void CollectTargets(const YString& path, YXMLItem* element, uint8_t checkRewritable,
-                               YStringListPair& options, std::vector<YPlannedTarget>& targets);
+    static void CollectTargets(const YString& path, YXMLItem* element, YStringListPair& options,
+                               std::vector<YPlannedTarget>& targets);
+    // visit(folder, element, nullptr, rewritable) for element and for every "dir" below it as the
+    // walk meets them (a flattened folder with the folder it is flattened into), and
+    // visit(folder, element, file, rewritable) for each "file" child, in their order.
+    using EntryVisit = std::function<void(const YString& folder, YXMLItem* element,
+                                          YXMLItem* file, bool rewritable)>;
+    static void WalkEntries(const YString& path, YXMLItem* element, uint8_t checkRewritable,
+                            YStringListPair& options, const EntryVisit& visit);
     bool HoldsOnlyKeptFiles(const YString& path);
     void ShowFileText(const char* format, const YString& target);
     void ShowUninstallProgress();

@@ -168,6 +168,23 @@ std::vector<std::string> FolderPaths(const std::vector<YString>& folders)
     return paths;
 }
 
+// Calls visit(path, holder, name) for each of folders (each once) whose holder can be opened
+// (OpenHolder, from anchors and the levels among folders).
+template <class Visit>
+void ForEachHeld(const std::vector<YString>& folders, const std::vector<YString>& anchors,
+                 Visit visit)
+{
+    const std::vector<std::string> paths = FolderPaths(folders);
+    const std::vector<std::string> from = FolderPaths(anchors);
+    const std::set<std::string> made(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
+        YPlatformDirectory holder;
+        std::string name;
+        if (OpenHolder(path, made, from, holder, name) == 0)
+            visit(path, holder, name);
+    }
+}
+
 } // namespace
 
 YInstallFolders::YInstallFolders(YProductLock& lock, std::vector<YString> roots,
@@ -180,32 +197,42 @@ YInstallFolders::YInstallFolders(YProductLock& lock, std::vector<YString> roots,
 
 std::vector<YString> YInstallFolders::ClearLeftFolders(const YString& mainPath)
 {
+    const std::vector<YString> noted = ClearNotedFiles(mainPath);
+    YRemoveCreatedFolders(noted, m_anchors);
+    m_left = FoldersStillThere(noted);
+    return m_left;
+}
+
+std::vector<YString> YInstallFolders::ClearLeftTemporaries()
+{
+    return FoldersStillThere(ClearNotedFiles(YString()));
+}
+
+std::vector<YString> YInstallFolders::ClearNotedFiles(const YString& mainPath)
+{
     // A note naming a folder elsewhere is not the product's to act on, whoever wrote it.
     std::vector<YString> refused;
-    const std::vector<YString> noted =
+    std::vector<YString> noted =
         YProductFolders(m_lock.GetLeftFolders(), m_roots, m_places, refused);
-    const std::vector<std::string> left = FolderPaths(noted);
-    const std::vector<std::string> anchors = FolderPaths(m_anchors);
-    const std::set<std::string> made(left.begin(), left.end());
     const std::string main = FolderPathOf(mainPath);
-    for (const std::string& path : left) {
-        YPlatformDirectory holder, folder;
-        std::string name;
-        if (OpenHolder(path, made, anchors, holder, name) == 0
-            && holder.OpenChild(name, folder) == 0)
+    ForEachHeld(noted, m_anchors, [&](const std::string& path, const YPlatformDirectory& holder,
+                                      const std::string& name) {
+        YPlatformDirectory folder;
+        if (holder.OpenChild(name, folder) == 0)
             ClearLeftFiles(folder, path == main);
-    }
-    YRemoveCreatedFolders(noted, m_anchors);
+    });
+    return noted;
+}
+
+std::vector<YString> YInstallFolders::FoldersStillThere(const std::vector<YString>& noted) const
+{
     std::vector<YString> kept;
-    for (const std::string& path : left) {
-        YPlatformDirectory holder;
-        std::string name;
+    ForEachHeld(noted, m_anchors, [&](const std::string& path, const YPlatformDirectory& holder,
+                                      const std::string& name) {
         YPlatformFileStatus status;
-        if (OpenHolder(path, made, anchors, holder, name) == 0 && holder.Status(name, status) == 0
-            && status.kind == YPlatformFileKind::Directory)
+        if (holder.Status(name, status) == 0 && status.kind == YPlatformFileKind::Directory)
             kept.push_back(YFromSystemText(path));
-    }
-    m_left = kept;
+    });
     return kept;
 }
 

@@ -30,6 +30,9 @@ public:
     // uninstaller can use either); then the folders that are empty. Returns those that still hold
     // something.
     std::vector<YString> ClearLeftFolders(const YString& mainPath = YString());
+    // Of that, only the temporaries go, for a run that records nothing: the folders and the note
+    // stay for the next run of the product that does. Returns the folders that are there.
+    std::vector<YString> ClearLeftTemporaries();
     // Folders earlier runs of the product made (its record, what a run that died left): this
     // run's record lists them too.
     void Adopt(const std::vector<YString>& folders);
@@ -51,6 +54,10 @@ public:
     void RemoveMade() noexcept;
 
 private:
+    // Clears the files of the note's folders at the product's places, as ClearLeftFolders does,
+    // and returns those folders.
+    std::vector<YString> ClearNotedFiles(const YString& mainPath);
+    std::vector<YString> FoldersStillThere(const std::vector<YString>& noted) const;
     void Record(const YString& path);
     // Notes the folder at path, then makes it as name inside parent: 0 or an errno value.
     int MakeFolder(const YPlatformDirectory& parent, const std::string& name,

@@ -79,19 +79,6 @@ int TakeLock(const std::string& name, YPlatformRegistryLock& lock)
 
 } // namespace
 
-void YSweepKilledRuns() noexcept
-{
-    try {
-        YPlatformRegistryHandle list = nullptr;
-        if (YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list) == 0) {
-            YPlatformRegistrySweepDeletedKeys(list);
-            YPlatformRegistryCloseKey(list);
-        }
-    } catch (...) {
-        // Left to the next run.
-    }
-}
-
 YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,
                            const std::function<bool()>& stopping)
 {
@@ -111,6 +98,20 @@ YProductLock::YProductLock(const YString& installationName, YStatusDisplay& stat
         }
         YSleep(kPollMilliseconds);
     }
+    ReadNote();
+}
+
+std::unique_ptr<YProductLock> YProductLock::TryTake(const YString& installationName)
+{
+    std::unique_ptr<YProductLock> lock(new YProductLock());
+    if (TakeLock(YToSystemText(installationName), lock->m_lock) != 0)
+        return nullptr;
+    lock->ReadNote();
+    return lock;
+}
+
+void YProductLock::ReadNote()
+{
     std::string note;
     // A note that cannot be read is one that cannot be acted on.
     if (YPlatformRegistryReadLockNote(m_lock, kMaxNoteSize, note) == 0)

@@ -10,6 +10,7 @@
 #include "platform/YPlatformRegistry.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     // "Cannot create registry key {name}." with the system's reason.
     YProductLock(const YString& installationName, YStatusDisplay& status,
                  const std::function<bool()>& stopping);
+    // Takes the lock only when no other run holds it, never waiting: null then, and when it
+    // cannot be taken.
+    static std::unique_ptr<YProductLock> TryTake(const YString& installationName);
     // Gives the lock back; its file stays while the note names anything.
     ~YProductLock();
     YProductLock(const YProductLock&) = delete;
@@ -44,14 +48,10 @@ public:
     void ClearNote() noexcept;
 
 private:
+    YProductLock() = default;
+    void ReadNote();
     void Note(const std::string& line);
 
     YPlatformRegistryLock m_lock;
     std::vector<YString> m_left;
 };
-
-// What runs killed while deleting an uninstall entry left in the registry's store goes (the
-// folders the entries were moved aside to, which no process holds any more); a deletion still
-// running stays. For the start of every run, whether or not it goes on to act on the product:
-// never waits, and a failure leaves it to the next run.
-void YSweepKilledRuns() noexcept;

@@ -62,3 +62,29 @@ YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32
     });
     return found;
 }
+
+YRemovalPlaces YTakeRemovalPlaces(YXMLItem& state, const YProductRoots& roots, int32_t adminRights)
+{
+    YRemovalPlaces found;
+    const auto leaveOrKeep = [&](YDefinitionDestination& destination, bool uninstall) {
+        if (!destination.IsEnabled())
+            return;
+        const YString path = destination.GetCurrentPath();
+        if (!uninstall || !roots.Holds(path, destination.GetDestination())) {
+            found.left.push_back(path);
+            found.outside += uninstall ? 1 : 0;
+            destination.SetEnabled(false);
+        } else {
+            found.places.push_back(path);
+        }
+    };
+    for (YDefinitionComponent& component : YSetupDefinition(state).GetComponents()) {
+        const bool uninstall = component.IsUninstall();
+        leaveOrKeep(component, uninstall);
+        for (YDefinitionCopy& copy : component.GetCopies())
+            leaveOrKeep(copy, uninstall);
+    }
+    found.places.insert(found.places.begin(), roots.GetRoots().begin(), roots.GetRoots().end());
+    found.shortcutFolders = YShortcutFolders(adminRights, YGetStartMenuFolder(adminRights), &state);
+    return found;
+}

@@ -38,3 +38,17 @@ struct YProductPlaces {
     std::vector<YString> places;
 };
 YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32_t adminRights);
+
+// A product's places as a run that removes what it finds there takes them (the uninstallation, and
+// the sweep of what a killed run left): a destination outside the product (not absolute, or not
+// held by roots, YProductRoots::Holds) and those of components the uninstallation leaves
+// ("uninstall" 0) are taken out of state (disabled) and listed in left, outside counting the
+// former; places holds the roots, then the other destinations; shortcutFolders the folders of the
+// product's shortcuts.
+struct YRemovalPlaces {
+    std::vector<YString> left;
+    std::vector<YString> places;
+    std::vector<YString> shortcutFolders;
+    int outside = 0;
+};
+YRemovalPlaces YTakeRemovalPlaces(YXMLItem& state, const YProductRoots& roots, int32_t adminRights);

@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
 #include "core/YSystemText.h"
+#include "io/files/YPath.h"
 
 #ifndef Y_MAKER_WEB_ADDRESS
 #define Y_MAKER_WEB_ADDRESS "https://korvanta.example/"
@@ -115,4 +116,17 @@ void YWriteUninstallEntry(YRegistryKey& key, const YSetupDefinition& definition,
     key.SetString("URLInfoAbout", kYMakerWebAddress);
     key.SetDWord("NoModify", 1);
     key.SetDWord("NoRepair", 1);
+}
+
+YString YFindInstalledFolder(const YString& installationName)
+{
+    YRegistryKey key;
+    key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
+    // An empty name would read the list itself, one with '\' another key.
+    if (installationName.IsEmpty() || installationName.Find(u'\\') >= 0)
+        Fail("Cannot open registry key ", installationName);
+    key.Open(key.GetHandle(), installationName);
+    const YString uninstallString = key.GetString("UninstallString");
+    key.Close();
+    return YGetDirectoryPart(YMakeAbsolutePath(uninstallString));
 }

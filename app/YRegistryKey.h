@@ -57,3 +57,7 @@ extern const char* const kYMakerWebAddress;
 // "Cannot create registry key {name}." before anything is written.
 void YWriteUninstallEntry(YRegistryKey& key, const YSetupDefinition& definition,
                           const YString& installedCopy);
+
+// The folder of the product's installed copy, as the uninstall entry named installationName says.
+// "Cannot open registry key {name}." (or the value's failure) when there is no such entry.
+YString YFindInstalledFolder(const YString& installationName);

@@ -1,6 +1,6 @@
 #include "app/YUpdateContext.h"
 
-#include "app/YProductLock.h"
+#include "app/YKilledRunSweep.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
@@ -43,7 +43,7 @@ void YUpdateContext::LoadInstalledState()
     }
     LoadStateFrom(statePath);
     // The update window's start: whether or not anything gets updated.
-    YSweepKilledRuns();
+    YSweepKilledRuns(statePath);
 }
 
 bool YUpdateContext::ReloadInstalledState()

@@ -4,6 +4,7 @@
 #include "app/YFileProcessor.h"
 #include "app/YInstallFolders.h"
 #include "app/YInstallRecord.h"
+#include "app/YKilledRunSweep.h"
 #include "app/YPathMacros.h"
 #include "app/YProductLock.h"
 #include "app/YProductRoots.h"
@@ -198,20 +199,6 @@ YString ProgramInsideProduct(const YString& mainPath, const YString& value)
     return program;
 }
 
-// The installed copy's folder from the product's uninstall entry.
-YString FindInstalledFolder(const YString& name)
-{
-    YRegistryKey key;
-    key.Open(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath);
-    // An empty name would read the list itself, one with '\' another key.
-    if (name.IsEmpty() || name.Find(u'\\') >= 0)
-        throw YException(YString("Cannot open registry key ") + name + ".", Y_ERROR_GENERAL);
-    key.Open(key.GetHandle(), name);
-    const YString uninstallString = key.GetString("UninstallString");
-    key.Close();
-    return YGetDirectoryPart(YMakeAbsolutePath(uninstallString));
-}
-
 // The window is closed by the time the installed copy is replaced: a wait for the lock is not
 // shown.
 class NoStatus : public YStatusDisplay {
@@ -399,7 +386,7 @@ void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sf
     const YString keyName = definition.GetAttribute("installationname", name);
     YString folder;
     try {
-        folder = FindInstalledFolder(keyName);
+        folder = YFindInstalledFolder(keyName);
     } catch (const YException&) {
         YGetSetupDialogs().ShowError(YTranslate(kNoInstallation), nullptr, YString());
         YReportExitStatus(YExitStatus::kFailed);

@@ -2,7 +2,7 @@
 
 #include "app/YExitStatus.h"
 #include "app/YPayloadEntry.h"
-#include "app/YProductLock.h"
+#include "app/YKilledRunSweep.h"
 #include "app/YRegistryKey.h"
 #include "controls/YButton.h"
 #include "controls/YColorBox.h"
@@ -405,7 +405,7 @@ void YSetupWindow::OnExitClick(YEventTarget* target, const YOnClickParams*)
 void YRunSetupWizard(YLargeResourceLibrary& definition)
 {
     // Whether or not the user goes on, what killed runs left goes.
-    YSweepKilledRuns();
+    YSweepKilledRunsOf(definition);
     auto window = std::make_unique<YSetupWindow>(definition);
     // A chain that ran off its end while the window was built has nothing to show.
     if (!window->IsClosedDuringConstruction())

@@ -1,7 +1,7 @@
 #include "setupui/YUninstallWindow.h"
 
 #include "app/YExitStatus.h"
-#include "app/YProductLock.h"
+#include "app/YKilledRunSweep.h"
 #include "app/YSetupDefinition.h"
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
@@ -93,7 +93,7 @@ YUninstallWindow::YUninstallWindow(YControl* parent)
     }
     m_state.Assign(state);
     // Whether or not the user goes on, what killed runs left goes.
-    YSweepKilledRuns();
+    YSweepKilledRuns(kYSetupStateFileName);
     Build();
     m_built = true;
 }

@@ -683,6 +683,68 @@ TEST_F(YFileProcessorTest, ADestinationSwappedForALinkDuringUninstallsLeavesWhat
     EXPECT_EQ(failures, std::set<std::string>{});
 }
 
+// What killed runs left, swept by a run that does nothing else: in the product's own folders every
+// temporary of the installation, in a folder it shares with others only those of its files there;
+// no other file, nothing through a link, nothing made, and nothing at all for a record the walk
+// cannot follow.
+TEST_F(YFileProcessorTest, LeftTemporariesGoFromTheProductsFoldersAndNothingElse)
+{
+    Build(R"(<install name="P">
+               <files name="Main" enabled="1" currentpath="@/app">
+                 <file name="a.txt" op="create" data="a"/>
+                 <dir name="lib" op="create"><file name="b.txt" op="create" data="b"/></dir>
+                 <dir name="linked" op="create"><file name="c.txt" op="create" data="c"/></dir>
+               </files>
+               <files name="System part" enabled="1" currentpath="@/system">
+                 <file name="s.dll" op="create" data="s"/>
+               </files>
+               <files name="Gone" enabled="1" currentpath="@/gone">
+                 <file name="g.txt" op="create" data="g"/>
+               </files></install>)");
+    ASSERT_EQ(Install(), "");
+    fs::remove_all(m_box.Path("gone"));
+    fs::remove_all(m_box.Path("app/linked"));
+    fs::create_directory_symlink(m_box.Path("outside"), m_box.Path("app/linked"));
+    const auto temporary = [](const std::string& file, const char* suffix) {
+        return YSetupTemporaryPrefix(file) + suffix;
+    };
+    // Of a file, of one only a killed update brought, and a file moved aside (the marker alone).
+    const std::vector<std::string> stale = {
+        "app/" + temporary("a.txt", "a1b2c3"), "app/" + temporary("new.bin", "d4e5f6"),
+        std::string("app/lib/") + kYSetupTemporaryMarker + "x1y2z3",
+        "app/lib/" + temporary("b.txt", "qwe123"), "system/" + temporary("s.dll", "aaa111")};
+    const std::vector<std::string> kept = {
+        "app/" + temporary("a.txt", "ABCDEF"), "app/lib/notes.txt",
+        // Another product's in the shared folder, and one whose file is not named.
+        "system/" + temporary("other.dll", "bbb222"),
+        std::string("system/") + kYSetupTemporaryMarker + "ccc333",
+        // Below the link.
+        "outside/" + temporary("c.txt", "ddd444")};
+    for (const std::vector<std::string>* list : {&stale, &kept})
+        for (const std::string& name : *list)
+            m_box.WriteFile(name, "left");
+    const Listing before = ListTree(m_box.Path());
+    std::unique_ptr<YXMLItem> state = ParseXML(Serialized(m_library));
+
+    // One name that leads out: the record is not followed at all.
+    std::string text = Serialized(m_library);
+    const size_t at = text.rfind("<file", text.find("\"g.txt\""));
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "<file name=\"../escape.txt\" op=\"create\"/>");
+    std::unique_ptr<YXMLItem> damaged = ParseXML(text);
+    YFileProcessor sweep;
+    sweep.SetProductFolders({Y(m_box.Path("app"))});
+    EXPECT_NE(Failure([&] { sweep.RemoveLeftTemporaries(damaged.get()); }), "");
+    EXPECT_EQ(ListTree(m_box.Path()), before);
+
+    EXPECT_EQ(Failure([&] { sweep.RemoveLeftTemporaries(state.get()); }), "");
+    Listing expected;
+    for (const std::string& name : before)
+        if (std::find(stale.begin(), stale.end(), name) == stale.end())
+            expected.push_back(name);
+    EXPECT_EQ(ListTree(m_box.Path()), expected);
+}
+
 namespace {
 
 YString Units(const std::u16string& text) { return YString::FromUnits(text.data(), int(text.size())); }

@@ -20,6 +20,38 @@ protected:
     std::string At(const std::string& relative) const { return m_box.Path(relative); }
     YString Y(const std::string& relative) const { return YFromSystemText(At(relative)); }
 
+    // A run of "Product" that made its folders below "p" and died: the note names them (and
+    // folders elsewhere), and they hold its temporaries, a copy without its record and files.
+    void LeaveARunThatDied()
+    {
+        // A folder of someone else's that a run was about to make when it died, or found taken.
+        m_box.MakeDirectory("other");
+        {
+            // A run that made its folders, noting each, and ended without emptying the note.
+            YProductLock lock(YString("Product"), m_status, {});
+            YInstallFolders folders(lock, {Y("p/main"), Y("p/data")}, {});
+            folders.MakePath(Y("p/main"));
+            folders.MakePathBelow(Y("p"), YString("data/sub"));
+            EXPECT_EQ(folders.GetFolders(),
+                      (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
+            lock.NoteFolder(Y("other"));
+            // Folders elsewhere in the note: not the product's places, whoever wrote them there.
+            lock.NoteMadeFolder(Y("elsewhere"));
+            lock.NoteMadeFolder(Y("elsewhere/empty"));
+        }
+        m_box.MakeDirectory("elsewhere/empty");
+        // The installation's temporaries, and in the main path a copy without its record, are the
+        // dead run's; a file of another name is the product's, and keeps its folder.
+        for (const char* file : {"p/main/setup.exe", "p/main/setup.exe.ysetup-partial-a1b2c3",
+                                 "p/main/setup.state.tmp-qwe123", "p/data/sub/.x.desktop.123.4.tmp",
+                                 "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz",
+                                 "p/data/setup.state", "other/setup.exe",
+                                 "other/notes.txt.ysetup-partial-zzzzzz", "elsewhere/setup.exe",
+                                 "elsewhere/notes.txt.ysetup-partial-zzzzzz"})
+            m_box.WriteFile(file, "left");
+        m_box.WriteFile("p/data/sub/setup.state.backup", "not a temporary");
+    }
+
     YTestSandbox m_box;
     YDisplayLog m_log;
     YRecordingStatus m_status{"status", m_log};
@@ -82,33 +114,7 @@ TEST_F(YInstallFoldersTest, FoldersARunMadeGoWhenEmptyAndNeverThroughALink)
 
 TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
 {
-    // A folder of someone else's that a run was about to make when it died, or found taken.
-    m_box.MakeDirectory("other");
-    {
-        // A run that made its folders, noting each, and ended without emptying the note.
-        YProductLock lock(YString("Product"), m_status, {});
-        YInstallFolders folders(lock, {Y("p/main"), Y("p/data")}, {});
-        folders.MakePath(Y("p/main"));
-        folders.MakePathBelow(Y("p"), YString("data/sub"));
-        EXPECT_EQ(folders.GetFolders(),
-                  (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
-        lock.NoteFolder(Y("other"));
-        // Folders elsewhere in the note: not the product's places, whoever wrote them there.
-        lock.NoteMadeFolder(Y("elsewhere"));
-        lock.NoteMadeFolder(Y("elsewhere/empty"));
-    }
-    m_box.MakeDirectory("elsewhere/empty");
-    // The installation's temporaries, and in the main path a copy without its record, are the
-    // dead run's; a file of another name is the product's, and keeps its folder.
-    for (const char* file : {"p/main/setup.exe", "p/main/setup.exe.ysetup-partial-a1b2c3",
-                             "p/main/setup.state.tmp-qwe123", "p/data/sub/.x.desktop.123.4.tmp",
-                             "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz",
-                             "p/data/setup.state", "other/setup.exe",
-                             "other/notes.txt.ysetup-partial-zzzzzz", "elsewhere/setup.exe",
-                             "elsewhere/notes.txt.ysetup-partial-zzzzzz"})
-        m_box.WriteFile(file, "left");
-    m_box.WriteFile("p/data/sub/setup.state.backup", "not a temporary");
-
+    LeaveARunThatDied();
     YProductLock lock(YString("product"), m_status, {});
     EXPECT_EQ(lock.GetLeftFolders(),
               (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub"),
@@ -123,6 +129,38 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
     EXPECT_EQ(Tree(At("elsewhere")),
               (std::set<std::string>{"empty/", "setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
     lock.ClearNote();
+}
+
+// A run that records nothing (one that starts and acts on nothing) takes the lock only while no
+// other run holds it, and then clears the temporaries in the noted folders and nothing else: the
+// folders, the copy and the note stay for the next run that records them.
+TEST_F(YInstallFoldersTest, ARunThatRecordsNothingClearsOnlyTheTemporariesOfTheNotedFolders)
+{
+    LeaveARunThatDied();
+    {
+        YProductLock live(YString("Product"), m_status, {});
+        EXPECT_EQ(YProductLock::TryTake(YString("product")), nullptr);
+    }
+    {
+        const std::unique_ptr<YProductLock> lock = YProductLock::TryTake(YString("product"));
+        ASSERT_NE(lock, nullptr);
+        YInstallFolders folders(*lock, {Y("p/main"), Y("p/data")}, {});
+        EXPECT_EQ(folders.ClearLeftTemporaries(),
+                  (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
+    }
+    EXPECT_EQ(Tree(At("p")),
+              (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state", "data/sub/",
+                                     "data/sub/setup.state.backup", "main/", "main/setup.exe"}));
+    EXPECT_EQ(Tree(At("other")),
+              (std::set<std::string>{"setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
+    EXPECT_EQ(Tree(At("elsewhere")),
+              (std::set<std::string>{"empty/", "setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
+
+    YProductLock next(YString("Product"), m_status, {});
+    EXPECT_EQ(next.GetLeftFolders(),
+              (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub"),
+                                    Y("elsewhere"), Y("elsewhere/empty")}));
+    next.ClearNote();
 }
 
 // A level of the product that the record does not list (there before the run) replaced by a link

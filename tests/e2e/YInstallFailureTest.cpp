@@ -349,6 +349,60 @@ protected:
     {
         return Entry(Path("package/quillmere-update"), {}, std::move(script));
     }
+    // The installed copy's update manager, which finds nothing on the tests' server.
+    Ending RunUpdateManager()
+    {
+        m_server.SetIndex("<updates/>");
+        return Entry(Main("setup.exe"), {"update"}, Script());
+    }
+    // The installer, left on its first page.
+    static Script Leaving()
+    {
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            if (dynamic_cast<YSetupWindow*>(&window))
+                driver.Press(window, "Exit", "exit");
+        };
+        return script;
+    }
+    // A run of the product after another one, named for the traces.
+    struct Next {
+        const char* what;
+        std::function<Ending()> run;
+    };
+    // A run of each mode that starts and acts on nothing.
+    std::vector<Next> IdleRuns()
+    {
+        return {
+            {"the installer, left at once", [this] { return RunInstaller(Leaving()); }},
+            {"the uninstaller, left without removing",
+             [this] { return RunUninstaller(Pressing("uninstaller", "Cancel")); }},
+            {"the update manager, with nothing offered", [this] { return RunUpdateManager(); }},
+        };
+    }
+    // An installation whose record asks the tests' server for updates, kept in "installed", and
+    // the update package.
+    void InstallForUpdates()
+    {
+        FreshRoot();
+        ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+        std::string state = ReadFile(Main("setup.state"));
+        const size_t at = state.find("<install ");
+        ASSERT_NE(at, std::string::npos);
+        state.insert(at + 9, "updateaddress=\"" + m_server.Address() + "\" ");
+        m_box.WriteFile("root/opt/Quillmere Notes/setup.state", state);
+        fs::rename(Root(""), Path("installed"));
+        BuildUpdate();
+    }
+    // The names below the system root of the installation's temporaries.
+    std::set<std::string> Temporaries() const
+    {
+        std::set<std::string> found;
+        for (const std::string& name : Everything())
+            if (name.find(kYSetupTemporaryMarker) != std::string::npos)
+                found.insert(name);
+        return found;
+    }
 
     // An installer ("build/quillmere-setup", as the fixture's) or an update package
     // ("package/quillmere-update") built from definition with the files below folder, each name
@@ -1296,29 +1350,13 @@ TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
     if (!YSyscallKillPointUnsupported().empty())
         GTEST_SKIP() << "this system cannot stop a process at a call ("
                      << YSyscallKillPointUnsupported() << ")";
-    FreshRoot();
-    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
-    fs::rename(Root(""), Path("installed"));
-    BuildUpdate();
-    Script leaving;
-    leaving.act = [](Driver& driver, YControl& window) {
-        if (dynamic_cast<YSetupWindow*>(&window))
-            driver.Press(window, "Exit", "exit");
-    };
-    struct Next {
-        const char* what;
-        std::function<Ending()> run;
-    };
+    InstallForUpdates();
     const Next acting[] = {
         {"the installer", [this] { return RunInstaller(Installing()); }},
         {"the update", [this] { return RunUpdate(); }},
         {"the uninstaller", [this] { return RunUninstaller(); }},
     };
-    const Next idle[] = {
-        {"the installer, left at once", [this, leaving] { return RunInstaller(leaving); }},
-        {"the uninstaller, left without removing",
-         [this] { return RunUninstaller(Pressing("uninstaller", "Cancel")); }},
-    };
+    const std::vector<Next> idle = IdleRuns();
     struct Case {
         const char* point;
         bool update;  // the update killed, else the uninstaller
@@ -1343,10 +1381,8 @@ TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
         std::vector<const Next*> nexts;
         for (const Next& next : acting)
             nexts.push_back(&next);
-        // The temporaries are found where the product's files are, by a run that goes there.
-        if (!c.update)
-            for (const Next& next : idle)
-                nexts.push_back(&next);
+        for (const Next& next : idle)
+            nexts.push_back(&next);
         for (const Next* next : nexts) {
             SCOPED_TRACE(std::string(c.point) + ", then " + next->what);
             RestoreInstalled();
@@ -1368,6 +1404,51 @@ TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
             }
             ExpectTheNextRunsLeaveNothing();
         }
+    }
+}
+
+// A run that starts while an update of the product is on its way, and acts on nothing, leaves
+// the update's temporaries alone: the update then puts them in place and ends well.
+TEST_F(YInstallFailure, ARunStartedWhileAnUpdateIsOnItsWayLeavesTheUpdatesTemporaries)
+{
+    if (!YSyscallKillPointUnsupported().empty())
+        GTEST_SKIP() << "this system cannot stop a process at a call ("
+                     << YSyscallKillPointUnsupported() << ")";
+    InstallForUpdates();
+    for (const Next& next : IdleRuns()) {
+        SCOPED_TRACE(next.what);
+        RestoreInstalled();
+        for (const char* file : {"held", "release", "log-update"})
+            fs::remove(Path(file));
+        // Every file unpacked into its temporary, none put in place yet.
+        const pid_t update = StartEntry(Path("package/quillmere-update"), {},
+                                        HeldAt(Updating(), Renaming(StateTemporaries())),
+                                        Path("log-update"));
+        ASSERT_GT(update, 0);
+        const bool held = AwaitFile("held", update);
+        const std::set<std::string> temporaries = Temporaries();
+
+        const Ending idleEnd = next.run();
+        const std::set<std::string> left = Temporaries();
+        m_box.WriteFile("release", "");
+        const Ending updateEnd = Reap(update, 60);
+        ASSERT_TRUE(held) << NotKilled(updateEnd);
+        EXPECT_FALSE(idleEnd.killed) << LogText();
+        EXPECT_FALSE(temporaries.empty());
+        EXPECT_EQ(left, temporaries);
+
+        ASSERT_FALSE(updateEnd.killed);
+        EXPECT_EQ(updateEnd.status, 0) << ReadFile(Path("log-update"));
+        EXPECT_EQ(Lines(ReadFile(Path("log-update"))),
+                  (std::vector<std::string>{"window updateinstaller",
+                                            "box Updates has been successfuly installed."}));
+        for (const std::string& path : {Main(""), Shared("")}) {
+            EXPECT_EQ(ReadFile(path + "/docs/changes.txt"), kFailureUpdatedChanges) << path;
+            EXPECT_EQ(ReadFile(path + "/extras/samples/sample.txt"), "a sample\n") << path;
+            EXPECT_TRUE(ReadFile(path + "/new.bin") == Noise(64 << 10, 13)) << path;
+        }
+        EXPECT_EQ(Temporaries(), std::set<std::string>());
+        ExpectTheNextRunsLeaveNothing();
     }
 }
 

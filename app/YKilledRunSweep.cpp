@@ -1,0 +1,89 @@
+#include "app/YKilledRunSweep.h"
+
+#include "app/YFileProcessor.h"
+#include "app/YInstallFolders.h"
+#include "app/YProductLock.h"
+#include "app/YProductRoots.h"
+#include "app/YRegistryKey.h"
+#include "app/YSetupDefinition.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/YPlatformRegistry.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void SweepDeletedKeys()
+{
+    YPlatformRegistryHandle list = nullptr;
+    if (YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list) == 0) {
+        YPlatformRegistrySweepDeletedKeys(list);
+        YPlatformRegistryCloseKey(list);
+    }
+}
+
+void LoadRecord(YXMLItem& state, const YString& statePath)
+{
+    YLoadSetupState(state, statePath);
+    YCheckSetupState(state);
+}
+
+// The temporaries runs of the product killed on their way left, as the uninstallation finds them
+// (its places, the folders its runs made, its entries), with nothing else of it done.
+void SweepTemporaries(const YString& statePath)
+{
+    YXMLItem shown;
+    LoadRecord(shown, statePath);
+    const YString name = YSetupDefinition(shown).GetInstallationName();
+    const std::unique_ptr<YProductLock> lock = YProductLock::TryTake(name);
+    if (!lock)
+        return;  // a live run: what is there may be its own
+    // Read again under the lock: a run that held it meanwhile may have changed the product.
+    YXMLItem state;
+    LoadRecord(state, statePath);
+    const YString mainPath = state.GetRequiredAttribute("mainpath");
+    if (YString::CompareNoCase(YSetupDefinition(state).GetInstallationName(), name) != 0
+        || !YIsFolderWithin(mainPath, "/"))
+        return;
+    const int32_t adminRights = state.GetRequiredAttribute("adminrights").ToInt64(10) != 0;
+    const YProductRoots roots(state, mainPath);
+    const YRemovalPlaces removal = YTakeRemovalPlaces(state, roots, adminRights);
+    YInstallFolders leftovers(*lock, removal.places, removal.shortcutFolders);
+    std::vector<YString> folders = leftovers.ClearLeftTemporaries();
+    std::vector<YString> made, refused;
+    YReadCreatedFolders(state, made);
+    made = YProductFolders(made, removal.places, removal.shortcutFolders, refused);
+    folders.insert(folders.end(), made.begin(), made.end());
+
+    YRemoveSetupTemporaries(mainPath);
+    YFileProcessor processor;
+    processor.SetProductFolders(roots.GetOwnFolders(folders));
+    processor.RemoveLeftTemporaries(&state);
+}
+
+} // namespace
+
+void YSweepKilledRuns(const YString& statePath) noexcept
+{
+    try {
+        SweepDeletedKeys();
+        if (!statePath.IsEmpty())
+            SweepTemporaries(YMakeAbsolutePath(statePath));
+    } catch (...) {
+        // Left to the next run.
+    }
+}
+
+void YSweepKilledRunsOf(YXMLItem& definition) noexcept
+{
+    YString statePath;
+    try {
+        const YString name = YSetupDefinition(definition).GetInstallationName();
+        statePath = YPathJoin(YFindInstalledFolder(name), kYSetupStateFileName);
+    } catch (...) {
+        // Not installed: only the registry's store is swept.
+    }
+    YSweepKilledRuns(statePath);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The sweep at the start of every run, whether or not it goes on to act on the product: what runs
+// killed on their way left that no record names and no other run finds (one that acts on nothing
+// leaves it in place otherwise).
+#include "core/YString.h"
+#include "io/xml/YXMLFwd.h"
+
+// What runs killed while deleting an uninstall entry left in the registry's store goes (the
+// folders the entries were moved aside to, which no process holds any more; a deletion still
+// running stays). Then, when statePath is a product's record ("setup.state" beside its installed
+// copy) and no run of the product is live (its lock taken without waiting; its note stays for the
+// next run that records what it names), the installation's temporaries at the product's places as
+// the record names them go: any in its own folders (the main path, the chosen directories, the
+// folders its runs made), elsewhere only those of its own files. Never waits, leaves nothing made,
+// and a failure leaves it to the next run.
+void YSweepKilledRuns(const YString& statePath = YString()) noexcept;
+// The same for the product definition installs, its record found through its uninstall entry.
+void YSweepKilledRunsOf(YXMLItem& definition) noexcept;

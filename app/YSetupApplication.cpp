@@ -4,6 +4,7 @@
 #include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
 #include "app/YPayloadEntry.h"
+#include "app/YProductLock.h"
 #include "app/YReplacingFile.h"
 #include "app/YSetupDefinition.h"
 #include "app/YSetupUserInterface.h"
@@ -356,6 +357,18 @@ int YSetupApplication::ReplaceInstalledCopy()
     // "setup updatesetup" in the installed folder: the copy is already this file.
     if (IsSameFile(source, target))
         return 0;
+
+    // The product held while the copy is written, when no other run holds it: a run that starts
+    // meanwhile then leaves its temporary alone. One that holds it (whose step may have started
+    // this) is not waited for.
+    std::unique_ptr<YProductLock> lock;
+    try {
+        YXMLItem state;
+        YLoadSetupState(state, YPathJoin(YGetDirectoryPart(target), kYSetupStateFileName));
+        lock = YProductLock::TryTake(YSetupDefinition(state).GetInstallationName());
+    } catch (const YException&) {
+        // Without a readable record there is no product to hold.
+    }
 
     YString failure;
     for (int attempt = 0; attempt < m_replaceAttempts; ++attempt) {

@@ -1452,5 +1452,50 @@ TEST_F(YInstallFailure, ARunStartedWhileAnUpdateIsOnItsWayLeavesTheUpdatesTempor
     }
 }
 
+// The installed copy replaced by "updatesetup", held with its new copy written under its temporary
+// name: a run that starts meanwhile leaves that temporary alone, and the replacement then ends
+// well.
+TEST_F(YInstallFailure, ARunStartedWhileTheInstalledCopyIsReplacedLeavesItsTemporary)
+{
+    if (!YSyscallKillPointUnsupported().empty())
+        GTEST_SKIP() << "this system cannot stop a process at a call ("
+                     << YSyscallKillPointUnsupported() << ")";
+    InstallForUpdates();
+    for (const Next& next : IdleRuns()) {
+        SCOPED_TRACE(next.what);
+        RestoreInstalled();
+        for (const char* file : {"held", "release", "log-replace"})
+            fs::remove(Path(file));
+        fs::copy_file(Executable(), Main("ysetup-new"));
+        struct stat old {};
+        ASSERT_EQ(stat(Main("setup.exe").c_str(), &old), 0);
+        const pid_t replace =
+            StartEntry(Main("ysetup-new"), {"updatesetup"},
+                       HeldAt(Script(), Renaming(YSetupTemporaryPrefix("setup.exe"))),
+                       Path("log-replace"));
+        ASSERT_GT(replace, 0);
+        const bool held = AwaitFile("held", replace);
+        const std::set<std::string> temporaries = Temporaries();
+
+        const Ending idleEnd = next.run();
+        const std::set<std::string> left = Temporaries();
+        m_box.WriteFile("release", "");
+        const Ending replaceEnd = Reap(replace, 60);
+        ASSERT_TRUE(held) << NotKilled(replaceEnd);
+        EXPECT_FALSE(idleEnd.killed) << LogText();
+        EXPECT_EQ(temporaries.size(), 1u);
+        EXPECT_EQ(left, temporaries);
+
+        ASSERT_FALSE(replaceEnd.killed);
+        EXPECT_EQ(replaceEnd.status, 0) << ReadFile(Path("log-replace.err"));
+        struct stat now {};
+        ASSERT_EQ(stat(Main("setup.exe").c_str(), &now), 0);
+        EXPECT_NE(now.st_ino, old.st_ino) << "the installed copy was replaced";
+        EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
+        EXPECT_EQ(Temporaries(), std::set<std::string>());
+        fs::remove(Main("ysetup-new"));
+    }
+}
+
 } // namespace
 } // namespace e2e

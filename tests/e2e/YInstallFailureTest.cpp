@@ -488,6 +488,32 @@ protected:
         }
         return true;
     }
+    // The entry of program held at a call (script as HeldAt makes it) while next starts and ends:
+    // the temporaries there were while it was held, those left once next ended, and how both runs
+    // ended (the held one after it was let go on).
+    struct BesideHeld {
+        bool held = false;
+        std::set<std::string> temporaries, left;
+        Ending idle, run;
+    };
+    BesideHeld RunBesideHeld(const Next& next, const std::string& program,
+                             const std::vector<std::string>& arguments, Script script,
+                             const std::string& log)
+    {
+        for (const std::string& file : {std::string("held"), std::string("release"), log})
+            fs::remove(Path(file));
+        BesideHeld result;
+        const pid_t held = StartEntry(program, arguments, std::move(script), Path(log));
+        if (held <= 0)
+            return result;
+        result.held = AwaitFile("held", held);
+        result.temporaries = Temporaries();
+        result.idle = next.run();
+        result.left = Temporaries();
+        m_box.WriteFile("release", "");
+        result.run = Reap(held, 60);
+        return result;
+    }
 
     // An installing run killed by a thread of its own the moment the condition holds.
     static Script KilledWhen(std::function<bool()> condition)
@@ -1418,24 +1444,15 @@ TEST_F(YInstallFailure, ARunStartedWhileAnUpdateIsOnItsWayLeavesTheUpdatesTempor
     for (const Next& next : IdleRuns()) {
         SCOPED_TRACE(next.what);
         RestoreInstalled();
-        for (const char* file : {"held", "release", "log-update"})
-            fs::remove(Path(file));
         // Every file unpacked into its temporary, none put in place yet.
-        const pid_t update = StartEntry(Path("package/quillmere-update"), {},
-                                        HeldAt(Updating(), Renaming(StateTemporaries())),
-                                        Path("log-update"));
-        ASSERT_GT(update, 0);
-        const bool held = AwaitFile("held", update);
-        const std::set<std::string> temporaries = Temporaries();
-
-        const Ending idleEnd = next.run();
-        const std::set<std::string> left = Temporaries();
-        m_box.WriteFile("release", "");
-        const Ending updateEnd = Reap(update, 60);
-        ASSERT_TRUE(held) << NotKilled(updateEnd);
-        EXPECT_FALSE(idleEnd.killed) << LogText();
-        EXPECT_FALSE(temporaries.empty());
-        EXPECT_EQ(left, temporaries);
+        const BesideHeld runs =
+            RunBesideHeld(next, Path("package/quillmere-update"), {},
+                          HeldAt(Updating(), Renaming(StateTemporaries())), "log-update");
+        const Ending& updateEnd = runs.run;
+        ASSERT_TRUE(runs.held) << NotKilled(updateEnd);
+        EXPECT_FALSE(runs.idle.killed) << LogText();
+        EXPECT_FALSE(runs.temporaries.empty());
+        EXPECT_EQ(runs.left, runs.temporaries);
 
         ASSERT_FALSE(updateEnd.killed);
         EXPECT_EQ(updateEnd.status, 0) << ReadFile(Path("log-update"));
@@ -1464,27 +1481,18 @@ TEST_F(YInstallFailure, ARunStartedWhileTheInstalledCopyIsReplacedLeavesItsTempo
     for (const Next& next : IdleRuns()) {
         SCOPED_TRACE(next.what);
         RestoreInstalled();
-        for (const char* file : {"held", "release", "log-replace"})
-            fs::remove(Path(file));
         fs::copy_file(Executable(), Main("ysetup-new"));
         struct stat old {};
         ASSERT_EQ(stat(Main("setup.exe").c_str(), &old), 0);
-        const pid_t replace =
-            StartEntry(Main("ysetup-new"), {"updatesetup"},
-                       HeldAt(Script(), Renaming(YSetupTemporaryPrefix("setup.exe"))),
-                       Path("log-replace"));
-        ASSERT_GT(replace, 0);
-        const bool held = AwaitFile("held", replace);
-        const std::set<std::string> temporaries = Temporaries();
-
-        const Ending idleEnd = next.run();
-        const std::set<std::string> left = Temporaries();
-        m_box.WriteFile("release", "");
-        const Ending replaceEnd = Reap(replace, 60);
-        ASSERT_TRUE(held) << NotKilled(replaceEnd);
-        EXPECT_FALSE(idleEnd.killed) << LogText();
-        EXPECT_EQ(temporaries.size(), 1u);
-        EXPECT_EQ(left, temporaries);
+        const BesideHeld runs =
+            RunBesideHeld(next, Main("ysetup-new"), {"updatesetup"},
+                          HeldAt(Script(), Renaming(YSetupTemporaryPrefix("setup.exe"))),
+                          "log-replace");
+        const Ending& replaceEnd = runs.run;
+        ASSERT_TRUE(runs.held) << NotKilled(replaceEnd);
+        EXPECT_FALSE(runs.idle.killed) << LogText();
+        EXPECT_EQ(runs.temporaries.size(), 1u);
+        EXPECT_EQ(runs.left, runs.temporaries);
 
         ASSERT_FALSE(replaceEnd.killed);
         EXPECT_EQ(replaceEnd.status, 0) << ReadFile(Path("log-replace.err"));

@@ -37,9 +37,11 @@ void SweepTemporaries(const YString& statePath)
     YXMLItem shown;
     LoadRecord(shown, statePath);
     const YString name = YSetupDefinition(shown).GetInstallationName();
-    const std::unique_ptr<YProductLock> lock = YProductLock::TryTake(name);
+    // A run killed on its way never gave its lock back, so its file is there; without one there
+    // is nothing to sweep. A live run holds it: what is there may be its own.
+    const std::unique_ptr<YProductLock> lock = YProductLock::TryTake(name, true);
     if (!lock)
-        return;  // a live run: what is there may be its own
+        return;
     // Read again under the lock: a run that held it meanwhile may have changed the product.
     YXMLItem state;
     LoadRecord(state, statePath);

@@ -64,12 +64,12 @@ std::vector<YString> NoteFolders(const std::string& note)
 // 0, EWOULDBLOCK while another run holds it, or an errno value. Taken, no other run of the product
 // is live: what a killed one left while deleting the product's entry goes (a sweep that fails
 // leaves it to the next run).
-int TakeLock(const std::string& name, YPlatformRegistryLock& lock)
+int TakeLock(const std::string& name, YPlatformRegistryLock& lock, bool onlyLeft = false)
 {
     YPlatformRegistryHandle list = nullptr;
     int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
     if (error == 0) {
-        error = YPlatformRegistryTryLock(list, name, lock);
+        error = YPlatformRegistryTryLock(list, name, lock, onlyLeft);
         if (error == 0)
             YPlatformRegistrySweepDeletedKeys(list);
         YPlatformRegistryCloseKey(list);
@@ -101,10 +101,11 @@ YProductLock::YProductLock(const YString& installationName, YStatusDisplay& stat
     ReadNote();
 }
 
-std::unique_ptr<YProductLock> YProductLock::TryTake(const YString& installationName)
+std::unique_ptr<YProductLock> YProductLock::TryTake(const YString& installationName,
+                                                    bool onlyLeft)
 {
     std::unique_ptr<YProductLock> lock(new YProductLock());
-    if (TakeLock(YToSystemText(installationName), lock->m_lock) != 0)
+    if (TakeLock(YToSystemText(installationName), lock->m_lock, onlyLeft) != 0)
         return nullptr;
     lock->ReadNote();
     return lock;

@@ -29,8 +29,10 @@ public:
     YProductLock(const YString& installationName, YStatusDisplay& status,
                  const std::function<bool()>& stopping);
     // Takes the lock only when no other run holds it, never waiting: null then, and when it
-    // cannot be taken.
-    static std::unique_ptr<YProductLock> TryTake(const YString& installationName);
+    // cannot be taken. With onlyLeft, only where a run killed on its way left the lock's file,
+    // making nothing (null where none did: nothing of a killed run is there to find).
+    static std::unique_ptr<YProductLock> TryTake(const YString& installationName,
+                                                 bool onlyLeft = false);
     // Gives the lock back; its file stays while the note names anything.
     ~YProductLock();
     YProductLock(const YProductLock&) = delete;

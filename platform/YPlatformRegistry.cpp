@@ -692,7 +692,7 @@ int YPlatformRegistryCheckWritable(YPlatformRegistryHandle key)
 }
 
 int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& name,
-                             YPlatformRegistryLock& lock)
+                             YPlatformRegistryLock& lock, bool onlyLeft)
 {
     if (!key || name.empty())
         return EINVAL;
@@ -711,8 +711,9 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         YPlatformDirectory folder;
         {
             std::lock_guard guard(g_storeLock);
-            const int error = OpenKeyFolder(*levels, levels->folders.size(), true, folder);
-            if (error == ENOENT && attempt < kAttempts)
+            const int error =
+                OpenKeyFolder(*levels, levels->folders.size(), !onlyLeft, folder);
+            if (error == ENOENT && attempt < kAttempts && !onlyLeft)
                 continue;
             if (error != 0)
                 return error;
@@ -720,13 +721,15 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         // Made its holder's alone, or else the file that is there, never emptied by the open: a
         // name that leads elsewhere (a link, a hard link to another file, someone else's file, a
         // pipe) is refused, not written through.
-        int fd = openat(folder.Descriptor(), file.c_str(),
-                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kYPlatformNewFileMode);
-        if (fd < 0 && errno == EEXIST)
+        int fd = onlyLeft ? -1
+                          : openat(folder.Descriptor(), file.c_str(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   kYPlatformNewFileMode);
+        if (fd < 0 && (onlyLeft || errno == EEXIST))
             fd = openat(folder.Descriptor(), file.c_str(),
                         O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            if (errno == ENOENT && attempt < kAttempts)
+            if (errno == ENOENT && attempt < kAttempts && !onlyLeft)
                 continue;
             return errno == ELOOP ? EPERM : errno;
         }

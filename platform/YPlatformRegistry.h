@@ -81,9 +81,10 @@ struct YPlatformRegistryLock {
     std::shared_ptr<const YPlatformRegistryKey> key;
 };
 // Takes the lock on name below key without waiting: 0 when taken, EWOULDBLOCK while another
-// process holds it, else an errno value.
+// process holds it, else an errno value. With onlyLeft, only a lock whose file a holder left
+// (one killed before giving it back) is taken, and nothing is made: ENOENT when there is none.
 int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& name,
-                             YPlatformRegistryLock& lock);
+                             YPlatformRegistryLock& lock, bool onlyLeft = false);
 // Gives a held lock back; nothing when none is held. The file goes only when its note is empty
 // (then also the folders of the system keys and of the store left empty); a note stays for the
 // next holder.

@@ -167,34 +167,11 @@ inline bool YWatchCreations(int record)
         filter[j.at].jt = offset(j.yes);
         filter[j.at].jf = offset(j.no);
     }
-    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        return false;
-    const int listener = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
-                                     SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
-    if (listener < 0)
-        return false;
-    // The watcher makes none of the calls it watches: it would wait on itself.
-    std::thread([listener, record] {
-        for (;;) {
-            seccomp_notif request{};
-            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
-                if (errno == EINTR || errno == ENOENT)
-                    continue;
-                return;
-            }
-            // The caller waits until answered: its path is still in place.
-            const std::string line = ycreationwatch::Describe(request);
-            if (!line.empty() && write(record, line.data(), line.size()) < 0)
-                _exit(kYKillPointRefused);
-            seccomp_notif_resp response{};
-            response.id = request.id;
-            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) != 0 && errno != ENOENT)
-                _exit(kYKillPointRefused);
-        }
-    }).detach();
-    return true;
+    return ysyscallkill::Watch(filter.data(), filter.size(), [record](const seccomp_notif& request) {
+        const std::string line = ycreationwatch::Describe(request);
+        if (!line.empty() && write(record, line.data(), line.size()) < 0)
+            _exit(kYKillPointRefused);
+    });
 }
 
 // One recorded call.

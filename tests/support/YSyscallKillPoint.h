@@ -96,6 +96,46 @@ inline YSyscallKillCall Describe(const seccomp_data& data)
 // The exit status of a process whose system does not let watched calls go on.
 inline constexpr int kYKillPointRefused = 123;
 
+namespace ysyscallkill {
+
+// Installs the filter (the calls it hands on go to a listener) and starts the watcher thread,
+// which gives each such call to seen, on the watcher, and then lets it go on. seen makes none of
+// the watched calls: it would wait on itself. False when the system refuses (nothing changed,
+// errno says why).
+inline bool Watch(sock_filter* filter, size_t length,
+                  std::function<void(const seccomp_notif&)> seen)
+{
+    sock_fprog program{static_cast<unsigned short>(length), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+    const int listener = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                     SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+    if (listener < 0)
+        return false;
+    std::thread([listener, seen = std::move(seen)] {
+        for (;;) {
+            seccomp_notif request{};
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+                if (errno == EINTR || errno == ENOENT)
+                    continue;
+                return;
+            }
+            // The caller waits until answered: its paths are still in place.
+            seen(request);
+            seccomp_notif_resp response{};
+            response.id = request.id;
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            // A system that cannot let the call go on (before Linux 5.5) would leave it waiting:
+            // the process ends with kYKillPointRefused instead.
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) != 0 && errno != ENOENT)
+                _exit(kYKillPointRefused);
+        }
+    }).detach();
+    return true;
+}
+
+} // namespace ysyscallkill
+
 // Installs the filter and starts the watcher: false when the system refuses (nothing changed,
 // errno says why). at is asked on the watcher thread for every such call until it says yes. The
 // call waits while at runs: an at that waits holds the process at that call, alive (every other
@@ -134,35 +174,11 @@ inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
 #undef Y_KILL_WATCH
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        return false;
-    const int listener = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
-                                     SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
-    if (listener < 0)
-        return false;
-    // The watcher makes none of the calls it watches: it would wait on itself.
-    std::thread([listener, at = std::move(at)] {
-        for (;;) {
-            seccomp_notif request{};
-            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
-                if (errno == EINTR || errno == ENOENT)
-                    continue;
-                return;
-            }
-            // The caller waits until answered: its path is still in place in this process.
-            if (at(ysyscallkill::Describe(request.data)))
-                kill(getpid(), SIGKILL);
-            seccomp_notif_resp response{};
-            response.id = request.id;
-            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-            // A system that cannot let the call go on (before Linux 5.5) would leave it waiting:
-            // the process ends with kYKillPointRefused instead.
-            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) != 0 && errno != ENOENT)
-                _exit(kYKillPointRefused);
-        }
-    }).detach();
-    return true;
+    return ysyscallkill::Watch(filter, sizeof filter / sizeof filter[0],
+                               [at = std::move(at)](const seccomp_notif& request) {
+                                   if (at(ysyscallkill::Describe(request.data)))
+                                       kill(getpid(), SIGKILL);
+                               });
 }
 
 // Why this system cannot stop a process at a watched call and let the others go on; "" when it

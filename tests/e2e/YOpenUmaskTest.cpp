@@ -132,8 +132,7 @@ TEST_F(YOpenUmask, EveryModeMakesItsFilesClosedToOthersFromTheStart)
                         "<dir name=\"docs\" op=\"update\"><file name=\"changes.txt\" op=\"update\"/>"
                         "</dir></files></install>");
         m_box.WriteFile("update/files/program/docs/changes.txt", "1.1  search\n");
-        YPackBuild(Y(Path("update/install.xml")), Y(Path("update/files")),
-                   Y(Path("update/update.dat")));
+        Pack("update", "update.dat");
         m_server.SetUpdate("Quillmere 1.1", Path("update/update.dat"));
         m_server.SetIndex("<updates><update name=\"Quillmere 1.1\" size=\""
                           + std::to_string(fs::file_size(Path("update/update.dat")))
@@ -156,11 +155,7 @@ TEST_F(YOpenUmask, EveryModeMakesItsFilesClosedToOthersFromTheStart)
                         "<files name=\"Notebook\" path=\"program\"><dir name=\"tips\" op=\"create\">"
                         "<file name=\"tips.txt\" op=\"create\"/></dir></files></install>");
         m_box.WriteFile("package/files/program/tips/tips.txt", "Write first.\n");
-        YPackBuild(Y(Path("package/install.xml")), Y(Path("package/files")),
-                   Y(Path("package/extras.dat")));
-        YPackWriteSfx(Y(Executable()), Y(Path("package/extras.dat")),
-                      Y(Path("package/quillmere-extras")));
-        fs::permissions(Path("package/quillmere-extras"), fs::perms(0755));
+        Pack("package", "extras.dat", "quillmere-extras");
         const Ending ending = Watched(Path("package/quillmere-extras"), {},
                                       Pressing("updateinstaller", "Process"), made);
         ASSERT_FALSE(ending.killed);

@@ -68,12 +68,7 @@ protected:
         m_box.WriteFile(folder + "/install.xml", xml + "</install>");
         for (const auto& [path, bytes] : offer.files)
             m_box.WriteFile(folder + "/files/" + path, bytes);
-        YPackBuild(Y(Path(folder + "/install.xml")), Y(Path(folder + "/files")),
-                   Y(Path(folder + "/update.dat")));
-        if (info.empty())
-            return;
-        YPackWriteSfx(Y(Executable()), Y(Path(folder + "/update.dat")), Y(Path(folder + "/program")));
-        fs::permissions(Path(folder + "/program"), fs::perms(0755));
+        Pack(folder, "update.dat", info.empty() ? "" : "program");
     }
 
     // The server offers these updates in this order; the update manager installs those newer
@@ -92,19 +87,10 @@ protected:
         m_server.SetIndex(index + "</updates>");
     }
 
-    static Script Processing()
-    {
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            if (Utf8(window.GetName()) == "updateinstaller")
-                driver.Press(window, "Process", "process");
-        };
-        return script;
-    }
     // A run of program (the installed copy with "update", or a package) that installs.
     void Update(const std::string& program, const std::vector<std::string>& arguments)
     {
-        const Ending ending = Entry(program, arguments, Processing());
+        const Ending ending = Entry(program, arguments, Pressing("updateinstaller", "Process"));
         ASSERT_FALSE(ending.killed) << "the update did not end within its bound";
         EXPECT_EQ(ending.status, 0) << Err();
         EXPECT_EQ(Log(), (std::vector<std::string>{"window updateinstaller", kUpdatesInstalled}));

@@ -472,6 +472,20 @@ protected:
         fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));
     }
 
+    // Packs folder's "install.xml" and "files" into folder/library; with program, also the program
+    // carrying it (executable), as an update package run from the disk.
+    void Pack(const std::string& folder, const std::string& library,
+              const std::string& program = "")
+    {
+        YPackBuild(Y(Path(folder + "/install.xml")), Y(Path(folder + "/files")),
+                   Y(Path(folder + "/" + library)));
+        if (program.empty())
+            return;
+        YPackWriteSfx(Y(Executable()), Y(Path(folder + "/" + library)),
+                      Y(Path(folder + "/" + program)));
+        fs::permissions(Path(folder + "/" + program), fs::perms(0755));
+    }
+
     // A person pressing button whenever the window named window is up.
     static Script Pressing(const std::string& window, const std::string& button)
     {

@@ -324,11 +324,7 @@ TEST_F(YWholeProgram, AnUpdatePackageInstallsIntoTheInstalledProduct)
                     "<dir name=\"docs\" op=\"update\"><file name=\"tips.txt\" op=\"create\"/></dir>"
                     "</files></install>");
     m_box.WriteFile("package/files/program/docs/tips.txt", "Write first, sort later.\n");
-    YPackBuild(Y(Path("package/install.xml")), Y(Path("package/files")),
-               Y(Path("package/extras.dat")));
-    YPackWriteSfx(Y(Executable()), Y(Path("package/extras.dat")),
-                  Y(Path("package/quillmere-extras")));
-    fs::permissions(Path("package/quillmere-extras"), fs::perms(0755));
+    Pack("package", "extras.dat", "quillmere-extras");
 
     Script script;
     script.act = [](Driver& driver, YControl& window) {
@@ -486,12 +482,8 @@ TEST_F(YWholeProgram, AnUpdateIsAskedForByTheNameTheIndexGave)
                           std::to_string(fs::file_size(file)) + "\" time=\"" + c.time +
                           "\" filename=\"" + c.inIndex + ".dat\">Notes.</update></updates>");
         m_server.ClearRequests();
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            if (Utf8(window.GetName()) == "updateinstaller")
-                driver.Press(window, "Process", "update");
-        };
-        const Ending ending = Entry(Main("setup.exe"), {"update"}, std::move(script));
+        const Ending ending =
+            Entry(Main("setup.exe"), {"update"}, Pressing("updateinstaller", "Process"));
         ASSERT_FALSE(ending.killed) << "the update manager did not end within its bound";
         EXPECT_EQ(ending.status, 0);
         EXPECT_EQ(Log(), (std::vector<std::string>{"window updateinstaller",

@@ -143,23 +143,6 @@ constexpr const char* kProcessSelfImage = "/proc/self/exe";
 // What the system adds to the name of an executable whose name has been removed.
 constexpr const char* kProcessDeletedSuffix = " (deleted)";
 
-// Opens path for reading when it is a regular file (a pipe is never waited on); 0 or the errno.
-int ProcessOpenRegular(const std::string& path, int& fd)
-{
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    struct stat info {};
-    const int error = fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
-    if (error != 0) {
-        close(fd);
-        fd = -1;
-        return error;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return 0;
-}
-
 // The overflow-safe end of [offset, offset + size); false when it cannot be a place in a file.
 bool ProcessReach(uint64_t offset, uint64_t size, uint64_t& end)
 {
@@ -265,7 +248,7 @@ bool YPlatformHoldExecutable()
     if (current.held >= 0)
         return false;
     int fd = -1;
-    if (ProcessOpenRegular(current.path.empty() ? kProcessSelfImage : current.path, fd) != 0)
+    if (YPlatformOpenRegularFile(current.path.empty() ? kProcessSelfImage : current.path, fd) != 0)
         return false;
     current.held = fd;
     return true;
@@ -286,7 +269,7 @@ int YPlatformOpenExecutable(int& fd)
     std::lock_guard guard(current.lock);
     if (current.held >= 0)
         return YPlatformReopenForReading(current.held, fd);
-    return ProcessOpenRegular(current.path.empty() ? kProcessSelfImage : current.path, fd);
+    return YPlatformOpenRegularFile(current.path.empty() ? kProcessSelfImage : current.path, fd);
 }
 
 bool YPlatformExecutableRemoved()

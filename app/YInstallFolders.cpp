@@ -39,9 +39,9 @@ template <class Visit> void ForEachName(const std::string& text, Visit visit)
     }
 }
 
-// An absolute path as the folders compare: '/' between names, no '.' or '..' levels, no '/' at
-// the end; "" for a path that is not absolute.
-std::string FolderPathOf(const YString& path)
+} // namespace
+
+std::string YFolderPathOf(const YString& path)
 {
     const std::string text = YToSystemText(path);
     if (text.empty() || (text[0] != '/' && text[0] != '\\'))
@@ -56,6 +56,8 @@ std::string FolderPathOf(const YString& path)
     return folder.empty() ? "/" : folder;
 }
 
+namespace {
+
 std::string ParentOf(const std::string& folder)
 {
     const size_t slash = folder.rfind('/');
@@ -67,13 +69,16 @@ size_t DepthOf(const std::string& folder)
     return size_t(std::count(folder.begin(), folder.end(), '/'));
 }
 
-// Whether folder is base or lies below it, both as FolderPathOf gives them.
-bool IsWithin(const std::string& folder, const std::string& base)
+} // namespace
+
+bool YFolderPathWithin(const std::string& folder, const std::string& base)
 {
     return folder == base || base == "/"
            || (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0
                && folder[base.size()] == '/');
 }
+
+namespace {
 
 // The folder holding path, and path's name in it. Reached from the shallowest level above path
 // that is one of anchors (the product's roots and places) or the nearest one that is not among
@@ -91,7 +96,7 @@ int OpenHolder(const std::string& path, const std::set<std::string>& made,
     while (base != "/" && made.count(base))
         base = ParentOf(base);
     for (const std::string& anchor : anchors)
-        if (anchor.size() < base.size() && IsWithin(parent, anchor))
+        if (anchor.size() < base.size() && YFolderPathWithin(parent, anchor))
             base = anchor;
     std::vector<std::string> below;
     for (std::string level = parent; level != base; level = ParentOf(level))
@@ -161,7 +166,7 @@ std::vector<std::string> FolderPaths(const std::vector<YString>& folders)
     std::vector<std::string> paths;
     std::set<std::string> seen;
     for (const YString& folder : folders) {
-        std::string path = FolderPathOf(folder);
+        std::string path = YFolderPathOf(folder);
         if (!path.empty() && path != "/" && seen.insert(path).second)
             paths.push_back(std::move(path));
     }
@@ -214,7 +219,7 @@ std::vector<YString> YInstallFolders::ClearNotedFiles(const YString& mainPath)
     std::vector<YString> refused;
     std::vector<YString> noted =
         YProductFolders(m_lock.GetLeftFolders(), m_roots, m_places, refused);
-    const std::string main = FolderPathOf(mainPath);
+    const std::string main = YFolderPathOf(mainPath);
     ForEachHeld(noted, m_anchors, [&](const std::string& path, const YPlatformDirectory& holder,
                                       const std::string& name) {
         YPlatformDirectory folder;
@@ -244,7 +249,7 @@ void YInstallFolders::Adopt(const std::vector<YString>& folders)
 
 void YInstallFolders::Record(const YString& path)
 {
-    const std::string folder = FolderPathOf(path);
+    const std::string folder = YFolderPathOf(path);
     if (!folder.empty() && folder != "/" && m_known.insert(folder).second)
         m_folders.push_back(YFromSystemText(folder));
 }
@@ -252,7 +257,7 @@ void YInstallFolders::Record(const YString& path)
 void YInstallFolders::MakePath(const YString& path)
 {
     const YString absolute = YMakeAbsolutePath(path);
-    const std::string target = FolderPathOf(absolute);
+    const std::string target = YFolderPathOf(absolute);
     if (target.empty())
         throw YFileSystemError("Could not create path \"{0}\".", EINVAL, {path});
     // The nearest level that exists, as it resolves: the system's folders, or the user's choice.
@@ -282,7 +287,7 @@ void YInstallFolders::MakePath(const YString& path)
 
 void YInstallFolders::MakePathBelow(const YString& root, const YString& relative)
 {
-    std::string path = FolderPathOf(YMakeAbsolutePath(root));
+    std::string path = YFolderPathOf(YMakeAbsolutePath(root));
     YPlatformDirectory current, made;
     int error = path.empty() ? EINVAL : current.Open(path);
     if (error == 0)
@@ -295,7 +300,7 @@ void YInstallFolders::MakePathBelow(const YString& root, const YString& relative
 int YInstallFolders::OpenBelow(const YPlatformDirectory& root, const YString& rootPath,
                                const YString& relative, YPlatformDirectory& folder)
 {
-    const std::string base = FolderPathOf(rootPath);
+    const std::string base = YFolderPathOf(rootPath);
     return root.OpenPath(YToSystemText(relative), true, folder, false, 0777,
                          [&](const YPlatformDirectory& parent, const std::string& name,
                              const std::string& reached) {
@@ -358,9 +363,9 @@ void YRemoveSetupTemporaries(const YString& mainPath)
 
 bool YIsFolderWithin(const YString& path, const YString& root)
 {
-    const std::string folder = FolderPathOf(path);
-    const std::string base = FolderPathOf(root);
-    return !folder.empty() && !base.empty() && IsWithin(folder, base);
+    const std::string folder = YFolderPathOf(path);
+    const std::string base = YFolderPathOf(root);
+    return !folder.empty() && !base.empty() && YFolderPathWithin(folder, base);
 }
 
 bool YReadCreatedFolders(const YXMLItem& state, std::vector<YString>& folders)
@@ -409,7 +414,7 @@ std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
             plain = name != "." && name != "..";
             start = end + 1;
         }
-        if (plain && (paths[i] = FolderPathOf(recorded[i])) != "/")
+        if (plain && (paths[i] = YFolderPathOf(recorded[i])) != "/")
             listed.insert(paths[i]);
         else
             paths[i].clear();
@@ -418,7 +423,7 @@ std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
     std::vector<std::pair<std::string, bool>> targets;
     for (const std::vector<YString>* list : {&roots, &places})
         for (const YString& target : *list)
-            if (std::string path = FolderPathOf(target); !path.empty())
+            if (std::string path = YFolderPathOf(target); !path.empty())
                 targets.emplace_back(std::move(path), list == &roots);
     // Every level from path down to target, both included, is listed.
     const auto listedDownTo = [&](const std::string& path, std::string target) {
@@ -433,8 +438,8 @@ std::vector<YString> YProductFolders(const std::vector<YString>& recorded,
         bool product = false;
         for (size_t t = 0; !product && !path.empty() && t < targets.size(); ++t) {
             const auto& [target, root] = targets[t];
-            product = (root && IsWithin(path, target))
-                      || (IsWithin(target, path) && listedDownTo(path, target));
+            product = (root && YFolderPathWithin(path, target))
+                      || (YFolderPathWithin(target, path) && listedDownTo(path, target));
         }
         (product ? kept : refused).push_back(recorded[i]);
     }

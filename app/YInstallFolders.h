@@ -80,6 +80,11 @@ void YRemoveSetupTemporaries(const YString& mainPath);
 // Whether path is root or lies below it, both absolute ('.' and '..' levels resolved first); false
 // when either is not absolute.
 bool YIsFolderWithin(const YString& path, const YString& root);
+// An absolute path as folders compare: '/' between names, '.' and '..' levels resolved, no '/' at
+// the end; "" for a path that is not absolute.
+std::string YFolderPathOf(const YString& path);
+// Whether folder is base or lies below it, both as YFolderPathOf gives them.
+bool YFolderPathWithin(const std::string& folder, const std::string& base);
 
 // The record of a state: whether it is complete. False for a state without one, and for one
 // marked partial (written over an earlier state without a complete record: the folders it lists

@@ -2,6 +2,7 @@
 
 #include "app/YContainedName.h"
 #include "app/YFileProcessor.h"
+#include "app/YInstallFolders.h"
 #include "app/YPathMacros.h"
 #include "app/YSetupDefinition.h"
 #include "app/YShortcuts.h"
@@ -13,7 +14,6 @@
 #include "platform/YPlatformFiles.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -44,27 +44,6 @@ std::u16string EntryKey(const YXMLItem& entry)
     for (int i = 0; i < name.GetLength(); ++i)
         key.push_back(char16_t(name[i]));
     return key;
-}
-
-// Absolute, '/' between names, no '.' or '..' levels and no '/' at the end; "" when path is not
-// absolute.
-std::string FolderText(const YString& path)
-{
-    std::string text = YToSystemText(path);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    if (text.empty() || text[0] != '/')
-        return std::string();
-    text = std::filesystem::path(text).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
-bool LiesWithin(const std::string& path, const std::string& folder)
-{
-    return path == folder || folder == "/"
-           || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-               && path[folder.size()] == '/');
 }
 
 std::string ParentFolder(const std::string& path)
@@ -99,7 +78,7 @@ void CollectShortcutFiles(YXMLItem* element, const std::string& folder, const st
             if (!YIsContainedName(name, true))
                 return;
             const std::string below =
-                FolderText(YFromSystemText(folder + "/" + YToSystemText(name)));
+                YFolderPathOf(YFromSystemText(folder + "/" + YToSystemText(name)));
             if (!below.empty())
                 CollectShortcutFiles(directory.GetItem(), below, top.empty() ? below : top, files);
         });
@@ -112,7 +91,7 @@ std::vector<std::string> DestinationsOf(YXMLItem& component)
     std::vector<std::string> places;
     const auto add = [&places](const YDefinitionDestination& destination) {
         const std::string place =
-            FolderText(destination.GetItem()->GetAttribute("currentpath", YString()));
+            YFolderPathOf(destination.GetItem()->GetAttribute("currentpath", YString()));
         if (destination.IsEnabled() && !place.empty())
             places.push_back(place);
     };
@@ -241,16 +220,17 @@ std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPat
 {
     std::vector<std::string> system;
     for (int kind = 0; kind < 16; ++kind)
-        YCatchAll("A system folder", [&] { system.push_back(FolderText(YGetSystemPath(kind))); });
+        YCatchAll("A system folder",
+                  [&] { system.push_back(YFolderPathOf(YGetSystemPath(kind))); });
     const auto isSystem = [&system](const std::string& folder) {
         return std::any_of(system.begin(), system.end(), [&](const std::string& path) {
-            return !path.empty() && LiesWithin(path, folder);
+            return !path.empty() && YFolderPathWithin(path, folder);
         });
     };
 
     // The product's places, and the files found in them with the place each lies in (the menu's
     // files with the top folder of the menu they lie in).
-    const std::string main = FolderText(YMakeAbsolutePath(mainPath));
+    const std::string main = YFolderPathOf(YMakeAbsolutePath(mainPath));
     if (main.empty())
         return {};
     std::vector<std::string> places{main};
@@ -258,7 +238,7 @@ std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPat
     for (const YDefinitionDirectory& directory : definition.GetDirectories())
         YCatchAll("A directory of the definition", [&] {
             places.push_back(
-                FolderText(YMakeAbsolutePath(macros.ExpandMacros(directory.GetPath()))));
+                YFolderPathOf(YMakeAbsolutePath(macros.ExpandMacros(directory.GetPath()))));
         });
     for (YDefinitionComponent& component : definition.GetComponents())
         YCatchAll("A component of the definition", [&] {
@@ -272,9 +252,9 @@ std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPat
     std::vector<YPlannedTarget> targets;
     YCatchAll("The files of the definition", [&] { YFileProcessor::PlanTargets(&root, targets); });
     for (const YPlannedTarget& target : targets)
-        files.emplace_back(FolderText(target.path), std::string());
+        files.emplace_back(YFolderPathOf(target.path), std::string());
     YCatchAll("The menu of the definition", [&] {
-        if (const std::string menu = FolderText(YGetStartMenuFolder(adminRights)); !menu.empty())
+        if (const std::string menu = YFolderPathOf(YGetStartMenuFolder(adminRights)); !menu.empty())
             CollectShortcutFiles(&root, menu, std::string(), files);
     });
 
@@ -288,13 +268,13 @@ std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPat
         // The outermost place that holds the file: the levels up to it are the product's.
         std::string place = top;
         for (const std::string& candidate : places)
-            if (top.empty() && !candidate.empty() && LiesWithin(file, candidate)
+            if (top.empty() && !candidate.empty() && YFolderPathWithin(file, candidate)
                 && (place.empty() || candidate.size() < place.size()))
                 place = candidate;
         if (place.empty())
             continue;
         for (std::string folder = ParentFolder(file);
-             LiesWithin(folder, place) && seen.emplace(folder, place).second;
+             YFolderPathWithin(folder, place) && seen.emplace(folder, place).second;
              folder = ParentFolder(folder)) {
             if (!isSystem(folder) && KindAt(folder) == YPlatformFileKind::Directory
                 && adopted.insert(folder).second)

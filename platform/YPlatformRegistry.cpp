@@ -3,8 +3,10 @@
 #include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -708,6 +711,10 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
     // empty: one removed between its making and the next level's, or the file's, is made again.
     constexpr int kAttempts = 100;
     for (int attempt = 0;; ++attempt) {
+        // Two processes taking and giving back the lock in turn can each remove the folders the
+        // other has just made: a pause that grows with the attempts ends that dance.
+        if (attempt > 1)
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * std::min(attempt, 20)));
         YPlatformDirectory folder;
         {
             std::lock_guard guard(g_storeLock);

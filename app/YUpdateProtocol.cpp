@@ -146,9 +146,10 @@ void YUpdateContext::FindServer()
     YString server = m_defaultServer;
     m_serverSecure = TakeUpdateScheme(server);
     SplitHostAndPort(server, m_serverSecure, m_serverHost, m_serverPort);
-    // Encoded: a blank, '&' or '#' in the id would change the request.
+    // Only what would change the request (a blank, '&', '#') is encoded: the server sees an
+    // ordinary id as the product names itself.
     m_requestPrefix = YFormatter("/updates/?name={0}&")
-                          .Arg(YURLEncode(m_state.GetRequiredAttribute("id")))
+                          .Arg(YURLEncodeQueryValue(m_state.GetRequiredAttribute("id")))
                           .GetText();
 }
 

@@ -159,8 +159,10 @@ TEST_F(YUpdateServerTest, RequestPrefixes)
         {AddressAttribute("/updates"), "GET /updates/?op=getindex HTTP/1.0"},
         {AddressAttribute("/a/b/"), "GET /a/b/?op=getindex HTTP/1.0"},
         {AddressAttribute("/a/b/") + " id=\"ignored\"", "GET /a/b/?op=getindex HTTP/1.0"},
-        // The default server, with the id encoded.
+        // The default server: the id encoded only where it would change the request.
         {"id=\"a b&amp;c\"", "GET /updates/?name=a%20b%26c&op=getindex HTTP/1.0"},
+        {"id=\"quill-notes_2.x~\"", "GET /updates/?name=quill-notes_2.x~&op=getindex HTTP/1.0"},
+        {"id=\"a+b%c\"", "GET /updates/?name=a%2Bb%25c&op=getindex HTTP/1.0"},
         {"id=\"x#y\"", "GET /updates/?name=x%23y&op=getindex HTTP/1.0"},
     };
     for (const Case& c : cases) {

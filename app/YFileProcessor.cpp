@@ -271,7 +271,8 @@ bool YIsSetupTemporaryOf(const std::string& name, const std::string& file)
 }
 
 YFileProcessor::YFileProcessor()
-    : m_threads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)))
+    : m_userFileMode(YPlatformUserFileMode()),
+      m_threads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)))
 {
     m_buffer.Reserve(kChunkSize);
 }
@@ -294,6 +295,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
     m_clearedFolders.clear();
     m_payloadDamaged = false;
     m_damageReason.Clear();
+    m_userFileMode = YPlatformUserFileMode();
 
     // Every name is checked before the first folder is made: a definition that fails here is a
     // damaged payload, or a damaged record when uninstalling.
@@ -897,7 +899,7 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
             YPlatformSetInstalledFileMode(fd);
         } else {
             const bool kept = replacing && existing.kind == YPlatformFileKind::File;
-            fchmod(fd, mode_t(kept ? existing.permissions & 07777 : YPlatformUserFileMode()));
+            fchmod(fd, mode_t(kept ? existing.permissions & 07777 : m_userFileMode));
             YPlatformMarkProgramExecutable(fd);
         }
         const int closed = close(fd);
@@ -979,7 +981,7 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
         else if (folder.Status(name, status) == 0 && status.kind == YPlatformFileKind::File)
             fchmod(fd, mode_t(status.permissions & 07777));
         else
-            fchmod(fd, mode_t(YPlatformUserFileMode()));
+            fchmod(fd, mode_t(m_userFileMode));
         if (close(std::exchange(fd, -1)) != 0)
             throw FileNotWritten(target, errno);
         if (m_staging) {

@@ -224,6 +224,8 @@ private:
     YStringList m_keptFiles;
     bool m_keepFolders = false;
     bool m_fixedModes = false;
+    // The mode a new file gets without fixed modes, read once a run rather than once a file.
+    uint32_t m_userFileMode;
     std::vector<YString> m_keptFolders;
     YFolderMaker* m_folderMaker = nullptr;
     std::vector<YString> m_productFolders;

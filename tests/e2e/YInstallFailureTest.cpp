@@ -25,6 +25,12 @@
 #include <sys/stat.h>
 #include <thread>
 
+// A case that stops the program at a call is skipped, with the reason, where the system cannot.
+#define Y_SKIP_WITHOUT_KILL_POINT()                                                        \
+    if (!YSyscallKillPointUnsupported().empty())                                           \
+        GTEST_SKIP() << "this system cannot stop a process at a call ("                    \
+                     << YSyscallKillPointUnsupported() << ")"
+
 namespace e2e {
 namespace {
 
@@ -616,9 +622,7 @@ TEST_F(YInstallFailure, AKilledRunLeavesNoShortFileAndWhatItWroteCanBeRemoved)
 // the next run of the product removes.
 TEST_F(YInstallFailure, AKilledUninstallationIsFinishedByTheNextRun)
 {
-    if (!YSyscallKillPointUnsupported().empty())
-        GTEST_SKIP() << "this system cannot stop a process at a call ("
-                     << YSyscallKillPointUnsupported() << ")";
+    Y_SKIP_WITHOUT_KILL_POINT();
     FreshRoot();
     ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
     fs::rename(Root(""), Path("installed"));
@@ -1373,9 +1377,7 @@ TEST_F(YInstallFailure, ALockNoteNamingFoldersOutsideTheProductActsOnNothingTher
 // left.
 TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
 {
-    if (!YSyscallKillPointUnsupported().empty())
-        GTEST_SKIP() << "this system cannot stop a process at a call ("
-                     << YSyscallKillPointUnsupported() << ")";
+    Y_SKIP_WITHOUT_KILL_POINT();
     InstallForUpdates();
     const Next acting[] = {
         {"the installer", [this] { return RunInstaller(Installing()); }},
@@ -1437,9 +1439,7 @@ TEST_F(YInstallFailure, WhatAKilledRunLeftGoesWithTheNextRunOfAnyMode)
 // the update's temporaries alone: the update then puts them in place and ends well.
 TEST_F(YInstallFailure, ARunStartedWhileAnUpdateIsOnItsWayLeavesTheUpdatesTemporaries)
 {
-    if (!YSyscallKillPointUnsupported().empty())
-        GTEST_SKIP() << "this system cannot stop a process at a call ("
-                     << YSyscallKillPointUnsupported() << ")";
+    Y_SKIP_WITHOUT_KILL_POINT();
     InstallForUpdates();
     for (const Next& next : IdleRuns()) {
         SCOPED_TRACE(next.what);
@@ -1474,9 +1474,7 @@ TEST_F(YInstallFailure, ARunStartedWhileAnUpdateIsOnItsWayLeavesTheUpdatesTempor
 // well.
 TEST_F(YInstallFailure, ARunStartedWhileTheInstalledCopyIsReplacedLeavesItsTemporary)
 {
-    if (!YSyscallKillPointUnsupported().empty())
-        GTEST_SKIP() << "this system cannot stop a process at a call ("
-                     << YSyscallKillPointUnsupported() << ")";
+    Y_SKIP_WITHOUT_KILL_POINT();
     InstallForUpdates();
     for (const Next& next : IdleRuns()) {
         SCOPED_TRACE(next.what);

@@ -7,6 +7,7 @@
 #include "app/YProductRoots.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
+#include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "app/YShortcuts.h"
 #include "core/YDateTime.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,13 @@ void UninstallThread::Uninstall()
     const bool recorded = YReadCreatedFolders(state, made);
     made = YProductFolders(made, places, shortcutFolders, refused);
     folders.insert(folders.end(), made.begin(), made.end());
+    // The product's own folders that an earlier build left open to others are narrowed first:
+    // the walks below leave alone what another user could change.
+    std::set<std::string> own;
+    for (const YString& folder : folders)
+        own.insert(YFolderPathOf(folder));
+    YNarrowProductFolders(anchors,
+                          [&own](const std::string& level) { return own.count(level) != 0; });
     for (const YString& folder : refused) {
         YPlatformFileStatus status;
         if (UninstallPathIsAbsolute(folder)

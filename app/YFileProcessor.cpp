@@ -4,6 +4,7 @@
 #include "app/YContainedName.h"
 #include "app/YDecodeAhead.h"
 #include "app/YInstallFolders.h"
+#include "app/YSafePlaces.h"
 #include "app/YPayloadEntry.h"
 #include "io/xml/YPresetMerge.h"
 #include "app/YProgressDisplay.h"
@@ -367,7 +368,12 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
                                ++m_failures;  // left alone: what the link leads to is not ours
                                return;
                            }
-                           OpenDestinationRoot(path, bases, uninstall);
+                           // A folder on the way another user could change: what is there
+                           // is not removed through it.
+                           if (OpenDestinationRoot(path, bases, uninstall) == EPERM) {
+                               ++m_failures;
+                               return;
+                           }
                            ExecuteFileOperations(path, component, 1, options);
                            if (uninstall && createPath && m_keepFolders)
                                m_keptFolders.push_back(path);
@@ -377,8 +383,8 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
     m_root.Close();
 }
 
-void YFileProcessor::OpenDestinationRoot(const YString& destination,
-                                         const std::vector<YString>& bases, bool uninstall)
+int YFileProcessor::OpenDestinationRoot(const YString& destination,
+                                        const std::vector<YString>& bases, bool uninstall)
 {
     // The system's folders and the main path are taken as they resolve (the user or the system
     // chose them); the levels below them were made by installations and are walked.
@@ -389,9 +395,14 @@ void YFileProcessor::OpenDestinationRoot(const YString& destination,
         if (uninstall)
             m_rootPath = ProcessorFolderPath(YGetDirectoryPart(m_rootPath));
     }
-    // One not there yet is made on the first write (OpenBelowRoot).
+    // One not there yet is made on the first write (OpenBelowRoot). Reached from the top by the
+    // safe walk: no other user can lead the run elsewhere.
     m_root.Close();
-    m_root.Open(SystemPath(m_rootPath));
+    YPlatformSafeWalk walk;
+    const int error = YOpenProductFolder(m_rootPath, false, m_root, walk);
+    if (error == EPERM && !uninstall)
+        throw YUnsafeFolderError(walk);
+    return error;
 }
 
 void YFileProcessor::MakeDestination(const YString& destination, const std::vector<YString>& bases)
@@ -437,7 +448,11 @@ int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDir
             m_folderMaker->MakePath(m_rootPath);
         else
             YCreatePath(m_rootPath);
-        if (int error = m_root.Open(SystemPath(m_rootPath)))
+        YPlatformSafeWalk walk;
+        const int error = YOpenProductFolder(m_rootPath, false, m_root, walk);
+        if (error == EPERM)
+            throw YUnsafeFolderError(walk);
+        if (error != 0)
             return error;
     }
     if (!create || !m_folderMaker)
@@ -712,7 +727,8 @@ void YFileProcessor::RemoveLeftTemporaries(YXMLItem* root)
         [this, &bases](YXMLItem* component, const YString& path, YStringListPair& options, bool) {
             if (DestinationPassesLink(path, bases))
                 return;
-            OpenDestinationRoot(path, bases, true);
+            if (OpenDestinationRoot(path, bases, true) == EPERM)
+                return;
             // A folder swapped for a link is not opened below the root: nothing there goes.
             WalkEntries(path, component, 1, options,
                         [&](const YString& folder, YXMLItem* element, YXMLItem* file, bool) {

@@ -187,9 +187,11 @@ private:
     // Writes file's entry to target, whose folder is folder (opened below the root).
     void WriteFile(const YString& target, const YPlatformDirectory& folder, YXMLItem* file);
     // Opens the root of the destination's changes: the deepest of bases that holds or is
-    // destination; without one, destination itself (uninstalling: its parent).
-    void OpenDestinationRoot(const YString& destination, const std::vector<YString>& bases,
-                             bool uninstall);
+    // destination; without one, destination itself (uninstalling: its parent). It is reached by
+    // the safe walk: 0, ENOENT when it is not there yet, EPERM for a level another user could
+    // change (installing, that throws YUnsafeFolderError), or an errno value.
+    int OpenDestinationRoot(const YString& destination, const std::vector<YString>& bases,
+                            bool uninstall);
     // Makes destination, a level at a time from its root.
     void MakeDestination(const YString& destination, const std::vector<YString>& bases);
     // The '/'-separated path of path below the root ("" for the root); EINVAL when it is not at

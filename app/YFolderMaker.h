@@ -15,7 +15,8 @@ public:
     // failures throw.
     virtual void MakePathBelow(const YString& root, const YString& relative) = 0;
     // Opens relative below the open folder root (whose path is rootPath) a level at a time from
-    // its descriptor, making the missing levels; a link on the way is ELOOP. 0 or an errno value.
+    // its descriptor, making the missing levels; a link on the way is ELOOP. 0 or an errno value;
+    // a level another user could change throws.
     virtual int OpenBelow(const YPlatformDirectory& root, const YString& rootPath,
                           const YString& relative, YPlatformDirectory& folder) = 0;
 };

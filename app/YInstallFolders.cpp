@@ -3,6 +3,7 @@
 #include "app/YFileProcessor.h"
 #include "app/YPathMacros.h"
 #include "app/YProductLock.h"
+#include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
@@ -101,7 +102,11 @@ int OpenHolder(const std::string& path, const std::set<std::string>& made,
     std::vector<std::string> below;
     for (std::string level = parent; level != base; level = ParentOf(level))
         below.insert(below.begin(), level.substr(level.rfind('/') + 1));
-    if (int error = holder.Open(base))
+    // The base by the safe walk: a level of it another user could change leads nowhere. A
+    // folder the product made is narrowed where an earlier build left it open.
+    YPlatformSafeWalk walk;
+    walk.narrow = [&made](const std::string& level) { return made.count(level) != 0; };
+    if (int error = YPlatformOpenSafeFolder(base, false, holder, walk))
         return error;
     for (const std::string& level : below) {
         YPlatformDirectory next;
@@ -241,6 +246,16 @@ std::vector<YString> YInstallFolders::FoldersStillThere(const std::vector<YStrin
     return kept;
 }
 
+void YInstallFolders::CheckPlaces(const char* tail)
+{
+    YCheckProductPlaces(m_anchors, MakingWalk(true).narrow, tail);
+}
+
+void YInstallFolders::NarrowPlaces()
+{
+    YNarrowProductFolders(m_anchors, MakingWalk(true).narrow);
+}
+
 void YInstallFolders::Adopt(const std::vector<YString>& folders)
 {
     for (const YString& folder : folders)
@@ -256,40 +271,28 @@ void YInstallFolders::Record(const YString& path)
 
 void YInstallFolders::MakePath(const YString& path)
 {
-    const YString absolute = YMakeAbsolutePath(path);
-    const std::string target = YFolderPathOf(absolute);
+    const std::string target = YFolderPathOf(YMakeAbsolutePath(path));
     if (target.empty())
         throw YFileSystemError("Could not create path \"{0}\".", EINVAL, {path});
-    // The nearest level that exists, as it resolves: the system's folders, or the user's choice.
-    std::vector<std::string> missing;
-    std::string level = target;
-    for (;;) {
-        YPlatformFileStatus status;
-        const int error = YPlatformGetStatus(level, true, status);
-        if (error == 0 && status.kind == YPlatformFileKind::Directory)
-            break;
-        if (error != ENOENT)
-            throw YFileSystemError("Could not create path \"{0}\".", error == 0 ? ENOTDIR : error,
-                                   {YFromSystemText(level)});
-        missing.insert(missing.begin(), level.substr(level.rfind('/') + 1));
-        level = ParentOf(level);
-    }
-    std::string below;
-    for (const std::string& name : missing)
-        below += (below.empty() ? "" : "/") + name;
-    YPlatformDirectory current, made;
-    int error = current.Open(level);
-    if (error == 0)
-        error = OpenBelow(current, YFromSystemText(level), YFromSystemText(below), made);
+    // From the top, every level one no other user can change; the missing ones made and noted.
+    YPlatformSafeWalk walk = MakingWalk(true);
+    YPlatformDirectory made;
+    const int error = YPlatformOpenSafeFolder(target, true, made, walk);
+    if (error == EPERM)
+        throw YUnsafeFolderError(walk);
     if (error != 0)
         throw YFileSystemError("Could not create path \"{0}\".", error, {path});
 }
 
 void YInstallFolders::MakePathBelow(const YString& root, const YString& relative)
 {
-    std::string path = YFolderPathOf(YMakeAbsolutePath(root));
+    const std::string path = YFolderPathOf(YMakeAbsolutePath(root));
+    YPlatformSafeWalk top;
+    top.narrow = MakingWalk(false).narrow;
     YPlatformDirectory current, made;
-    int error = path.empty() ? EINVAL : current.Open(path);
+    int error = path.empty() ? EINVAL : YPlatformOpenSafeFolder(path, false, current, top);
+    if (error == EPERM)
+        throw YUnsafeFolderError(top);
     if (error == 0)
         error = OpenBelow(current, YFromSystemText(path), relative, made);
     if (error != 0)
@@ -300,13 +303,24 @@ void YInstallFolders::MakePathBelow(const YString& root, const YString& relative
 int YInstallFolders::OpenBelow(const YPlatformDirectory& root, const YString& rootPath,
                                const YString& relative, YPlatformDirectory& folder)
 {
-    const std::string base = YFolderPathOf(rootPath);
-    return root.OpenPath(YToSystemText(relative), true, folder, false, 0777,
-                         [&](const YPlatformDirectory& parent, const std::string& name,
-                             const std::string& reached) {
-                             return MakeFolder(parent, name,
-                                               base == "/" ? "/" + reached : base + "/" + reached);
-                         });
+    // Below a folder of the product's nothing is followed, and every level is judged as above.
+    YPlatformSafeWalk walk = MakingWalk(false);
+    const int error = YPlatformOpenSafeFolderBelow(root, YFolderPathOf(rootPath),
+                                                   YToSystemText(relative), true, folder, walk);
+    if (error == EPERM)
+        throw YUnsafeFolderError(walk);
+    return error;
+}
+
+YPlatformSafeWalk YInstallFolders::MakingWalk(bool ownLinks)
+{
+    YPlatformSafeWalk walk;
+    walk.ownLinks = ownLinks;
+    // A folder the product made, which an earlier build could leave open to others, is narrowed.
+    walk.narrow = [this](const std::string& level) { return m_known.count(level) != 0; };
+    walk.make = [this](const YPlatformDirectory& parent, const std::string& name,
+                       const std::string& level) { return MakeFolder(parent, name, level); };
+    return walk;
 }
 
 int YInstallFolders::MakeFolder(const YPlatformDirectory& parent, const std::string& name,
@@ -351,8 +365,9 @@ void YInstallFolders::RemoveMade() noexcept
 void YRemoveSetupTemporaries(const YString& mainPath)
 {
     YPlatformDirectory folder;
+    YPlatformSafeWalk walk;
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
-    if (folder.Open(YToSystemText(mainPath)) != 0 || folder.List(entries) != 0)
+    if (YOpenProductFolder(mainPath, false, folder, walk) != 0 || folder.List(entries) != 0)
         return;
     for (const auto& [name, kind] : entries) {
         if (kind == YPlatformFileKind::File

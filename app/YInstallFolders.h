@@ -9,6 +9,7 @@
 #include "app/YFolderMaker.h"
 #include "core/YString.h"
 #include "io/xml/YXMLFwd.h"
+#include "platform/YPlatformSafeWalk.h"
 
 #include <cstdint>
 #include <set>
@@ -37,15 +38,25 @@ public:
     // run's record lists them too.
     void Adopt(const std::vector<YString>& folders);
 
-    // Makes every missing level of path (made absolute), from the nearest level that exists.
-    // "Could not create path \"{0}\"." naming the level, with the reason.
+    // Makes every missing level of path (made absolute), reached from the top by the safe walk
+    // (YOpenProductFolder): a level another user could change is refused (YUnsafeFolderError),
+    // one the product made and an earlier build left open is narrowed. "Could not create path
+    // \"{0}\"." with the reason for any other failure.
     void MakePath(const YString& path) override;
     // Makes the missing levels of relative ('/' between names) below root, which must exist and
-    // is taken as it resolves: a link on the way is refused ("Could not create path" with the
-    // system's reason), never followed.
+    // is reached as MakePath reaches a path: below it a link is refused ("Could not create path"
+    // with the system's reason), never followed, and every level is judged the same way.
     void MakePathBelow(const YString& root, const YString& relative) override;
     int OpenBelow(const YPlatformDirectory& root, const YString& rootPath, const YString& relative,
                   YPlatformDirectory& folder) override;
+
+    // Before a run writes anything: every level of the product's roots and places that exists is
+    // one no other user can change (YCheckProductPlaces; the product's own folders, adopted or
+    // made, narrowed where an earlier build left them open). Throws YUnsafeFolderError with tail.
+    void CheckPlaces(const char* tail);
+    // The same without refusing: the product's own folders on the way are narrowed, for a run
+    // that only removes (whose walks leave what they cannot trust).
+    void NarrowPlaces();
 
     // Adopted and made, in that order.
     const std::vector<YString>& GetFolders() const noexcept { return m_folders; }
@@ -59,6 +70,8 @@ private:
     std::vector<YString> ClearNotedFiles(const YString& mainPath);
     std::vector<YString> FoldersStillThere(const std::vector<YString>& noted) const;
     void Record(const YString& path);
+    // The walk that makes the missing levels (MakeFolder) and narrows the product's own folders.
+    YPlatformSafeWalk MakingWalk(bool ownLinks);
     // Notes the folder at path, then makes it as name inside parent: 0 or an errno value.
     int MakeFolder(const YPlatformDirectory& parent, const std::string& name,
                    const std::string& path);
@@ -73,7 +86,7 @@ private:
     std::set<std::string> m_known;
 };
 
-// The temporaries an interrupted run left in mainPath (taken as it resolves): of "setup.state",
+// The temporaries an interrupted run left in mainPath (reached by the safe walk): of "setup.state",
 // and every one of the installation's (the installed copy's, a file's, one moved aside).
 void YRemoveSetupTemporaries(const YString& mainPath);
 

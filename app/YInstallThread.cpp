@@ -11,12 +11,14 @@
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
 #include "app/YReplacingFile.h"
+#include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "app/YSetupWizardContext.h"
 #include "app/YSfx.h"
 #include "app/YShortcuts.h"
 #include "core/YException.h"
 #include "core/YSynchronizer.h"
+#include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/files/YPath.h"
@@ -60,6 +62,11 @@ void CheckInstallRights(const YString& menuFolder)
         error = YPlatformRegistryCheckWritable(list);
         YPlatformRegistryCloseKey(list);
     }
+    const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
+    if (error == EPERM && obstacle.folder && !obstacle.path.empty())
+        throw YException(YUnsafeFolderText(obstacle.path, obstacle.reason) + " " +
+                             YTranslate("Nothing has been installed."),
+                         Y_ERROR_GENERAL);
     if (error != 0)
         throw YFileSystemError("The list of installed programs cannot be changed; nothing has "
                                "been installed. Please start the installation as a user who may "
@@ -186,6 +193,8 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         folders.Adopt(YFoldersOfLostRecord(root, mainPath, macros, m_adminRights));
     }
     const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };
+    // Nothing goes where another user could lead it, or change what is put there.
+    folders.CheckPlaces("Nothing has been installed.");
     try {
         folders.MakePath(mainPath);
         YRemoveSetupTemporaries(mainPath);

@@ -2,6 +2,9 @@
 
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
+#include "app/YSafePlaces.h"
+#include "core/YFormatter.h"
+#include "core/YTranslationTable.h"
 #include "core/YException.h"
 #include "core/YSynchronizer.h"
 #include "core/YSystemText.h"
@@ -77,6 +80,25 @@ int TakeLock(const std::string& name, YPlatformRegistryLock& lock, bool onlyLeft
     return error;
 }
 
+// The lock could not be taken: what stands in the way is named, so that its owner can remove it.
+YException LockRefused(const YString& installationName, int error)
+{
+    const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
+    if (error != EPERM || obstacle.path.empty())
+        return YFileSystemError("Cannot create registry key {0}.", error, {installationName});
+    YString message =
+        YFileSystemError("Cannot create registry key {0}.", 0, {installationName}).message;
+    message.Append(" ");
+    if (obstacle.folder)
+        message.Append(YUnsafeFolderText(obstacle.path, obstacle.reason));
+    else
+        message.Append(YFormatter(YTranslate("The file \"{0}\" is in the way: it is not this "
+                                             "program's own. Please remove it and try again."))
+                           .Arg(YFromSystemText(obstacle.path))
+                           .GetText());
+    return YException(message, Y_ERROR_GENERAL);
+}
+
 } // namespace
 
 YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,
@@ -89,7 +111,7 @@ YProductLock::YProductLock(const YString& installationName, YStatusDisplay& stat
         if (error == 0)
             break;
         if (error != EWOULDBLOCK)
-            throw YFileSystemError("Cannot create registry key {0}.", error, {installationName});
+            throw LockRefused(installationName, error);
         if (stopping && stopping())
             throw YException("Another installation of this software is running.", 0);
         if (!told) {

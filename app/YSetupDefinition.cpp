@@ -1,11 +1,21 @@
 #include "app/YSetupDefinition.h"
 
+#include "app/YInstallFolders.h"
 #include "app/YReplacingFile.h"
+#include "app/YSafePlaces.h"
+#include "core/YFormatter.h"
+#include "core/YSystemText.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/streams/YMemoryStream.h"
+#include "platform/YPlatformFiles.h"
+#include "platform/YPlatformSafeWalk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -58,13 +68,83 @@ void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions)
         throw YFileSystemError("Could not write file \"{0}\".", error, {path});
 }
 
+namespace {
+
+YException StateNotFound(const YString& path)
+{
+    return YException(
+        YFormatter(YTranslate("File \"{0}\" could not be open. Make sure it exists."))
+            .Arg(path)
+            .GetText(),
+        Y_ERROR_OPEN);
+}
+
+std::string StateParent(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
 void YLoadSetupState(YXMLItem& state, const YString& path)
 {
-    YMemoryStream bytes;
-    YReadUserFile(path, kYMaxSetupStateSize, bytes);
-    bytes.Seek(0, Y_SEEK_BEGIN);
-    if (!state.Load(bytes))
+    // The record names what a run of root's removes: it is read only where no other user can have
+    // changed it, through the folders the safe walk reaches.
+    const std::string file = YFolderPathOf(YMakeAbsolutePath(path));
+    if (file.empty() || file == "/")
+        throw StateNotFound(path);
+    const std::string folderPath = StateParent(file);
+    const std::string name = file.substr(file.rfind('/') + 1);
+    YPlatformSafeWalk walk;
+    YPlatformDirectory folder;
+    int error = YPlatformOpenSafeFolder(folderPath, false, folder, walk);
+    // Its own folder, left open to others by an earlier build, is taken when it is the user's and
+    // the record in it says the product made it; it is narrowed then.
+    const bool open = error == EPERM && walk.level == folderPath
+                      && walk.reason == YPlatformUnsafeReason::OpenToOthers && folderPath != "/";
+    if (open) {
+        YPlatformSafeWalk above;
+        YPlatformDirectory parent;
+        error = YPlatformOpenSafeFolder(StateParent(folderPath), false, parent, above);
+        if (error == 0)
+            error = parent.OpenChild(folderPath.substr(folderPath.rfind('/') + 1), folder);
+        if (error != 0)
+            throw YUnsafeFolderError(walk);
+    } else if (error == EPERM) {
+        throw YUnsafeFolderError(walk);
+    } else if (error != 0) {
+        throw StateNotFound(path);
+    }
+    int fd = -1;
+    YPlatformUnsafeFile why = YPlatformUnsafeFile::None;
+    error = YPlatformOpenSafeFile(folder, name, fd, why);
+    if (error == EPERM)
+        throw YException(YUnsafeFileText(YFromSystemText(file), why), Y_ERROR_OPEN);
+    if (error != 0)
+        throw StateNotFound(path);
+    std::string bytes;
+    error = YPlatformReadOpenFile(fd, kYMaxSetupStateSize, bytes);
+    close(fd);
+    if (error == EINVAL || error == EFBIG)
         throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    if (error != 0)
+        throw StateNotFound(path);
+    YMemoryStream stream;
+    if (!bytes.empty())
+        stream.Write(bytes.data(), int(bytes.size()));
+    stream.Seek(0, Y_SEEK_BEGIN);
+    if (!state.Load(stream))
+        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    if (open) {
+        std::vector<YString> made;
+        YReadCreatedFolders(state, made);
+        const bool own = std::any_of(made.begin(), made.end(), [&](const YString& folderMade) {
+            return YFolderPathOf(folderMade) == folderPath;
+        });
+        if (!own || YPlatformNarrowLevel(folder) != 0)
+            throw YUnsafeFolderError(walk);
+    }
 }
 
 YStatusException YDamagedRecord(const YException& cause)

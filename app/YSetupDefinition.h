@@ -34,9 +34,14 @@ bool YIsSetupStateTemporaryName(const std::string& name);
 inline constexpr uint32_t kYSetupStateMode = 0644;
 // With permissions, the file gets exactly those whatever the umask (0: those the umask leaves).
 void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions = 0);
-// Loads a state file into state: only a regular file (through a link only to a file of its
-// folder), never waiting on a pipe or device, at most kYMaxSetupStateSize bytes. Throws when it
-// cannot be read (code 257) or is no such file or no document (code 256).
+// Loads a state file into state. A run of root's removes what it names, so it is read only where
+// no other user can have changed it: its folder reached by the safe walk (a folder of the user's
+// that an earlier build left open, and that the record says the product made, is narrowed), and
+// the file a regular file with one name, the user's or root's, that nobody else may write (not a
+// link, never a pipe or device), of at most kYMaxSetupStateSize bytes. Throws when it is not there
+// ("File ... could not be open", code 257), when it is such a file or folder that others could
+// have changed (YUnsafeFolderError's or "The file ... cannot be used" texts, code 257), or is no
+// document (code 256).
 inline constexpr int64_t kYMaxSetupStateSize = int64_t(256) << 20;
 void YLoadSetupState(YXMLItem& state, const YString& path);
 // A record that cannot be used: "The installation's record \"setup.state\" is damaged. Please

@@ -285,6 +285,8 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     std::vector<YString> made;
     const bool recorded = YReadCreatedFolders(state, made);
     folders.Adopt(made);
+    // Nothing goes where another user could lead it, or change what is put there.
+    folders.CheckPlaces("Nothing has been updated.");
     std::vector<YString> own = YProductRoots(state, mainPath).GetOwnFolders(folders.GetFolders());
     if (YIsFolderWithin(mainPath, "/"))
         YRemoveSetupTemporaries(mainPath);

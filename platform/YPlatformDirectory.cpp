@@ -1,5 +1,6 @@
 #include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformRandom.h"
+#include "platform/YPlatformSafeWalk.h"
 
 #include <atomic>
 #include <cerrno>
@@ -100,27 +101,37 @@ bool DirHandleTrusted(const struct stat& info)
     return info.st_uid == geteuid() || info.st_uid == 0;
 }
 
+// With closed, a folder a link passes through must also be closed to others' writes (but for a
+// sticky one): a level others may write, they may swap.
+bool DirHandleTrustedLevel(const struct stat& info, bool closed)
+{
+    return DirHandleTrusted(info)
+           && (!closed || YPlatformLevelSafetyOf(uint32_t(info.st_uid), uint32_t(info.st_gid),
+                                                 uint32_t(info.st_mode))
+                              == YPlatformUnsafeReason::None);
+}
+
 // The most links one resolution follows, as many as the system itself does.
 constexpr int kDirHandleMaxLinks = 40;
 
 int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& name, int& links,
-                        YPlatformDirectory& result);
+                        YPlatformDirectory& result, bool closed);
 
 // The folder at name: a folder there is opened as itself, a link followed as
 // DirHandleFollowLink allows.
 int DirHandleOpenLevel(const YPlatformDirectory& folder, const std::string& name, int& links,
-                       YPlatformDirectory& result)
+                       YPlatformDirectory& result, bool closed)
 {
     const int error = folder.OpenChild(name, result);
-    return error == ELOOP ? DirHandleFollowLink(folder, name, links, result) : error;
+    return error == ELOOP ? DirHandleFollowLink(folder, name, links, result, closed) : error;
 }
 
 // Follows the link at name a level at a time: the link, every further link on its way and every
-// folder its contents pass through must belong to the effective user or root, or it is ELOOP.
-// Anyone else could point a link of theirs, or one inside a folder of theirs, anywhere. Where it
-// leads is the caller's to judge.
+// folder its contents pass through must belong to the effective user or root (with closed, and be
+// closed to others' writes), or it is ELOOP. Anyone else could point a link of theirs, or one
+// inside a folder of theirs, anywhere. Where it leads is the caller's to judge.
 int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& name, int& links,
-                        YPlatformDirectory& result)
+                        YPlatformDirectory& result, bool closed)
 {
     result.Close();
     // The link itself is held while it is judged and read: one swapped in meanwhile is not read.
@@ -157,7 +168,7 @@ int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& nam
     for (size_t i = 0; error == 0 && i < levels.size(); ++i) {
         YPlatformDirectory next;
         // ".." is the folder above the one reached, as the system resolves it.
-        error = DirHandleOpenLevel(current, levels[i], links, next);
+        error = DirHandleOpenLevel(current, levels[i], links, next, closed);
         if (error != 0)
             break;
         current = std::move(next);
@@ -165,7 +176,7 @@ int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& nam
             struct stat level {};
             if (fstat(current.Descriptor(), &level) != 0)
                 error = errno;
-            else if (!DirHandleTrusted(level))
+            else if (!DirHandleTrustedLevel(level, closed))
                 error = ELOOP;
         }
     }
@@ -231,10 +242,11 @@ int YPlatformDirectory::OpenChild(const std::string& name, YPlatformDirectory& c
     return error;
 }
 
-int YPlatformDirectory::OpenOwnLink(const std::string& name, YPlatformDirectory& child) const
+int YPlatformDirectory::OpenOwnLink(const std::string& name, YPlatformDirectory& child,
+                                    bool closed) const
 {
     int links = 0;
-    return DirHandleFollowLink(*this, name, links, child);
+    return DirHandleFollowLink(*this, name, links, child, closed);
 }
 
 int YPlatformDirectory::OpenPath(const std::string& relative, bool create,

@@ -105,11 +105,12 @@ public:
     int CopyLink(const YPlatformDirectory& from, const std::string& fromName,
                  const std::string& name) const;
 
-private:
     // The folder a link at name leads to, followed a level at a time by descriptors: the link,
     // every further link and every folder it passes through must be the effective user's or
-    // root's.
-    int OpenOwnLink(const std::string& name, YPlatformDirectory& child) const;
+    // root's (with closed, and closed to others' writes unless sticky); anything else is ELOOP.
+    int OpenOwnLink(const std::string& name, YPlatformDirectory& child, bool closed = false) const;
+
+private:
     // Opens a new file exclusively under names nextName gives (0 or an errno value to stop), up
     // to 100 tries while a name is taken.
     template <class NextName>

@@ -2,6 +2,7 @@
 
 #include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
+#include "platform/YPlatformSafeWalk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -162,29 +163,6 @@ int WidenStoreFolder(int fd)
     return 0;
 }
 
-// The folders of the system above the store may be links to folders; the keys' own may not.
-int MakeHiveDirectory(const std::string& path)
-{
-    if (mkdir(path.c_str(), kStoreFolderMode) == 0) {
-        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return errno;
-        const int error = WidenStoreFolder(fd);
-        close(fd);
-        return error;
-    }
-    int error = errno;
-    struct stat info {};
-    if (error == EEXIST) {
-        // Removed again meanwhile by a holder giving its lock back: ENOENT, for another try.
-        if (stat(path.c_str(), &info) != 0)
-            return errno;
-        if (S_ISDIR(info.st_mode))
-            return 0;
-    }
-    return error;
-}
-
 // A key's folder inside parent: EEXIST when something stands at the name.
 int MakeKeyFolder(const YPlatformDirectory& parent, const std::string& name)
 {
@@ -196,24 +174,68 @@ int MakeKeyFolder(const YPlatformDirectory& parent, const std::string& name)
     return WidenStoreFolder(made.Descriptor());
 }
 
-// Opens the key's folder, level by level from the hive and never through a link. With make, the
-// folders that do not exist yet are made: the hive and the system keys; a missing folder of any
-// other key means it was deleted since it was opened (ENOENT).
+// What stood in the way of this thread's last store operation that ended with EPERM.
+thread_local YPlatformRegistryObstacle t_obstacle;
+
+int StoreObstacle(const std::string& path, bool folder, YPlatformUnsafeReason reason)
+{
+    t_obstacle.path = path;
+    t_obstacle.folder = folder;
+    t_obstacle.reason = reason;
+    return EPERM;
+}
+
+// The path of the key's folder of its first count levels.
+std::string KeyFolderPath(const YPlatformRegistryKey& key, size_t count)
+{
+    std::string path = key.hive;
+    for (size_t i = 0; i < count; ++i)
+        path += "/" + key.folders[i];
+    return path;
+}
+
+// The store's own folders ("ysetup" and everything below it, where the hive lies) may be narrowed
+// where an earlier build left them open to others; the folders of the system above are judged
+// only.
+bool IsStoreFolder(const std::string& hive, const std::string& level)
+{
+    std::string top = hive;
+    for (int up = 0; up < 2 && top.rfind('/') != std::string::npos; ++up)
+        top = top.substr(0, top.rfind('/'));
+    return level == top || (level.size() > top.size() && level.compare(0, top.size(), top) == 0
+                            && level[top.size()] == '/');
+}
+
+// Opens the hive by the safe walk from the top, with make the missing levels made (0755): no other
+// user can lead the store elsewhere or put keys of theirs into it. EPERM names the level.
+int OpenHive(const std::string& hive, bool make, YPlatformDirectory& folder)
+{
+    YPlatformSafeWalk walk;
+    walk.narrow = [&hive](const std::string& level) { return IsStoreFolder(hive, level); };
+    walk.make = [](const YPlatformDirectory& parent, const std::string& name, const std::string&) {
+        return MakeKeyFolder(parent, name);
+    };
+    const int error = YPlatformOpenSafeFolder(hive, make, folder, walk);
+    return error == EPERM ? StoreObstacle(walk.level, true, walk.reason) : error;
+}
+
+// A key's folder just opened: one of another user's is refused (EPERM), one of the user's that an
+// earlier build left open to others narrowed.
+int JudgeKeyFolder(const YPlatformDirectory& folder, const std::string& path)
+{
+    YPlatformUnsafeReason reason = YPlatformLevelSafety(folder.Descriptor());
+    if (reason == YPlatformUnsafeReason::OpenToOthers && YPlatformNarrowLevel(folder) == 0)
+        reason = YPlatformUnsafeReason::None;
+    return reason == YPlatformUnsafeReason::None ? 0 : StoreObstacle(path, true, reason);
+}
+
+// Opens the key's folder, the hive as OpenHive opens it, then level by level and never through a
+// link. With make, the folders that do not exist yet are made: the hive and the system keys; a
+// missing folder of any other key means it was deleted since it was opened (ENOENT).
 int OpenKeyFolder(const YPlatformRegistryKey& key, size_t levels, bool make,
                   YPlatformDirectory& folder)
 {
-    if (make) {
-        size_t start = 1;
-        while (start <= key.hive.size()) {
-            size_t end = key.hive.find('/', start);
-            if (end == std::string::npos)
-                end = key.hive.size();
-            if (int error = MakeHiveDirectory(key.hive.substr(0, end)))
-                return error;
-            start = end + 1;
-        }
-    }
-    int error = folder.Open(key.hive);
+    int error = OpenHive(key.hive, make, folder);
     for (size_t i = 0; error == 0 && i < levels; ++i) {
         YPlatformDirectory next;
         error = folder.OpenChild(key.folders[i], next);
@@ -225,6 +247,8 @@ int OpenKeyFolder(const YPlatformRegistryKey& key, size_t levels, bool make,
         // A link or a file where a key's folder was: not a key.
         if (error == ELOOP || error == ENOTDIR)
             error = ENOENT;
+        if (error == 0)
+            error = JudgeKeyFolder(next, KeyFolderPath(key, i + 1));
         folder = std::move(next);
     }
     if (error != 0)
@@ -377,7 +401,11 @@ int LoadValues(const YPlatformDirectory& folder, std::vector<NamedValue>& values
     if (!folder.IsOpen())
         return 0;
     int fd = -1;
-    int error = folder.OpenFile(kValuesFile, O_RDONLY, fd);
+    // Only a file the store wrote: one of another user's, or one others may write, is not.
+    YPlatformUnsafeFile why = YPlatformUnsafeFile::None;
+    int error = YPlatformOpenSafeFile(folder, kValuesFile, fd, why);
+    if (error == EPERM)
+        return EINVAL;
     if (error != 0)
         return error == ENOENT ? 0 : error;
     std::string bytes;
@@ -513,6 +541,7 @@ const YPlatformRegistryHandle Y_HKEY_LOCAL_MACHINE = &g_localMachine;
 int YPlatformRegistryOpenKey(YPlatformRegistryHandle parent, const std::string& path, bool create,
                              YPlatformRegistryHandle& key)
 {
+    t_obstacle = {};
     if (!parent)
         return EINVAL;
     std::vector<std::string> names;
@@ -671,22 +700,26 @@ int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& na
 
 int YPlatformRegistryCheckWritable(YPlatformRegistryHandle key)
 {
+    t_obstacle = {};
     if (!key)
         return EINVAL;
     if (g_denyWrites)
         return EACCES;
     const YPlatformRegistryKey levels = Levels(key);
     YPlatformDirectory folder;
-    // The store is made when first written, in folders of the system that may be links.
-    if (folder.Open(levels.hive) != 0)
-        return YPlatformCheckCreatable(levels.hive);
+    // The store is made when first written, in folders of the system reached by the safe walk.
+    std::lock_guard guard(g_storeLock);
+    if (const int error = OpenHive(levels.hive, false, folder))
+        return error == ENOENT ? YPlatformCheckCreatable(levels.hive) : error;
     // The nearest level that exists, reached as OpenKeyFolder reaches it: a link or a file where
     // a key's folder would be leaves no place for one.
-    for (const std::string& name : levels.folders) {
+    for (size_t i = 0; i < levels.folders.size(); ++i) {
         YPlatformDirectory next;
-        const int error = folder.OpenChild(name, next);
+        int error = folder.OpenChild(levels.folders[i], next);
         if (error == ENOENT)
             break;
+        if (error == 0)
+            error = JudgeKeyFolder(next, KeyFolderPath(levels, i + 1));
         if (error != 0)
             return error == ELOOP ? ENOTDIR : error;
         folder = std::move(next);
@@ -697,6 +730,7 @@ int YPlatformRegistryCheckWritable(YPlatformRegistryHandle key)
 int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& name,
                              YPlatformRegistryLock& lock, bool onlyLeft)
 {
+    t_obstacle = {};
     if (!key || name.empty())
         return EINVAL;
     if (g_denyWrites)
@@ -738,7 +772,10 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         if (fd < 0) {
             if (errno == ENOENT && attempt < kAttempts && !onlyLeft)
                 continue;
-            return errno == ELOOP ? EPERM : errno;
+            if (errno == ELOOP)
+                return StoreObstacle(KeyFolderPath(*levels, levels->folders.size()) + "/" + file,
+                                     false, YPlatformUnsafeReason::None);
+            return errno;
         }
         struct stat opened {};
         if (fstat(fd, &opened) != 0) {
@@ -753,7 +790,8 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         }
         if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || opened.st_uid != geteuid()) {
             close(fd);
-            return EPERM;
+            return StoreObstacle(KeyFolderPath(*levels, levels->folders.size()) + "/" + file,
+                                 false, YPlatformUnsafeReason::None);
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -880,3 +918,5 @@ int YPlatformRegistryClearLockNote(const YPlatformRegistryLock& lock)
 }
 
 void YPlatformRegistryDenyWrites(bool deny) noexcept { g_denyWrites = deny; }
+
+const YPlatformRegistryObstacle& YPlatformRegistryLastObstacle() noexcept { return t_obstacle; }

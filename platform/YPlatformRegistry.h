@@ -10,6 +10,8 @@
 // ("software\microsoft\windows\currentversion\uninstall") and the keys above it exist on every
 // system: they can be opened before anything was stored, and their folders are made when the
 // first key or value goes below them.
+#include "platform/YPlatformSafeWalk.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,6 +97,18 @@ int YPlatformRegistryReadLockNote(const YPlatformRegistryLock& lock, int64_t lim
                                   std::string& bytes);
 int YPlatformRegistryAppendLockNote(const YPlatformRegistryLock& lock, const std::string& bytes);
 int YPlatformRegistryClearLockNote(const YPlatformRegistryLock& lock);
+
+// What stood in the way of the calling thread's last store operation that failed with EPERM: a
+// folder of the store, or of the system above it, that another user could change (reason says
+// why; the store's own folders that an earlier build left open to others are narrowed instead),
+// or a file at a lock's name that is not the program's own (a link, another user's file, a file
+// with other names, a pipe).
+struct YPlatformRegistryObstacle {
+    std::string path;
+    bool folder = false;
+    YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+};
+const YPlatformRegistryObstacle& YPlatformRegistryLastObstacle() noexcept;
 
 // Tests: while on, every change of the store fails with EACCES, as for a user without the rights.
 void YPlatformRegistryDenyWrites(bool deny) noexcept;

@@ -40,13 +40,12 @@ YContentDataRef Line(const YString& text)
     return YContentDataRef(text, kSingleLineText);
 }
 
-// Whether the record is there as a file (a link to one included): one that cannot be used then is
-// damaged, not missing.
-bool IsRecordFile()
+// Whether anything stands at the record's name (a link, a pipe, a folder included): a record that
+// cannot be used then is damaged, not missing.
+bool IsRecordThere()
 {
     YPlatformFileStatus status;
-    return YPlatformGetStatus(kYSetupStateFileName, true, status) == 0
-           && status.kind == YPlatformFileKind::File;
+    return YPlatformGetStatus(kYSetupStateFileName, false, status) == 0;
 }
 
 } // namespace
@@ -67,7 +66,7 @@ YUninstallWindow::YUninstallWindow(YControl* parent)
         try {
             YLoadSetupState(state, kYSetupStateFileName);
         } catch (const YException& e) {
-            if (!IsRecordFile())
+            if (!IsRecordThere())
                 throw;
             throw YDamagedRecord(e);
         }

@@ -1311,7 +1311,9 @@ TEST_F(YInstallFailure, ALockFileThatIsNotTheProductsOwnRefusesTheRunAndIsLeftAs
             EXPECT_EQ(ending.status, 1) << LogText();
             const std::vector<std::string> log = Log();
             ASSERT_EQ(log.size(), 2u) << LogText();
-            EXPECT_EQ(log[1], "box Cannot create registry key QuillmereNotes. Operation not permitted");
+            EXPECT_EQ(log[1], "box Cannot create registry key QuillmereNotes. The file \"" + lock
+                                  + "\" is in the way: it is not this program's own. Please "
+                                    "remove it and try again.");
             if (!kind.watched.empty()) {
                 EXPECT_EQ(fileState(kind.watched), before);
             }

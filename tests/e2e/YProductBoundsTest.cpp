@@ -329,9 +329,14 @@ TEST_F(YProductBounds, PipesAndDevicesWhereTheProgramReadsEndAtOnceWithTheirMess
     const std::string md5 = Path("media/setup.dat");
     const std::string notAFile =
         "box File \"" + md5 + "\" could not be open. It is not a regular file.";
+    // A record that is there but no file is damaged, not missing.
+    const std::string damaged = "box The installation's record \"setup.state\" is damaged. Please "
+                                "install the software again.\\nThe file \""
+                                + Path("media/setup.state")
+                                + "\" cannot be used: it is not a regular file.";
     const Case cases[] = {
-        {"the record, a pipe", "setup.state", kPipe, false, {}, 3, kNoDefinition},
-        {"the record, the zero device", "setup.state", kZeroDevice, false, {}, 3, kNoDefinition},
+        {"the record, a pipe", "setup.state", kPipe, false, {}, 3, damaged},
+        {"the record, the zero device", "setup.state", kZeroDevice, false, {}, 3, damaged},
         {"the payload, a pipe", "setup.dat", kPipe, false, {}, 3, corrupt},
         {"the payload, the zero device", "setup.dat", kZeroDevice, false, {}, 3, corrupt},
         // A digest that is there but no file leaves the payload unchecked: a damaged installer.

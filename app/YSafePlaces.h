@@ -1,0 +1,35 @@
+#pragma once
+// The product's places as a run that may act as root takes them: every folder it installs into or
+// removes from is reached by the safe walk (platform/YPlatformSafeWalk.h), so that no other user
+// of the machine can lead it elsewhere with a link, or change a folder it writes into or the
+// record of what it installed.
+#include "core/YException.h"
+#include "core/YString.h"
+#include "platform/YPlatformSafeWalk.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// "The folder \"{0}\" cannot be used: " and why, naming the level the walk refused.
+YString YUnsafeFolderText(const std::string& level, YPlatformUnsafeReason reason);
+// "The file \"{0}\" cannot be used: " and why.
+YString YUnsafeFileText(const YString& path, YPlatformUnsafeFile why);
+// The text for the level walk refused, then tail when given (code Y_ERROR_OPEN).
+YException YUnsafeFolderError(const YPlatformSafeWalk& walk, const char* tail = nullptr);
+
+// Opens the folder at path (made absolute) by the safe walk: 0, EPERM (walk tells the level and
+// why) or an errno value.
+int YOpenProductFolder(const YString& path, bool create, YPlatformDirectory& folder,
+                       YPlatformSafeWalk& walk);
+
+// Before a run writes into the product's places: every level of each of them that exists must be
+// one no other user can change, a level narrow accepts (a folder the product made, left open by an
+// earlier build) being narrowed. Throws YUnsafeFolderError with tail for the first that is not;
+// one that cannot be looked at is left to the run's own steps, which tell its failure.
+void YCheckProductPlaces(const std::vector<YString>& places,
+                         const std::function<bool(const std::string& level)>& narrow,
+                         const char* tail);
+// The same without refusing anything: the levels narrow accepts are narrowed where they can be.
+void YNarrowProductFolders(const std::vector<YString>& places,
+                           const std::function<bool(const std::string& level)>& narrow) noexcept;

@@ -1,0 +1,187 @@
+#include "platform/YPlatformSafeWalk.h"
+
+#include "platform/YPlatformFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+bool SafeWalkTrustedGroup(uint32_t group) { return group == 0 || group == uint32_t(getegid()); }
+
+bool SafeWalkOpenToOthers(uint32_t group, uint32_t mode)
+{
+    return (mode & S_IWOTH) != 0 || ((mode & S_IWGRP) != 0 && !SafeWalkTrustedGroup(group));
+}
+
+std::string SafeWalkJoin(const std::string& base, const std::string& name)
+{
+    return base == "/" ? "/" + name : base + "/" + name;
+}
+
+int SafeWalkRefuse(YPlatformSafeWalk& walk, const std::string& path, YPlatformUnsafeReason reason)
+{
+    walk.level = path;
+    walk.reason = reason;
+    return EPERM;
+}
+
+// Judges the level just reached, narrowing it where the walk may: 0 or EPERM.
+int SafeWalkJudge(const YPlatformDirectory& level, const std::string& path,
+                  YPlatformSafeWalk& walk)
+{
+    struct stat info {};
+    if (fstat(level.Descriptor(), &info) != 0)
+        return errno;
+    YPlatformUnsafeReason reason = YPlatformLevelSafetyOf(
+        uint32_t(info.st_uid), uint32_t(info.st_gid), uint32_t(info.st_mode));
+    // Only a folder of the user's own can be narrowed, and only by its descriptor: a folder held
+    // only to be passed through cannot, and stays refused.
+    if (reason == YPlatformUnsafeReason::OpenToOthers && info.st_uid == geteuid() && walk.narrow
+        && walk.narrow(path) && YPlatformNarrowLevel(level) == 0)
+        reason = YPlatformUnsafeReason::None;
+    return reason == YPlatformUnsafeReason::None ? 0 : SafeWalkRefuse(walk, path, reason);
+}
+
+int SafeWalkBelow(YPlatformDirectory current, std::string base, const std::string& relative,
+                  bool create, YPlatformDirectory& folder, YPlatformSafeWalk& walk)
+{
+    for (size_t start = 0; start <= relative.size();) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..")
+            return EINVAL;
+        const std::string path = SafeWalkJoin(base, name);
+        YPlatformDirectory next;
+        int error = current.OpenChild(name, next);
+        if (error == ENOENT && create) {
+            error = walk.make ? walk.make(current, name, path) : current.MakeDirectory(name);
+            // Someone else's folder made meanwhile is judged as found.
+            if (error == 0 || error == EEXIST)
+                error = current.OpenChild(name, next);
+        }
+        if (error == ELOOP && walk.ownLinks) {
+            error = current.OpenOwnLink(name, next, true);
+            if (error == ELOOP)
+                return SafeWalkRefuse(walk, path, YPlatformUnsafeReason::ForeignLink);
+        }
+        if (error != 0) {
+            walk.level = path;
+            return error;
+        }
+        if ((error = SafeWalkJudge(next, path, walk)) != 0)
+            return error;
+        current = std::move(next);
+        base = path;
+    }
+    folder = std::move(current);
+    return 0;
+}
+
+} // namespace
+
+YPlatformUnsafeReason YPlatformLevelSafetyOf(uint32_t owner, uint32_t group, uint32_t mode)
+{
+    if (owner != uint32_t(geteuid()) && owner != 0)
+        return YPlatformUnsafeReason::ForeignOwner;
+    // In a sticky folder others may add entries of their own, never move or remove another's.
+    if ((mode & S_ISVTX) == 0 && SafeWalkOpenToOthers(group, mode))
+        return YPlatformUnsafeReason::OpenToOthers;
+    return YPlatformUnsafeReason::None;
+}
+
+YPlatformUnsafeReason YPlatformLevelSafety(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return YPlatformUnsafeReason::None;
+    return YPlatformLevelSafetyOf(uint32_t(info.st_uid), uint32_t(info.st_gid),
+                                  uint32_t(info.st_mode));
+}
+
+int YPlatformOpenSafeFolder(const std::string& path, bool create, YPlatformDirectory& folder,
+                            YPlatformSafeWalk& walk)
+{
+    folder.Close();
+    const std::string native = YPlatformNativePath(path);
+    if (native.empty() || native[0] != '/')
+        return EINVAL;
+    YPlatformDirectory top;
+    if (int error = top.Open("/"))
+        return error;
+    if (int error = SafeWalkJudge(top, "/", walk))
+        return error;
+    return SafeWalkBelow(std::move(top), "/", native.substr(1), create, folder, walk);
+}
+
+int YPlatformOpenSafeFolderBelow(const YPlatformDirectory& top, const std::string& base,
+                                 const std::string& relative, bool create,
+                                 YPlatformDirectory& folder, YPlatformSafeWalk& walk)
+{
+    folder.Close();
+    YPlatformDirectory start;
+    if (int error = top.OpenPath("", false, start))
+        return error;
+    return SafeWalkBelow(std::move(start), base, relative, create, folder, walk);
+}
+
+int YPlatformNarrowLevel(const YPlatformDirectory& level)
+{
+    struct stat info {};
+    if (fstat(level.Descriptor(), &info) != 0)
+        return errno;
+    if (info.st_uid != geteuid())
+        return EPERM;
+    return fchmod(level.Descriptor(), info.st_mode & 07755) == 0 ? 0 : errno;
+}
+
+int YPlatformOpenSafeFile(const YPlatformDirectory& folder, const std::string& name, int& fd,
+                          YPlatformUnsafeFile& why)
+{
+    fd = -1;
+    why = YPlatformUnsafeFile::None;
+    if (name.empty() || name.find('/') != std::string::npos)
+        return EINVAL;
+    // Looked at before it is opened: a device or a pipe is never opened.
+    struct stat named {};
+    if (fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISREG(named.st_mode)) {
+        why = YPlatformUnsafeFile::NotRegular;
+        return EPERM;
+    }
+    const int opened = openat(folder.Descriptor(), name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0)
+        return errno;
+    struct stat info {};
+    if (fstat(opened, &info) != 0) {
+        const int error = errno;
+        close(opened);
+        return error;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_dev != named.st_dev || info.st_ino != named.st_ino)
+        why = YPlatformUnsafeFile::NotRegular;
+    else if (info.st_uid != geteuid() && info.st_uid != 0)
+        why = YPlatformUnsafeFile::ForeignOwner;
+    else if (SafeWalkOpenToOthers(uint32_t(info.st_gid), uint32_t(info.st_mode)))
+        why = YPlatformUnsafeFile::OpenToOthers;
+    else if (info.st_nlink != 1)
+        why = YPlatformUnsafeFile::SeveralNames;
+    if (why != YPlatformUnsafeFile::None) {
+        close(opened);
+        return EPERM;
+    }
+    // Reads from here on wait like any file's.
+    fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    fd = opened;
+    return 0;
+}

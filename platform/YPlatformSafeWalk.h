@@ -1,0 +1,71 @@
+#pragma once
+// The walk by which a run that may act as root reaches the folders it writes into or deletes
+// from: from "/" a level at a time by descriptors, every level one that no other user can change.
+// Such a level belongs to the effective user or root, and nobody else may write into it unless it
+// is sticky (a shared folder such as /tmp, whose entries only their owners may move or remove). A
+// link is followed only where it, every further link and every folder it passes through are such
+// levels too (the user's own arrangement). Once every level down to a folder is one, the folder's
+// path leads there whatever anyone else on the machine does.
+#include "platform/YPlatformDirectory.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// What makes a level one that another user could change.
+enum class YPlatformUnsafeReason {
+    None,
+    ForeignLink,   // a link of another user's, or one leading through what others may change
+    ForeignOwner,  // the level belongs to another user
+    OpenToOthers,  // others may write into it, and it is not sticky
+};
+
+// The reason a level with this owner, group and mode (st_mode) may not be trusted, None when it
+// may. Group write counts as others' unless the group is root's or the effective user's own.
+YPlatformUnsafeReason YPlatformLevelSafetyOf(uint32_t owner, uint32_t group, uint32_t mode);
+// The same of the level open at fd (None also where it cannot be told: the caller's open failed
+// first).
+YPlatformUnsafeReason YPlatformLevelSafety(int fd);
+
+struct YPlatformSafeWalk {
+    // Whether a link on the way is followed as told above; without, any link is refused (ELOOP):
+    // below a folder the program made, nothing of the kind is its own.
+    bool ownLinks = true;
+    // Asked with the path of a level of the effective user's that others may write: true narrows
+    // it (group and other write taken away) instead of refusing it. For folders the program itself
+    // made, which an earlier build could leave open.
+    std::function<bool(const std::string& level)> narrow;
+    // Makes a missing level (with create): the folder name inside parent, level its path; 0 or an
+    // errno value. Without it the level is made as YPlatformDirectory::MakeDirectory makes it.
+    std::function<int(const YPlatformDirectory& parent, const std::string& name,
+                      const std::string& level)>
+        make;
+    // Where the walk stopped on a failure: the level's path (a link's own path for a link), and
+    // after EPERM why it was refused.
+    std::string level;
+    YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+};
+
+// Opens the folder at path (an absolute framework path; '.' levels skipped, ".." refused with
+// EINVAL) by the safe walk. Without create a missing level ends the walk with ENOENT; with it,
+// the missing levels are made, and one that someone else made meanwhile is judged like any other.
+// 0, EPERM for a level refused (walk says which and why), or an errno value.
+int YPlatformOpenSafeFolder(const std::string& path, bool create, YPlatformDirectory& folder,
+                            YPlatformSafeWalk& walk);
+// The same below an open folder the caller has judged: relative ('/'-separated) is walked from it.
+// The levels' paths told to walk are base joined with the levels' names.
+int YPlatformOpenSafeFolderBelow(const YPlatformDirectory& top, const std::string& base,
+                                 const std::string& relative, bool create,
+                                 YPlatformDirectory& folder, YPlatformSafeWalk& walk);
+
+// Takes group and other write away from a level of the effective user's (an own folder an earlier
+// build left open): 0, EPERM when it is another user's, or the system's error.
+int YPlatformNarrowLevel(const YPlatformDirectory& level);
+
+// A file the run acts on as root (a record of what it installed): a regular file with one name,
+// belonging to the effective user or root, that nobody else may write.
+enum class YPlatformUnsafeFile { None, NotRegular, ForeignOwner, OpenToOthers, SeveralNames };
+// Opens name inside folder for reading without following a link or waiting on a pipe: 0 with the
+// descriptor in fd, EPERM when the file is not such a file (why says what), or an errno value.
+int YPlatformOpenSafeFile(const YPlatformDirectory& folder, const std::string& name, int& fd,
+                          YPlatformUnsafeFile& why);

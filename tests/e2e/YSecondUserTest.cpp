@@ -1,0 +1,378 @@
+// The whole program run by root while a second user of the machine (nobody, uid 65534) prepares
+// what root's runs meet: a link at the program folder's name in a shared sticky folder, a program
+// folder of theirs, a record they may write, and files and folders in the registry's store. None
+// of it leads root's installation, update or uninstallation anywhere or removes anything; what is
+// root's own, a shared sticky folder on the way and a user's own folders still install and
+// uninstall. The second user is played by root dropping its rights in a child process.
+#include "setupui/YSetupWindow.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+
+namespace e2e {
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+constexpr const char* kNothingInstalled = "Nothing has been installed.";
+
+// Runs body as the other user in a child process; its result. body may only make system calls (the
+// child is forked from a process with threads).
+template <class Body> bool AsOtherUser(Body body)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(kOtherUser, kOtherUser, kOtherUser) != 0
+            || setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+            _exit(3);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+           && WEXITSTATUS(status) == 0;
+}
+
+// Bytes, mode and owner of every file and folder below folder, links as links: what must stay as
+// it was.
+std::string Listing(const std::string& folder)
+{
+    std::string listing;
+    if (!fs::exists(fs::symlink_status(folder)))
+        return "missing";
+    std::vector<std::string> names{""};
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = name.empty() ? folder : folder + "/" + name;
+        struct stat info {};
+        lstat(path.c_str(), &info);
+        listing += name + " " + std::to_string(info.st_mode) + " " + std::to_string(info.st_uid);
+        if (S_ISREG(info.st_mode))
+            listing += " " + ReadFile(path);
+        listing += "\n";
+    }
+    return listing;
+}
+
+class YSecondUser : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "the second user is played by root";
+        ASSERT_EQ(m_server.Error(), "");
+        BuildInstaller();
+        // The other user may look into the sandbox, as into any folder of the machine.
+        ASSERT_EQ(chmod(Path().c_str(), 0755), 0);
+    }
+
+    // A fresh system whose program-files folder is shared by everyone, as /tmp is (sticky).
+    void SharedSystem()
+    {
+        fs::remove_all(Path("root"));
+        MakeSystemFolders();
+        ASSERT_EQ(chmod(Root("opt").c_str(), 01777), 0);
+    }
+
+    // Every default accepted; a failed installation ends on its page.
+    Ending InstallOrFail()
+    {
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            if (wizard && wizard->GetCurrentPage()
+                && Utf8(wizard->GetCurrentPage()->GetName()) == "onerror") {
+                driver.Press(window, "Exit", "onerror");
+                return;
+            }
+            AcceptDefaults(driver, window);
+        };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
+    Ending Uninstall()
+    {
+        return Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
+    }
+    Ending UpdateManager()
+    {
+        m_server.SetIndex("<updates/>");
+        return Entry(Main("setup.exe"), {"update"}, Pressing("updater", "Close"));
+    }
+    std::string Box() const
+    {
+        for (const std::string& line : Log())
+            if (line.rfind("box ", 0) == 0)
+                return line.substr(4);
+        return "";
+    }
+};
+
+// Root installs into a program folder inside a folder every user may write into (sticky, as /tmp),
+// where the other user got there first: a link of theirs to a private folder of root's, a folder
+// of theirs open to all, or a folder of root's that others may write into. The installation is
+// refused before anything is installed, naming the folder and why; what the link leads to stays.
+TEST_F(YSecondUser, AProgramFolderAnotherUserCouldChangeIsRefusedBeforeAnythingIsInstalled)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& main, const std::string& privateFolder)> prepare;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"their link to a private folder of root's",
+         [](const std::string& main, const std::string& privateFolder) {
+             return AsOtherUser([&] { return symlink(privateFolder.c_str(), main.c_str()) == 0; });
+         },
+         "it is a link that another user could change."},
+        {"their folder, open to all",
+         [](const std::string& main, const std::string&) {
+             return AsOtherUser([&] {
+                 return mkdir(main.c_str(), 0777) == 0 && chmod(main.c_str(), 0777) == 0;
+             });
+         },
+         "it belongs to another user."},
+        {"a folder of root's open to all",
+         [](const std::string& main, const std::string&) {
+             return mkdir(main.c_str(), 0777) == 0 && chmod(main.c_str(), 0777) == 0;
+         },
+         "other users may write into it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedSystem();
+        fs::remove_all(Path("private"));
+        m_box.WriteFile("private/quillmere.sh", "#!/bin/sh\necho root's own\n");
+        ASSERT_EQ(chmod(Path("private").c_str(), 0700), 0);
+        ASSERT_TRUE(c.prepare(Main(), Path("private")));
+        const std::string privateBefore = Listing(Path("private"));
+        const std::string mainBefore = Listing(Main());
+        const std::set<std::string> before = Sandbox();
+
+        const Ending ending = InstallOrFail();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 1) << ReadFile(Path("log"));
+        EXPECT_EQ(Box(), "The folder \"" + Main() + "\" cannot be used: " + c.why + " "
+                             + kNothingInstalled)
+            << ReadFile(Path("log"));
+        EXPECT_TRUE(Listing(Path("private")) == privateBefore) << "what the link leads to changed";
+        EXPECT_TRUE(Listing(Main()) == mainBefore) << "the program folder changed";
+        EXPECT_EQ(Sandbox(), before) << "nothing is installed anywhere";
+    }
+}
+
+// A record of an installation by root that someone else could have written, edited to name a
+// file of root's outside the product as the product's: no run of root's removes anything through
+// it. The uninstaller and the update manager say the record is damaged (status 3).
+TEST_F(YSecondUser, ARecordOthersMayWriteRemovesNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;  // leaves the edited record in place
+        const char* cause;
+    };
+    const std::string secret = Path("secret/Presets/quillmere.presets.xml");
+    const std::string state = Main("setup.state");
+    // The record naming the folder of root's secret in place of the shared data folder.
+    const auto edited = [this] {
+        std::string record = ReadFile(Main("setup.state"));
+        const std::string from = Root("var/lib/Quillmere Notes");
+        for (size_t at; (at = record.find(from)) != std::string::npos;)
+            record.replace(at, from.size(), Path("secret"));
+        return record;
+    };
+    // Written by the other user over the file at path, or as a new file of theirs at its name.
+    const auto writeAsOther = [](const std::string& path, const std::string& bytes, bool fresh) {
+        return AsOtherUser([&] {
+            if (fresh && unlink(path.c_str()) != 0)
+                return false;
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+            return fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())
+                   && close(fd) == 0;
+        });
+    };
+    const Case cases[] = {
+        {"root's record made writable by all",
+         [&] {
+             ASSERT_EQ(chmod(state.c_str(), 0666), 0);
+             ASSERT_TRUE(writeAsOther(state, edited(), false));
+         },
+         "The file \"{state}\" cannot be used: other users may write into it."},
+        {"the program folder and its record another user's",
+         [&] {
+             ASSERT_EQ(chown(Main().c_str(), kOtherUser, kOtherUser), 0);
+             ASSERT_TRUE(writeAsOther(state, edited(), true));
+         },
+         "The folder \"{main}\" cannot be used: it belongs to another user."},
+        {"a record of another user's in root's program folder open to all",
+         [&] {
+             ASSERT_EQ(chmod(Main().c_str(), 0777), 0);
+             ASSERT_TRUE(writeAsOther(state, edited(), true));
+         },
+         "The file \"{state}\" cannot be used: it belongs to another user."},
+    };
+    const auto fill = [&](std::string text) {
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{state}", state},
+                                          {"{main}", Main()}})
+            if (const size_t at = text.find(mark); at != std::string::npos)
+                text.replace(at, mark.size(), value);
+        return text;
+    };
+    m_box.MakeDirectory("root");
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    fs::rename(Path("root"), Path("installed"));
+    for (const Case& c : cases)
+        for (const char* mode : {"the uninstaller", "the update manager"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + mode);
+            fs::remove_all(Path("root"));
+            fs::copy(Path("installed"), Path("root"), fs::copy_options::recursive);
+            fs::remove_all(Path("secret"));
+            m_box.WriteFile("secret/Presets/quillmere.presets.xml", "root's own presets\n");
+            m_box.WriteFile("secret/Plugins/quillmere.plugin", "root's own plug-in\n");
+            ASSERT_EQ(chmod(Path("secret").c_str(), 0700), 0);
+            c.prepare();
+            const std::string secretBefore = Listing(Path("secret"));
+            const std::set<std::string> before = Sandbox();
+
+            const Ending ending =
+                std::string(mode) == "the uninstaller" ? Uninstall() : UpdateManager();
+            ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+            EXPECT_EQ(ending.status, 3) << ReadFile(Path("log"));
+            EXPECT_EQ(Box(), "The installation's record \"setup.state\" is damaged. Please install "
+                             "the software again.\\n" + fill(c.cause))
+                << ReadFile(Path("log"));
+            EXPECT_TRUE(Listing(Path("secret")) == secretBefore) << "root's files changed";
+            EXPECT_EQ(Sandbox(), before) << "nothing of the product is removed";
+        }
+}
+
+// What is root's own, the shared sticky folder on the way (the program folder made in it, and a
+// whole system below one) and a user's own folders, with the user installing, still install and
+// uninstall, leaving nothing.
+TEST_F(YSecondUser, OwnFoldersAndSharedStickyFoldersStillInstallAndUninstall)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool asUser;
+    };
+    const Case cases[] = {
+        {"root's own folders", [this] { MakeSystemFolders(); }, false},
+        {"the program folder made in a shared sticky folder", [this] { SharedSystem(); }, false},
+        {"a folder of root's already there in the shared sticky folder",
+         [this] {
+             SharedSystem();
+             m_box.MakeDirectory("root/opt/Quillmere Notes");
+         },
+         false},
+        {"the user's own system and home", [this] { MakeSystemFolders(); }, true},
+    };
+    const std::string log = Path("user/log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        fs::remove_all(Path("home"));
+        fs::remove_all(Path("user"));
+        c.prepare();
+        m_box.MakeDirectory("user");
+        if (c.asUser) {
+            for (const std::string& folder : {Path("user"), Path("root"), Path("home")}) {
+                ASSERT_EQ(lchown(folder.c_str(), kOtherUser, kOtherUser), 0);
+                for (const auto& entry : fs::recursive_directory_iterator(folder))
+                    ASSERT_EQ(lchown(entry.path().c_str(), kOtherUser, kOtherUser), 0);
+            }
+        }
+        const std::set<std::string> before = Sandbox();
+        // As the user, with the rights dropped in the child once it holds its program's file.
+        const auto run = [&](const std::string& program, Script script) {
+            fs::remove(log);
+            script.beforeEntry = [&] {
+                if (!c.asUser)
+                    return true;
+                const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                return fd >= 0 && fchown(fd, kOtherUser, kOtherUser) == 0 && close(fd) == 0
+                       && setgroups(0, nullptr) == 0
+                       && setresgid(kOtherUser, kOtherUser, kOtherUser) == 0
+                       && setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+            };
+            return RunEntry(program, {}, std::move(script), log, 60);
+        };
+        m_server.SetIndex("<updates/>");
+        Script install;
+        install.act = &AcceptDefaults;
+        Ending ending = run(Path("build/quillmere-setup"), std::move(install));
+        ASSERT_FALSE(ending.killed) << ReadFile(log);
+        ASSERT_EQ(ending.status, 0) << ReadFile(log) << ReadFile(log + ".err");
+        ASSERT_TRUE(fs::exists(Main("setup.exe")));
+        struct stat installed {};
+        ASSERT_EQ(stat(Main("setup.state").c_str(), &installed), 0);
+        EXPECT_EQ(installed.st_uid, c.asUser ? kOtherUser : 0u);
+
+        ending = run(Main("setup.exe"), Pressing("uninstaller", "Uninstall"));
+        ASSERT_FALSE(ending.killed) << ReadFile(log);
+        EXPECT_EQ(ending.status, 0) << ReadFile(log);
+        EXPECT_NE(ReadFile(log).find("box Uninstallation has been completed."), std::string::npos)
+            << ReadFile(log);
+        EXPECT_EQ(Sandbox(), before) << "nothing of the product is left";
+    }
+}
+
+// The registry's store as an earlier build could leave it, its folders open to all, where the other
+// user put a file at the product's lock name: every run of root's refuses, naming that file, and
+// the store's folders are no longer theirs to write. A folder of the store that is the other
+// user's refuses the run, named. Once the file is gone, the product uninstalls.
+TEST_F(YSecondUser, TheRegistryStoreIsNotLeftToAnotherUser)
+{
+    m_box.MakeDirectory("root");
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    const std::string store = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE");
+    const std::string list = store + "/software/microsoft/windows/currentversion/uninstall";
+    const std::string lock = list + "/.quillmerenotes.lock";
+    std::vector<std::string> storeFolders;
+    for (std::string folder = list; folder.size() >= Root("var/lib/ysetup").size();
+         folder = fs::path(folder).parent_path().string())
+        storeFolders.push_back(folder);
+    for (const std::string& folder : storeFolders)
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ASSERT_TRUE(AsOtherUser([&] {
+        const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && close(fd) == 0;
+    }));
+
+    const Ending refused = Uninstall();
+    ASSERT_FALSE(refused.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(refused.status, 1) << ReadFile(Path("log"));
+    EXPECT_EQ(Box(), "Cannot create registry key QuillmereNotes. The file \"" + lock
+                         + "\" is in the way: it is not this program's own. Please remove it and "
+                           "try again.");
+    for (const std::string& folder : storeFolders) {
+        struct stat info {};
+        ASSERT_EQ(stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0755u) << folder << " is narrowed";
+    }
+    EXPECT_FALSE(AsOtherUser([&] {
+        const int fd = open((list + "/theirs").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0;
+    })) << "the other user can no longer write into the store";
+
+    // A folder of the store that is theirs is named.
+    ASSERT_EQ(unlink(lock.c_str()), 0);
+    const std::string microsoft = store + "/software/microsoft";
+    ASSERT_EQ(chown(microsoft.c_str(), kOtherUser, kOtherUser), 0);
+    const Ending theirs = Uninstall();
+    EXPECT_EQ(theirs.status, 1) << ReadFile(Path("log"));
+    EXPECT_EQ(Box(), "Cannot create registry key QuillmereNotes. The folder \"" + microsoft
+                         + "\" cannot be used: it belongs to another user.");
+    EXPECT_TRUE(fs::exists(Main("setup.state"))) << "nothing is removed";
+
+    ASSERT_EQ(chown(microsoft.c_str(), 0, 0), 0);
+    const Ending ending = Uninstall();
+    EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
+    EXPECT_EQ(Box(), "Uninstallation has been completed.");
+    EXPECT_FALSE(fs::exists(Main()));
+}
+
+} // namespace
+} // namespace e2e

@@ -43,6 +43,9 @@ YTreeControlT<Item>::YTreeControlT(YControl* parent, const YString& name) : YCon
     m_scrollBar = new YScrollBar(this, "VScrollBar", YScrollBar::kVertical, 0, 100, 0, 10, 1);
     auto* layout = new YLayoutRight(this);
     layout->AddControlNoSpace(m_scrollBar);
+    // Button rows that owners put along the tree's edges (the directory tree's panel) take their
+    // strips first: the bar stands beside the rows, in what they leave.
+    SetTrailingLayout(layout);
     m_scrollBar->GetNotifyEvent().Connect(this, &YTreeControlT::OnScrollBarNotify);
     ResetSizeFromStyle();
 }

@@ -401,8 +401,14 @@ public:
     YPoint GetLayoutBorder() const { return m_layoutBorder; }
     void SetLayoutExtra(int32_t extra);
     int32_t GetLayoutExtra() const { return m_layoutExtra; }
-    // Appends a layout; the control owns it.
+    // Appends a layout (before the trailing layout, when there is one); the control owns it.
     void AddLayout(YLayout* layout);
+    // Layouts are arranged in list order, each in what the earlier ones left. The trailing layout
+    // (one of the control's own, placing a part that belongs beside its content, such as a scroll
+    // bar beside rows) is kept last, so it only shares the area that layouts added later leave.
+    void SetTrailingLayout(YLayout* layout);
+    // The layout added last other than the trailing one, else the trailing one; null when none.
+    YLayout* GetLastLayout() const;
     int GetLayoutCount() const { return m_layouts.GetCount(); }
     const YList<YLayout*>& GetLayouts() const noexcept { return m_layouts; }
     // Deletes every layout (each lets go of its controls).
@@ -601,6 +607,7 @@ private:
     YPoint m_layoutBorder;
     YControl* m_overlayControl = nullptr;
     YList<YLayout*> m_layouts;  // owned
+    YLayout* m_trailingLayout = nullptr;  // one of m_layouts, kept last
     YLayout* m_owningLayout = nullptr;
     uint8_t m_layoutPlacement = 1;  // left, center
     YRect m_pendingPaintRect;

@@ -36,8 +36,12 @@ YControl* YControl::AddOkCancelButtons(bool noDefault)
     auto guard = WriteLock();
     // Arranged first, the bar takes the bottom strip whatever layouts were made before it.
     auto* bar = new YLayoutBottom(this);
-    m_layouts.Remove(m_layouts.GetCount() - 1);
-    m_layouts.Insert(0, bar);
+    int at = 0;
+    while (m_layouts[at] != bar)
+        ++at;
+    for (; at > 0; --at)
+        m_layouts[at] = m_layouts[at - 1];
+    m_layouts[0] = bar;
 
     YControl* ok = factory.CreateButton(this, "buttonok", YContentDataRef(YStdIcon::Ok, 0),
                                         YModalValue::Ok);
@@ -60,8 +64,7 @@ YControl* YControl::AddLabel(const YContentDataRef& content, YControl* control)
         throw YException("A label needs a control to label.");
     YDialogPartsFactory& factory = YGetDialogPartsFactory();
     auto guard = WriteLock();
-    YLayout* layout = m_layouts.IsEmpty() ? new YLayoutGrid(this, 2, 0)
-                                          : m_layouts[m_layouts.GetCount() - 1];
+    YLayout* layout = m_layouts.IsEmpty() ? new YLayoutGrid(this, 2, 0) : GetLastLayout();
 
     YControl* label = factory.CreateStatic(this, control->GetName() + YString("Label"), content);
     label->SetLayoutRatio(0, 0);

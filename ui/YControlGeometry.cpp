@@ -97,12 +97,45 @@ void YControl::SetLayoutPlacement(int placement)
 void YControl::AddLayout(YLayout* layout)
 {
     auto guard = WriteLock();
-    m_layouts.Add(layout);
+    const int count = m_layouts.GetCount();
+    if (m_trailingLayout && count > 0 && m_layouts[count - 1] == m_trailingLayout)
+        m_layouts.Insert(count - 1, layout);
+    else
+        m_layouts.Add(layout);
+}
+
+void YControl::SetTrailingLayout(YLayout* layout)
+{
+    auto guard = WriteLock();
+    m_trailingLayout = nullptr;
+    const int count = m_layouts.GetCount();
+    for (int i = 0; layout && i < count; ++i) {
+        if (m_layouts[i] != layout)
+            continue;
+        // Moved within the list: nothing is allocated, so the list never lets go of it.
+        for (int j = i; j + 1 < count; ++j)
+            m_layouts[j] = m_layouts[j + 1];
+        m_layouts[count - 1] = layout;
+        m_trailingLayout = layout;
+        return;
+    }
+}
+
+YLayout* YControl::GetLastLayout() const
+{
+    auto guard = ReadLock();
+    const int count = m_layouts.GetCount();
+    if (count == 0)
+        return nullptr;
+    if (count >= 2 && m_layouts[count - 1] == m_trailingLayout)
+        return m_layouts[count - 2];
+    return m_layouts[count - 1];
 }
 
 void YControl::DeleteLayouts()
 {
     auto guard = WriteLock();
+    m_trailingLayout = nullptr;
     while (!m_layouts.IsEmpty()) {
         YLayout* layout = m_layouts[m_layouts.GetCount() - 1];
         m_layouts.Remove(m_layouts.GetCount() - 1);

@@ -214,10 +214,9 @@ void YControl::YXmlLoader::PlaceInLastLayout(YControl* parent, YControl* control
 {
     if (!parent || parent->GetOverlayControl() == control)
         return;
-    const YList<YLayout*>& layouts = parent->GetLayouts();
-    if (layouts.IsEmpty())
+    YLayout* layout = parent->GetLastLayout();
+    if (!layout)
         return;
-    YLayout* layout = layouts[layouts.GetCount() - 1];
     layout->AddControlNoSpace(control);
     layout->LoadChildFromXml(control, element);
 }

@@ -10,6 +10,7 @@
 #include "tests/ui/YTestStripLayout.h"
 #include "ui/YControl.h"
 #include "ui/YLayout.h"
+#include "ui/YLayoutSide.h"
 
 #include <climits>
 #include <filesystem>
@@ -106,6 +107,45 @@ TEST_F(YLayoutPasses, DeletingLayoutsLetsGoOfTheirControls)
     EXPECT_EQ(window.GetLayoutCount(), 0);
     EXPECT_FALSE(a.GetFlag(YControlFlag::LayoutManaged));
     EXPECT_EQ(b.GetOwningLayout(), nullptr);
+}
+
+// A control's own part beside its content (a scroll bar beside rows) is placed by its trailing
+// layout: strips added later take their edges first and the part gets what they leave.
+TEST_F(YLayoutPasses, ATrailingLayoutStaysLastAndGetsWhatLaterLayoutsLeave)
+{
+    YControl bar(&window, "bar"), button(&window, "button");
+    bar.SetMinimalSizeField({10, 10});
+    bar.SetSize(10, 10);
+    button.SetMinimalSizeField({30, 20});
+    button.SetSize(30, 20);
+    auto* side = new YLayoutRight(&window);
+    side->AddControlNoSpace(&bar);
+    window.SetTrailingLayout(side);
+    EXPECT_EQ(window.GetLastLayout(), side);
+    auto* row = new YLayoutBottom(&window);
+    row->AddControlNoSpace(&button);
+    ASSERT_EQ(window.GetLayoutCount(), 2);
+    EXPECT_EQ(window.GetLayouts()[0], row);
+    EXPECT_EQ(window.GetLayouts()[1], side);
+    EXPECT_EQ(window.GetLastLayout(), row) << "controls loaded later join the layout added last";
+
+    // Client (2, 3, 97, 76): the row takes the bottom 20 and a spacing of 5, the bar stands
+    // beside what is left above it.
+    window.ComputeLayout();
+    EXPECT_EQ(button.GetRectInParent(), (YRect{2, 57, 97, 76})) << "under the bar's column too";
+    EXPECT_EQ(bar.GetRectInParent(), (YRect{88, 3, 97, 51}));
+    EXPECT_EQ(window.GetFreeClientRect(), (YRect{2, 3, 82, 51}));
+
+    // Another layout made trailing moves to the end; after DeleteLayouts layouts are appended.
+    window.SetTrailingLayout(row);
+    EXPECT_EQ(window.GetLayouts()[0], side);
+    EXPECT_EQ(window.GetLayouts()[1], row);
+    window.DeleteLayouts();
+    auto* first = new YLayoutTop(&window);
+    auto* second = new YLayoutTop(&window);
+    EXPECT_EQ(window.GetLayouts()[0], first);
+    EXPECT_EQ(window.GetLayouts()[1], second);
+    EXPECT_EQ(window.GetLastLayout(), second);
 }
 
 TEST_F(YLayoutPasses, SizeComputersAskForMinimumOrPresentSizePlusBorders)

@@ -39,6 +39,9 @@ YListBoxT<List>::YListBoxT(YControl* parent, const YString& name) : YControl(par
     m_scrollBar = new YScrollBar(this, "VScrollBar", YScrollBar::kVertical, 0, 100, 0, 10, 1);
     auto* side = new YLayoutRight(this);
     side->AddControlNoSpace(m_scrollBar);
+    // Button rows its owner puts along its edges (the file list's, the preset list's) take their
+    // strips first: the bar stands beside the rows, in what they leave.
+    SetTrailingLayout(side);
     m_scrollBar->GetNotifyEvent().Connect(this, &YListBoxT::OnScrollBarNotify);
     ResetSizeFromStyle();
 }

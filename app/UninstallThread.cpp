@@ -213,12 +213,21 @@ void UninstallThread::Uninstall()
     for (; skipped > 0; --skipped)
         m_processor.AddFailure();
 
-    // The last steps, in the note first: a run killed among them leaves the folders to the next
-    // run of the product. The entry, then the installed copy (a running program may be unlinked),
-    // then the record: whatever a kill leaves in between is a working uninstaller, or a copy or a
-    // record alone, which the next run removes.
+    // Every folder that can go goes while the uninstaller still works: a run killed meanwhile
+    // leaves it to finish. Left are those holding something, and the main path with the levels
+    // made above it.
+    YRemoveCreatedFolders(folders, anchors, removal.left);
+    // The last steps, in the note first (the main path, and the folders made there and above it):
+    // a run killed among them leaves no uninstaller, and the next run of the product finishes
+    // them from the note. The entry, then the installed copy (a running program may be unlinked),
+    // then the record: whatever a kill leaves in between is a working uninstaller, or a record
+    // alone, which the next run removes.
+    std::vector<YString> last;
     for (const YString& folder : folders)
-        lock.NoteMadeFolder(folder);
+        if (YIsFolderWithin(mainPath, folder))
+            last.push_back(folder);
+    if (hasMain)
+        lock.NoteUninstalling(mainPath, last);
     if (!DeleteUninstallEntry(entryName,
                               YPathJoin(mainPath, YString("setup") + kYExecutableExtension)))
         m_processor.AddFailure();
@@ -233,7 +242,7 @@ void UninstallThread::Uninstall()
         // Without an absolute main path the record and the copy are not the run's to delete.
         m_processor.AddFailure();
     }
-    YRemoveCreatedFolders(folders, anchors, removal.left);
+    YRemoveCreatedFolders(last, anchors, removal.left);
     // The folders the walk would have removed that the installation made and that are still
     // there now: they hold something of the user's.
     for (int i = YCountMadeFoldersLeft(m_processor.GetKeptFolders(), folders); i > 0; --i)

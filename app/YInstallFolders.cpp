@@ -256,6 +256,56 @@ void YInstallFolders::NarrowPlaces()
     YNarrowProductFolders(m_anchors, MakingWalk(true).narrow);
 }
 
+namespace {
+
+// Whether the record in mainPath is the product's own: it reads, and names that folder as its
+// main path and installationName as the product's.
+bool IsOwnRecord(const YString& mainPath, const YString& installationName)
+{
+    try {
+        YXMLItem state;
+        YLoadSetupState(state, YPathJoin(mainPath, kYSetupStateFileName));
+        YCheckSetupState(state);
+        return YFolderPathOf(state.GetRequiredAttribute("mainpath")) == YFolderPathOf(mainPath)
+               && YString::CompareNoCase(YSetupDefinition(state).GetInstallationName(),
+                                         installationName) == 0;
+    } catch (const YException&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool YInstallFolders::FinishUninstall(const YString& mainPath, const YString& installationName)
+{
+    // The main path as the uninstallation reached it.
+    YPlatformDirectory main;
+    YPlatformSafeWalk walk;
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (YOpenProductFolder(mainPath, false, main, walk) == 0 && main.List(entries) == 0) {
+        const std::string copy = YToSystemText(YString("setup") + kYExecutableExtension);
+        bool hasCopy = false, hasState = false;
+        for (const auto& [name, kind] : entries) {
+            hasCopy = hasCopy || (kind == YPlatformFileKind::File && name == copy);
+            hasState = hasState || (kind == YPlatformFileKind::File && name == kYSetupStateFileName);
+        }
+        // A working uninstaller finishes by itself.
+        if (hasCopy && hasState)
+            return false;
+        if (hasState && IsOwnRecord(mainPath, installationName))
+            main.DeleteFile(kYSetupStateFileName);
+    }
+    std::vector<YString> refused;
+    YRemoveCreatedFolders(YProductFolders(m_lock.GetLeftFolders(), m_roots, m_places, refused),
+                          m_anchors);
+    for (const std::string& path : FolderPaths(refused)) {
+        YPlatformFileStatus status;
+        if (YPlatformGetStatus(path, false, status) == 0)
+            return false;
+    }
+    return true;
+}
+
 void YInstallFolders::Adopt(const std::vector<YString>& folders)
 {
     for (const YString& folder : folders)

@@ -34,6 +34,14 @@ public:
     // Of that, only the temporaries go, for a run that records nothing: the folders and the note
     // stay for the next run of the product that does. Returns the folders that are there.
     std::vector<YString> ClearLeftTemporaries();
+    // What an uninstallation killed in its last steps left, as its note names it (mainPath its
+    // main path, installationName the product's): unless its uninstaller is still there (the
+    // installed copy beside the record in mainPath), a record alone in mainPath that is the
+    // product's own (naming that main path and that product) goes, then the noted folders at the
+    // places given (mainPath and the levels above it the note lists) that are empty. False while
+    // the uninstaller is there, or a folder the note names elsewhere is: the note is for a later
+    // run then.
+    bool FinishUninstall(const YString& mainPath, const YString& installationName);
     // Folders earlier runs of the product made (its record, what a run that died left): this
     // run's record lists them too.
     void Adopt(const std::vector<YString>& folders);

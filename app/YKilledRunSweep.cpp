@@ -65,6 +65,19 @@ void SweepTemporaries(const YString& statePath)
     processor.RemoveLeftTemporaries(&state);
 }
 
+// An uninstallation killed in its last steps, once no uninstaller of it is left: the record alone
+// and the folders its note names at its main path and above go, and the note with them.
+void FinishKilledUninstall(const YString& name)
+{
+    const std::unique_ptr<YProductLock> lock = YProductLock::TryTake(name, true);
+    if (!lock || lock->GetUnfinishedUninstall().IsEmpty())
+        return;
+    const YString mainPath = lock->GetUnfinishedUninstall();
+    YInstallFolders folders(*lock, {}, {mainPath});
+    if (folders.FinishUninstall(mainPath, name))
+        lock->ClearNote();
+}
+
 } // namespace
 
 void YSweepKilledRuns(const YString& statePath) noexcept
@@ -80,12 +93,18 @@ void YSweepKilledRuns(const YString& statePath) noexcept
 
 void YSweepKilledRunsOf(YXMLItem& definition) noexcept
 {
-    YString statePath;
+    YString name, statePath;
     try {
-        const YString name = YSetupDefinition(definition).GetInstallationName();
+        name = YSetupDefinition(definition).GetInstallationName();
         statePath = YPathJoin(YFindInstalledFolder(name), kYSetupStateFileName);
     } catch (...) {
-        // Not installed: only the registry's store is swept.
+        // Not installed: only the registry's store is swept, and what an uninstallation left.
     }
     YSweepKilledRuns(statePath);
+    try {
+        if (!name.IsEmpty())
+            FinishKilledUninstall(name);
+    } catch (...) {
+        // Left to the next run.
+    }
 }

@@ -15,4 +15,9 @@
 // and a failure leaves it to the next run.
 void YSweepKilledRuns(const YString& statePath = YString()) noexcept;
 // The same for the product definition installs, its record found through its uninstall entry.
+// Then, where an uninstallation of it was killed in its last steps (its lock's file left, its
+// note naming its main path) and left no uninstaller (the installed copy beside the record), the
+// run finishes it: the record alone in the main path when it is the product's own, then the main
+// path and the levels above it the note lists, when empty, reached as the uninstallation reaches
+// them; the note goes once nothing it names elsewhere is left.
 void YSweepKilledRunsOf(YXMLItem& definition) noexcept;

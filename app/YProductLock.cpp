@@ -20,11 +20,13 @@ constexpr int64_t kMaxNoteSize = int64_t(16) << 20;
 
 // Before a folder's line: it was made (a line without it names a folder about to be made).
 constexpr char kMadeMark = '+';
+// Before the main path of an uninstallation at its last steps.
+constexpr char kUninstallingMark = '-';
 
 // One line a folder: '\' and line feeds escaped, so that any name fits on its line.
-std::string NoteLine(const std::string& path, bool made)
+std::string NoteLine(const std::string& path, char mark)
 {
-    std::string line = made ? std::string(1, kMadeMark) : std::string();
+    std::string line = mark ? std::string(1, mark) : std::string();
     for (char c : path) {
         if (c == '\\')
             line += "\\\\";
@@ -36,7 +38,8 @@ std::string NoteLine(const std::string& path, bool made)
     return line + "\n";
 }
 
-std::vector<YString> NoteFolders(const std::string& note)
+// The folders noted as made, and the main path of the last uninstallation noted.
+std::vector<YString> NoteFolders(const std::string& note, YString& uninstalling)
 {
     std::vector<YString> folders;
     size_t start = 0;
@@ -45,8 +48,9 @@ std::vector<YString> NoteFolders(const std::string& note)
         if (end == std::string::npos)
             break;  // a line cut short by a kill: its folder was not made yet
         std::string path;
-        // Only the folders noted as made.
-        bool valid = note[start] == kMadeMark;
+        // Only the folders noted as made, and the uninstallations.
+        const char mark = note[start];
+        bool valid = mark == kMadeMark || mark == kUninstallingMark;
         for (size_t i = start + 1; i < end && valid; ++i) {
             if (note[i] != '\\') {
                 path += note[i];
@@ -56,8 +60,12 @@ std::vector<YString> NoteFolders(const std::string& note)
             valid = next == '\\' || next == 'n';
             path += next == 'n' ? '\n' : next;
         }
-        if (valid && !path.empty() && path[0] == '/')
-            folders.push_back(YFromSystemText(path));
+        if (valid && !path.empty() && path[0] == '/') {
+            if (mark == kMadeMark)
+                folders.push_back(YFromSystemText(path));
+            else
+                uninstalling = YFromSystemText(path);
+        }
         start = end + 1;
     }
     return folders;
@@ -138,19 +146,30 @@ void YProductLock::ReadNote()
     std::string note;
     // A note that cannot be read is one that cannot be acted on.
     if (YPlatformRegistryReadLockNote(m_lock, kMaxNoteSize, note) == 0)
-        m_left = NoteFolders(note);
+        m_left = NoteFolders(note, m_uninstalling);
 }
 
 YProductLock::~YProductLock() { YPlatformRegistryUnlock(m_lock); }
 
 void YProductLock::NoteFolder(const YString& path)
 {
-    Note(NoteLine(YToSystemText(path), false));
+    Note(NoteLine(YToSystemText(path), 0));
 }
 
 void YProductLock::NoteMadeFolder(const YString& path)
 {
-    Note(NoteLine(YToSystemText(path), true));
+    Note(NoteLine(YToSystemText(path), kMadeMark));
+}
+
+void YProductLock::NoteUninstalling(const YString& mainPath, const std::vector<YString>& folders)
+{
+    // In one write: a note cut short by a kill ends in a line without its line feed, which names
+    // nothing.
+    std::string note = NoteLine(YToSystemText(mainPath), kUninstallingMark);
+    for (const YString& folder : folders)
+        note += NoteLine(YToSystemText(folder), kMadeMark);
+    ClearNote();
+    Note(note);
 }
 
 void YProductLock::Note(const std::string& line)

@@ -5,7 +5,10 @@
 // note: the folders it makes, each noted before it is made and again once made, so that a run
 // killed before its "setup.state" lists them leaves them to the next run of the product instead of
 // to nobody. A folder noted only before (a run killed in between, or one that found the name
-// taken) is not the next run's: someone else may have made it.
+// taken) is not the next run's: someone else may have made it. An uninstallation about to delete
+// its uninstall entry, installed copy and record notes its main path first, and the folders it
+// then removes: a run killed among those steps leaves no uninstaller, and the next run of the
+// product finishes from the note.
 #include "core/YString.h"
 #include "platform/YPlatformRegistry.h"
 
@@ -42,12 +45,18 @@ public:
     // emptying the note (absolute paths, in the order noted; anything else in the note is passed
     // over).
     const std::vector<YString>& GetLeftFolders() const noexcept { return m_left; }
+    // The main path of an uninstallation that was killed in its last steps (the last one the note
+    // names), or "" when none was.
+    const YString& GetUnfinishedUninstall() const noexcept { return m_uninstalling; }
     // Notes a folder before it is made: "Could not write file \"{0}\"." naming the lock's file.
     void NoteFolder(const YString& path);
     // Notes a folder the holder made (or one it knows the product's); failures as NoteFolder.
     void NoteMadeFolder(const YString& path);
     // Empties the note: what it named is in "setup.state" now, or gone.
     void ClearNote() noexcept;
+    // In place of the note: mainPath, whose uninstallation is at its last steps, and folders (made
+    // by the product, removed in those steps). Failures as NoteFolder; the note may then be empty.
+    void NoteUninstalling(const YString& mainPath, const std::vector<YString>& folders);
 
 private:
     YProductLock() = default;
@@ -56,4 +65,5 @@ private:
 
     YPlatformRegistryLock m_lock;
     std::vector<YString> m_left;
+    YString m_uninstalling;
 };

@@ -460,20 +460,25 @@ int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& 
 // deepest first, then the store's own folders when nothing is left in them. A system key exists
 // whether its folder does or not, so a reader sees no change; a key of anyone else stays, empty or
 // not. Each folder is removed from the descriptor of the level above: only an empty folder goes,
-// never a link.
+// never a link. A level already gone (a process killed while removing them) leaves the next one
+// up to look at.
 void RemoveEmptyStoreFolders(const YPlatformRegistryKey& key, size_t levels)
 {
     for (size_t count = levels; count > 0; --count) {
+        if (!IsSystemKey(key.names, count))
+            return;
         YPlatformDirectory parent;
-        if (!IsSystemKey(key.names, count) || OpenKeyFolder(key, count - 1, false, parent) != 0
-            || parent.RemoveDirectory(key.folders[count - 1]) != 0)
+        int error = OpenKeyFolder(key, count - 1, false, parent);
+        if (error == 0)
+            error = parent.RemoveDirectory(key.folders[count - 1]);
+        if (error != 0 && error != ENOENT)
             return;
     }
     // The hive, "registry" and "ysetup": made by the store, gone with its last key (rmdir takes
     // an empty folder only, and no link).
     std::string folder = key.hive;
     for (int level = 0; level < 3; ++level) {
-        if (rmdir(folder.c_str()) != 0)
+        if (rmdir(folder.c_str()) != 0 && errno != ENOENT)
             return;
         folder = folder.substr(0, folder.rfind('/'));
     }
@@ -835,6 +840,9 @@ int YPlatformRegistrySweepDeletedKeys(YPlatformRegistryHandle key)
     const int error = OpenKeyFolder(levels, levels.folders.size(), false, folder);
     if (error == 0)
         SweepDeletedKeys(folder);
+    folder.Close();
+    if (error == 0 || error == ENOENT)
+        RemoveEmptyStoreFolders(levels, levels.folders.size());
     return error == ENOENT ? 0 : error;
 }
 

@@ -56,7 +56,9 @@ void YPlatformRegistryCloseKey(YPlatformRegistryHandle key) noexcept;
 int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& path);
 // Removes what processes killed while deleting keys directly below key left there (the folders
 // they moved the keys aside to, which no process holds any more); a deletion still running is
-// left alone. A key whose folder was never made has nothing to sweep.
+// left alone. Then the folders of key and the system keys above it, and the store's, that such a
+// process (or one killed giving its lock back) left empty. A key whose folder was never made has
+// nothing to sweep.
 int YPlatformRegistrySweepDeletedKeys(YPlatformRegistryHandle key);
 
 // ENOENT when the key has no value of that name; EINVAL for a values file that does not read.

@@ -25,12 +25,6 @@
 #include <sys/stat.h>
 #include <thread>
 
-// A case that stops the program at a call is skipped, with the reason, where the system cannot.
-#define Y_SKIP_WITHOUT_KILL_POINT()                                                        \
-    if (!YSyscallKillPointUnsupported().empty())                                           \
-        GTEST_SKIP() << "this system cannot stop a process at a call ("                    \
-                     << YSyscallKillPointUnsupported() << ")"
-
 namespace e2e {
 namespace {
 

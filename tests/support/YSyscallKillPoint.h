@@ -235,3 +235,9 @@ inline const std::string& YSyscallKillPointUnsupported()
     }();
     return reason;
 }
+
+// A test that stops the program at a call is skipped, with the reason, where the system cannot.
+#define Y_SKIP_WITHOUT_KILL_POINT()                                                        \
+    if (!YSyscallKillPointUnsupported().empty())                                           \
+        GTEST_SKIP() << "this system cannot stop a process at a call ("                    \
+                     << YSyscallKillPointUnsupported() << ")"

@@ -1,0 +1,120 @@
+// The whole program over the demo product, its uninstallation killed at each call that deletes a
+// file or a folder: one further run of what the user still has (the uninstaller where it is still
+// there, else the installer, left at its first page) leaves nothing of the product.
+#include "setupui/YSetupWindow.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YSyscallKillPoint.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+bool Deletes(const YSyscallKillCall& call)
+{
+    return call.kind == YSyscallKillCall::Remove || call.kind == YSyscallKillCall::RemoveFolder;
+}
+
+class YKilledUninstall : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        BuildInstaller();
+        MakeSystemFolders();
+        m_before = Sandbox();
+        ASSERT_EQ(Install().status, 0) << Err();
+        m_box.MakeDirectory("installed");
+        for (const char* part : {"root", "home"})
+            fs::copy(Path(part), Path(std::string("installed/") + part),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+
+    void RestoreInstalled()
+    {
+        for (const char* part : {"root", "home"}) {
+            fs::remove_all(Path(part));
+            fs::copy(Path(std::string("installed/") + part), Path(part),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        }
+    }
+
+    // The uninstaller with its button pressed; with at, killed before the call it picks.
+    Ending Uninstall(std::function<bool(const YSyscallKillCall&)> at = {})
+    {
+        Script script = Pressing("uninstaller", "Uninstall");
+        if (at)
+            script.beforeEntry = [at] { return YKillAtSyscall(at); };
+        return Entry(Main("setup.exe"), {}, std::move(script));
+    }
+
+    // The installer, left at its first page.
+    Ending StartInstallerAndLeave()
+    {
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            if (dynamic_cast<YSetupWindow*>(&window))
+                driver.Press(window, "Exit", "exit");
+        };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
+
+    std::set<std::string> m_before;
+};
+
+} // namespace
+
+TEST_F(YKilledUninstall, AtEachDeletionOneFurtherRunLeavesNothingOfTheProduct)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    // The deleting calls of a whole uninstallation, as the watcher sees them: one line each.
+    const std::string calls = Path("calls");
+    const Ending whole = Uninstall([calls](const YSyscallKillCall& call) {
+        if (Deletes(call)) {
+            const std::string line = call.name + "\n";
+            const int fd = open(calls.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                if (write(fd, line.data(), line.size()) < 0)
+                    std::perror(calls.c_str());
+                close(fd);
+            }
+        }
+        return false;
+    });
+    ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
+    ASSERT_EQ(whole.status, 0) << Err();
+    ASSERT_EQ(Sandbox(), m_before) << "a whole uninstallation leaves nothing";
+    const std::vector<std::string> names = Lines(ReadFile(calls));
+    ASSERT_GT(names.size(), 20u);
+
+    for (size_t point = 1; point <= names.size(); ++point) {
+        SCOPED_TRACE("killed before deleting call " + std::to_string(point) + " of "
+                     + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
+        RestoreInstalled();
+        const Ending killed = Uninstall([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
+            return Deletes(call) && ++seen == point;
+        });
+        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+        const bool uninstaller = fs::exists(Main("setup.exe")) && fs::exists(Main("setup.state"));
+        const Ending next = uninstaller ? Uninstall() : StartInstallerAndLeave();
+        SCOPED_TRACE(uninstaller ? "then the uninstaller" : "then the installer, left at once");
+        ASSERT_FALSE(next.killed) << ReadFile(Path("log"));
+        // The uninstaller finds everything it removes in its place, or already gone.
+        if (uninstaller) {
+            EXPECT_EQ(next.status, 0) << Err();
+            EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                                       "box Uninstallation has been completed."}));
+        } else {
+            EXPECT_EQ(Log(), (std::vector<std::string>{
+                                 "window YSetupWindow",
+                                 "box Are you sure you want to exit the installation."}));
+        }
+        EXPECT_EQ(Sandbox(), m_before);
+    }
+}
+
+} // namespace e2e

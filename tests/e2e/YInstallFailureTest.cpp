@@ -1367,6 +1367,49 @@ TEST_F(YInstallFailure, ALockNoteNamingFoldersOutsideTheProductActsOnNothingTher
     }
 }
 
+// A note of an uninstallation in its last steps naming a folder that is not the product's main
+// path, with a record there that is not the product's own for that folder, and empty folders
+// noted below it: the installer's start, left at its first page, leaves all of it.
+TEST_F(YInstallFailure, ANoteOfAnUnfinishedUninstallationRemovesNoRecordButItsOwn)
+{
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    const std::string record = ReadFile(Main("setup.state"));
+    const std::string victim = Path("victim");
+    const std::string mainPath = "mainpath=\"" + Main() + "\"";
+    const std::string name = "installationname=\"QuillmereNotes\"";
+    ASSERT_NE(record.find(mainPath), std::string::npos);
+    ASSERT_NE(record.find(name), std::string::npos);
+    std::string other = record;
+    other.replace(other.find(mainPath), mainPath.size(), "mainpath=\"" + victim + "\"");
+    other.replace(other.find(name), name.size(), "installationname=\"OtherNotes\"");
+    const struct {
+        const char* what;
+        std::string record;
+    } cases[] = {
+        {"the product's record of its own main path", record},
+        {"another product's record of that folder", other},
+    };
+    const std::string lock = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                                  "windows/currentversion/uninstall/.quillmerenotes.lock");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshRoot();
+        fs::remove_all(victim);
+        m_box.WriteFile("victim/setup.state", c.record);
+        m_box.MakeDirectory("victim/empty");
+        std::string note = "-" + victim + "\n";
+        for (const std::string& folder : {Path(), victim, victim + "/empty"})
+            note += "+" + folder + "\n";
+        m_box.WriteFile(fs::relative(lock, Path()).string(), note);
+        const std::string before = YChecksumListing(victim);
+
+        const Ending ending = RunInstaller(Leaving());
+        ASSERT_FALSE(ending.killed) << LogText();
+        EXPECT_EQ(YChecksumListing(victim), before);
+    }
+}
+
 // What a killed run leaves that no record names: the folder a key being deleted was moved aside
 // to, and the temporaries of an update. The next run of the product, whichever it is, removes them
 // (one that acts on nothing at once, at its start), and after the product's uninstaller nothing is

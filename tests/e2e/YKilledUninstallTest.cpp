@@ -117,4 +117,39 @@ TEST_F(YKilledUninstall, AtEachDeletionOneFurtherRunLeavesNothingOfTheProduct)
     }
 }
 
+// Killed with its entry deleted and its installed copy about to go: the uninstaller is still
+// there, so the installer's start, left at its first page, leaves it whole, and it then finishes.
+TEST_F(YKilledUninstall, TheInstallersStartLeavesAWorkingUninstallerToFinish)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    const std::string list = "root/var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                             "windows/currentversion/uninstall/";
+    const auto product = [this, &list] {
+        std::set<std::string> names;
+        for (const std::string& name : Sandbox())
+            if (name.rfind(list, 0) != 0 || name.find(".lock") != std::string::npos)
+                names.insert(name);
+        return names;
+    };
+    ASSERT_TRUE(fs::exists(Path(list + "QuillmereNotes")));
+    const Ending killed = Uninstall([](const YSyscallKillCall& call) {
+        return call.kind == YSyscallKillCall::Remove && call.name == "setup.exe";
+    });
+    ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+    ASSERT_FALSE(fs::exists(Path(list + "QuillmereNotes"))) << "the entry is gone";
+    const std::set<std::string> left = product();
+    ASSERT_TRUE(left.count("root/opt/Quillmere Notes/setup.exe"));
+
+    const Ending idle = StartInstallerAndLeave();
+    ASSERT_FALSE(idle.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(product(), left);
+
+    const Ending ending = Uninstall();
+    ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(ending.status, 0) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                               "box Uninstallation has been completed."}));
+    EXPECT_EQ(Sandbox(), m_before);
+}
+
 } // namespace e2e

@@ -471,3 +471,23 @@ TEST_F(PlatformRegistry, ASweepTakesWhatKilledDeletionsLeftAndNothingElse)
     EXPECT_EQ(Entries(m_box, folder), (std::set<std::string>{".deleted.link", ".deleted.file"}));
     EXPECT_EQ(YListTree(m_box.Path("outside")), outside);
 }
+
+// A process killed while it removed the store's folders left empty leaves some of them, the
+// deepest gone or not: the sweep takes those that are empty, and stops at one holding anything.
+TEST_F(PlatformRegistry, ASweepTakesTheEmptyStoreFoldersAKilledRunLeft)
+{
+    Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    ASSERT_TRUE(list);
+    const std::string levels = kStore + "/software/microsoft/windows/currentversion";
+    for (const std::string& left : {levels + "/uninstall", levels, kStore + "/software"}) {
+        SCOPED_TRACE(left);
+        m_box.MakeDirectory(left);
+        EXPECT_EQ(YPlatformRegistrySweepDeletedKeys(list.get()), 0);
+        EXPECT_EQ(Entries(m_box, "root/var/lib"), std::set<std::string>{});
+    }
+    // A key of anyone else's keeps the folders above it.
+    m_box.MakeDirectory(levels + "/uninstall");
+    m_box.MakeDirectory(kStore + "/software/Vendor");
+    EXPECT_EQ(YPlatformRegistrySweepDeletedKeys(list.get()), 0);
+    EXPECT_EQ(Entries(m_box, kStore + "/software"), std::set<std::string>{"Vendor"});
+}

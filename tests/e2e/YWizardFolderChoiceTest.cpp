@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -210,6 +212,61 @@ TEST_F(YWizardFolderChoice, FoldersThatCannotBeUsedAreRefusedUntilOneCan)
     EXPECT_FALSE(fs::exists(Path("rel")));
     EXPECT_FALSE(fs::exists(Path("~")));
     EXPECT_TRUE(fs::is_regular_file(Path("blocker")));
+}
+
+// A folder's name is bytes: one that is no UTF-8 ("caf\xE9" in ISO-8859-1) or that holds line
+// ends or a tab is installed to and recorded as it stands, so that the uninstallation finds the
+// product there and removes all of it.
+TEST_F(YWizardFolderChoice, FolderNamesOfAnyBytesInstallAndUninstallWhole)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a byte that is no UTF-8", "caf\xE9"},
+        {"a carriage return", "a\rb"},
+        {"a line feed, a tab and an ampersand", "a\n\tb & c"},
+        {"a lone byte at the end", "notes\xC3"},
+    };
+    m_server.SetIndex("<updates/>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        fs::remove_all(Path("home"));
+        MakeSystemFolders();
+        const std::set<std::string> before = Sandbox();
+        const std::string main = Root("opt/" + c.name + "/Quillmere Notes");
+        const std::string shared = Root("var/lib/" + c.name + "/Quillmere Notes");
+        Script script;
+        script.act = [main, shared](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            YSetupPage* page = wizard ? wizard->GetCurrentPage() : nullptr;
+            if (page && Utf8(page->GetName()) == "directories")
+                for (const auto& [row, path] : {std::pair{"main", main}, std::pair{"shared", shared}})
+                    if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, row)))
+                        if (Utf8(edit->GetText()) != path)
+                            edit->SetText(YFromSystemText(path));
+            YWholeProgramTest::AcceptDefaults(driver, window);
+        };
+        Ending ending = Entry(Path("build/quillmere-setup"), {}, std::move(script));
+        ASSERT_FALSE(ending.killed);
+        ASSERT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), std::vector<std::string>{"window YSetupWindow"});
+        const std::string manual = ReadFile(DemoFolder() + "/files/program/docs/manual.txt");
+        EXPECT_EQ(ReadFile(main + "/docs/manual.txt"), manual);
+        EXPECT_EQ(ReadFile(shared + "/Plugins/docs/manual.txt"), manual);
+        ASSERT_TRUE(fs::is_regular_file(main + "/setup.state"));
+
+        ending = Entry(main + "/setup.exe", {}, Pressing("uninstaller", "Uninstall"));
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                                   "box Uninstallation has been completed."}));
+        EXPECT_EQ(Sandbox(), before) << "nothing of the product is left";
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F(YWizardFolderChoice, TwoInstallersAtOnceNeverRefuseEachOthersFolders)

@@ -34,6 +34,24 @@ YString Tabs(int count)
 
 bool IsSurrogate(uint32_t unit) { return unit >= 0xD800 && unit < 0xE000; }
 
+// Whether text may hold a surrogate, or with attribute a carriage return or a tab: a quick pass
+// over the units, as nearly every text holds none; it may also stop at another control character.
+bool MayHoldSpecial(const YString& text, bool attribute)
+{
+    const int length = text.GetLength();
+    const YChar lowest = attribute ? u'\r' : 0;
+    if (const YChar* units = text.GetUnits()) {
+        for (int i = 0; i < length; ++i)
+            if (YChar(units[i] - 0xD800) < 0x800 || units[i] <= lowest)
+                return true;
+        return false;
+    }
+    for (int i = 0; i < length; ++i)
+        if (text[i] <= lowest)
+            return true;
+    return false;
+}
+
 // Text or an attribute value with its entities escaped, and each character the codec cannot
 // hold written as a numeric reference, so that nothing is lost on the way. So is a lone surrogate
 // (a file name's byte that is no UTF-8): no encoding holds it, and the reader turns its reference
@@ -48,6 +66,8 @@ YString YXMLEscapedFor(const YEncoding::Codec& codec, const YXMLEntities& entiti
         return IsSurrogate(unit) || (attribute && (unit == u'\r' || unit == u'\t'));
     };
     int unencodable = codec.FindUnencodable(escaped, 0);
+    if (unencodable < 0 && !MayHoldSpecial(escaped, attribute))
+        return escaped;
     int first = unencodable < 0 ? length : unencodable;
     for (int i = 0; i < first; ++i) {
         if (special(escaped[i])) {
@@ -55,8 +75,6 @@ YString YXMLEscapedFor(const YEncoding::Codec& codec, const YXMLEntities& entiti
             break;
         }
     }
-    if (first == length)
-        return escaped;
 
     YString result = escaped.Substring(0, first);
     int copied = first;

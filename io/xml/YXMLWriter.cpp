@@ -32,18 +32,53 @@ YString Tabs(int count)
     return tabs;
 }
 
-// Text or an attribute value with its entities escaped, and each character the codec cannot
-// hold written as a numeric reference, so that nothing is lost on the way.
-YString YXMLEscapedFor(const YEncoding::Codec& codec, const YXMLEntities& entities,
-                       const YString& text)
+bool IsSurrogate(uint32_t unit) { return unit >= 0xD800 && unit < 0xE000; }
+
+// Whether text may hold a surrogate, or with attribute a carriage return or a tab: a quick pass
+// over the units, as nearly every text holds none; it may also stop at another control character.
+bool MayHoldSpecial(const YString& text, bool attribute)
 {
-    YString escaped = entities.Escape(text);
-    int at = codec.FindUnencodable(escaped, 0);
-    if (at < 0)
-        return escaped;
-    YString result = escaped.Substring(0, at);
+    const int length = text.GetLength();
+    const YChar lowest = attribute ? u'\r' : 0;
+    if (const YChar* units = text.GetUnits()) {
+        for (int i = 0; i < length; ++i)
+            if (YChar(units[i] - 0xD800) < 0x800 || units[i] <= lowest)
+                return true;
+        return false;
+    }
+    for (int i = 0; i < length; ++i)
+        if (text[i] <= lowest)
+            return true;
+    return false;
+}
+
+// Text or an attribute value with its entities escaped, and each character the codec cannot
+// hold written as a numeric reference, so that nothing is lost on the way. So is a lone surrogate
+// (a file name's byte that is no UTF-8): no encoding holds it, and the reader turns its reference
+// back into the same unit. In an attribute value a carriage return and a tab are references too:
+// written as they stand, a reader drops the one and turns the other into a blank.
+YString YXMLEscapedFor(const YEncoding::Codec& codec, const YXMLEntities& entities,
+                       const YString& text, bool attribute)
+{
+    const YString escaped = entities.Escape(text);
     const int length = escaped.GetLength();
-    while (at >= 0) {
+    auto special = [attribute](uint32_t unit) {
+        return IsSurrogate(unit) || (attribute && (unit == u'\r' || unit == u'\t'));
+    };
+    int unencodable = codec.FindUnencodable(escaped, 0);
+    if (unencodable < 0 && !MayHoldSpecial(escaped, attribute))
+        return escaped;
+    int first = unencodable < 0 ? length : unencodable;
+    for (int i = 0; i < first; ++i) {
+        if (special(escaped[i])) {
+            first = i;
+            break;
+        }
+    }
+
+    YString result = escaped.Substring(0, first);
+    int copied = first;
+    for (int at = first; at < length;) {
         uint32_t value = escaped[at];
         int units = 1;
         if (value >= 0xD800 && value < 0xDC00 && at + 1 < length && escaped[at + 1] >= 0xDC00 &&
@@ -51,12 +86,16 @@ YString YXMLEscapedFor(const YEncoding::Codec& codec, const YXMLEntities& entiti
             value = 0x10000 + ((value - 0xD800) << 10) + (escaped[at + 1] - 0xDC00u);
             units = 2;
         }
-        result.Append("&#").Append(YString::FromInt(int(value))).Append(";");
-        int next = codec.FindUnencodable(escaped, at + units);
-        int end = next < 0 ? length : next;
-        result.Append(escaped.Substring(at + units, end - (at + units)));
-        at = next;
+        if (at == unencodable || (units == 1 && special(value))) {
+            result.Append(escaped.Substring(copied, at - copied));
+            result.Append("&#").Append(YString::FromInt(int(value))).Append(";");
+            copied = at + units;
+        }
+        at += units;
+        if (unencodable >= 0 && unencodable < at)
+            unencodable = codec.FindUnencodable(escaped, at);
     }
+    result.Append(escaped.Substring(copied, length - copied));
     return result;
 }
 
@@ -89,7 +128,7 @@ YString StartTag(const YXMLItem& item, const YEncoding::Codec& codec, const YXML
     tag.Append(item.name);
     for (const YAttribute* attribute : item.GetAttributes()) {
         tag.Append(" ").Append(attribute->name).Append("=\"");
-        tag.Append(YXMLEscapedFor(codec, entities, attribute->value)).Append("\"");
+        tag.Append(YXMLEscapedFor(codec, entities, attribute->value, true)).Append("\"");
     }
     return tag;
 }
@@ -135,7 +174,7 @@ void YXMLItem::WriteIndented(YBufferedWriter& writer, YXMLEntities& entities, in
 
     if (!text.IsEmpty()) {
         YString inner = Tabs(level + 1);
-        YString escaped = YXMLEscapedFor(*writer.GetCodec(), entities, text);
+        YString escaped = YXMLEscapedFor(*writer.GetCodec(), entities, text, false);
         int length = escaped.GetLength();
         for (int t = 0; t < length;) {
             int space = escaped.Find(u' ', t + kWrapColumn);
@@ -170,7 +209,7 @@ void YXMLItem::WriteCompact(YBufferedWriter& writer, YXMLEntities& entities, int
     }
     tag.Append(">");
     if (!text.IsEmpty())
-        tag.Append(YXMLEscapedFor(*writer.GetCodec(), entities, text));
+        tag.Append(YXMLEscapedFor(*writer.GetCodec(), entities, text, false));
     Write(writer, tag);
     for (YXMLItem* child : m_children)
         child->WriteCompact(writer, entities, level + 1, nesting + 1);

@@ -359,6 +359,60 @@ TEST(YSetupState, AccentedTextsRoundTripInUtf8)
     EXPECT_EQ(U16(state.GetDirectories().at(0).GetText()), u"Fen\u00EAtre \u20AC");
 }
 
+// A folder's name is bytes, UTF-8 or not. Every path of the record reads back byte for byte; a
+// byte that is no UTF-8 is written as the reference of the unit that stands for it, which every
+// reader of records turns back into that unit, and valid UTF-8 stays as it is.
+TEST(YSetupState, PathsOfAnyBytesReadBackByteForByte)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string written;  // as it stands in the record
+    };
+    const Case cases[] = {
+        {"a byte that is no UTF-8", "caf\xE9", "caf&#56553;"},
+        {"a carriage return", "a\rb", "a&#13;b"},
+        {"a line feed", "a\nb", "a&#10;b"},
+        {"a tab", "a\tb", "a&#9;b"},
+        {"an ampersand and quotes", "a & \"b\" 'c' <d>", "a &amp; &quot;b&quot; &apos;c&apos; &lt;d&gt;"},
+        {"a lone lead byte at the end", "notes\xC3", "notes&#56515;"},
+        {"a cut sequence at the end", "notes\xE2\x82", "notes&#56546;&#56450;"},
+        {"a surrogate's UTF-8 bytes", "\xED\xB3\xA9", "&#56557;&#56499;&#56489;"},
+        {"valid UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YTestSandbox dir;
+        const std::string path = dir.Path("setup.state");
+        const std::string main = "/opt/" + c.name + "/P";
+        auto root = ParseXML(R"(<install name="P" adminrights="1">
+            <directory id="main" name="Main" default="{programfiles}/P"/>
+            <files destination="{main}" enabled="1"><copy destination="{main}/c" enabled="1"/></files>
+            </install>)");
+        {
+            YSetupDefinition definition(*root);
+            definition.SetMainPath(YFromSystemText(main));
+            definition.GetDirectories().at(0).SetPath(YFromSystemText(main));
+            YDefinitionComponent component = definition.GetComponents().at(0);
+            component.SetCurrentPath(YFromSystemText(main));
+            component.GetCopies().at(0).SetCurrentPath(YFromSystemText(main + "/c"));
+        }
+        YSaveSetupState(*root, YFromSystemText(path), kYSetupStateMode);
+        const std::string bytes = YReadFile(path);
+        EXPECT_NE(bytes.find("mainpath=\"/opt/" + c.written + "/P\""), std::string::npos) << bytes;
+        EXPECT_EQ(bytes.find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD in a byte's place";
+
+        YXMLItem loaded;
+        YLoadSetupState(loaded, YFromSystemText(path));
+        YSetupDefinition state(loaded);
+        EXPECT_EQ(YToSystemText(state.GetMainPath()), main);
+        EXPECT_EQ(YToSystemText(state.GetDirectories().at(0).GetPath()), main);
+        EXPECT_EQ(YToSystemText(state.GetComponents().at(0).GetCurrentPath()), main);
+        EXPECT_EQ(YToSystemText(state.GetComponents().at(0).GetCopies().at(0).GetCurrentPath()),
+                  main + "/c");
+    }
+}
+
 TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
 {
     YTestSandbox dir;

@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -25,6 +28,24 @@ protected:
     {
         ASSERT_EQ(m_server.Error(), "");
         BuildInstaller();
+    }
+
+    // A person choosing these folders for the program and the shared data, and every other
+    // default.
+    static Script ChoosingFolders(const std::string& main, const std::string& shared)
+    {
+        Script script;
+        script.act = [main, shared](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            YSetupPage* page = wizard ? wizard->GetCurrentPage() : nullptr;
+            if (page && Utf8(page->GetName()) == "directories")
+                for (const auto& [row, path] : {std::pair{"main", main}, std::pair{"shared", shared}})
+                    if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, row)))
+                        if (Utf8(edit->GetText()) != path)
+                            edit->SetText(YFromSystemText(path));
+            YWholeProgramTest::AcceptDefaults(driver, window);
+        };
+        return script;
     }
 };
 
@@ -210,6 +231,107 @@ TEST_F(YWizardFolderChoice, FoldersThatCannotBeUsedAreRefusedUntilOneCan)
     EXPECT_FALSE(fs::exists(Path("rel")));
     EXPECT_FALSE(fs::exists(Path("~")));
     EXPECT_TRUE(fs::is_regular_file(Path("blocker")));
+}
+
+// A folder's name is bytes: one that is no UTF-8 ("caf\xE9" in ISO-8859-1) or that holds line
+// ends or a tab is installed to and recorded as it stands, so that the uninstallation finds the
+// product there and removes all of it.
+TEST_F(YWizardFolderChoice, FolderNamesOfAnyBytesInstallAndUninstallWhole)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a byte that is no UTF-8", "caf\xE9"},
+        {"a carriage return", "a\rb"},
+        {"a line feed, a tab and an ampersand", "a\n\tb & c"},
+        {"a lone byte at the end", "notes\xC3"},
+    };
+    m_server.SetIndex("<updates/>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        fs::remove_all(Path("home"));
+        MakeSystemFolders();
+        const std::set<std::string> before = Sandbox();
+        const std::string main = Root("opt/" + c.name + "/Quillmere Notes");
+        const std::string shared = Root("var/lib/" + c.name + "/Quillmere Notes");
+        Ending ending = Entry(Path("build/quillmere-setup"), {}, ChoosingFolders(main, shared));
+        ASSERT_FALSE(ending.killed);
+        ASSERT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), std::vector<std::string>{"window YSetupWindow"});
+        const std::string manual = ReadFile(DemoFolder() + "/files/program/docs/manual.txt");
+        EXPECT_EQ(ReadFile(main + "/docs/manual.txt"), manual);
+        EXPECT_EQ(ReadFile(shared + "/Plugins/docs/manual.txt"), manual);
+        ASSERT_TRUE(fs::is_regular_file(main + "/setup.state"));
+
+        ending = Entry(main + "/setup.exe", {}, Pressing("uninstaller", "Uninstall"));
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                                   "box Uninstallation has been completed."}));
+        EXPECT_EQ(Sandbox(), before) << "nothing of the product is left";
+        if (HasFailure())
+            break;
+    }
+}
+
+// The record an earlier build wrote below such a folder names another one: the uninstaller says
+// the record is damaged and removes nothing, never that the product is gone. Installed again,
+// the product has a sound record, and its uninstallation removes every file of it; only folders
+// the earlier installation made stay, empty: their names are lost with its record.
+TEST_F(YWizardFolderChoice, ARecordThatLostAFolderNameIsDamagedUntilTheProductIsInstalledAgain)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string kept, lost;  // the name in the record, and as an earlier build wrote it
+    };
+    const Case cases[] = {
+        {"a byte that is no UTF-8", "caf\xE9", "&#56553;", "\xEF\xBF\xBD"},
+        {"a carriage return", "a\rb", "&#13;", "\r"},
+    };
+    m_server.SetIndex("<updates/>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        fs::remove_all(Path("home"));
+        MakeSystemFolders();
+        const std::set<std::string> before = Sandbox();
+        const std::string main = Root("opt/" + c.name + "/Quillmere Notes");
+        const std::string shared = Root("var/lib/" + c.name + "/Quillmere Notes");
+        ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, ChoosingFolders(main, shared)).status, 0)
+            << Err();
+        const std::set<std::string> installed = Sandbox();
+        std::string record = ReadFile(main + "/setup.state");
+        for (size_t at = record.find(c.kept); at != std::string::npos; at = record.find(c.kept, at))
+            record.replace(at, c.kept.size(), c.lost);
+        std::ofstream(main + "/setup.state", std::ios::binary | std::ios::trunc) << record;
+
+        Ending ending = Entry(main + "/setup.exe", {}, Pressing("uninstaller", "Uninstall"));
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 3);
+        const std::string named = c.lost == "\r" ? Root("opt/ab/Quillmere Notes")
+                                                 : Root("opt/caf\xEF\xBF\xBD/Quillmere Notes");
+        EXPECT_EQ(Log(), std::vector<std::string>{
+                             "box The installation's record \"setup.state\" is damaged. Please "
+                             "install the software again.\\nIt names \"" + named
+                             + "\" as the product's folder, which does not hold it."});
+        EXPECT_EQ(Sandbox(), installed) << "nothing is removed";
+
+        ASSERT_EQ(Entry(Path("build/quillmere-setup"), {}, ChoosingFolders(main, shared)).status, 0)
+            << Err();
+        ending = Entry(main + "/setup.exe", {}, Pressing("uninstaller", "Uninstall"));
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                                   "box Uninstallation has been completed."}));
+        for (const std::string& name : Sandbox())
+            EXPECT_TRUE(before.count(name) || name.back() == '/') << name;
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F(YWizardFolderChoice, TwoInstallersAtOnceNeverRefuseEachOthersFolders)

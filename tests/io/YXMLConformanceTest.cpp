@@ -270,3 +270,19 @@ TEST_F(YXMLConformance, DeclaredSingleByteEncodingsReadAsLibxml2ReadsThem)
     Compare("<?xml version=\"1.0\"?><a>\xC5\xBC\xC3\xB3\xC5\x82w \xC4\x85</a>",
             "--encode ISO-8859-2", "ISO-8859-2");
 }
+
+// Attribute values this writer puts out, line ends, tabs and the quoted characters included, read
+// in libxml2 as they were: an XML reader folds such characters standing in a value into blanks,
+// so they must be written as references.
+TEST_F(YXMLConformance, AttributeValuesWeWriteReadInLibxml2AsTheyWere)
+{
+    YXMLItem ours;
+    ours.name = "install";
+    ours.SetAttribute("mainpath", FromUTF8("/opt/a\rb/c\nd/e\tf/\"q\" & 'a' <x>/caf\xC3\xA9"));
+    ours.AddSubItem("files")->SetAttribute("currentpath", FromUTF8("\r\n\t  two  blanks\r"));
+    const fs::path written = m_dir / "state.xml";
+    ours.SaveToFile(YString::FromBytes(written.c_str()), true, "utf-8");
+    YXMLItem theirs;
+    CanonicalReader(RunCommand("xmllint --c14n '" + written.string() + "'")).Read(theirs);
+    EXPECT_EQ(Describe(theirs), Describe(ours)) << YReadFile(written);
+}

@@ -133,7 +133,9 @@ TEST(YXMLWriter, IndentedTextWrapsAtTheFirstSpaceFromColumn60)
         << "indentation stops at 32 tabs";
 }
 
-TEST(YXMLWriter, EscapedValuesReadBackExceptCarriageReturns)
+// In an attribute value a carriage return and a tab are written as references, as a line feed
+// is: a reader keeps what a reference gives, where it drops or folds the characters themselves.
+TEST(YXMLWriter, EscapedValuesReadBackUnchanged)
 {
     YXMLItem item;
     item.name = "a";
@@ -141,13 +143,15 @@ TEST(YXMLWriter, EscapedValuesReadBackExceptCarriageReturns)
     item.text = YString(u"line\none & <two>");
     std::string out = Written(item, true);
     EXPECT_EQ(out, kDeclaration +
-                       "<a v=\"q&quot;&amp;&#10;\t&lt;&gt;&apos;\xC3\xA9\r.\">"
+                       "<a v=\"q&quot;&amp;&#10;&#9;&lt;&gt;&apos;\xC3\xA9&#13;.\">"
                        "line&#10;one &amp; &lt;two&gt;</a>\n");
     YXMLItem back;
     auto stream = Memory(out);
     ASSERT_TRUE(back.Load(*stream));
-    EXPECT_EQ(U16(back.GetAttribute("v", "")), u"q\"&\n\t<>'\u00E9.") << "the CR is dropped";
+    EXPECT_EQ(U16(back.GetAttribute("v", "")), u"q\"&\n\t<>'\u00E9\r.");
     EXPECT_EQ(U16(back.text), u"line\none & <two>");
+    // As they stand, the reader drops a carriage return and keeps a tab (where XML folds it).
+    EXPECT_EQ(Loaded("<a v=\"1\r2\t3\"/>"), "a{v=12\t3}");
 }
 
 TEST(YXMLWriter, FailuresNameTheCause)
@@ -254,22 +258,29 @@ TEST(YXMLWriter, BothFormsReadBackToAnEqualTree)
     }
 }
 
-// A lone surrogate is written as U+FFFD; the unit after it (here the closing quote) stays, so the
-// written document loads again, from memory and from a file.
+// A lone surrogate (a file name's byte that is no UTF-8) is written as a reference, which no
+// encoding lacks, and loads again as itself, from memory and from a file; a pair stays one
+// character. A surrogate written as UTF-8 bytes reads as U+FFFD.
 TEST(YXMLWriter, LoneSurrogatesRoundTrip)
 {
     EXPECT_EQ(Loaded("<a><b x=\"\xED\xA0\x80\"/></a>"), "a(b{x=\xEF\xBF\xBD})");
-    const std::u16string values[] = {u"\xD800", u"\xDC00", u"x\xD800\"", u"\xD800\xD800\xDC00"};
+    const std::u16string values[] = {u"\xD800", u"\xDC00", u"x\xD800\"", u"\xD800\xD800\xDC00",
+                                     u"caf\xDCE9", u"\xDCC3\xDCA9 \U0001F600"};
     for (const std::u16string& value : values) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        const YString text = YString::FromUnits(value.data(), int(value.size()));
         YXMLItem root;
         root.name = "a";
-        root.AddSubItem("b")->SetAttribute("x", YString::FromUnits(value.data(), int(value.size())));
-        root.AddSubItem("c")->text = YString::FromUnits(value.data(), int(value.size()));
+        root.AddSubItem("b")->SetAttribute("x", text);
+        root.AddSubItem("c")->text = text;
         for (bool compact : {true, false}) {
             const std::string first = Written(root, compact);
+            EXPECT_EQ(first.find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD in its place";
             YXMLItem loaded;
             auto stream = Memory(first);
             ASSERT_TRUE(loaded.Load(*stream)) << first;
+            EXPECT_EQ(U16(loaded.FindSubItem("b")->GetAttribute("x", "")), value);
+            EXPECT_EQ(U16(loaded.FindSubItem("c")->text), value);
             EXPECT_EQ(Written(loaded, compact), first) << "stable from the first write on";
         }
         const std::string path = (fs::temp_directory_path() / ("ysurrogate-" + std::to_string(getpid()))).string();
@@ -278,8 +289,15 @@ TEST(YXMLWriter, LoneSurrogatesRoundTrip)
         state.LoadFromFile(YString(path.c_str()));
         fs::remove(path);
         ASSERT_NE(state.FindSubItem("b"), nullptr);
-        EXPECT_EQ(Utf8(state.FindSubItem("b")->GetAttribute("x", "")).find('\xEF') != std::string::npos, true);
+        EXPECT_EQ(U16(state.FindSubItem("b")->GetAttribute("x", "")), value);
     }
+    YXMLItem item;
+    item.name = "a";
+    const std::u16string pair = u"\U0001F600";
+    item.SetAttribute("x", YString::FromUnits(pair.data(), int(pair.size())));
+    EXPECT_EQ(Written(item, true), kDeclaration + "<a x=\"\xF0\x9F\x98\x80\"/>\n");
+    item.SetAttribute("x", YString(u"caf\xDCE9"));
+    EXPECT_EQ(Written(item, true), kDeclaration + "<a x=\"caf&#56553;\"/>\n");
 }
 
 // Equal names both stay; the first answers, and keeps answering over saves, loads and copies.

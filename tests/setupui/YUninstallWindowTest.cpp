@@ -261,6 +261,52 @@ TEST_F(YUninstallWindowTest, FailedRemovalsAndAnEarlyEndChangeTheMessage)
     ExpectUntouched();
 }
 
+// A record whose "mainpath" is not the folder that holds it (one an earlier build wrote below a
+// folder whose name it could not keep) is damaged: nothing runs, and nothing says the product is
+// gone. Another spelling of that folder is the folder.
+TEST_F(YUninstallWindowTest, ARecordNamingAnotherMainFolderIsDamaged)
+{
+    struct Case {
+        const char* what;
+        std::string mainPath;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a name with U+FFFD in a byte's place", Root("opt/Sample Pr\xEF\xBF\xBD" "duct"), true},
+        {"another folder that is there", Root("opt"), true},
+        {"the folder through a link", m_box.Path("link"), false},
+        {"the folder with a dot at its end", Main() + "/.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshInstall(true);
+        fs::remove(m_box.Path("link"));
+        fs::create_directory_symlink(Main(), m_box.Path("link"));
+        std::string state = YReadFile(Main("setup.state"));
+        const std::string from = "mainpath=\"" + Main() + "\"";
+        ASSERT_NE(state.find(from), std::string::npos);
+        state.replace(state.find(from), from.size(), "mainpath=\"" + c.mainPath + "\"");
+        WriteFile(Main("setup.state"), state);
+        YResetExitStatus();
+        const size_t boxes = m_gui->BoxTexts().size();
+        {
+            YUninstallWindow window(nullptr);
+            EXPECT_EQ(window.IsBuilt(), !c.damaged);
+        }
+        if (c.damaged) {
+            EXPECT_EQ(m_gui->BoxTexts().size(), boxes + 1);
+            EXPECT_EQ(m_gui->BoxTexts().back(),
+                      "The installation's record \"setup.state\" is damaged. Please install the "
+                      "software again.\nIt names \"" + c.mainPath + "\" as the product's folder, "
+                      "which does not hold it.");
+            EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kCorrupt);
+        } else {
+            EXPECT_EQ(m_gui->BoxTexts().size(), boxes);
+        }
+        ExpectUntouched();
+    }
+}
+
 TEST_F(YUninstallWindowTest, ASilentFeedbackServerDelaysOnlyByTheTimeout)
 {
     FreshInstall(false);

@@ -400,9 +400,11 @@ int YFileProcessor::OpenDestinationRoot(const YString& destination,
     m_root.Close();
     YPlatformSafeWalk walk;
     const int error = YOpenProductFolder(m_rootPath, false, m_root, walk);
-    if (error == EPERM && !uninstall)
+    if (!YPlatformSafeWalkRefused(error, walk))
+        return error == EPERM ? EACCES : error;
+    if (!uninstall)
         throw YUnsafeFolderError(walk);
-    return error;
+    return EPERM;
 }
 
 void YFileProcessor::MakeDestination(const YString& destination, const std::vector<YString>& bases)
@@ -450,7 +452,7 @@ int YFileProcessor::OpenBelowRoot(const YString& path, bool create, YPlatformDir
             YCreatePath(m_rootPath);
         YPlatformSafeWalk walk;
         const int error = YOpenProductFolder(m_rootPath, false, m_root, walk);
-        if (error == EPERM)
+        if (YPlatformSafeWalkRefused(error, walk))
             throw YUnsafeFolderError(walk);
         if (error != 0)
             return error;

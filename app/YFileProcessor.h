@@ -189,7 +189,8 @@ private:
     // Opens the root of the destination's changes: the deepest of bases that holds or is
     // destination; without one, destination itself (uninstalling: its parent). It is reached by
     // the safe walk: 0, ENOENT when it is not there yet, EPERM for a level another user could
-    // change (installing, that throws YUnsafeFolderError), or an errno value.
+    // change (installing, that throws YUnsafeFolderError), or an errno value (EACCES for the
+    // system's own EPERM).
     int OpenDestinationRoot(const YString& destination, const std::vector<YString>& bases,
                             bool uninstall);
     // Makes destination, a level at a time from its root.

@@ -306,10 +306,13 @@ bool YInstallFolders::FinishUninstall(const YString& mainPath, const YString& in
     return true;
 }
 
-void YInstallFolders::Adopt(const std::vector<YString>& folders)
+void YInstallFolders::Adopt(const std::vector<YString>& folders, bool trusted)
 {
-    for (const YString& folder : folders)
+    for (const YString& folder : folders) {
         Record(folder);
+        if (trusted)
+            m_narrowable.insert(YFolderPathOf(folder));
+    }
 }
 
 void YInstallFolders::Record(const YString& path)
@@ -328,7 +331,7 @@ void YInstallFolders::MakePath(const YString& path)
     YPlatformSafeWalk walk = MakingWalk(true);
     YPlatformDirectory made;
     const int error = YPlatformOpenSafeFolder(target, true, made, walk);
-    if (error == EPERM)
+    if (YPlatformSafeWalkRefused(error, walk))
         throw YUnsafeFolderError(walk);
     if (error != 0)
         throw YFileSystemError("Could not create path \"{0}\".", error, {path});
@@ -341,7 +344,7 @@ void YInstallFolders::MakePathBelow(const YString& root, const YString& relative
     top.narrow = MakingWalk(false).narrow;
     YPlatformDirectory current, made;
     int error = path.empty() ? EINVAL : YPlatformOpenSafeFolder(path, false, current, top);
-    if (error == EPERM)
+    if (YPlatformSafeWalkRefused(error, top))
         throw YUnsafeFolderError(top);
     if (error == 0)
         error = OpenBelow(current, YFromSystemText(path), relative, made);
@@ -357,7 +360,7 @@ int YInstallFolders::OpenBelow(const YPlatformDirectory& root, const YString& ro
     YPlatformSafeWalk walk = MakingWalk(false);
     const int error = YPlatformOpenSafeFolderBelow(root, YFolderPathOf(rootPath),
                                                    YToSystemText(relative), true, folder, walk);
-    if (error == EPERM)
+    if (YPlatformSafeWalkRefused(error, walk))
         throw YUnsafeFolderError(walk);
     return error;
 }
@@ -367,7 +370,7 @@ YPlatformSafeWalk YInstallFolders::MakingWalk(bool ownLinks)
     YPlatformSafeWalk walk;
     walk.ownLinks = ownLinks;
     // A folder the product made, which an earlier build could leave open to others, is narrowed.
-    walk.narrow = [this](const std::string& level) { return m_known.count(level) != 0; };
+    walk.narrow = [this](const std::string& level) { return m_narrowable.count(level) != 0; };
     walk.make = [this](const YPlatformDirectory& parent, const std::string& name,
                        const std::string& level) { return MakeFolder(parent, name, level); };
     return walk;
@@ -390,6 +393,7 @@ int YInstallFolders::MakeFolder(const YPlatformDirectory& parent, const std::str
     if (error == 0) {
         m_lock.NoteMadeFolder(folder);
         Record(folder);
+        m_narrowable.insert(path);
         m_made.push_back(folder);
     }
     return error;

@@ -43,8 +43,10 @@ public:
     // run then.
     bool FinishUninstall(const YString& mainPath, const YString& installationName);
     // Folders earlier runs of the product made (its record, what a run that died left): this
-    // run's record lists them too.
-    void Adopt(const std::vector<YString>& folders);
+    // run's record lists them too. Only those a trusted source names (a record read as
+    // YLoadSetupState reads it, the lock's note), not those found by what lies in them, are
+    // narrowed where an earlier build left them open: anyone may have put a file there.
+    void Adopt(const std::vector<YString>& folders, bool trusted = true);
 
     // Makes every missing level of path (made absolute), reached from the top by the safe walk
     // (YOpenProductFolder): a level another user could change is refused (YUnsafeFolderError),
@@ -92,6 +94,7 @@ private:
     std::vector<YString> m_made;
     std::vector<YString> m_left;
     std::set<std::string> m_known;
+    std::set<std::string> m_narrowable;
 };
 
 // The temporaries an interrupted run left in mainPath (reached by the safe walk): of "setup.state",

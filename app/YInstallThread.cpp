@@ -190,7 +190,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     } else if (copyExisted || EntryNames(definition.GetInstallationName(), installedCopy)) {
         // Its record lost, an earlier installation still shows in the folders that hold the
         // product's files: it made them. Without its copy or entry here the files are another's.
-        folders.Adopt(YFoldersOfLostRecord(root, mainPath, macros, m_adminRights));
+        folders.Adopt(YFoldersOfLostRecord(root, mainPath, macros, m_adminRights), false);
     }
     const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };
     // Nothing goes where another user could lead it, or change what is put there.

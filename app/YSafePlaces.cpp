@@ -53,7 +53,7 @@ void YCheckProductPlaces(const std::vector<YString>& places,
         YPlatformSafeWalk walk;
         walk.narrow = narrow;
         YPlatformDirectory folder;
-        if (YOpenProductFolder(place, false, folder, walk) == EPERM)
+        if (YPlatformSafeWalkRefused(YOpenProductFolder(place, false, folder, walk), walk))
             throw YUnsafeFolderError(walk, tail);
     }
 }

@@ -111,7 +111,7 @@ void YLoadSetupState(YXMLItem& state, const YString& path)
             error = parent.OpenChild(folderPath.substr(folderPath.rfind('/') + 1), folder);
         if (error != 0)
             throw YUnsafeFolderError(walk);
-    } else if (error == EPERM) {
+    } else if (YPlatformSafeWalkRefused(error, walk)) {
         throw YUnsafeFolderError(walk);
     } else if (error != 0) {
         throw StateNotFound(path);

@@ -2,6 +2,7 @@
 
 #include "app/YFolderMaker.h"
 #include "app/YPathMacros.h"
+#include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
@@ -38,6 +39,15 @@ YString DesktopFolder(int32_t adminRights)
 }
 
 bool IsWebAddress(const YString& target) { return target.FindNoCase("://") >= 0; }
+
+// Whether folder is reached only through levels no other user can change (the safe walk): where
+// it is not, a removal leaves what is there.
+bool SafeToRemoveIn(const YString& folder)
+{
+    YPlatformSafeWalk walk;
+    YPlatformDirectory opened;
+    return !YPlatformSafeWalkRefused(YOpenProductFolder(folder, false, opened, walk), walk);
+}
 
 // A name below the walk's root: the folder part is empty at the root itself.
 YString ShortcutsBelow(const YString& relative, const YString& name)
@@ -115,9 +125,13 @@ int RemoveShortcutsBelow(const YShortcutSettings& settings, const YString& root,
         YString name;
         try {
             name = ContainedName(shortcut.GetName());
-            if (shortcut.IsDesktop())
+            if (shortcut.IsDesktop()) {
                 base = DesktopFolder(settings.adminRights);
-            else
+                if (!SafeToRemoveIn(base)) {
+                    ++failures;
+                    continue;
+                }
+            } else
                 name = ShortcutsBelow(relative, name);
             YDeleteFileLinkBelow(base, name);
         } catch (const YException&) {
@@ -180,6 +194,8 @@ void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, 
 
 int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element)
 {
+    if (!SafeToRemoveIn(folder))
+        return 1;
     return RemoveShortcutsBelow(settings, folder, YString(), element);
 }
 

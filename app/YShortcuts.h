@@ -42,7 +42,9 @@ void YCreateShortcuts(const YShortcutSettings& settings, const YString& folder, 
 // Deletes the links again and removes the subfolders that are empty then. A shortcut that cannot
 // be deleted is passed over; a "shortcutdirectory" without a usable "name" throws. A subfolder
 // that is a link is skipped, not entered; returns how many such links (on the way to a shortcut
-// or as a subfolder) were met: what lies behind them stays, a failure of the uninstallation.
+// or as a subfolder) were met: what lies behind them stays, a failure of the uninstallation. A
+// menu or desktop folder another user could change (the safe walk refuses it) is left alone and
+// counted the same way.
 int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, YXMLItem* element);
 // The folders the shortcuts of element use: folder itself, the subfolder of each
 // "shortcutdirectory" (those with a usable name) and the desktop when a shortcut goes there.

@@ -61,6 +61,9 @@ std::string HiveFolder()
 {
     const char* root = std::getenv("Y_SYSTEM_ROOT");
     std::string folder = root ? root : "";
+    // The store is reached from the top: a relative root is taken from the current directory.
+    if (!folder.empty() && folder[0] != '/')
+        folder = YPlatformGetCurrentDirectory() + "/" + folder;
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();
     return folder + "/var/lib/ysetup/registry/HKEY_LOCAL_MACHINE";
@@ -216,7 +219,8 @@ int OpenHive(const std::string& hive, bool make, YPlatformDirectory& folder)
         return MakeKeyFolder(parent, name);
     };
     const int error = YPlatformOpenSafeFolder(hive, make, folder, walk);
-    return error == EPERM ? StoreObstacle(walk.level, true, walk.reason) : error;
+    return YPlatformSafeWalkRefused(error, walk) ? StoreObstacle(walk.level, true, walk.reason)
+                                                 : error;
 }
 
 // A key's folder just opened: one of another user's is refused (EPERM), one of the user's that an
@@ -775,12 +779,18 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
             fd = openat(folder.Descriptor(), file.c_str(),
                         O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            if (errno == ENOENT && attempt < kAttempts && !onlyLeft)
+            const int error = errno;
+            if (error == ENOENT && attempt < kAttempts && !onlyLeft)
                 continue;
-            if (errno == ELOOP)
+            // Something that is no file of the program's stands at the name (a link, a folder,
+            // a socket): it is named, so that it can be removed.
+            struct stat standing {};
+            if (error != ENOENT && error != EACCES
+                && fstatat(folder.Descriptor(), file.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0
+                && !S_ISREG(standing.st_mode))
                 return StoreObstacle(KeyFolderPath(*levels, levels->folders.size()) + "/" + file,
                                      false, YPlatformUnsafeReason::None);
-            return errno;
+            return error;
         }
         struct stat opened {};
         if (fstat(fd, &opened) != 0) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -15,6 +16,12 @@ bool SafeWalkTrustedGroup(uint32_t group) { return group == 0 || group == uint32
 bool SafeWalkOpenToOthers(uint32_t group, uint32_t mode)
 {
     return (mode & S_IWOTH) != 0 || ((mode & S_IWGRP) != 0 && !SafeWalkTrustedGroup(group));
+}
+
+// With an access list the group bits are its mask: write there may be any named user's or group's.
+bool SafeWalkListsWriters(int fd, uint32_t mode)
+{
+    return (mode & S_IWGRP) != 0 && fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
 }
 
 std::string SafeWalkJoin(const std::string& base, const std::string& name)
@@ -38,6 +45,9 @@ int SafeWalkJudge(const YPlatformDirectory& level, const std::string& path,
         return errno;
     YPlatformUnsafeReason reason = YPlatformLevelSafetyOf(
         uint32_t(info.st_uid), uint32_t(info.st_gid), uint32_t(info.st_mode));
+    if (reason == YPlatformUnsafeReason::None && (info.st_mode & S_ISVTX) == 0
+        && SafeWalkListsWriters(level.Descriptor(), uint32_t(info.st_mode)))
+        reason = YPlatformUnsafeReason::OpenToOthers;
     // Only a folder of the user's own can be narrowed, and only by its descriptor: a folder held
     // only to be passed through cannot, and stays refused.
     if (reason == YPlatformUnsafeReason::OpenToOthers && info.st_uid == geteuid() && walk.narrow
@@ -172,7 +182,8 @@ int YPlatformOpenSafeFile(const YPlatformDirectory& folder, const std::string& n
         why = YPlatformUnsafeFile::NotRegular;
     else if (info.st_uid != geteuid() && info.st_uid != 0)
         why = YPlatformUnsafeFile::ForeignOwner;
-    else if (SafeWalkOpenToOthers(uint32_t(info.st_gid), uint32_t(info.st_mode)))
+    else if (SafeWalkOpenToOthers(uint32_t(info.st_gid), uint32_t(info.st_mode))
+             || SafeWalkListsWriters(opened, uint32_t(info.st_mode)))
         why = YPlatformUnsafeFile::OpenToOthers;
     else if (info.st_nlink != 1)
         why = YPlatformUnsafeFile::SeveralNames;

@@ -46,10 +46,18 @@ struct YPlatformSafeWalk {
     YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
 };
 
+// Whether a walk's result is a level it refused (EPERM with a reason), not a failure of the
+// system's that happens to be EPERM (an immutable folder, a security module).
+inline bool YPlatformSafeWalkRefused(int error, const YPlatformSafeWalk& walk)
+{
+    return error == EPERM && walk.reason != YPlatformUnsafeReason::None;
+}
+
 // Opens the folder at path (an absolute framework path; '.' levels skipped, ".." refused with
 // EINVAL) by the safe walk. Without create a missing level ends the walk with ENOENT; with it,
 // the missing levels are made, and one that someone else made meanwhile is judged like any other.
-// 0, EPERM for a level refused (walk says which and why), or an errno value.
+// 0, EPERM for a level refused (walk says which and why: YPlatformSafeWalkRefused), or an errno
+// value.
 int YPlatformOpenSafeFolder(const std::string& path, bool create, YPlatformDirectory& folder,
                             YPlatformSafeWalk& walk);
 // The same below an open folder the caller has judged: relative ('/'-separated) is walked from it.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +93,35 @@ TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
         EXPECT_FALSE(std::filesystem::exists(box.Path("open/target/below/below")));
         EXPECT_FALSE(std::filesystem::exists(box.Path("elsewhere/below/below")));
     }
+}
+
+// An access list giving another user write: the group bits are its mask, so group write there is
+// not only the group's.
+TEST(PlatformSafeWalk, AFolderWhoseAccessListLetsAnotherUserWriteIsRefused)
+{
+    YTestSandbox box;
+    box.MakeDirectory("listed");
+    // The access list in the system's binary form: version 2, then {tag, permissions, id} each.
+    struct Entry {
+        uint16_t tag;
+        uint16_t permissions;
+        uint32_t id;
+    };
+    const uint32_t version = 2;
+    const Entry entries[] = {{0x01, 7, 0xFFFFFFFF}, {0x02, 7, kOther}, {0x04, 5, 0xFFFFFFFF},
+                             {0x10, 7, 0xFFFFFFFF}, {0x20, 5, 0xFFFFFFFF}};
+    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+    bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    if (setxattr(box.Path("listed").c_str(), "system.posix_acl_access", bytes.data(), bytes.size(),
+                 0)
+        != 0)
+        GTEST_SKIP() << "no access lists here";
+    ASSERT_EQ(ModeOf(box.Path("listed")) & 0070, 0070u);
+    YPlatformSafeWalk walk;
+    YPlatformDirectory folder;
+    EXPECT_EQ(YPlatformOpenSafeFolder(box.Path("listed"), false, folder, walk), EPERM);
+    EXPECT_EQ(walk.reason, YPlatformUnsafeReason::OpenToOthers);
+    EXPECT_EQ(walk.level, box.Path("listed"));
 }
 
 // A level the walk may narrow (a folder the program made that an earlier build left open) loses

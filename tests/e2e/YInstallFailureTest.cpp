@@ -1061,9 +1061,10 @@ TEST_F(YInstallFailure, TheFoldersAnUpdateMakesGoWithTheProductAndNoOther)
     EXPECT_EQ(Everything(), expected);
 }
 
-// An update killed on its way: the uninstaller then removes all of it, the temporaries, a file it
-// moved aside and the folders it made included, and says that everything went; or the update run
-// again installs whole and leaves nothing of the killed run.
+// An update killed on its way: the uninstaller then takes it back (a file it moved aside back in
+// its place, as the program's own file the uninstaller leaves) and removes the product, the
+// temporaries and the folders the update made included; or the update run again installs whole
+// and leaves nothing of the killed run.
 TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun)
 {
     FreshRoot();
@@ -1106,6 +1107,15 @@ TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun
                 EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
                 EXPECT_EQ(name.find(".lock"), std::string::npos) << name;
             }
+        } else if (c.log) {
+            const Ending uninstalled = RunUninstaller();
+            ASSERT_FALSE(uninstalled.killed);
+            EXPECT_EQ(uninstalled.status, 0) << LogText();
+            EXPECT_EQ(ReadFile(Main(LongLogName())), "the program's log\n");
+            std::set<std::string> expected = System();
+            expected.insert({"opt/", "opt/Quillmere Notes/", "opt/Quillmere Notes/" + LongLogName()});
+            EXPECT_EQ(Everything(), expected);
+            continue;
         }
         ExpectTheNextRunsLeaveNothing();
     }

@@ -2,6 +2,7 @@
 
 #include "app/YFileProcessor.h"
 #include "app/YReplacingFile.h"
+#include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "app/YStagedChanges.h"
 #include "core/YException.h"
@@ -10,12 +11,14 @@
 #include "io/files/YPath.h"
 #include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
+#include "platform/YPlatformSafeWalk.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -171,12 +174,17 @@ bool IsFileKind(YPlatformFileKind kind)
 
 // Puts the old file of one entry back under its name, or takes away the file the update added,
 // then removes the temporaries of the name: 0 or the errno value of the step that failed. Each
-// step finds the files by their inode numbers, so that a step done before is not done again.
+// step finds the files by their inode numbers, so that a step done before is not done again. The
+// folder is reached as the update reached it, never through a level another user could change.
 int RollBackFile(const JournalFile& file)
 {
+    YPlatformSafeWalk walk;
     YPlatformDirectory folder;
-    if (const int error = folder.Open(file.folder))
+    if (const int error = YOpenProductFolder(YFromSystemText(file.folder), false, folder, walk)) {
+        if (error == EPERM)
+            throw YUnsafeFolderError(walk);
         return error == ENOENT || error == ENOTDIR ? 0 : error;  // gone, and all of it with it
+    }
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (const int error = folder.List(entries))
         return error;
@@ -218,21 +226,52 @@ void WriteAll(YStream& stream, const std::string& bytes)
         stream.Write(bytes.data() + done, int(std::min(kPiece, bytes.size() - done)));
 }
 
+// The folder of the record at state (absolute), reached by the safe walk, and the record's name:
+// 0, EPERM (walk says which level and why) or an errno value.
+int OpenStateFolder(const YString& state, YPlatformDirectory& folder, std::string& name,
+                    YPlatformSafeWalk& walk)
+{
+    name = YToSystemText(YGetFileNamePart(state));
+    return YOpenProductFolder(YGetDirectoryPart(state), false, folder, walk);
+}
+
+// Reads name in folder, a file only the user or root can have written: 0, EPERM when it is not
+// such a file, or an errno value.
+int ReadSafeFile(const YPlatformDirectory& folder, const std::string& name, int64_t limit,
+                 std::string& bytes)
+{
+    int fd = -1;
+    YPlatformUnsafeFile why = YPlatformUnsafeFile::None;
+    if (const int error = YPlatformOpenSafeFile(folder, name, fd, why))
+        return error;
+    const int error = YPlatformReadOpenFile(fd, limit, bytes);
+    close(fd);
+    return error;
+}
+
 } // namespace
 
 void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes)
 {
     const YString state = YMakeAbsolutePath(statePath);
+    YPlatformSafeWalk walk;
+    YPlatformDirectory folder;
+    std::string name;
+    if (const int error = OpenStateFolder(state, folder, name, walk)) {
+        if (error == EPERM)
+            throw YUnsafeFolderError(walk);
+        throw YFileSystemError("Could not open file \"{0}\".", error, {state});
+    }
     std::string record;
-    if (const int error = YPlatformReadUserFile(YToSystemText(state), kYMaxSetupStateSize, record))
+    if (const int error = ReadSafeFile(folder, name, kYMaxSetupStateSize, record))
         throw YFileSystemError("Could not open file \"{0}\".", error, {state});
     std::string text = kHeader;
-    std::string folder;
+    std::string current;
     for (const YStagedChanges::Planned& planned : changes.GetPlan()) {
         const std::string path = YToSystemText(YMakeAbsolutePath(planned.folderPath));
-        if (path != folder) {
+        if (path != current) {
             text += "F " + Hex(path) + "\n";
-            folder = path;
+            current = path;
         }
         text += "f " + Hex(planned.name) + " " + Number(planned.newFile) + " "
                 + Number(planned.oldFile) + "\n";
@@ -261,16 +300,30 @@ void YRollBackUpdate(const YString& statePath)
 {
     const YString state = YMakeAbsolutePath(statePath);
     const YString journalPath = JournalPath(state);
-    const std::string journalFile = YToSystemText(journalPath);
-    std::string bytes;
-    int error = YPlatformReadUserFile(journalFile, kMaxJournalSize, bytes);
+    YPlatformSafeWalk walk;
+    YPlatformDirectory folder;
+    std::string stateName;
+    int error = OpenStateFolder(state, folder, stateName, walk);
+    if (error == EPERM) {
+        // Not acted on where another user could have written it; without one, nothing to do.
+        YPlatformFileStatus status;
+        if (YPlatformGetStatus(YToSystemText(journalPath), false, status) == ENOENT)
+            return;
+        throw YUnsafeFolderError(walk);
+    }
     if (error == ENOENT || error == ENOTDIR)
         return;
+    if (error != 0)
+        throw YFileSystemError("Could not open file \"{0}\".", error, {journalPath});
+    std::string bytes;
+    error = ReadSafeFile(folder, kYUpdateJournalFileName, kMaxJournalSize, bytes);
+    if (error == ENOENT)
+        return;
     Journal journal;
-    if (error == EINVAL || error == EFBIG || error == ELOOP
+    if (error == EPERM || error == EINVAL || error == EFBIG || error == ELOOP
         || (error == 0 && !ParseJournal(bytes, journal))) {
         // Not a journal a run wrote: there is nothing it can say.
-        YPlatformDeleteFile(journalFile);
+        folder.DeleteFile(kYUpdateJournalFileName);
         return;
     }
     if (error != 0)
@@ -286,12 +339,14 @@ void YRollBackUpdate(const YString& statePath)
     }
     // A product whose record is gone is not given one again.
     YPlatformFileStatus status;
-    if (YPlatformGetStatus(YToSystemText(state), false, status) == 0) {
+    if (folder.Status(stateName, status) == 0) {
         YReplacingFile file(state, kYSetupStateTemporaryMarker);
         file.SetPermissions(kYSetupStateMode);
         WriteAll(file.GetStream(), journal.record);
         if (const int failed = file.Commit())
             throw YFileSystemError("Could not write file \"{0}\".", failed, {state});
     }
-    YRemoveUpdateJournal(state);
+    error = folder.DeleteFile(kYUpdateJournalFileName);
+    if (error != 0 && error != ENOENT)
+        throw YFileSystemError("Could not delete file \"{0}\".", error, {journalPath});
 }

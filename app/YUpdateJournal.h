@@ -27,6 +27,8 @@ void YRemoveUpdateJournal(const YString& statePath);
 // update added goes, and so do the other temporaries of those names; then the record gets its
 // bytes back (only where a record is there) and the journal goes. Every step can be done again:
 // a run killed meanwhile leaves the journal to the next one. Nothing without a journal; one that
-// is not a journal (cut, or not written by a run) is removed and the product left as it is.
-// Throws when a file cannot be put back or the record not written: the journal then stays.
+// is not a journal (cut, not written by a run, or a file another user could have written) is
+// removed and the product left as it is. Every folder is reached as the update reached it, never
+// through a level another user could change (such a level throws, naming it). Throws when a
+// file cannot be put back or the record not written: the journal then stays.
 void YRollBackUpdate(const YString& statePath);

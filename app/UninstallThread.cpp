@@ -10,6 +10,7 @@
 #include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "app/YShortcuts.h"
+#include "app/YUpdateJournal.h"
 #include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YTranslationTable.h"
@@ -114,6 +115,9 @@ void UninstallThread::Uninstall()
     // Only an absolute main path is the product's; the record is read again under the lock: a run
     // that held it meanwhile may have changed or removed the product.
     const bool hasMain = UninstallPathIsAbsolute(mainPath);
+    // An update killed among its renames is taken back first: some temporaries hold its old files.
+    if (hasMain)
+        YRollBackUpdate(YPathJoin(mainPath, kYSetupStateFileName));
     bool removed = false;
     YXMLItem state;
     if (hasMain) {

@@ -16,6 +16,7 @@
 #include "app/YSetupWizardContext.h"
 #include "app/YSfx.h"
 #include "app/YShortcuts.h"
+#include "app/YUpdateJournal.h"
 #include "core/YException.h"
 #include "core/YSynchronizer.h"
 #include "core/YTranslationTable.h"
@@ -156,6 +157,8 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     CheckInstallRights(startMenu);
     YProductLock lock(definition.GetInstallationName(), m_page->GetInfo(),
                       [this] { return IsStopping(); });
+    // An update killed among its renames is taken back first: some temporaries hold its old files.
+    YRollBackUpdate(statePath);
     // What a run of the product killed before its record left at this run's places: what still
     // holds something is the product's.
     const YString absoluteMain = YMakeAbsolutePath(mainPath);

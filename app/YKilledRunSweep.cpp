@@ -6,6 +6,7 @@
 #include "app/YProductRoots.h"
 #include "app/YRegistryKey.h"
 #include "app/YSetupDefinition.h"
+#include "app/YUpdateJournal.h"
 #include "io/files/YPath.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformRegistry.h"
@@ -42,6 +43,9 @@ void SweepTemporaries(const YString& statePath)
     const std::unique_ptr<YProductLock> lock = YProductLock::TryTake(name, true);
     if (!lock)
         return;
+    // An update killed among its renames is taken back before any temporary goes: some hold its
+    // old files.
+    YRollBackUpdate(statePath);
     // Read again under the lock: a run that held it meanwhile may have changed the product.
     YXMLItem state;
     LoadRecord(state, statePath);

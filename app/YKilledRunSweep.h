@@ -9,7 +9,8 @@
 // folders the entries were moved aside to, which no process holds any more; a deletion still
 // running stays). Then, when statePath is a product's record ("setup.state" beside its installed
 // copy), a killed run left the product's lock file and no run of the product is live (the lock
-// taken without waiting; its note stays for the next run that records what it names), the installation's temporaries at the product's places as
+// taken without waiting; its note stays for the next run that records what it names), an update
+// killed on its way is taken back from its journal (YRollBackUpdate), then the installation's temporaries at the product's places as
 // the record names them go: any in its own folders (the main path, the chosen directories, the
 // folders its runs made), elsewhere only those of its own files. Never waits, leaves nothing made,
 // and a failure leaves it to the next run.

@@ -171,6 +171,36 @@ void YStagedChanges::Undo(Change& change) noexcept
     }
 }
 
+std::vector<YStagedChanges::Planned> YStagedChanges::GetPlan() const
+{
+    std::vector<Planned> plan;
+    for (const Change& change : m_changes) {
+        if (change.kind == Kind::kRemoveFolder)
+            continue;
+        YPlatformDirectory folder;
+        if (const int error = Open(change, folder))
+            throw YFileSystemError("Could not open file \"{0}\".", error, {change.folderPath});
+        Planned planned;
+        planned.folderPath = change.folderPath;
+        planned.name = change.name;
+        YPlatformFileStatus status;
+        if (change.kind == Kind::kReplace) {
+            if (const int error = folder.Status(change.temporary, status))
+                throw YFileSystemError("Could not open file \"{0}\".", error,
+                                       {YPathJoin(change.folderPath, YFromSystemText(change.name))});
+            planned.newFile = status.inode;
+        }
+        // What Apply takes the place of: a file or a link, never a folder.
+        if (folder.Status(change.name, status) == 0
+            && status.kind != YPlatformFileKind::Directory)
+            planned.oldFile = status.inode;
+        else if (change.kind == Kind::kDelete)
+            continue;
+        plan.push_back(std::move(planned));
+    }
+    return plan;
+}
+
 void YStagedChanges::Commit()
 {
     for (size_t i = 0; i < m_changes.size(); ++i) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,19 @@ public:
     // The folder name of the folder is to be removed, when empty, once the changes are kept.
     void RemoveFolder(const YPlatformDirectory& base, const std::string& relative,
                       const YString& folderPath, const std::string& name);
+
+    // One file Commit puts in place or deletes: its folder's path (as given), its name, and the
+    // inode numbers of the new file (its temporary's) and of the file it replaces or deletes;
+    // either is none where there is no such file.
+    struct Planned {
+        YString folderPath;
+        std::string name;
+        std::optional<uint64_t> newFile;
+        std::optional<uint64_t> oldFile;
+    };
+    // Before Commit: what it will do, in its order. Throws when a folder or a new file cannot
+    // be found.
+    std::vector<Planned> GetPlan() const;
 
     // Puts every file in place, in the order given. A failure puts back those already done and
     // throws, naming the file and the system's reason.

@@ -41,9 +41,10 @@ void YUpdateContext::LoadInstalledState()
     } catch (const YException&) {
         throw YException(YTranslate(kDefinitionNotFound), Y_ERROR_GENERAL);
     }
-    LoadStateFrom(statePath);
-    // The update window's start: whether or not anything gets updated.
+    // The update window's start, whether or not anything gets updated; first, so that the state
+    // read is the one a killed update was taken back to.
     YSweepKilledRuns(statePath);
+    LoadStateFrom(statePath);
 }
 
 bool YUpdateContext::ReloadInstalledState()

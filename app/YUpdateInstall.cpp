@@ -16,6 +16,7 @@
 #include "app/YSfx.h"
 #include "app/YStagedChanges.h"
 #include "app/YUpdateContext.h"
+#include "app/YUpdateJournal.h"
 #include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -63,11 +64,24 @@ YString RemoveLastFileFromPath(YXMLItem& element)
     return name;
 }
 
-// The path fix-up of a component and its copies. When every place its entries were written to
-// lost the same last name, those entries now lie in a folder of that name: they are recorded so;
-// places that lost different names leave the earlier entries unrecorded.
-void FixLastFileFromPath(YXMLItem& component)
+// Marks a "files" element of the state that keeps the entries of a component's earlier places
+// (below): the uninstaller walks it as any component, and updates never pair it.
+constexpr const char* kEarlierPlaces = "earlierplaces";
+
+bool IsEarlierPlaces(const YXMLItem& component)
 {
+    return NumberSet(component, kEarlierPlaces);
+}
+
+// The path fix-up of a component and its copies. When every place its entries were written to
+// lost the same last name, those entries now lie in a folder of that name: they are recorded so.
+// Places that lost different names (or some none) leave no one folder the entries lie in; they
+// stay recorded where they lie, in earlier: the component as it was, places and entries, marked
+// as the earlier places of a component (empty when nothing needs it).
+void FixLastFileFromPath(YXMLItem& component, YXMLItem& earlier)
+{
+    YXMLItem before;
+    before.Assign(component);
     std::vector<YString> removed;
     if (NumberSet(component, "enabled"))
         removed.push_back(RemoveLastFileFromPath(component));
@@ -80,9 +94,14 @@ void FixLastFileFromPath(YXMLItem& component)
         return;
     if (std::count(removed.begin(), removed.end(), removed.front())
         != std::ptrdiff_t(removed.size())) {
-        // Places that lost different names (or some none) leave no one folder the entries lie
-        // in: entries that no longer say where their files are must never lead the uninstaller
-        // to other files.
+        bool entries = false;
+        for (const YXMLItem* child : before.GetChildren())
+            entries = entries || YString::CompareNoCase(child->name, "file") == 0
+                      || YString::CompareNoCase(child->name, "dir") == 0;
+        if (entries) {
+            earlier.Assign(before);
+            earlier.SetAttribute(kEarlierPlaces, "1");
+        }
         component.DeleteSubItems("file");
         component.DeleteSubItems("dir");
         return;
@@ -108,6 +127,15 @@ void FixLastFileFromPath(YXMLItem& component)
         component.AddSubItem(folder.name)->Assign(folder);
 }
 
+// The next component of the state an update pairs: earlier places are passed over.
+YXMLItem* NextPaired(YXMLItemIterator& components)
+{
+    YXMLItem* component = components.Next();
+    while (component && IsEarlierPlaces(*component))
+        component = components.Next();
+    return component;
+}
+
 // Pairs the state's components with the package's in document order. Each paired component of
 // the state gets the package's entries added to its own (the record lists everything the
 // installation and its updates put in place), and work gets a copy of it with the package's
@@ -116,15 +144,20 @@ void MergeComponents(YXMLItem& state, YXMLItem& package, YXMLItem& work)
 {
     YXMLItemIterator installed(&state, "files");
     YXMLItemIterator offered(&package, "files");
-    YXMLItem* a = installed.Next();
+    // Added once the pairing is done.
+    std::vector<std::unique_ptr<YXMLItem>> earlierPlaces;
+    YXMLItem* a = NextPaired(installed);
     YXMLItem* b = offered.Next();
-    for (; a && b; a = installed.Next(), b = offered.Next()) {
+    for (; a && b; a = NextPaired(installed), b = offered.Next()) {
         if (NumberSet(*b, "removelastfilefrompath")) {
+            auto earlier = std::make_unique<YXMLItem>();
             try {
-                FixLastFileFromPath(*a);
+                FixLastFileFromPath(*a, *earlier);
             } catch (const YException&) {
                 throw YException(kIncompleteLog, Y_ERROR_GENERAL);
             }
+            if (earlier->HasAttribute(kEarlierPlaces))
+                earlierPlaces.push_back(std::move(earlier));
         }
         YXMLItem* written = work.AddSubItem(a->name);
         written->Assign(*a);
@@ -135,6 +168,8 @@ void MergeComponents(YXMLItem& state, YXMLItem& package, YXMLItem& work)
                 written->AddSubItem(child->name)->Assign(*child);
         YRecordEntries(*a, *b);
     }
+    for (const std::unique_ptr<YXMLItem>& earlier : earlierPlaces)
+        state.AddSubItem(earlier->name)->Assign(*earlier);
 }
 
 // The processor stages its changes, makes its folders through the installation's maker and knows
@@ -241,6 +276,8 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     YProductLock lock(YSetupDefinition(context.GetInstalledState()).GetInstallationName(),
                       window.GetOperationStatus(),
                       [&context] { return context.GetProcessingThread().IsStopping(); });
+    // An update killed among its renames is taken back first: its temporaries hold old files.
+    YRollBackUpdate(context.GetStatePath());
     if (!context.ReloadInstalledState())
         throw YStatusException(YTranslate(kNoInstallation), Y_ERROR_GENERAL, YExitStatus::kFailed);
     CheckNewer(context, offer);
@@ -294,6 +331,7 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     // Every entry is unpacked and checked into its temporary before any file of the product is
     // replaced; then all of them are put in place and the state saved, or none.
     YFileProcessor& processor = context.GetFileProcessor();
+    bool journaled = false;
     bool pendingSaved = false;
     try {
         YStagedChanges changes;
@@ -318,6 +356,10 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
         // one.
         if (recorded || !folders.GetFolders().empty())
             YWriteCreatedFolders(state, folders.GetFolders(), recorded);
+        // Until the state that records the update is saved, the journal lets the next run take
+        // back whatever a kill leaves of it.
+        YWriteUpdateJournal(statePath, changes);
+        journaled = true;
         // While the files are put in place the record lists the update's files already, and not
         // the update itself: the uninstaller of a run killed among the renames removes the files
         // new to it, and the update is offered again.
@@ -333,11 +375,15 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
         YSaveSetupState(pending, statePath, kYSetupStateMode);
         changes.Commit();
         YSaveSetupState(state, statePath, kYSetupStateMode);
+        // Once it is gone the old files go for good: a journal left would take the update back.
+        YRemoveUpdateJournal(statePath);
         changes.Keep();
     } catch (...) {
-        // Every file is back as it was (the changes went with the block): so is the record, and
-        // the folders made for the update go.
-        if (pendingSaved)
+        // Every file is back as it was (the changes went with the block), or the journal puts
+        // back what an undo could not: so is the record, and the folders made for the update go.
+        const bool rolledBack =
+            journaled && YCatchAll("Taking back the update", [&] { YRollBackUpdate(statePath); });
+        if (pendingSaved && !rolledBack)
             YCatchAll("Restoring the installation record",
                       [&] { YSaveSetupState(context.GetInstalledState(), statePath, kYSetupStateMode); });
         folders.RemoveMade();

@@ -37,7 +37,10 @@ class YUpdateContext;
 // unpacked and checked into a temporary before any file is replaced, and the files are put in
 // place together with the state: until the state is saved, a failure changes nothing, in memory
 // or on disk. While they are put in place the state lists the update's files beside the installed
-// ones (its time unchanged): a run killed then is offered again, and its uninstaller removes both.
+// ones (its time unchanged), and a journal beside it (YUpdateJournal.h) lets the next run of the
+// product take back whatever a kill leaves of the update; before this one changes anything, it
+// takes back one that a killed run left. The entries of a component whose places
+// "removelastfilefrompath" cuts by different names stay recorded where they lie.
 bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream);
 
 // The update-package mode: definition is the root of the running executable's payload index, with

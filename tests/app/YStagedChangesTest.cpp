@@ -3,6 +3,7 @@
 #include "app/YStagedChanges.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
+#include "tests/app/YRefuseExchange.h"
 #include "tests/support/YReadFile.h"
 #include "tests/support/YTestSandbox.h"
 
@@ -13,13 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <map>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,36 +112,12 @@ TEST_F(YStagedChangesTest, AnUndoThatCannotBeDoneKeepsTheOldFile)
     }
 }
 
-#if defined(__x86_64__)
-constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
-#else
-constexpr uint32_t kAuditArch = 0;
-#endif
-
-// In a child process whose file system cannot swap two names (as some cannot: renameat2 with
-// RENAME_EXCHANGE fails with EINVAL), runs body; its exit status, or -1.
+// In a child process whose file system cannot swap two names, runs body; its exit status, or -1.
 int WithoutExchange(const std::function<int()>& body)
 {
     const pid_t child = fork();
     if (child == 0) {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            // The flags' low half (both architectures are little-endian).
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
-            || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        if (!YRefuseExchange())
             _exit(90);
         int status = 91;
         try {
@@ -162,7 +134,7 @@ int WithoutExchange(const std::function<int()>& body)
 
 TEST_F(YStagedChangesTest, WithoutASwapTheOldFileIsMovedAsideFirst)
 {
-    if (kAuditArch == 0)
+    if (kYRefuseExchangeArch == 0)
         GTEST_SKIP() << "no system call filter for this architecture";
     struct Case {
         bool keep;

@@ -1,5 +1,6 @@
 // Updates and packages installed into a product installed for real by the fixture; then the
 // update-package mode's lookup of the installed copy and its replacement of "setup.exe".
+#include "app/YFileProcessor.h"
 #include "app/YInstallFolders.h"
 #include "app/YRegistryKey.h"
 #include "app/YUpdateContext.h"
@@ -333,6 +334,18 @@ TEST_F(YUpdateInstallTest, OnlyPairedComponentsAreProcessed)
     EXPECT_EQ(saved.GetCount(), 2);
 }
 
+// Where the record says the files of root lie: each file's place ("create" and "update" entries
+// of every chosen place), as the uninstaller walks them.
+std::multiset<std::string> RecordedPlaces(YXMLItem& root)
+{
+    std::vector<YPlannedTarget> targets;
+    YFileProcessor::PlanTargets(&root, targets);
+    std::multiset<std::string> places;
+    for (const YPlannedTarget& target : targets)
+        places.insert(Utf8(target.path));
+    return places;
+}
+
 TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinations)
 {
     struct Case {
@@ -341,8 +354,9 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         const char* copyPath;
         const char* expected;
         const char* copyExpected;
-        // The folder the installed entries are recorded in now, "" when they stay as they were,
-        // "-" when no one folder holds them any more and they are no longer recorded.
+        // The folder the component's installed entries are recorded in now, "" when they stay
+        // as they were, "-" when no one folder holds them at every place: they are recorded
+        // apart then, with the places as they were.
         const char* folder;
     };
     const Case cases[] = {
@@ -356,7 +370,8 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
     const std::string entries = SerializedCopy(*m_context.GetInstalledState().FindSubItem("files"));
     for (const Case& row : cases) {
         SCOPED_TRACE(row.path + std::string(" and ") + row.copyPath + " enabled " + row.enabled);
-        YXMLItem* component = m_context.GetInstalledState().FindSubItem("files");
+        m_context.GetInstalledState().DeleteSubItems("files");
+        YXMLItem* component = m_context.GetInstalledState().AddSubItem("files");
         component->Assign(*ParseXML(entries));
         const std::string base = m_box.Path("dest");
         component->SetAttribute("enabled", row.enabled);
@@ -365,6 +380,7 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         copy->SetAttribute("enabled", row.enabled);
         copy->SetAttribute("currentpath", YFromSystemText(base + "/copy/" + row.copyPath));
         RecordInstalledState();
+        const std::multiset<std::string> installed = RecordedPlaces(m_context.GetInstalledState());
 
         auto package = Package(R"(<install name="Fix"><files removelastfilefrompath="1"/></install>)");
         EXPECT_FALSE(Install(R"(<update name="Fix" package="1"/>)", *package));
@@ -373,14 +389,20 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         EXPECT_EQ(Utf8(saved->GetAttribute("currentpath", "")), base + "/" + row.expected);
         EXPECT_EQ(Utf8(saved->FindSubItem("copy")->GetAttribute("currentpath", "")),
                   base + "/copy/" + row.copyExpected);
-        // The installed files are still recorded where they lie: below the new path, in the
-        // folder whose name it lost.
+        // The installed files are still recorded where they lie, and nowhere else: the
+        // uninstaller removes them and no file of that name elsewhere.
+        EXPECT_EQ(RecordedPlaces(*state), installed);
         std::vector<std::string> entryNames;
         for (const YXMLItem* child : saved->GetChildren())
             if (Utf8(child->name) != "copy")
                 entryNames.push_back(Utf8(child->name) + " " + Utf8(child->GetAttribute("name", "")));
+        YList<YXMLItem*> components;
+        state->CollectSubItems("files", components);
         if (std::string(row.folder) == "-") {
+            // Below the new paths only what updates put there from now on.
             EXPECT_TRUE(entryNames.empty());
+            ASSERT_EQ(components.GetCount(), 2);
+            EXPECT_EQ(Utf8(components[1]->GetAttribute("currentpath", "")), base + "/" + row.path);
         } else if (*row.folder) {
             ASSERT_EQ(entryNames, std::vector<std::string>{"dir " + std::string(row.folder)});
             const YXMLItem* folder = saved->FindSubItem("dir");
@@ -390,7 +412,36 @@ TEST_F(YUpdateInstallTest, RemoveLastFileFromPathCutsFileNamesOfChosenDestinatio
         } else {
             EXPECT_EQ(entryNames, (std::vector<std::string>{"file sample.bin", "dir docs"}));
         }
+        if (std::string(row.folder) != "-") {
+            EXPECT_EQ(components.GetCount(), 1);
+        }
     }
+
+    // The entries kept apart are never paired with a package's component: a second one is
+    // ignored as a component the product does not have, and the first goes where it belongs.
+    std::string kept;
+    {
+        auto state = SavedState();
+        YList<YXMLItem*> components;
+        state->CollectSubItems("files", components);
+        ASSERT_EQ(components.GetCount(), 2);
+        kept = SerializedCopy(*components[1]);
+    }
+    auto more = Package(R"(<install name="More">
+        <files name="Program" path="program"><file name="b.txt" op="create"/></files>
+        <files name="Other" path="other"><file name="c.txt" op="create"/></files>
+        </install>)",
+                        {{"program/b.txt", "b"}, {"other/c.txt", "c"}});
+    EXPECT_FALSE(Install(R"(<update name="More" package="1"/>)", *more));
+    const std::string base = m_box.Path("dest");
+    EXPECT_EQ(YReadFile(base + "/prog/b.txt"), "b");
+    EXPECT_EQ(YReadFile(base + "/copy/prog/folder/b.txt"), "b");
+    EXPECT_FALSE(fs::exists(base + "/prog/x.exe/c.txt"));
+    auto state = SavedState();
+    YList<YXMLItem*> components;
+    state->CollectSubItems("files", components);
+    ASSERT_EQ(components.GetCount(), 2);
+    EXPECT_EQ(SerializedCopy(*components[1]), kept);
 }
 
 TEST_F(YUpdateInstallTest, TheFoldersAnUpdateMakesAreRecordedWithThoseOfTheInstallation)

@@ -1061,9 +1061,10 @@ TEST_F(YInstallFailure, TheFoldersAnUpdateMakesGoWithTheProductAndNoOther)
     EXPECT_EQ(Everything(), expected);
 }
 
-// An update killed on its way: the uninstaller then removes all of it, the temporaries, a file it
-// moved aside and the folders it made included, and says that everything went; or the update run
-// again installs whole and leaves nothing of the killed run.
+// An update killed on its way: the uninstaller then takes it back (a file it moved aside back in
+// its place, as the program's own file the uninstaller leaves) and removes the product, the
+// temporaries and the folders the update made included; or the update run again installs whole
+// and leaves nothing of the killed run.
 TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun)
 {
     FreshRoot();
@@ -1106,6 +1107,131 @@ TEST_F(YInstallFailure, AKilledUpdateIsRemovedByTheUninstallerOrFinishedByARerun
                 EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
                 EXPECT_EQ(name.find(".lock"), std::string::npos) << name;
             }
+        } else if (c.log) {
+            const Ending uninstalled = RunUninstaller();
+            ASSERT_FALSE(uninstalled.killed);
+            EXPECT_EQ(uninstalled.status, 0) << LogText();
+            EXPECT_EQ(ReadFile(Main(LongLogName())), "the program's log\n");
+            std::set<std::string> expected = System();
+            expected.insert({"opt/", "opt/Quillmere Notes/", "opt/Quillmere Notes/" + LongLogName()});
+            EXPECT_EQ(Everything(), expected);
+            continue;
+        }
+        ExpectTheNextRunsLeaveNothing();
+    }
+}
+
+// A product of three files and an update that replaces all three, killed at each step that puts
+// it in place, and at each step of the next run that takes back what it left: a run of the update
+// manager that finds nothing to do then leaves one version byte for byte, a record that names
+// that version, and no temporary; and the uninstaller leaves nothing.
+TEST_F(YInstallFailure, AnUpdateKilledAtAnyStepLeavesOneVersionAfterTheNextRun)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    const char* const names[] = {"one.txt", "two.bin", "three.txt"};
+    const auto version = [&names](int minor) {
+        std::map<std::string, std::string> files;
+        for (const char* name : names)
+            files[std::string("program/") + name] =
+                name + std::string(" 1.") + std::to_string(minor) + "\n" + Noise(20000, minor);
+        return files;
+    };
+    BuildFrom("three", R"(<install name="Quillmere Notes" installationname="QuillmereNotes" time="2026-12-01 09:00:00">
+    <directory id="main" name="Program folder" default="{programfiles}/Quillmere Notes"/>
+    <files name="Notebook" destination="{main}" path="program">
+        <file name="one.txt" op="create"/>
+        <file name="two.bin" op="create"/>
+        <file name="three.txt" op="create"/>
+    </files>
+</install>)",
+              version(0));
+    BuildFrom("three-update", R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">All three.</updateinformation>
+    <files name="Notebook" path="program">
+        <file name="one.txt" op="update"/>
+        <file name="two.bin" op="update"/>
+        <file name="three.txt" op="update"/>
+    </files>
+</install>)",
+              version(1), true);
+    FreshRoot();
+    ASSERT_EQ(RunInstaller(Installing()).status, 0) << LogText();
+    // The update manager asks the tests' server, which offers nothing.
+    std::string state = ReadFile(Main("setup.state"));
+    state.insert(state.find("<install ") + 9, "updateaddress=\"" + m_server.Address() + "\" ");
+    m_box.WriteFile("root/opt/Quillmere Notes/setup.state", state);
+    fs::rename(Root(""), Path("installed"));
+
+    using At = std::function<bool(const YSyscallKillCall&)>;
+    // The n-th call at picks.
+    const auto nth = [](int n, At at) {
+        return At([n, at, seen = 0](const YSyscallKillCall& call) mutable {
+            return at(call) && ++seen == n;
+        });
+    };
+    const auto productFile = [&names](const std::string& name) {
+        return std::find(std::begin(names), std::end(names), name) != std::end(names);
+    };
+    // A new file taking its place (one step, swapped with the old one), or an old one put back.
+    const At exchange = [productFile](const YSyscallKillCall& call) {
+        return call.kind == YSyscallKillCall::Rename && productFile(call.newName);
+    };
+    const auto renamedTo = [](const std::string& name) {
+        return At([name](const YSyscallKillCall& call) {
+            return call.kind == YSyscallKillCall::Rename && call.newName == name;
+        });
+    };
+    const At oldFileGoes = [](const YSyscallKillCall& call) {
+        return call.kind == YSyscallKillCall::Remove
+               && call.name.find(kYSetupTemporaryMarker) != std::string::npos;
+    };
+    struct Case {
+        const char* point;
+        At at;
+        At recovering;  // the next run killed too, here; then one more run
+        int version;    // the version the files are then
+    };
+    const Case cases[] = {
+        {"before the journal is in place", renamedTo("setup.journal"), {}, 0},
+        {"before the record lists the update's files", nth(1, renamedTo("setup.state")), {}, 0},
+        {"at the first exchange", nth(1, exchange), {}, 0},
+        {"at the second exchange", nth(2, exchange), {}, 0},
+        {"at the third exchange", nth(3, exchange), {}, 0},
+        {"before the record of the update", nth(2, renamedTo("setup.state")), {}, 0},
+        {"before the journal goes", Removing(YSyscallKillCall::Remove, "setup.journal"), {}, 0},
+        {"while the old files go", oldFileGoes, {}, 1},
+        {"at the second exchange, then as the first old file is put back",
+         nth(2, exchange), nth(1, exchange), 0},
+        {"at the second exchange, then as the record is put back", nth(2, exchange),
+         renamedTo("setup.state"), 0},
+        {"at the second exchange, then as the journal goes", nth(2, exchange),
+         Removing(YSyscallKillCall::Remove, "setup.journal"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        RestoreInstalled();
+        const Ending ending = RunUpdate(KilledAt(Updating(), c.at));
+        ASSERT_TRUE(ending.killed) << NotKilled(ending);
+        if (c.recovering) {
+            const Ending killed = Entry(Main("setup.exe"), {"update"}, KilledAt(Script(), c.recovering));
+            ASSERT_TRUE(killed.killed) << NotKilled(killed);
+        }
+        const Ending after = RunUpdateManager();
+        ASSERT_FALSE(after.killed) << LogText();
+        EXPECT_EQ(after.status, 0) << LogText();
+        const std::map<std::string, std::string> expected = version(c.version);
+        for (const auto& [file, bytes] : expected)
+            EXPECT_TRUE(ReadFile(Main(file.substr(8))) == bytes)
+                << file.substr(8) << " is not of version 1." << c.version;
+        const std::string record = ReadFile(Main("setup.state"));
+        EXPECT_NE(record.find(c.version == 0 ? "time=\"2026-12-01 09:00:00\""
+                                             : "time=\"2027-02-01 10:00:00\""),
+                  std::string::npos)
+            << record;
+        for (const std::string& name : Everything()) {
+            EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+            EXPECT_EQ(name.find("setup.journal"), std::string::npos) << name;
         }
         ExpectTheNextRunsLeaveNothing();
     }

@@ -1,0 +1,34 @@
+#pragma once
+// The journal of an update while its files are put in place: "setup.journal" beside the product's
+// "setup.state", written whole (through a temporary) before the first file changes and removed
+// once the state that records the update is saved, before the old files go. It names every file
+// the update replaces, adds or deletes (its folder, its name, and the inode numbers of the new file
+// and of the file it takes the place of) and holds the record's bytes as they were before. A run
+// killed in between leaves it, and the temporaries holding the old files: the next run of the
+// product, under the product's lock and before it removes any temporary, takes the product back to
+// the version its record named (YRollBackUpdate). Without a journal (a run killed before it was
+// written, or after it was removed, or a run of an earlier build) the temporaries hold only new
+// files or only old ones that were replaced for good, and go as they always did.
+#include "core/YString.h"
+
+class YStagedChanges;
+
+inline constexpr const char* kYUpdateJournalFileName = "setup.journal";
+
+// Writes the journal of changes (staged, none of them committed yet) beside statePath, with the
+// record at statePath as it is now. Throws when either cannot be read or the journal cannot be
+// written: nothing of the product has changed then.
+void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes);
+// Removes the journal beside statePath; throws when it stays.
+void YRemoveUpdateJournal(const YString& statePath);
+
+// Takes back what the update a journal beside statePath names left: each old file goes back to
+// its name from the temporary of that name that holds it (found by its inode number), a file the
+// update added goes, and so do the other temporaries of those names; then the record gets its
+// bytes back (only where a record is there) and the journal goes. Every step can be done again:
+// a run killed meanwhile leaves the journal to the next one. Nothing without a journal; one that
+// is not a journal (cut, not written by a run, or a file another user could have written) is
+// removed and the product left as it is. Every folder is reached as the update reached it, never
+// through a level another user could change (such a level throws, naming it). Throws when a
+// file cannot be put back or the record not written: the journal then stays.
+void YRollBackUpdate(const YString& statePath);

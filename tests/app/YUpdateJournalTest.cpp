@@ -1,0 +1,262 @@
+// The journal of an update on its own: staged changes put in place as an update puts them, the
+// process killed at each call that renames or removes something (with and without a file system
+// that swaps two names), then what the next run does: take the update back from the journal
+// (killed too, at each of its own calls, and done again), sweep the temporaries. The product is
+// then one version, its record naming it. And a journal that is not one is only removed.
+#include "app/YFileProcessor.h"
+#include "app/YReplacingFile.h"
+#include "app/YStagedChanges.h"
+#include "app/YUpdateJournal.h"
+#include "core/YException.h"
+#include "core/YSystemText.h"
+#include "tests/app/YRefuseExchange.h"
+#include "tests/support/YReadFile.h"
+#include "tests/support/YSyscallKillPoint.h"
+#include "tests/support/YTestSandbox.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void PutFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Every file below folder with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files[fs::relative(entry.path(), folder).string()] = YReadFile(entry.path().string());
+    return files;
+}
+
+uint64_t Inode(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? uint64_t(info.st_ino) : 0;
+}
+
+// The product before and after the update: "a" and "b" replaced, "n" added, "d" deleted.
+const std::map<std::string, std::string> kOld = {
+    {"setup.state", "<install time=\"1\"/>"}, {"dir/a", "old a"}, {"dir/b", "old b"},
+    {"dir/d", "old d"}, {"dir/keep", "kept"}};
+const std::map<std::string, std::string> kNew = {
+    {"setup.state", "<install time=\"2\"/>"}, {"dir/a", "new a"}, {"dir/b", "new b"},
+    {"dir/n", "new n"}, {"dir/keep", "kept"}};
+
+// How a child process ended: killed, or its exit status.
+struct Ended {
+    bool killed = false;
+    int status = -1;
+};
+
+class YUpdateJournalTest : public ::testing::Test {
+protected:
+    std::string Product(const std::string& relative = "") const
+    {
+        return m_box.Path("product") + (relative.empty() ? "" : "/" + relative);
+    }
+    YString State() const { return YFromSystemText(Product("setup.state")); }
+
+    void PutOld()
+    {
+        fs::remove_all(Product());
+        m_box.MakeDirectory("product/dir");
+        for (const auto& [name, bytes] : kOld)
+            PutFile(Product(name), bytes);
+    }
+
+    // Runs body in a child process killed at its n-th call that renames or removes something
+    // (0: never), on a file system that cannot swap two names when asked.
+    static Ended InChild(int n, bool refuseExchange, const std::function<void()>& body)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (refuseExchange && !YRefuseExchange())
+                _exit(90);
+            if (n > 0 && !YKillAtSyscall([n, seen = 0](const YSyscallKillCall&) mutable {
+                    return ++seen == n;
+                }))
+                _exit(91);
+            try {
+                body();
+            } catch (...) {
+                _exit(92);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        Ended ended;
+        if (child < 0 || waitpid(child, &status, 0) != child)
+            return ended;
+        ended.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (WIFEXITED(status))
+            ended.status = WEXITSTATUS(status);
+        return ended;
+    }
+
+    // The update as an update puts it in place: every new file whole in its temporary, the
+    // journal, the files, the record, the journal removed, the old files gone.
+    void Update() const
+    {
+        YPlatformDirectory base, folder;
+        if (base.Open(Product()) != 0 || base.OpenChild("dir", folder) != 0)
+            throw YException("no product", 0);
+        YStagedChanges changes;
+        const YString path = YFromSystemText(Product("dir"));
+        for (const char* name : {"a", "b", "n"}) {
+            int fd = -1;
+            std::string temporary;
+            if (folder.CreateUnique(YSetupTemporaryPrefix(name), fd, temporary) != 0)
+                throw YException("no temporary", 0);
+            const std::string bytes = std::string("new ") + name;
+            const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+            close(fd);
+            if (!written)
+                throw YException("not written", 0);
+            changes.Replace(base, "dir", path, temporary, name);
+        }
+        changes.Delete(base, "dir", path, "d");
+        YWriteUpdateJournal(State(), changes);
+        changes.Commit();
+        YReplacingFile record(State(), ".tmp-");
+        const std::string bytes = kNew.at("setup.state");
+        record.GetStream().Write(bytes.data(), int(bytes.size()));
+        if (record.Commit() != 0)
+            throw YException("no record", 0);
+        YRemoveUpdateJournal(State());
+        changes.Keep();
+    }
+
+    // The start-of-run sweep once the update is taken back: every temporary of the product goes.
+    void Sweep() const
+    {
+        for (const auto& [name, bytes] : FilesBelow(Product()))
+            if (name.find(kYSetupTemporaryMarker) != std::string::npos
+                || name.find(".tmp-") != std::string::npos)
+                fs::remove(Product(name));
+    }
+
+    YTestSandbox m_box;
+};
+
+TEST_F(YUpdateJournalTest, AnUpdateKilledAnywhereIsOneVersionOnceTakenBack)
+{
+    if (!YSyscallKillPointUnsupported().empty())
+        GTEST_SKIP() << "this system cannot stop a process at a call ("
+                     << YSyscallKillPointUnsupported() << ")";
+    for (const bool refuseExchange : {false, true}) {
+        SCOPED_TRACE(refuseExchange ? "without a swap" : "swapped");
+        bool finished = false;
+        bool newSeen = false;
+        for (int n = 1; !finished && n < 100; ++n) {
+            // Taken back at once (m = 0), or killed at the m-th call of that too and taken back
+            // by the run after; the same whatever the file system swaps.
+            bool recovered = false;
+            for (int m = 0; !recovered && m < (refuseExchange ? 1 : 100); ++m) {
+                SCOPED_TRACE("killed at call " + std::to_string(n) + ", its taking back at call "
+                             + std::to_string(m));
+                PutOld();
+                const Ended update = InChild(n, refuseExchange, [this] { Update(); });
+                ASSERT_TRUE(update.killed || update.status == 0) << update.status;
+                finished = !update.killed;
+                if (m > 0) {
+                    const Ended back = InChild(m, false, [this] { YRollBackUpdate(State()); });
+                    ASSERT_TRUE(back.killed || back.status == 0) << back.status;
+                    recovered = !back.killed;
+                }
+                YRollBackUpdate(State());
+                Sweep();
+                const std::map<std::string, std::string> files = FilesBelow(Product());
+                EXPECT_TRUE(files == kOld || files == kNew);
+                // Once the journal has gone the update stays; before, it is taken back.
+                if (files == kNew)
+                    newSeen = true;
+                else
+                    EXPECT_FALSE(newSeen) << "taken back after its journal had gone";
+                if (files == kNew)
+                    break;  // nothing to take back: no call of that to kill
+            }
+        }
+        EXPECT_TRUE(finished) << "the update ran to its end";
+        EXPECT_TRUE(newSeen);
+    }
+}
+
+TEST_F(YUpdateJournalTest, AJournalThatIsNotOneIsRemovedAndNothingElseChanges)
+{
+    const std::string header = "ysetup update journal 1\n";
+    const std::string folder = Product("dir");
+    std::string hexFolder;
+    for (const unsigned char c : folder) {
+        static const char digits[] = "0123456789abcdef";
+        hexFolder += digits[c >> 4];
+        hexFolder += digits[c & 15];
+    }
+    // Would put "a" back from its temporary were it a journal (the inode is the temporary's).
+    const auto withFile = [&](const std::string& line, const std::string& tail) {
+        return header + "F " + hexFolder + "\n" + line + "\n" + tail;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(uint64_t inode)> journal;
+    };
+    const Case cases[] = {
+        {"another header", [&](uint64_t) { return std::string("ysetup update journal 9\nR 0\n"); }},
+        {"cut short", [&](uint64_t inode) {
+             return withFile("f 61 - " + std::to_string(inode), "R 12\nshort");
+         }},
+        {"a name with a slash", [&](uint64_t inode) {
+             return withFile("f 2f61 - " + std::to_string(inode), "R 0\n");
+         }},
+        {"a name that leads up", [&](uint64_t inode) {
+             return withFile("f 2e2e - " + std::to_string(inode), "R 0\n");
+         }},
+        {"a relative folder", [&](uint64_t inode) {
+             return header + "F 6469 72\nf 61 - " + std::to_string(inode) + "\nR 0\n";
+         }},
+        {"a number that is none", [&](uint64_t) { return withFile("f 61 - 12x", "R 0\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOld();
+        const std::string temporary = YSetupTemporaryPrefix("a") + "abc123";
+        PutFile(Product("dir/" + temporary), "the old a");
+        const uint64_t inode = Inode(Product("dir/" + temporary));
+        PutFile(Product("setup.journal"), c.journal(inode));
+        const std::map<std::string, std::string> before = FilesBelow(Product());
+        YRollBackUpdate(State());
+        std::map<std::string, std::string> expected = before;
+        expected.erase("setup.journal");
+        EXPECT_EQ(FilesBelow(Product()), expected);
+    }
+
+    // Sound, it puts the file back; a product whose record is gone is not given one.
+    PutOld();
+    fs::remove(Product("setup.state"));
+    const std::string temporary = YSetupTemporaryPrefix("a") + "abc123";
+    fs::rename(Product("dir/a"), Product("dir/" + temporary));
+    PutFile(Product("dir/a"), "new a");
+    PutFile(Product("setup.journal"),
+          withFile("f 61 - " + std::to_string(Inode(Product("dir/" + temporary))), "R 5\nstate"));
+    YRollBackUpdate(State());
+    std::map<std::string, std::string> expected = kOld;
+    expected.erase("setup.state");
+    EXPECT_EQ(FilesBelow(Product()), expected);
+}
+
+} // namespace

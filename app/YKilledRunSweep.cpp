@@ -29,6 +29,7 @@ void LoadRecord(YXMLItem& state, const YString& statePath)
 {
     YLoadSetupState(state, statePath);
     YCheckSetupState(state);
+    YCheckRecordFolder(state, statePath);
 }
 
 // The temporaries runs of the product killed on their way left, as the uninstallation finds them

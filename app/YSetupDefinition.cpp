@@ -165,6 +165,24 @@ void YCheckSetupState(const YXMLItem& state)
     }
 }
 
+void YCheckRecordFolder(const YXMLItem& state, const YString& statePath)
+{
+    const YString mainPath = state.GetRequiredAttribute("mainpath");
+    const YString absolute = YMakeAbsolutePath(statePath);
+    YPlatformFileStatus main, holder, record;
+    if (YPlatformGetStatus(YToSystemText(mainPath), true, main) == 0
+        && YPlatformGetStatus(YToSystemText(YGetDirectoryPart(absolute)), true, holder) == 0
+        && main.device == holder.device && main.inode == holder.inode)
+        return;
+    if (YPlatformGetStatus(YToSystemText(absolute), false, record) != 0)
+        return;
+    throw YDamagedRecord(YException(
+        YFormatter(YTranslate("It names \"{0}\" as the product's folder, which does not hold it."))
+            .Arg(mainPath)
+            .GetText(),
+        Y_ERROR_STREAM));
+}
+
 // ---------------------------------------------------------------- YDefinitionElement
 
 YString YDefinitionElement::Text(const char* name, const char* defaultValue) const

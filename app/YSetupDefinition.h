@@ -51,6 +51,12 @@ YStatusException YDamagedRecord(const YException& cause);
 // Throws YDamagedRecord unless the record has what every run over it reads first: "name",
 // "mainpath" and "adminrights".
 void YCheckSetupState(const YXMLItem& state);
+// Throws YDamagedRecord unless the record's "mainpath" is the folder that holds statePath, by
+// identity (another spelling of it passes): a record that names another (one an earlier build
+// wrote below a folder whose name it could not keep) would lead a run elsewhere, or find nothing
+// there and take the product for removed. A record gone meanwhile passes: it went with its
+// product, which the run tells.
+void YCheckRecordFolder(const YXMLItem& state, const YString& statePath);
 
 // One element of the definition and the reading rules.
 class YDefinitionElement {

@@ -70,6 +70,7 @@ void YUpdateContext::LoadStateFrom(const YString& statePath)
         throw YDamagedRecord(e);
     }
     YCheckSetupState(state);
+    YCheckRecordFolder(state, statePath);
     const YString mainPath = state.GetRequiredAttribute("mainpath");
     YDateTime installedTime;
     try {

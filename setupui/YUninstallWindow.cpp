@@ -49,20 +49,6 @@ bool IsRecordThere()
     return YPlatformGetStatus(kYSetupStateFileName, false, status) == 0;
 }
 
-// Whether the record's "mainpath" is the folder it was read from, the current one. A record that
-// names another (one an earlier build wrote below a folder whose name it could not keep) would
-// lead the removal elsewhere, or find nothing there and take the product for removed. A record
-// gone meanwhile with its folder was removed by another uninstallation, which the removal tells.
-bool NamesItsOwnFolder(const YString& mainPath)
-{
-    YPlatformFileStatus main, here, record;
-    if (YPlatformGetStatus(YToSystemText(mainPath), true, main) == 0
-        && YPlatformGetStatus(".", true, here) == 0 && main.device == here.device
-        && main.inode == here.inode)
-        return true;
-    return YPlatformGetStatus(kYSetupStateFileName, false, record) != 0;
-}
-
 } // namespace
 
 const char* YUninstallReason(int index) noexcept
@@ -86,14 +72,7 @@ YUninstallWindow::YUninstallWindow(YControl* parent)
             throw YDamagedRecord(e);
         }
         YCheckSetupState(state);
-        const YString mainPath = state.GetRequiredAttribute("mainpath");
-        if (!NamesItsOwnFolder(mainPath))
-            throw YDamagedRecord(YException(
-                YFormatter(YTranslate("It names \"{0}\" as the product's folder, which does not "
-                                      "hold it."))
-                    .Arg(mainPath)
-                    .GetText(),
-                Y_ERROR_STREAM));
+        YCheckRecordFolder(state, kYSetupStateFileName);
     } catch (const YStatusException& e) {
         YReportExitStatus(e.status);
         YShowError(Line(e.message), nullptr, YString());

@@ -169,8 +169,8 @@ TEST_F(YSfxTest, AFileWithoutATrailerThatIsNotItsProgramImageIsCut)
         {"an installer without its last 1000 bytes", installer.substr(0, installer.size() - 1000),
          false, true},
         {"an installer without its trailer", installer.substr(0, installer.size() - 16), false, true},
-        {"an installer cut 16 bytes before its program's end", program.substr(0, program.size() - 16),
-         false, true},
+        {"an installer cut 16 bytes before its program's end",
+         program.substr(0, program.size() - 16), false, true},
         {"an image of another kind with bytes behind it", "not a program" + payload, false, false},
     };
     for (const Case& c : cases) {

@@ -432,8 +432,9 @@ std::string BoundsWithoutSectionHeaders(std::string program)
 // nothing beside it or installed as the product's copy, is what it was.
 TEST_F(YProductBounds, AnInstallerCutInsideItsProgramIsCorrupt)
 {
-    const ProgramRun strip = RunExecutable("/usr/bin/strip", {"-o", Path("build/ysetup-stub"), Executable()},
-                                           Path(), Path("strip"), {}, 60);
+    const ProgramRun strip = RunExecutable("/usr/bin/strip",
+                                           {"-o", Path("build/ysetup-stub"), Executable()}, Path(),
+                                           Path("strip"), {}, 60);
     ASSERT_EQ(strip.ending.status, 0) << strip.err;
     YPackWriteSfx(Y(Path("build/ysetup-stub")), Y(Path("build/setup.dat")),
                   Y(Path("build/stripped-setup")));
@@ -485,11 +486,12 @@ TEST_F(YProductBounds, AnInstallerCutInsideItsProgramIsCorrupt)
                   {"cut 100,000 bytes before the program's end", 100000, "139\n", false}};
     for (const auto& c : starts) {
         SCOPED_TRACE(c.what);
-        m_box.WriteFile("downloads/quillmere-setup", installer.substr(0, program.size() - c.missing));
+        m_box.WriteFile("downloads/quillmere-setup",
+                        installer.substr(0, program.size() - c.missing));
         fs::permissions(file, fs::perms(0755));
-        const ProgramRun run = RunExecutable("/bin/sh", {"-c", "\"$0\"; echo $?", file}, Path(),
-                                             Path("started"), {{"DISPLAY", ""}, {"Y_WINDOW_BACKEND", ""}},
-                                             60);
+        const ProgramRun run =
+            RunExecutable("/bin/sh", {"-c", "\"$0\"; echo $?", file}, Path(), Path("started"),
+                          {{"DISPLAY", ""}, {"Y_WINDOW_BACKEND", ""}}, 60);
         ASSERT_FALSE(run.ending.killed);
         EXPECT_EQ(run.out, c.status) << run.err;
         EXPECT_EQ(run.err.find(noDisplay) != std::string::npos, c.ran) << run.err;

@@ -271,7 +271,8 @@ TEST(PlatformProcess, TheProgramImageEndsWhereItsHeadersReach)
         // Its section headers, the last of it, declared where the file no longer reaches.
         {"this program cut 16 bytes before its end", self.substr(0, self.size() - 16),
          int64_t(self.size())},
-        {"this program cut inside its segments", self.substr(0, loaded - 100), int64_t(self.size())},
+        {"this program cut inside its segments", self.substr(0, loaded - 100),
+         int64_t(self.size())},
         {"without section headers", unsectioned, int64_t(loaded)},
         {"without section headers, bytes behind it", unsectioned + "pp", int64_t(loaded)},
         {"without section headers, cut 16 bytes before its end",

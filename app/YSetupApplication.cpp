@@ -220,8 +220,8 @@ int YSetupApplication::Run()
         sfx = std::make_unique<YSfx>();
         m_payload = sfx.get();
 
-        // Bytes behind the program without a trailer: an installer whose end is missing.
-        if (sfx->IsPayloadCut())
+        // No trailer and not the program alone: an installer whose end is missing.
+        if (sfx->IsCut())
             throw YException(YTranslate(kCorrupt), Y_ERROR_STREAM);
         if (!sfx->IsOpen() && YFileExists(YPathJoin(folder, kYSetupStateFileName))) {
             if (IsArgument(arguments, 0, "update")) {

@@ -44,7 +44,7 @@ void YSfx::OpenPayloadOn(int fd, const YString& path)
 {
     SetWindow(nullptr, false, false, 0, 0);
     m_payloadStart = 0;
-    m_payloadCut = false;
+    m_cut = false;
     m_path = path;
     m_fd = -1;
     m_file.OpenDescriptor(fd, path, Y_FILE_READ);
@@ -58,9 +58,10 @@ void YSfx::OpenPayloadOn(int fd, const YString& path)
     char signature[sizeof kSignature] = {};
     m_file.Read(signature, sizeof signature);
     if (std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
-        // Bytes behind the program that end without a trailer were a payload once.
+        // Bytes behind the program that end without a trailer were a payload once; a file
+        // shorter than its program lost the payload and the program's own end.
         const int64_t image = YPlatformProgramImageSize(fd);
-        m_payloadCut = image >= 0 && fileSize > image;
+        m_cut = image >= 0 && fileSize != image;
         return;
     }
 

@@ -22,9 +22,10 @@ public:
     // open; the file stays open either way.
     void OpenPayload(const YString& path);
 
-    // Whether the file ends without a trailer but holds more than its program image: the payload
-    // of an installer whose last bytes are missing (a download that stopped short).
-    bool IsPayloadCut() const noexcept { return m_payloadCut; }
+    // Whether the file ends without a trailer and is not its program image alone: an installer
+    // whose last bytes are missing (a download that stopped short), in its payload (more than the
+    // image is there) or in its program (less than the image is there).
+    bool IsCut() const noexcept { return m_cut; }
 
     // A new stream of the executable part alone (the bytes in front of the payload; it cannot be
     // sought), or of the whole file when there is no payload. It reads its own handle of the file.
@@ -39,5 +40,5 @@ private:
     int m_fd = -1;  // the descriptor m_file reads: its file is opened again for the executable part
     YString m_path;
     int64_t m_payloadStart = 0;
-    bool m_payloadCut = false;
+    bool m_cut = false;
 };

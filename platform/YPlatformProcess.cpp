@@ -163,40 +163,53 @@ template <class Header, class Segment, class Section> int64_t ProcessElfImageSiz
     // More entries than any program has: a header that claims them is no program.
     constexpr uint64_t kMaxEntries = 1 << 20;
     Header header;
-    if (!ProcessReadAt(fd, 0, header) || header.e_ehsize < sizeof header)
+    struct stat file {};
+    if (!ProcessReadAt(fd, 0, header) || header.e_ehsize < sizeof header || fstat(fd, &file) != 0)
         return -1;
+    // The count of segments kept elsewhere: not worth reading.
+    if (header.e_phnum == PN_XNUM)
+        return -1;
+    const uint64_t size = uint64_t(file.st_size);
     uint64_t end = header.e_ehsize;
-    if (header.e_phnum > 0) {
-        if (header.e_phentsize < sizeof(Segment)
-            || !ProcessReach(header.e_phoff, uint64_t(header.e_phnum) * header.e_phentsize, end))
-            return -1;
-        for (uint64_t i = 0; i < header.e_phnum; ++i) {
-            Segment segment;
-            if (!ProcessReadAt(fd, header.e_phoff + i * header.e_phentsize, segment)
-                || !ProcessReach(segment.p_offset, segment.p_filesz, end))
-                return -1;
-        }
-    }
+    if (header.e_phnum > 0
+        && (header.e_phentsize < sizeof(Segment)
+            || !ProcessReach(header.e_phoff, uint64_t(header.e_phnum) * header.e_phentsize, end)))
+        return -1;
+    uint64_t sections = 0;
     if (header.e_shoff != 0) {
         if (header.e_shentsize < sizeof(Section))
             return -1;
-        uint64_t count = header.e_shnum;
+        sections = header.e_shnum;
         // Past 0xff00 sections the count is the first section's size.
-        if (count == 0) {
+        if (sections == 0) {
             Section first;
-            if (!ProcessReadAt(fd, header.e_shoff, first))
+            if (header.e_shoff >= size || size - header.e_shoff < sizeof first)
+                sections = 1;  // cut off before it: that much is declared all the same
+            else if (ProcessReadAt(fd, header.e_shoff, first))
+                sections = first.sh_size;
+            else
                 return -1;
-            count = first.sh_size;
         }
-        if (count > kMaxEntries || !ProcessReach(header.e_shoff, count * header.e_shentsize, end))
+        if (sections > kMaxEntries
+            || !ProcessReach(header.e_shoff, sections * header.e_shentsize, end))
             return -1;
-        for (uint64_t i = 0; i < count; ++i) {
-            Section section;
-            if (!ProcessReadAt(fd, header.e_shoff + i * header.e_shentsize, section))
-                return -1;
-            if (section.sh_type != SHT_NOBITS && !ProcessReach(section.sh_offset, section.sh_size, end))
-                return -1;
-        }
+    }
+    // Tables the file no longer holds: the file was cut short, and the image is what the header
+    // declares. A program still starts without its unloaded tail (the section headers).
+    if (end > size)
+        return int64_t(end);
+    for (uint64_t i = 0; i < header.e_phnum; ++i) {
+        Segment segment;
+        if (!ProcessReadAt(fd, header.e_phoff + i * header.e_phentsize, segment)
+            || !ProcessReach(segment.p_offset, segment.p_filesz, end))
+            return -1;
+    }
+    for (uint64_t i = 0; i < sections; ++i) {
+        Section section;
+        if (!ProcessReadAt(fd, header.e_shoff + i * header.e_shentsize, section))
+            return -1;
+        if (section.sh_type != SHT_NOBITS && !ProcessReach(section.sh_offset, section.sh_size, end))
+            return -1;
     }
     return int64_t(end);
 }

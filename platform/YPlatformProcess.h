@@ -43,6 +43,7 @@ int YPlatformOpenExecutable(int& fd);
 // replaced by another file of that name); false when that cannot be told.
 bool YPlatformExecutableRemoved();
 // The length of the program image at the start of the open file fd: for an ELF file the furthest
-// byte its headers, segments and sections reach. -1 for a file that is no program this system
-// knows.
+// byte its headers, segments and sections reach. A file shorter than the result was cut inside
+// its image: when its tables of segments or sections lie past the file's end, the result is where
+// those tables end. -1 for a file that is no program this system knows.
 int64_t YPlatformProgramImageSize(int fd);

@@ -148,9 +148,9 @@ TEST_F(YSfxTest, TheRealExecutableHasNoPayload)
     EXPECT_EQ(sfx.GetExecutablePart()->GetSize(), int64_t(std::filesystem::file_size(self)));
 }
 
-// A program file longer than its program image that ends without a trailer is an installer whose
-// last bytes are missing; an image of no known format is never taken for one.
-TEST_F(YSfxTest, BytesBehindTheProgramWithoutATrailerAreACutPayload)
+// A program file that ends without a trailer and is longer or shorter than its program image is an
+// installer whose last bytes are missing; an image of no known format is never taken for one.
+TEST_F(YSfxTest, AFileWithoutATrailerThatIsNotItsProgramImageIsCut)
 {
     std::ifstream in("/proc/self/exe", std::ios::binary);
     const std::string program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -169,6 +169,8 @@ TEST_F(YSfxTest, BytesBehindTheProgramWithoutATrailerAreACutPayload)
         {"an installer without its last 1000 bytes", installer.substr(0, installer.size() - 1000),
          false, true},
         {"an installer without its trailer", installer.substr(0, installer.size() - 16), false, true},
+        {"an installer cut 16 bytes before its program's end",
+         program.substr(0, program.size() - 16), false, true},
         {"an image of another kind with bytes behind it", "not a program" + payload, false, false},
     };
     for (const Case& c : cases) {
@@ -176,7 +178,7 @@ TEST_F(YSfxTest, BytesBehindTheProgramWithoutATrailerAreACutPayload)
         UseExecutable(c.file);
         YSfx sfx;
         EXPECT_EQ(sfx.IsOpen(), c.open);
-        EXPECT_EQ(sfx.IsPayloadCut(), c.cut);
+        EXPECT_EQ(sfx.IsCut(), c.cut);
     }
 }
 

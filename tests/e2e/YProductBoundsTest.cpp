@@ -10,6 +10,8 @@
 #include "tests/support/YLinkSwapRace.h"
 
 #include <algorithm>
+#include <cstring>
+#include <elf.h>
 #include <functional>
 #include <set>
 #include <sys/stat.h>
@@ -400,6 +402,112 @@ TEST_F(YProductBounds, ACutInstallerIsCorruptAndAnInstalledCopyWithoutItsRecordS
         EXPECT_EQ(Log(), std::vector<std::string>{
                              "box The installer is corrupt, please download it again."});
     }
+}
+
+// The program as a tool that strips its section headers leaves it: its header naming none, the
+// file ending where its segments end.
+std::string BoundsWithoutSectionHeaders(std::string program)
+{
+    Elf64_Ehdr header;
+    std::memcpy(&header, program.data(), sizeof header);
+    uint64_t end = header.e_phoff + uint64_t(header.e_phnum) * header.e_phentsize;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, program.data() + header.e_phoff + uint64_t(i) * header.e_phentsize,
+                    sizeof segment);
+        end = std::max(end, segment.p_offset + segment.p_filesz);
+    }
+    header.e_shoff = 0;
+    header.e_shnum = 0;
+    header.e_shstrndx = 0;
+    std::memcpy(program.data(), &header, sizeof header);
+    program.resize(end);
+    return program;
+}
+
+// The installer built as the README builds it (its program stripped with "strip -o", then "ypack
+// sfx") and cut inside its program: the cut took the program's unloaded tail (its section
+// headers), so it starts, and it is a damaged installer, not a program without a definition. A
+// cut through the loaded part never starts: the system ends it. The stripped program whole, with
+// nothing beside it or installed as the product's copy, is what it was.
+TEST_F(YProductBounds, AnInstallerCutInsideItsProgramIsCorrupt)
+{
+    const ProgramRun strip = RunExecutable("/usr/bin/strip",
+                                           {"-o", Path("build/ysetup-stub"), Executable()}, Path(),
+                                           Path("strip"), {}, 60);
+    ASSERT_EQ(strip.ending.status, 0) << strip.err;
+    YPackWriteSfx(Y(Path("build/ysetup-stub")), Y(Path("build/setup.dat")),
+                  Y(Path("build/stripped-setup")));
+    const std::string program = ReadFile(Path("build/ysetup-stub"));
+    const std::string installer = ReadFile(Path("build/stripped-setup"));
+    ASSERT_LT(program.size(), fs::file_size(Executable())) << "stripped";
+    ASSERT_EQ(installer.compare(0, program.size(), program), 0);
+    const std::string unsectioned = BoundsWithoutSectionHeaders(program);
+    ASSERT_LT(unsectioned.size() + 2000, program.size());
+
+    const std::string corrupt = "box The installer is corrupt, please download it again.";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"the installer cut 16 bytes before its program's end",
+         installer.substr(0, program.size() - 16), corrupt},
+        {"the installer cut 2,000 bytes before its program's end",
+         installer.substr(0, program.size() - 2000), corrupt},
+        {"a program without section headers cut 16 bytes short",
+         unsectioned.substr(0, unsectioned.size() - 16), corrupt},
+        {"the stripped program alone", program, kNoDefinition},
+        {"a program without section headers alone", unsectioned, kNoDefinition},
+    };
+    m_box.MakeDirectory("downloads");
+    const std::string file = Path("downloads/quillmere-setup");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_box.WriteFile("downloads/quillmere-setup", c.bytes);
+        fs::permissions(file, fs::perms(0755));
+        const Ending ending = Entry(file, {}, Script{});
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 3);
+        EXPECT_EQ(Log(), std::vector<std::string>{c.box});
+    }
+
+    // Started for real without a display: a cut in the unloaded tail starts and ends with the
+    // window system's message (before it would look at its file); a cut through the loaded part
+    // ends before the program runs, as the shell says, 128 + SIGSEGV, and without a message.
+    const std::string noDisplay = "No display is available.";
+    const struct {
+        const char* what;
+        size_t missing;
+        const char* status;
+        bool ran;
+    } starts[] = {{"cut 16 bytes before the program's end", 16, "255\n", true},
+                  {"cut 100,000 bytes before the program's end", 100000, "139\n", false}};
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.what);
+        m_box.WriteFile("downloads/quillmere-setup",
+                        installer.substr(0, program.size() - c.missing));
+        fs::permissions(file, fs::perms(0755));
+        const ProgramRun run =
+            RunExecutable("/bin/sh", {"-c", "\"$0\"; echo $?", file}, Path(), Path("started"),
+                          {{"DISPLAY", ""}, {"Y_WINDOW_BACKEND", ""}}, 60);
+        ASSERT_FALSE(run.ending.killed);
+        EXPECT_EQ(run.out, c.status) << run.err;
+        EXPECT_EQ(run.err.find(noDisplay) != std::string::npos, c.ran) << run.err;
+    }
+
+    // Installed from the stripped installer, its copy is the stripped program and uninstalls.
+    MakeSystemFolders();
+    m_server.SetIndex("<updates/>");
+    Script install;
+    install.act = &AcceptDefaults;
+    ASSERT_EQ(Entry(Path("build/stripped-setup"), {}, std::move(install)).status, 0) << Err();
+    EXPECT_TRUE(ReadFile(Main("setup.exe")) == program);
+    const Ending uninstalled = Uninstall();
+    ASSERT_FALSE(uninstalled.killed);
+    EXPECT_EQ(uninstalled.status, 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", kCompleted}));
 }
 
 // A record or a payload that cannot be used, whatever is wrong with it, ends the run with the

@@ -2,8 +2,11 @@
 #include "platform/YPlatformProcess.h"
 #include "tests/support/YTestSandbox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -227,7 +230,8 @@ TEST(PlatformProcess, TheHeldExecutableIsReadAfterItsNameIsGone)
     EXPECT_FALSE(YPlatformExecutableRemoved());
 }
 
-// A program's image is what its headers reach; bytes behind it (a payload) are not part of it.
+// A program's image is what its headers reach; bytes behind it (a payload) are not part of it, and
+// a file cut inside it still declares it whole.
 TEST(PlatformProcess, TheProgramImageEndsWhereItsHeadersReach)
 {
     YTestSandbox box;
@@ -235,7 +239,27 @@ TEST(PlatformProcess, TheProgramImageEndsWhereItsHeadersReach)
     ASSERT_GE(image, 0);
     const std::string self = PlatformReadAll(image);
     close(image);
-    ASSERT_GT(self.size(), 64u);
+    ASSERT_GT(self.size(), sizeof(Elf64_Ehdr));
+    Elf64_Ehdr header;
+    std::memcpy(&header, self.data(), sizeof header);
+    ASSERT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
+    ASSERT_NE(header.e_shoff, 0u);
+    // Where the segments end: the whole image of a program without section headers.
+    uint64_t loaded = header.e_phoff + uint64_t(header.e_phnum) * header.e_phentsize;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, self.data() + header.e_phoff + uint64_t(i) * header.e_phentsize,
+                    sizeof segment);
+        loaded = std::max(loaded, segment.p_offset + segment.p_filesz);
+    }
+    ASSERT_LT(loaded + 100, self.size()) << "sections behind the segments";
+    std::string unsectioned = self.substr(0, loaded);
+    Elf64_Ehdr bare = header;
+    bare.e_shoff = 0;
+    bare.e_shnum = 0;
+    bare.e_shstrndx = 0;
+    std::memcpy(unsectioned.data(), &bare, sizeof bare);
+
     struct Case {
         const char* what;
         std::string bytes;
@@ -244,6 +268,15 @@ TEST(PlatformProcess, TheProgramImageEndsWhereItsHeadersReach)
     const Case cases[] = {
         {"this program", self, int64_t(self.size())},
         {"this program with bytes behind it", self + std::string(1000, 'p'), int64_t(self.size())},
+        // Its section headers, the last of it, declared where the file no longer reaches.
+        {"this program cut 16 bytes before its end", self.substr(0, self.size() - 16),
+         int64_t(self.size())},
+        {"this program cut inside its segments", self.substr(0, loaded - 100),
+         int64_t(self.size())},
+        {"without section headers", unsectioned, int64_t(loaded)},
+        {"without section headers, bytes behind it", unsectioned + "pp", int64_t(loaded)},
+        {"without section headers, cut 16 bytes before its end",
+         unsectioned.substr(0, unsectioned.size() - 16), int64_t(loaded)},
         {"a script", "#!/bin/sh\nexit 0\n", -1},
         {"an ELF header cut short", self.substr(0, 40), -1},
         {"the ELF magic alone", "\x7f" "ELF", -1},

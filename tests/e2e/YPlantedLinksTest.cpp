@@ -75,23 +75,6 @@ protected:
         fs::create_symlink(Path(c.target), planted);
     }
 
-    // Every default accepted; a failed installation ends on its page.
-    Ending InstallOrFail()
-    {
-        m_server.SetIndex("<updates/>");
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
-            if (wizard && wizard->GetCurrentPage()
-                && Utf8(wizard->GetCurrentPage()->GetName()) == "onerror") {
-                driver.Press(window, "Exit", "onerror");
-                return;
-            }
-            AcceptDefaults(driver, window);
-        };
-        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
-    }
-
     // The installed copy, as the uninstall entry starts it, with its button pressed.
     Ending Uninstall()
     {

@@ -76,22 +76,6 @@ protected:
         ASSERT_EQ(chmod(Root("opt").c_str(), 01777), 0);
     }
 
-    // Every default accepted; a failed installation ends on its page.
-    Ending InstallOrFail()
-    {
-        m_server.SetIndex("<updates/>");
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
-            if (wizard && wizard->GetCurrentPage()
-                && Utf8(wizard->GetCurrentPage()->GetName()) == "onerror") {
-                driver.Press(window, "Exit", "onerror");
-                return;
-            }
-            AcceptDefaults(driver, window);
-        };
-        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
-    }
     Ending Uninstall()
     {
         return Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));

@@ -17,6 +17,7 @@
 #include "platform/YHeadlessWindowBackend.h"
 #include "platform/YPlatformClock.h"
 #include "platform/YPlatformProcess.h"
+#include "setupui/YSetupWindow.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YTestSandbox.h"
 #include "tests/support/YUpdateFixtureServer.h"
@@ -504,6 +505,23 @@ protected:
         m_server.SetIndex("<updates/>");
         Script script;
         script.act = &AcceptDefaults;
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
+
+    // Every default accepted; a failed installation ends on its page, left with Exit.
+    Ending InstallOrFail()
+    {
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            if (wizard && wizard->GetCurrentPage()
+                && Utf8(wizard->GetCurrentPage()->GetName()) == "onerror") {
+                driver.Press(window, "Exit", "onerror");
+                return;
+            }
+            AcceptDefaults(driver, window);
+        };
         return Entry(Path("build/quillmere-setup"), {}, std::move(script));
     }
 

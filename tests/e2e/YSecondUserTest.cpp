@@ -303,6 +303,38 @@ TEST_F(YSecondUser, OwnFoldersAndSharedStickyFoldersStillInstallAndUninstall)
     }
 }
 
+// The product's own folders as an earlier build under umask 000 left them, open to all: a run of
+// root's over them narrows them and goes on (a reinstallation, an uninstallation), while the
+// record in the program folder is still root's alone.
+TEST_F(YSecondUser, TheProductsOwnFoldersAnEarlierBuildLeftOpenAreNarrowed)
+{
+    MakeSystemFolders();
+    const std::set<std::string> before = Sandbox();
+    const std::vector<std::string> own = {Main(), Main("docs"), Root("var/lib/Quillmere Notes"),
+                                          Root("var/lib/Quillmere Notes/Presets"),
+                                          Root("usr/share/applications/Quillmere Notes")};
+    const auto open = [&] {
+        for (const std::string& folder : own)
+            ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
+    };
+    const auto narrowed = [&] {
+        for (const std::string& folder : own) {
+            struct stat info {};
+            ASSERT_EQ(stat(folder.c_str(), &info), 0) << folder;
+            EXPECT_EQ(info.st_mode & 07777, 0755u) << folder;
+        }
+    };
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    open();
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    narrowed();
+    open();
+    const Ending ending = Uninstall();
+    EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
+    EXPECT_EQ(Box(), "Uninstallation has been completed.");
+    EXPECT_EQ(Sandbox(), before) << "nothing of the product is left";
+}
+
 // The registry's store as an earlier build could leave it, its folders open to all, where the other
 // user put a file at the product's lock name: every run of root's refuses, naming that file, and
 // the store's folders are no longer theirs to write. A folder of the store that is the other

@@ -780,6 +780,16 @@ void YEdit::Paint(YDrawer& drawer)
                Width(*font, shown, m_horizontalScroll, m_caret - m_horizontalScroll) > room)
             SetHorizontalScroll(m_horizontalScroll + 1);
     }
+    // A text that got shorter (a selection replaced, characters deleted) comes back into the
+    // room it left at the right: no character stays hidden at the left while all of them fit.
+    {
+        const int64_t room = int64_t(rect.right) - rect.left;
+        const int32_t length = shown.GetLength();
+        while (m_horizontalScroll > 0 &&
+               Width(*font, shown, m_horizontalScroll - 1, length - m_horizontalScroll + 1) <=
+                   room)
+            SetHorizontalScroll(m_horizontalScroll - 1);
+    }
     const int32_t first = std::min(m_horizontalScroll, shown.GetLength());
     const YString visible = shown.Substring(first, shown.GetLength() - first);
     drawer.AlignedTextOut(font, rect.left, rect.top, rect.right, rect.bottom, visible,

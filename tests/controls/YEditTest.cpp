@@ -389,6 +389,56 @@ TEST_F(YEditTest, SingleLineScrollsToKeepTheCaretInViewWhileTyping)
     EXPECT_EQ(edit->GetHorizontalScroll(), 0);
 }
 
+TEST_F(YEditTest, AShorterTextComesBackIntoViewWhenItFits)
+{
+    // A long text scrolled to its end, then shortened: what is left is shown from its first
+    // character when it fits, else it fills the edit up to the caret at its end.
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, uint8_t>> keys;
+        const char16_t* typed;
+        const char* text;
+    } cases[] = {
+        {"Ctrl+A, a key", {{kA, kCtrl}}, u"slow1", "slow1"},
+        {"Ctrl+A, BackSpace", {{kA, kCtrl}, {kBackspace, 0}}, u"slow1", "slow1"},
+        {"Ctrl+A, Ctrl+C", {{kA, kCtrl}, {kC, kCtrl}}, u"slow1", "slow1"},
+        {"Shift+Home, Delete", {{kHome, kShift}, {kDelete, 0}}, u"", ""},
+        {"BackSpace five times",
+         {{kBackspace, 0}, {kBackspace, 0}, {kBackspace, 0}, {kBackspace, 0}, {kBackspace, 0}},
+         u"",
+         "xxxxxxxxxxxxxxxxxxxxxxxxx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        YEdit* edit = g.Add("", 100, 24, c.what);
+        g.Show();
+        edit->SetFocus();
+        const YRect r = YEditGui::TextRect(edit);
+        const int width = r.right - r.left;
+        YEditGui::Type(edit, std::u16string(30, u'x'));
+        g.Pump();
+        ASSERT_GT(edit->GetHorizontalScroll(), 0);
+        for (const auto& [key, modifiers] : c.keys) {
+            YEditGui::KeyDown(edit, key, modifiers);
+            g.Pump();
+        }
+        for (const char16_t* t = c.typed; *t; ++t) {
+            YEditGui::Type(edit, std::u16string(1, *t));
+            g.Pump();
+        }
+        EXPECT_EQ(Text(edit), c.text);
+        const int length = int(std::string(c.text).size());
+        if (length * YEditGui::kCharWidth <= width) {
+            EXPECT_EQ(edit->GetHorizontalScroll(), 0);
+        } else {
+            const int shown = length - edit->GetHorizontalScroll();
+            EXPECT_LE(shown * YEditGui::kCharWidth, width);
+            EXPECT_GT((shown + 1) * YEditGui::kCharWidth, width);
+        }
+        delete edit;
+    }
+}
+
 TEST_F(YEditTest, MultiLineKeysMoveBetweenLinesAndKeepTheCaretInView)
 {
     YEdit* edit = g.Add<YMultiLineEdit>("abcd\nef\nghijk\nlm\nnopq\nrs\ntuv\nwx", 200, 44);

@@ -123,7 +123,9 @@ void YWindowProc::HandleKey(YWindowMessage& message, int kind, const char* conte
         YPoint position = window->GetWindowMousePos();
         event.x = position.x;
         event.y = position.y;
-        m_system.GetModifierState(event.modifiers);
+        // The modifiers held when the key came, not when its turn came: a key queued behind a
+        // released Ctrl would lose it, one queued before a pressed Ctrl would gain it.
+        event.modifiers = message.event.modifiers;
         event.key = message.event.key;
         event.character = message.event.character;
         // Unhandled keys have no default action here: Alt+F4 is already a close request.

@@ -49,6 +49,7 @@ struct Seen {
     int x;
     int y;
     int wheelSteps;
+    uint8_t modifiers = 0;
 };
 
 // A control recording what reaches its ProcessEvent; it may take double clicks, dropped files
@@ -61,7 +62,8 @@ public:
     bool ProcessEvent(YSystemEvent& event) override
     {
         if (m_log)
-            m_log->push_back({Text(GetName()), event.kind, event.x, event.y, event.GetWheelSteps()});
+            m_log->push_back({Text(GetName()), event.kind, event.x, event.y, event.GetWheelSteps(),
+                              event.modifiers});
         if (handlesDoubleClicks && event.kind == YSystemEvent::LeftDoubleClick)
             return true;
         return YControl::ProcessEvent(event);
@@ -464,6 +466,35 @@ TEST_F(DispatchTest, TabMovesRoundTheRingAndOneFocusableControlKeepsTheFocus)
     gui.backend->InjectKey(Native(), 9, true);
     Pump();
     EXPECT_TRUE(button.IsFocused()) << "the only focusable control";
+}
+
+TEST_F(DispatchTest, KeysCarryTheModifiersHeldWhenTheyCame)
+{
+    // Ctrl+A, then "s" after Ctrl's release, then Ctrl pressed again: all queued before the
+    // program looks. Each key keeps the modifiers of its own moment.
+    Focus();
+    button.SetFocus();
+    log.clear();
+    gui.backend->SetModifiers(Y_MODIFIER_CTRL);
+    gui.backend->InjectKey(Native(), 'A', true);
+    gui.backend->InjectCharacter(Native(), 1);
+    gui.backend->SetModifiers(0);
+    gui.backend->InjectKey(Native(), 'A', false);
+    gui.backend->InjectKey(Native(), 'S', true);
+    gui.backend->InjectCharacter(Native(), 's');
+    gui.backend->InjectKey(Native(), 'S', false);
+    gui.backend->SetModifiers(Y_MODIFIER_CTRL);
+    Pump();
+    gui.backend->SetModifiers(0);
+    std::vector<std::pair<int, int>> keys;
+    for (const Seen& seen : log)
+        if (seen.control == "button")
+            keys.emplace_back(seen.kind, seen.modifiers);
+    const std::vector<std::pair<int, int>> expected = {
+        {YSystemEvent::KeyDown, Y_MODIFIER_CTRL}, {YSystemEvent::Character, Y_MODIFIER_CTRL},
+        {YSystemEvent::KeyUp, 0}, {YSystemEvent::KeyDown, 0}, {YSystemEvent::Character, 0},
+        {YSystemEvent::KeyUp, 0}};
+    EXPECT_EQ(keys, expected);
 }
 
 TEST_F(DispatchTest, EscapeClosesOnlyWithCloseOnEscape)

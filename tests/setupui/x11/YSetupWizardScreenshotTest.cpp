@@ -1,6 +1,7 @@
 // The wizard through every page on the X11 backend under Xvfb, with the built-in style and its
 // DejaVu font. Each page's window image goes to the build tree's test-output/setupui/ for people
 // to look at; the images are checked only for validity, size and content, never pixel by pixel.
+// The directory page's edit is typed into from outside, through XTEST.
 #include "app/YSfx.h"
 #include "controls/YButton.h"
 #include "controls/YCheckBox.h"
@@ -8,6 +9,7 @@
 #include "graphics/YBitmap.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "platform/YPlatformProcess.h"
+#include "platform/YX11Probe.h"
 #include "setupui/YDirectorySetupPage.h"
 #include "setupui/YLicenceSetupPage.h"
 #include "setupui/YProcessingSetupPage.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,12 +61,9 @@ public:
     }
 };
 
-TEST(YSetupWizardScreenshotTest, EveryPageIsSavedAndLooksDifferent)
+// The sample product's installer in the box, made the running executable.
+void MakeSampleInstaller(YTestSandbox& box)
 {
-    YTestSandbox box;
-    YUseSandboxFolders(box);
-    YX11SetupGui gui;
-
     box.WriteFile("stub", "#!/bin/sh\nexit 0\n");
     fs::permissions(box.Path("stub"), fs::perms(0755));
     box.WriteFile("product/licence.txt", "You may use this product on any number of machines.\nNo warranty.\n");
@@ -74,6 +74,14 @@ TEST(YSetupWizardScreenshotTest, EveryPageIsSavedAndLooksDifferent)
     YPackBuild(Y("setup.xml"), Y("product"), Y("setup.dat"));
     YPackWriteSfx(Y("stub"), Y("setup.dat"), Y("installer"));
     YPlatformSetExecutablePath(box.Path("installer"));
+}
+
+TEST(YSetupWizardScreenshotTest, EveryPageIsSavedAndLooksDifferent)
+{
+    YTestSandbox box;
+    YUseSandboxFolders(box);
+    YX11SetupGui gui;
+    MakeSampleInstaller(box);
     YSfx sfx;
     YLargeResourceLibrary library;
     library.Open(&sfx);
@@ -127,6 +135,131 @@ TEST(YSetupWizardScreenshotTest, EveryPageIsSavedAndLooksDifferent)
     capture("onsuccess");
     window->GetCurrentPage()->Exit();
     EXPECT_EQ(window->GetWizardResult(), 2);
+    window.reset();
+    gui.Settle();
+    YPlatformSetExecutablePath("");
+}
+
+// The key after Ctrl+A is shown, however long the text it replaced: typed from outside as a
+// person types (Shift pressed and released around every capital, fast), the field showed "low1"
+// for "slow1" once a text wider than the field had been typed (the first character stayed
+// scrolled out of sight at the left). BackSpace or Ctrl+C between them changes nothing. Every
+// chord is on the server before the program reads any of it (Ctrl is up again when it reads the
+// A): the key is taken with the modifiers it came with.
+TEST(YSetupWizardKeysTest, TheKeyAfterCtrlAIsShownAfterALongText)
+{
+    constexpr unsigned long kShift = 0xFFE1, kControl = 0xFFE3, kBackSpace = 0xFF08,
+                            kTab = 0xFF09, kEnd = 0xFF57;
+    YTestSandbox box;
+    YUseSandboxFolders(box);
+    YX11SetupGui gui;
+    MakeSampleInstaller(box);
+    YSfx sfx;
+    YLargeResourceLibrary library;
+    library.Open(&sfx);
+    YX11Probe probe(gui.server.Display());
+
+    auto window = std::make_unique<YSetupWindow>(library);
+    window->Show();
+    gui.Settle();
+    window->GetCurrentPage()->GoNext();
+    static_cast<YLicenceSetupPage*>(window->GetCurrentPage())->GetAgreementBox()->Toggle();
+    for (int page = 0; page < 3; ++page)
+        window->GetCurrentPage()->GoNext();
+    gui.Settle();
+    ASSERT_EQ(Utf8(window->GetCurrentPage()->GetName()), "directories");
+    auto* page = static_cast<YDirectorySetupPage*>(window->GetCurrentPage());
+    ASSERT_FALSE(page->GetRows().empty());
+    YEdit* edit = page->GetRows().front().edit;
+
+    // Until done() holds, or the test's deadline: a loaded machine makes it slow, never red.
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        while (!done() && YTestMillisecondsLeft() > 0) {
+            while (gui.system->ProcessPendingMessages() > 0) {
+            }
+            gui.windows->ExecutePendingEvents();
+            if (!done())
+                gui.backend->Wait(YPlatformMilliseconds() + 20);
+        }
+        return done();
+    };
+    auto key = [&](unsigned long keysym) {
+        probe.Key(keysym, true);
+        probe.Key(keysym, false);
+    };
+    auto chord = [&](unsigned long modifier, unsigned long keysym) {
+        // As xdotool sends it: the modifier goes up before the key.
+        probe.Key(modifier, true);
+        probe.Key(keysym, true);
+        probe.Key(modifier, false);
+        probe.Key(keysym, false);
+    };
+    auto type = [&](const std::string& text) {
+        for (char c : text) {
+            if (c >= 'A' && c <= 'Z')
+                chord(kShift, (unsigned long)(c - 'A' + 'a'));
+            else
+                key((unsigned long)(unsigned char)(c));
+        }
+    };
+    const YBackendRect client =
+        gui.backend->GetGeometry(gui.system->GetBackendWindow(window.get()));
+    const YPoint origin = edit->GetOrigin();
+    const YSize size = edit->GetSize();
+    int clicks = 0;
+    auto clickIntoEdit = [&] {
+        // Each click elsewhere: two at one place within half a second are a double click.
+        const int x = size.width / 4 + 10 * clicks++;
+        probe.MovePointer(client.x + origin.x + x, client.y + origin.y + size.height / 2);
+        probe.Click(1);
+        ASSERT_TRUE(pumpUntil([&] { return edit->IsFocused(); }));
+    };
+    // The edit's pixels on the screen, its caret away: the focus is taken to the next control.
+    auto shown = [&] {
+        key(kTab);
+        EXPECT_TRUE(pumpUntil([&] { return !edit->IsFocused(); }));
+        gui.Settle();
+        return probe.Capture({client.x + origin.x, client.y + origin.y, size.width, size.height});
+    };
+
+    // What "slow1" looks like where no text was scrolled away.
+    clickIntoEdit();
+    chord(kControl, 'a');
+    type("slow1");
+    ASSERT_TRUE(pumpUntil([&] { return Utf8(edit->GetText()) == "slow1"; }))
+        << Utf8(edit->GetText());
+    const std::vector<uint32_t> expected = shown();
+
+    std::string longText;
+    for (int i = 0; i < 4; ++i)
+        longText += "The Quick Brown Fox Jumps Over The Lazy Dog AND Then 1234 ";
+    const struct {
+        const char* what;
+        unsigned long between;  // a key between Ctrl+A and the text, 0 for none
+        bool control;
+    } cases[] = {
+        {"Ctrl+A, slow1", 0, false},
+        {"Ctrl+A, BackSpace, slow1", kBackSpace, false},
+        {"Ctrl+A, Ctrl+C, slow1", 'c', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickIntoEdit();
+        key(kEnd);
+        type(longText);
+        ASSERT_TRUE(pumpUntil([&] { return Utf8(edit->GetText()).size() > longText.size(); }));
+        edit->UpdateWindow();  // the paint keeps the caret in view
+        ASSERT_GT(edit->GetHorizontalScroll(), 0) << "the long text scrolls the edit";
+        chord(kControl, 'a');
+        if (c.between)
+            c.control ? chord(kControl, c.between) : key(c.between);
+        type("slow1");
+        ASSERT_TRUE(pumpUntil([&] { return Utf8(edit->GetText()) == "slow1"; }))
+            << Utf8(edit->GetText());
+        edit->UpdateWindow();
+        EXPECT_EQ(edit->GetHorizontalScroll(), 0) << "the first character is the first shown";
+        EXPECT_TRUE(shown() == expected) << "the screen shows another text than slow1";
+    }
     window.reset();
     gui.Settle();
     YPlatformSetExecutablePath("");

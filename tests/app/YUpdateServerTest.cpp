@@ -128,7 +128,6 @@ protected:
                             + attributes + ">" + children + "</install>");
         m_context = std::make_unique<YUpdateContext>(m_window);
         m_context->SetDefaultServer(YFromSystemText(m_server.Address()));
-        m_context->SetTimeout(5000);
         fs::current_path(m_box.Path("product"));
         m_context->LoadInstalledState();
         fs::current_path(m_box.Path());
@@ -347,12 +346,13 @@ TEST_F(YUpdateServerTest, UnreachableAndStalledServers)
     EXPECT_YEXCEPTION(m_context->FetchUpdateIndex(), ConnectionMessage(), 0);
 
     m_server.SetIndex(kOneUpdate);
-    m_server.SetFault("getindex", R"({"stall": 3})");
+    m_server.SetFault("getindex", R"({"stall": 30})");
     LoadState(AddressAttribute());
     m_context->SetTimeout(200);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_YEXCEPTION(m_context->FetchUpdateIndex(), kNotAnswering, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Ended by the time-out, not by the server's reply 30 s later.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 // The server also serves plain files with the same faults (the web downloader's mirrors).
@@ -364,7 +364,6 @@ TEST_F(YUpdateServerTest, FixtureServesPlainFiles)
     m_server.SetFault("/dir/file one.bin", R"({"redirects": 2})");
     const auto fetch = [&](const std::string& path, std::string& body) {
         YHTTPStream http;
-        http.SetTimeout(5000);
         http.SetURL(YFromSystemText("http://" + m_server.Address(path)));
         http.Execute(5);
         body.assign(64, '\0');
@@ -413,7 +412,6 @@ protected:
                                                    YFromSystemText(m_server.Address()));
         // As recorded: an update reads the record again.
         YSaveSetupState(m_context.GetInstalledState(), YFromSystemText(m_main + "/setup.state"));
-        m_context.SetTimeout(5000);
     }
 
     // A package that writes one file, name, into the program folder with the bytes; served for

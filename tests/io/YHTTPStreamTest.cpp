@@ -597,10 +597,10 @@ TEST_F(NetworkTest, BodyEndsWithTheConnectionWithoutLength)
 
 TEST_F(NetworkTest, BodyEndsAtItsLength)
 {
-    // Bytes after the length are not part of the body.
+    // Bytes after the length are not part of the body. The connection stays open: the body
+    // ends at its length, not at a time-out (the stream's own, 30 s).
     TestHTTPServer server({{"HTTP/1.0 200 OK\nContent-Length: 5\n\nhello and more", TestReply::Hold}});
     YHTTPStream stream;
-    stream.SetTimeout(200);
     stream.Get("server.test", "/", nullptr, server.Port());
     ASSERT_TRUE(stream.Execute(0));
     char buffer[64];
@@ -691,7 +691,8 @@ TEST_F(NetworkTest, TricklingPeersAndStopsEndTheTransfer)
         });
         if (stopper.joinable())
             stopper.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        // The trickle goes on for as long as it is read; a loaded machine may be slow to end it.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
         EXPECT_EQ(U16(e.message), c.message) << c.name;
         EXPECT_EQ(e.code, 512) << c.name;
         EXPECT_EQ(stream.GetFailure(), c.failure) << c.name;

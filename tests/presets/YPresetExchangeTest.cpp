@@ -260,7 +260,6 @@ TEST_F(PresetExchangeTest, MergesWhatArrivesAndSendsTheUsersOwnNamedPresets)
 
 TEST_F(PresetExchangeTest, AServerThatCannotBeUsedFailsAndSavesOnlyWhatTheAttemptAllows)
 {
-    YPresetManagerBase::SetExchangeTimeout(300);
     const std::string local = "<mine><preset name=\"Mine\" v=\"1\"/></mine>";
     const std::string dated =
         "<mine LastOnlineExchange=\"2026-03-04 05:06:07\"><preset name=\"Mine\" v=\"1\"/></mine>";
@@ -290,6 +289,11 @@ TEST_F(PresetExchangeTest, AServerThatCannotBeUsedFailsAndSavesOnlyWhatTheAttemp
         const std::string before = g.FileBytes();
         std::unique_ptr<TestHTTPServer> server;
         uint16_t port = ClosedPort();
+        // A short time-out only for the silent server, the silence being the case: a loaded
+        // machine may keep the others' replies longer.
+        const bool silent = !c.replies.empty() && c.replies.back().end == TestReply::Hold;
+        YPresetManagerBase::SetExchangeTimeout(
+            silent ? 300 : YPresetManagerBase::kExchangeTimeoutMilliseconds);
         if (!c.replies.empty()) {
             server = std::make_unique<TestHTTPServer>(c.replies);
             port = server->Port();

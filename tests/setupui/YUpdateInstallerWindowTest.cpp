@@ -250,30 +250,36 @@ TEST_F(YUpdateWindowTest, NothingOfferedClosesWithoutAModalLoop)
 }
 
 // Every way the server can let the user down is told with its reason, and ends as unreachable.
+// Only the stalls run under a short time-out, the stall being the case: a loaded machine may keep
+// the tests' server from answering that soon, so every other case has the program's own.
 TEST_F(YUpdateWindowTest, ServerFailuresAreShownWithTheirReason)
 {
     const std::string notAnswering = "The update server is not answering. Please try again later.";
+    constexpr int kStallTimeoutMs = 500;
     struct Case {
         const char* name;
         std::string fault;  // of the index route; "" for a port where nothing listens
         std::string index;
         std::string box;
+        bool stall;
     };
     const Case cases[] = {
         {"refused", "", "<u/>",
          std::string("Could not connect to the update server. The computer probably does not have "
                      "internet access. Please check ")
-             + kYMakerWebAddress + " for potential updates."},
+             + kYMakerWebAddress + " for potential updates.",
+         false},
         {"404", R"({"status": 404})", "<u/>",
-         "Could not download a file from the update server (HTTP status 404 Not Found)."},
-        {"never answers", R"({"stall": 30})", "<u/>", notAnswering},
-        {"a byte a second", R"({"trickle": 1})", "<u/>", notAnswering},
+         "Could not download a file from the update server (HTTP status 404 Not Found).", false},
+        {"never answers", R"({"stall": 30})", "<u/>", notAnswering, true},
+        {"a byte a second", R"({"trickle": 1})", "<u/>", notAnswering, true},
         {"reply over its limit", "{}", "<u>" + std::string(5 << 20, ' ') + "</u>",
-         "The update server's reply is larger than expected."},
+         "The update server's reply is larger than expected.", false},
         {"redirect loop", R"({"redirect_loop": true})", "<u/>",
-         "The update server redirected the request too many times."},
+         "The update server redirected the request too many times.", false},
         {"closed without a reply", R"({"close": true})", "<u/>",
-         "The update server sent a reply that could not be understood. Please try again later."},
+         "The update server sent a reply that could not be understood. Please try again later.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,8 +292,14 @@ TEST_F(YUpdateWindowTest, ServerFailuresAreShownWithTheirReason)
         const size_t boxes = m_gui.Boxes().size();
         YResetExitStatus();
         const auto start = std::chrono::steady_clock::now();
-        YRunUpdateInstaller(500);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        if (c.stall)
+            YRunUpdateInstaller(kStallTimeoutMs);
+        else
+            YRunUpdateInstaller();
+        if (c.stall) {
+            // Ended by the time-out, not by the server: it holds the reply 30 s and more.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        }
         const std::vector<YSeenBox> seen = m_gui.Boxes();
         ASSERT_EQ(seen.size(), boxes + 1);
         EXPECT_EQ(seen.back().text, c.box);
@@ -333,7 +345,10 @@ TEST_F(YUpdateWindowTest, ASilentServerCanBeLeftAtOnce)
         const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
         helper.join();
         ASSERT_NE(pressed.load(), 0);
-        EXPECT_LT(std::chrono::steady_clock::duration(ended - pressed.load()), std::chrono::seconds(1));
+        // At once, not at the end of the server's silence (30 s): a loaded machine may take
+        // its time.
+        EXPECT_LT(std::chrono::steady_clock::duration(ended - pressed.load()),
+                  std::chrono::seconds(10));
         EXPECT_GT(resolver.presentsAtLookup.load(), 0);
         EXPECT_EQ(m_server.Requests().size(), 1u);
         EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kAborted);

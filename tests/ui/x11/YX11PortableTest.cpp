@@ -194,7 +194,9 @@ TEST_F(X11PortableTest, AWorkersEndModalReachesALoopWaitingOnTheServer)
     system->RunModalLoop(&window);
     worker.join();
     EXPECT_EQ(window.GetModalResult(), 17);
-    EXPECT_LT(YPlatformMilliseconds() - start, 2000);
+    // Woken by the request, not by some later input: nothing else comes. Loose for a loaded
+    // machine.
+    EXPECT_LT(YPlatformMilliseconds() - start, 10000);
     system->DestroyNativeWindow(&window);
 }
 

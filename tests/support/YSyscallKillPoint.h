@@ -21,6 +21,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,12 +35,35 @@ struct YSyscallKillCall {
 
 namespace ysyscallkill {
 
+// The path at address in this process, copied by the system a page at a time: the thread that
+// made the call waits in it, and a copy the system makes is no unsynchronised read of its memory
+// (which a thread checker would take for a race).
+inline std::string CallPath(unsigned long long address)
+{
+    std::string text;
+    constexpr size_t kPage = 4096, kMost = 4096;
+    while (address != 0 && text.size() < kMost) {
+        char chunk[kPage];
+        const size_t size = kPage - size_t(address % kPage);
+        iovec local{chunk, size};
+        iovec remote{reinterpret_cast<void*>(static_cast<uintptr_t>(address)), size};
+        const ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+        if (got <= 0)
+            break;
+        const size_t end = strnlen(chunk, size_t(got));
+        text.append(chunk, end);
+        if (end < size_t(got))
+            break;
+        address += static_cast<unsigned long long>(got);
+    }
+    return text;
+}
+
 inline std::string LastName(unsigned long long address)
 {
-    const char* path = reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
-    if (!path)
-        return std::string();
-    std::string text(path);
+    std::string text = CallPath(address);
+    if (text.empty())
+        return text;
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     const size_t slash = text.rfind('/');

@@ -7,6 +7,7 @@
 #include "app/YStagedChanges.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
+#include "core/YTextConversion.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "platform/YPlatformDirectory.h"
@@ -62,13 +63,11 @@ std::string Hex(const std::string& bytes)
     return text;
 }
 
+// A digit as ToHex writes it, or -1.
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ? YHexDigitValue(YChar(uint8_t(c)))
+                                                             : -1;
 }
 
 bool FromHex(const std::string& text, std::string& bytes)

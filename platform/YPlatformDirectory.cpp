@@ -259,19 +259,12 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
         return errno;
     YPlatformDirectory current;
     current.m_fd = fd;
+    std::vector<std::string> names;
+    if (int error = YPlatformPathNames(relative, names))
+        return error;
     std::string reached;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = relative.size();
-        const std::string name = relative.substr(start, end - start);
-        start = end + 1;
-        if (name.empty() || name == ".")
-            continue;
-        // Below the root only.
-        if (name == "..")
-            return EINVAL;
+    for (size_t index = 0; index < names.size(); ++index) {
+        const std::string& name = names[index];
         reached = reached.empty() ? name : reached + "/" + name;
         YPlatformDirectory next;
         int error = current.OpenChild(name, next);
@@ -285,7 +278,7 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
             // A folder a link led to that the walk passes through must be as trusted as the
             // folders the link passed through: its owner could move what is below it.
             struct stat level {};
-            if (error == 0 && relative.find_first_not_of("/\\.", start) != std::string::npos
+            if (error == 0 && index + 1 < names.size()
                 && (fstat(next.m_fd, &level) != 0 || !DirHandleTrusted(level)))
                 error = ELOOP;
         }
@@ -613,6 +606,23 @@ int YPlatformDirectory::CopyLink(const YPlatformDirectory& from, const std::stri
         return error;
     }
     return EEXIST;
+}
+
+int YPlatformPathNames(const std::string& relative, std::vector<std::string>& names)
+{
+    names.clear();
+    for (size_t start = 0; start <= relative.size();) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name == "..")
+            return EINVAL;
+        if (!name.empty() && name != ".")
+            names.push_back(std::move(name));
+    }
+    return 0;
 }
 
 int YPlatformOpenParent(const std::string& path, YPlatformDirectory& parent, std::string& name)

@@ -119,6 +119,10 @@ private:
     int m_fd = -1;
 };
 
+// The names of a '/'- or '\\'-separated relative path, empty names and "." left out: 0, or EINVAL
+// for a ".." (a walk stays below where it starts).
+int YPlatformPathNames(const std::string& relative, std::vector<std::string>& names);
+
 // Opens the folder of a framework path as a root and gives the path's last name ("." for the
 // root of a volume): for operations on the last level by descriptor. Trailing '/' are ignored.
 int YPlatformOpenParent(const std::string& path, YPlatformDirectory& parent, std::string& name);

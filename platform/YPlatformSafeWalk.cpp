@@ -59,16 +59,10 @@ int SafeWalkJudge(const YPlatformDirectory& level, const std::string& path,
 int SafeWalkBelow(YPlatformDirectory current, std::string base, const std::string& relative,
                   bool create, YPlatformDirectory& folder, YPlatformSafeWalk& walk)
 {
-    for (size_t start = 0; start <= relative.size();) {
-        size_t end = relative.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = relative.size();
-        const std::string name = relative.substr(start, end - start);
-        start = end + 1;
-        if (name.empty() || name == ".")
-            continue;
-        if (name == "..")
-            return EINVAL;
+    std::vector<std::string> names;
+    if (int error = YPlatformPathNames(relative, names))
+        return error;
+    for (const std::string& name : names) {
         const std::string path = SafeWalkJoin(base, name);
         YPlatformDirectory next;
         int error = current.OpenChild(name, next);

@@ -7,7 +7,6 @@
 #include "app/YProductRoots.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
-#include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "app/YShortcuts.h"
 #include "app/YUpdateJournal.h"
@@ -19,14 +18,12 @@
 #include "io/net/YSendFeedback.h"
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
-
 #include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -169,11 +166,8 @@ void UninstallThread::Uninstall()
     folders.insert(folders.end(), made.begin(), made.end());
     // The product's own folders that an earlier build left open to others are narrowed first:
     // the walks below leave alone what another user could change.
-    std::set<std::string> own;
-    for (const YString& folder : folders)
-        own.insert(YFolderPathOf(folder));
-    YNarrowProductFolders(anchors,
-                          [&own](const std::string& level) { return own.count(level) != 0; });
+    leftovers.Adopt(folders);
+    leftovers.NarrowPlaces();
     for (const YString& folder : refused) {
         YPlatformFileStatus status;
         if (UninstallPathIsAbsolute(folder)

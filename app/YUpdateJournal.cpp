@@ -180,7 +180,7 @@ int RollBackFile(const JournalFile& file)
     YPlatformSafeWalk walk;
     YPlatformDirectory folder;
     if (const int error = YOpenProductFolder(YFromSystemText(file.folder), false, folder, walk)) {
-        if (error == EPERM)
+        if (YPlatformSafeWalkRefused(error, walk))
             throw YUnsafeFolderError(walk);
         return error == ENOENT || error == ENOTDIR ? 0 : error;  // gone, and all of it with it
     }
@@ -257,7 +257,7 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
     YPlatformDirectory folder;
     std::string name;
     if (const int error = OpenStateFolder(state, folder, name, walk)) {
-        if (error == EPERM)
+        if (YPlatformSafeWalkRefused(error, walk))
             throw YUnsafeFolderError(walk);
         throw YFileSystemError("Could not open file \"{0}\".", error, {state});
     }
@@ -303,7 +303,7 @@ void YRollBackUpdate(const YString& statePath)
     YPlatformDirectory folder;
     std::string stateName;
     int error = OpenStateFolder(state, folder, stateName, walk);
-    if (error == EPERM) {
+    if (YPlatformSafeWalkRefused(error, walk)) {
         // Not acted on where another user could have written it; without one, nothing to do.
         YPlatformFileStatus status;
         if (YPlatformGetStatus(YToSystemText(journalPath), false, status) == ENOENT)

@@ -227,10 +227,10 @@ int OpenHive(const std::string& hive, bool make, YPlatformDirectory& folder)
 // earlier build left open to others narrowed.
 int JudgeKeyFolder(const YPlatformDirectory& folder, const std::string& path)
 {
-    YPlatformUnsafeReason reason = YPlatformLevelSafety(folder.Descriptor());
-    if (reason == YPlatformUnsafeReason::OpenToOthers && YPlatformNarrowLevel(folder) == 0)
-        reason = YPlatformUnsafeReason::None;
-    return reason == YPlatformUnsafeReason::None ? 0 : StoreObstacle(path, true, reason);
+    YPlatformSafeWalk walk;
+    walk.narrow = [](const std::string&) { return true; };
+    const int error = YPlatformJudgeLevel(folder, path, walk);
+    return YPlatformSafeWalkRefused(error, walk) ? StoreObstacle(path, true, walk.reason) : error;
 }
 
 // Opens the key's folder, the hive as OpenHive opens it, then level by level and never through a

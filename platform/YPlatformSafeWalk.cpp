@@ -36,9 +36,10 @@ int SafeWalkRefuse(YPlatformSafeWalk& walk, const std::string& path, YPlatformUn
     return EPERM;
 }
 
-// Judges the level just reached, narrowing it where the walk may: 0 or EPERM.
-int SafeWalkJudge(const YPlatformDirectory& level, const std::string& path,
-                  YPlatformSafeWalk& walk)
+} // namespace
+
+int YPlatformJudgeLevel(const YPlatformDirectory& level, const std::string& path,
+                        YPlatformSafeWalk& walk)
 {
     struct stat info {};
     if (fstat(level.Descriptor(), &info) != 0)
@@ -55,6 +56,8 @@ int SafeWalkJudge(const YPlatformDirectory& level, const std::string& path,
         reason = YPlatformUnsafeReason::None;
     return reason == YPlatformUnsafeReason::None ? 0 : SafeWalkRefuse(walk, path, reason);
 }
+
+namespace {
 
 int SafeWalkBelow(YPlatformDirectory current, std::string base, const std::string& relative,
                   bool create, YPlatformDirectory& folder, YPlatformSafeWalk& walk)
@@ -81,7 +84,7 @@ int SafeWalkBelow(YPlatformDirectory current, std::string base, const std::strin
             walk.level = path;
             return error;
         }
-        if ((error = SafeWalkJudge(next, path, walk)) != 0)
+        if ((error = YPlatformJudgeLevel(next, path, walk)) != 0)
             return error;
         current = std::move(next);
         base = path;
@@ -102,15 +105,6 @@ YPlatformUnsafeReason YPlatformLevelSafetyOf(uint32_t owner, uint32_t group, uin
     return YPlatformUnsafeReason::None;
 }
 
-YPlatformUnsafeReason YPlatformLevelSafety(int fd)
-{
-    struct stat info {};
-    if (fstat(fd, &info) != 0)
-        return YPlatformUnsafeReason::None;
-    return YPlatformLevelSafetyOf(uint32_t(info.st_uid), uint32_t(info.st_gid),
-                                  uint32_t(info.st_mode));
-}
-
 int YPlatformOpenSafeFolder(const std::string& path, bool create, YPlatformDirectory& folder,
                             YPlatformSafeWalk& walk)
 {
@@ -121,7 +115,7 @@ int YPlatformOpenSafeFolder(const std::string& path, bool create, YPlatformDirec
     YPlatformDirectory top;
     if (int error = top.Open("/"))
         return error;
-    if (int error = SafeWalkJudge(top, "/", walk))
+    if (int error = YPlatformJudgeLevel(top, "/", walk))
         return error;
     return SafeWalkBelow(std::move(top), "/", native.substr(1), create, folder, walk);
 }

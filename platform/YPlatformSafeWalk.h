@@ -23,9 +23,6 @@ enum class YPlatformUnsafeReason {
 // The reason a level with this owner, group and mode (st_mode) may not be trusted, None when it
 // may. Group write counts as others' unless the group is root's or the effective user's own.
 YPlatformUnsafeReason YPlatformLevelSafetyOf(uint32_t owner, uint32_t group, uint32_t mode);
-// The same of the level open at fd (None also where it cannot be told: the caller's open failed
-// first).
-YPlatformUnsafeReason YPlatformLevelSafety(int fd);
 
 struct YPlatformSafeWalk {
     // Whether a link on the way is followed as told above; without, any link is refused (ELOOP):
@@ -65,6 +62,11 @@ int YPlatformOpenSafeFolder(const std::string& path, bool create, YPlatformDirec
 int YPlatformOpenSafeFolderBelow(const YPlatformDirectory& top, const std::string& base,
                                  const std::string& relative, bool create,
                                  YPlatformDirectory& folder, YPlatformSafeWalk& walk);
+
+// Judges a level the caller opened itself as the walk judges each of its levels (narrowing it
+// where walk.narrow accepts its path): 0, EPERM with walk telling why, or the system's error.
+int YPlatformJudgeLevel(const YPlatformDirectory& level, const std::string& path,
+                        YPlatformSafeWalk& walk);
 
 // Takes group and other write away from a level of the effective user's (an own folder an earlier
 // build left open): 0, EPERM when it is another user's, or the system's error.

@@ -101,6 +101,7 @@ YInstallThread::~YInstallThread() { WaitForEnd(-1); }
 int YInstallThread::Run()
 {
     m_errorText.Clear();
+    m_cancelled = false;
     YExitStatus status = YExitStatus::kFailed;
     // Held until "setup.state" is saved; closed by the holder after a failure.
     YRegistryKey key;
@@ -125,6 +126,7 @@ int YInstallThread::Run()
     if (failed) {
         if (m_errorText.IsEmpty())
             m_errorText = "The installation has failed.";
+        m_cancelled = status == YExitStatus::kAborted;
         YReportExitStatus(status);
     }
     return 0;
@@ -156,7 +158,8 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     const YString startMenu = YGetStartMenuFolder(m_adminRights);
     CheckInstallRights(startMenu);
     YProductLock lock(definition.GetInstallationName(), m_page->GetInfo(),
-                      [this] { return IsStopping(); });
+                      [this] { return IsStopping(); },
+                      [this](bool waiting) { m_page->SetWaiting(waiting); });
     // An update killed among its renames is taken back first: some temporaries hold its old files.
     YRollBackUpdate(statePath);
     // What a run of the product killed before its record left at this run's places: what still

@@ -275,7 +275,8 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     // ends first, and what it left is read again.
     YProductLock lock(YSetupDefinition(context.GetInstalledState()).GetInstallationName(),
                       window.GetOperationStatus(),
-                      [&context] { return context.GetProcessingThread().IsStopping(); });
+                      [&context] { return context.GetProcessingThread().IsStopping(); },
+                      [&window](bool waiting) { window.SetWaiting(waiting); });
     // An update killed among its renames is taken back first: its temporaries hold old files.
     YRollBackUpdate(context.GetStatePath());
     if (!context.ReloadInstalledState())

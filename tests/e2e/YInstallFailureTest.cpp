@@ -630,7 +630,7 @@ TEST_F(YInstallFailure, AKilledUninstallationIsFinishedByTheNextRun)
         {"between the installed copy and the record",
          Removing(YSyscallKillCall::Remove, "setup.state")},
         {"while the folders are removed", Removing(YSyscallKillCall::RemoveFolder, "docs")},
-        {"giving the lock back", Removing(YSyscallKillCall::Remove, ".quillmerenotes.lock")},
+        {"giving the lock back", Removing(YSyscallKillCall::Remove, "quillmerenotes.lock")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
@@ -738,7 +738,7 @@ TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
 TEST_F(YInstallFailure, AnInstallationAndAnUninstallationAtOnceLeaveOneSoundInstallationOrNone)
 {
     const std::string lock = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
-                                  "windows/currentversion/uninstall/.quillmerenotes.lock");
+                                  "windows/currentversion/uninstall/.locks/quillmerenotes.lock");
     const std::string installed = Path("installer-ended");
     struct Case {
         const char* what;

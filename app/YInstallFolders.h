@@ -63,8 +63,8 @@ public:
 
     // Before a run writes anything: every level of the product's roots and places that exists is
     // one no other user can change, the roots and places themselves not even sticky
-    // (YCheckProductPlaces; the product's own folders, adopted or
-    // made, narrowed where an earlier build left them open). Throws YUnsafeFolderError with tail.
+    // (YCheckProductPlaces; the product's own folders, adopted or made, narrowed where an earlier
+    // build left them open). Throws YUnsafeFolderError with tail.
     void CheckPlaces(const char* tail);
     // The same without refusing: the product's own folders on the way are narrowed, for a run
     // that only removes (whose walks leave what they cannot trust).

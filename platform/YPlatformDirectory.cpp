@@ -171,7 +171,7 @@ int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& nam
     error = target[0] == '/' ? current.Open("/") : folder.OpenPath("", false, current);
     for (size_t i = 0; error == 0 && i < levels.size(); ++i) {
         // Every folder the link passes through; with closed the one it starts from too (the top,
-        // or the link's own folder), whoever opened it.
+        // or the link's own folder), which the caller need not have judged.
         if ((i > 0 || closed) && (error = DirHandleJudgePassed(current, closed)) != 0)
             break;
         YPlatformDirectory next;

@@ -17,7 +17,7 @@ enum class YPlatformUnsafeReason {
     None,
     ForeignLink,   // a link of another user's, or one leading through what others may change
     ForeignOwner,  // the level belongs to another user
-    OpenToOthers,  // others may write into it, and it is not sticky
+    OpenToOthers,  // others may write into it (sticky, it passes only on the way)
 };
 
 // The one judge of a level, wherever a walk meets it (a folder on its way, one a link passes

@@ -1,9 +1,10 @@
 // The whole program run by root while a second user of the machine (nobody, uid 65534) prepares
 // what root's runs meet: a link at the program folder's name in a shared sticky folder, a program
-// folder of theirs, a record they may write, and files and folders in the registry's store. None
-// of it leads root's installation, update or uninstallation anywhere or removes anything; what is
-// root's own, a shared sticky folder on the way and a user's own folders still install and
-// uninstall. The second user is played by root dropping its rights in a child process.
+// folder of theirs or one they may write into (sticky or not), a folder an access list lets them
+// write that root's link passes through, a record they may write, and files and folders in the
+// registry's store. None of it leads root's installation, update or uninstallation anywhere or
+// removes anything; what is root's own, a shared sticky folder on the way and a user's own
+// folders still install and uninstall. The second user is played by root dropping its rights in a child process.
 #include "controls/YEdit.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"

@@ -4,6 +4,7 @@
 #include "app/YSetupDefinition.h"
 #include "app/YShortcuts.h"
 #include "core/YException.h"
+#include "io/files/YPath.h"
 
 YProductRoots::YProductRoots(YXMLItem& state, const YString& mainPath)
 {
@@ -28,8 +29,16 @@ bool YProductRoots::Holds(const YString& folder, const YString& destination) con
         if (YIsFolderWithin(folder, root))
             return true;
     bool own = false;
-    YCatchAll("A destination of the record",
-              [&] { own = YIsFolderWithin(folder, m_macros.ExpandMacros(destination)); });
+    YCatchAll("A destination of the record", [&] {
+        const YString named = m_macros.ExpandMacros(destination);
+        own = YIsFolderWithin(folder, named);
+        // An update's "removelastfilefrompath" takes a last name with a '.' off a place: the
+        // folder above it is the destination's then, and only that folder.
+        if (!own && YGetFileNamePart(named).Find(u'.') >= 0) {
+            const std::string cut = YFolderPathOf(YGetDirectoryPart(named));
+            own = !cut.empty() && YFolderPathOf(folder) == cut;
+        }
+    });
     return own;
 }
 

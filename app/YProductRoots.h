@@ -18,7 +18,8 @@ public:
     // The main path and the chosen directories.
     const std::vector<YString>& GetRoots() const noexcept { return m_roots; }
     // Whether folder is a destination of the product: absolute, and at or below a root or the
-    // folder destination names.
+    // folder destination names, or the folder above that one when its last name has a '.' (an
+    // update's "removelastfilefrompath" moves the place there).
     bool Holds(const YString& folder, const YString& destination) const;
     // The folders that are the product's own: the main path, the chosen directories and made, the
     // folders its runs made.

@@ -4,7 +4,11 @@
 #include "app/YSetupDefinition.h"
 #include "app/YShortcuts.h"
 #include "core/YException.h"
+#include "core/YSystemText.h"
 #include "io/files/YPath.h"
+#include "platform/YPlatformFiles.h"
+
+#include <cerrno>
 
 YProductRoots::YProductRoots(YXMLItem& state, const YString& mainPath)
 {
@@ -49,6 +53,21 @@ std::vector<YString> YProductRoots::GetOwnFolders(const std::vector<YString>& ma
     return folders;
 }
 
+namespace {
+
+// Whether something is at path, where that can be told: a place that is not there holds nothing
+// that could not be deleted.
+bool IsThere(const YString& path)
+{
+    if (!YIsFolderWithin(path, "/"))
+        return true;
+    YPlatformFileStatus status;
+    const int error = YPlatformGetStatus(YToSystemText(path), false, status);
+    return error != ENOENT && error != ENOTDIR;
+}
+
+} // namespace
+
 YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32_t adminRights)
 {
     YProductPlaces found;
@@ -81,7 +100,7 @@ YRemovalPlaces YTakeRemovalPlaces(YXMLItem& state, const YProductRoots& roots, i
         const YString path = destination.GetCurrentPath();
         if (!uninstall || !roots.Holds(path, destination.GetDestination())) {
             found.left.push_back(path);
-            found.outside += uninstall ? 1 : 0;
+            found.outside += uninstall && IsThere(path) ? 1 : 0;
             destination.SetEnabled(false);
         } else {
             found.places.push_back(path);

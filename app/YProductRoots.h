@@ -43,9 +43,9 @@ YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32
 // A product's places as a run that removes what it finds there takes them (the uninstallation, and
 // the sweep of what a killed run left): a destination outside the product (not absolute, or not
 // held by roots, YProductRoots::Holds) and those of components the uninstallation leaves
-// ("uninstall" 0) are taken out of state (disabled) and listed in left, outside counting the
-// former; places holds the roots, then the other destinations; shortcutFolders the folders of the
-// product's shortcuts.
+// ("uninstall" 0) are taken out of state (disabled) and listed in left, outside counting those of
+// the former that are there (or cannot be told: not absolute); places holds the roots, then the
+// other destinations; shortcutFolders the folders of the product's shortcuts.
 struct YRemovalPlaces {
     std::vector<YString> left;
     std::vector<YString> places;

@@ -75,7 +75,7 @@ TEST(YRecordEntriesTest, EveryFileOnceWithTheLatestEntryForIt)
 // apart with their places (the uninstaller walks them), each set of places once.
 TEST(YInstallRecordTest, AReinstallationKeepsWhatTheEarlierStateListsWhereItLies)
 {
-    // A component at place (enabled unless place is empty) with entries; a marks earlier places.
+    // A component at place (enabled unless place is empty) with entries and more attributes.
     const auto files = [](const std::string& place, const std::string& entries,
                           const std::string& more = "") {
         return "<files path=\"prog\" enabled=\"" + std::string(place.empty() ? "0" : "1") + "\"" +
@@ -86,8 +86,12 @@ TEST(YInstallRecordTest, AReinstallationKeepsWhatTheEarlierStateListsWhereItLies
     const std::string u = "<file name=\"u\" op=\"create\"/>";
     const std::string moved = "<file name=\"moved\" op=\"create\"/>";
     const std::string earlier = " earlierplaces=\"1\"";
-    const std::string copy = "<copy enabled=\"1\" currentpath=\"/d/QP\"><extension src=\"sh\" dst=\"plugin\"/></copy>";
-    const std::string otherRule = "<copy enabled=\"1\" currentpath=\"/d/QP\"><extension src=\"sh\" dst=\"run\"/></copy>";
+    const auto copyWith = [](const std::string& rule) {
+        return "<copy enabled=\"1\" currentpath=\"/d/QP\"><extension src=\"sh\" dst=\"" + rule +
+               "\"/></copy>";
+    };
+    const std::string copy = copyWith("plugin");
+    const std::string otherRule = copyWith("run");
     struct Case {
         const char* what;
         std::string earlier;

@@ -1,6 +1,7 @@
 // The whole program over the demo product, installed and then updated from the server, in one
-// run and in several, or by an update package: the uninstaller removes everything the
-// installation and the updates put there, and nothing that was there before.
+// run and in several, or by an update package, or moved by an update and installed again: the
+// uninstaller removes everything the installation and the updates put there, and nothing that was
+// there before.
 #include "tests/e2e/YWholeProgramFixture.h"
 
 #include <map>
@@ -193,7 +194,7 @@ TEST_F(YUninstallAfterUpdates, APackageAndAnUpdateAfterItAreRemovedWithTheProduc
 // over it writes them where they were first. Either the notebook has a folder of its own, or it is
 // the program folder, with the installed copy and its record. The system's folder of programs is
 // not there before: the installation makes it.
-TEST_F(YUninstallAfterUpdates, UpdatesThatCutTheNotebooksFolderAndAReinstallationAreRemovedWithTheProduct)
+TEST_F(YUninstallAfterUpdates, AnUpdateMovingTheNotebookAndAReinstallationAreRemovedWithIt)
 {
     struct Product {
         const char* name;
@@ -225,12 +226,11 @@ TEST_F(YUninstallAfterUpdates, UpdatesThatCutTheNotebooksFolderAndAReinstallatio
             definition.replace(at, from.size(), to);
         }
         m_box.WriteFile("moved/install.xml", definition);
-        fs::create_directories(Path("moved"));
-        fs::remove_all(Path("moved/files"));
-        fs::copy(DemoFolder() + "/files", Path("moved/files"), fs::copy_options::recursive);
-        Pack("moved", "setup.dat");
+        YPackBuild(Y(Path("moved/install.xml")), Y(DemoFolder() + "/files"),
+                   Y(Path("moved/setup.dat")));
         YPackWriteMD5(Y(Path("moved/setup.dat")));
-        YPackWriteSfx(Y(Executable()), Y(Path("moved/setup.dat")), Y(Path("build/quillmere-setup")));
+        YPackWriteSfx(Y(Executable()), Y(Path("moved/setup.dat")),
+                      Y(Path("build/quillmere-setup")));
         const std::string program = Root(std::string(product.mainPath) + "/setup.exe");
 
         const std::set<std::string> before = Sandbox();
@@ -249,7 +249,8 @@ TEST_F(YUninstallAfterUpdates, UpdatesThatCutTheNotebooksFolderAndAReinstallatio
 
         // The same installer again puts the notebook back in its folder; then another update.
         ASSERT_EQ(Install().status, 0) << Err();
-        EXPECT_EQ(ReadFile(notebook + "/quillmere.sh"), ReadFile(DemoFolder() + "/files/program/quillmere.sh"));
+        EXPECT_EQ(ReadFile(notebook + "/quillmere.sh"),
+                  ReadFile(DemoFolder() + "/files/program/quillmere.sh"));
         Offers({&kThird});
         Update(program, {"update"});
         EXPECT_EQ(ReadFile(notebook + "/extras/notes.txt"), "Notes.\n");

@@ -938,16 +938,22 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
 YString YFileProcessor::FullDiskFolder(const YString& path) const
 {
     // The destination the person chose, unless a file system of its own is mounted below it on
-    // the way: its disk is not the one that is full then.
-    const YString holder = YGetDirectoryPart(path);
-    if (m_destination.IsEmpty())
-        return holder;
-    YPlatformFileStatus destination, folder;
-    if (YPlatformGetStatus(SystemPath(m_destination), true, destination) == 0
-        && YPlatformGetStatus(SystemPath(holder), true, folder) == 0
-        && destination.device != folder.device)
-        return holder;
-    return m_destination;
+    // the way: its disk is not the one that is full then, but the one mounted there.
+    YString folder = YGetDirectoryPart(path);
+    YPlatformFileStatus destination, holder;
+    if (YPlatformGetStatus(SystemPath(m_destination), true, destination) != 0
+        || YPlatformGetStatus(SystemPath(folder), true, holder) != 0
+        || destination.device == holder.device)
+        return m_destination.IsEmpty() ? folder : m_destination;
+    for (;;) {
+        const YString above = YGetDirectoryPart(folder);
+        YPlatformFileStatus status;
+        if (above.IsEmpty() || above == folder
+            || YPlatformGetStatus(SystemPath(above), true, status) != 0
+            || status.device != holder.device)
+            return folder;
+        folder = above;
+    }
 }
 
 YException YFileProcessor::WriteFailure(const char* format, const YString& path, int error) const

@@ -212,8 +212,8 @@ private:
     // A file that could not be written whole: "Could not write file \"{0}\"." as WriteFailure
     // words it (code 256), naming the file, never its temporary.
     YException FileNotWritten(const YString& target, int error) const;
-    // The destination path goes into, the folder the person chose; the folder that holds path when
-    // that lies on another file system than the destination.
+    // The destination path goes into, the folder the person chose; when the folder that holds
+    // path lies on another file system mounted below the destination, the top folder of that one.
     YString FullDiskFolder(const YString& path) const;
     // Records that the payload is damaged and throws YDamagedPayload.
     [[noreturn]] void PayloadDamaged(const YException& cause);

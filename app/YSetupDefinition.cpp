@@ -126,7 +126,10 @@ void YLoadSetupState(YXMLItem& state, const YString& path)
     std::string bytes;
     error = YPlatformReadOpenFile(fd, kYMaxSetupStateSize, bytes);
     close(fd);
-    if (error == EINVAL || error == EFBIG)
+    if (error == EINVAL)
+        throw YException(YUnsafeFileText(YFromSystemText(file), YPlatformUnsafeFile::NotRegular),
+                         Y_ERROR_STREAM);
+    if (error == EFBIG)
         throw YUnreadableRecordError(YFromSystemText(file));
     if (error != 0)
         throw StateNotFound(path);

@@ -535,7 +535,8 @@ TEST_F(YSetupApplicationTest, SelfReplacementOnAFullDiskNamesTheFolderToFree)
         uint64_t inodes;
         uint64_t pages;
     };
-    for (const Room& room : {Room{"no file can be made", 0, 64}, Room{"no page can be written", 64, 0}}) {
+    for (const Room& room :
+         {Room{"no file can be made", 0, 64}, Room{"no page can be written", 64, 0}}) {
         SCOPED_TRACE(room.what);
         ASSERT_TRUE(disk.Limit("size=1m,nr_inodes=64"));
         ASSERT_TRUE(disk.Leave(room.inodes, room.pages));

@@ -38,10 +38,7 @@ protected:
         m_box.WriteFile("product/install.xml", kWordsDefinition);
         m_box.WriteFile("product/files/program/a.txt", "first\n");
         m_box.WriteFile("product/files/program/b.txt", "second\n");
-        m_box.MakeDirectory("build");
-        YPackBuild(Y(Path("product/install.xml")), Y(Path("product/files")), Y(Path("build/setup.dat")));
-        YPackWriteSfx(Y(Executable()), Y(Path("build/setup.dat")), Y(Path("build/quillmere-setup")));
-        fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));
+        Pack("product", "setup.dat", "quillmere-setup");
         m_box.WriteFile("update/install.xml", kWordsUpdate);
         m_box.WriteFile("update/files/program/a.txt", "first, amended\n");
         Pack("update", "update.dat", "quillmere-update");
@@ -61,7 +58,7 @@ protected:
                 return;
             driver.Press(window, page == "onsuccess" || page == "onerror" ? "Exit" : "Next", page);
         };
-        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+        return Entry(Path("product/quillmere-setup"), {}, std::move(script));
     }
 
     // The product's files (the installed copy by its size: it is tens of megabytes) and folders.
@@ -150,7 +147,8 @@ TEST_F(YUserWords, ARecordCutShortOrChangedIsToldSoByTheUninstallerAndTheUpdateM
                                 "\" cannot be read: it is cut short or its contents are damaged.";
     for (const Case& c : cases)
         for (const bool update : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (update ? ", the update manager" : ", the uninstaller"));
+            SCOPED_TRACE(std::string(c.what)
+                         + (update ? ", the update manager" : ", the uninstaller"));
             m_box.WriteFile(fs::relative(Main(kYSetupStateFileName), Path()).string(), c.record);
             const std::set<std::string> before = Sandbox();
             const Ending ending =

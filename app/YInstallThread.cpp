@@ -50,7 +50,7 @@ void WriteInstalledCopy(const YString& path)
     }
     target.SetPermissions(kExecutablePermissions);
     if (const int error = target.Commit())
-        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
+        throw YCommitError(path, error);
 }
 
 // A user without the rights to change the list of installed programs or the menu learns it before

@@ -284,7 +284,7 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
     file.SetPermissions(kYSetupStateMode);
     WriteAll(file.GetStream(), text);
     if (const int error = file.Commit())
-        throw YFileSystemError("Could not write file \"{0}\".", error, {journalPath});
+        throw YCommitError(journalPath, error);
 }
 
 void YRemoveUpdateJournal(const YString& statePath)
@@ -343,7 +343,7 @@ void YRollBackUpdate(const YString& statePath)
         file.SetPermissions(kYSetupStateMode);
         WriteAll(file.GetStream(), journal.record);
         if (const int failed = file.Commit())
-            throw YFileSystemError("Could not write file \"{0}\".", failed, {state});
+            throw YCommitError(state, failed);
     }
     error = folder.DeleteFile(kYUpdateJournalFileName);
     if (error != 0 && error != ENOENT)

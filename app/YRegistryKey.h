@@ -9,7 +9,13 @@
 class YSetupDefinition;
 
 // Every failure is a YException (code 0) whose message is a fixed text, the key or value name
-// and ".", untranslated.
+// and ".", untranslated; where the store refused something standing in the way, what it is and
+// what to do follow (YRegistryObstacleText).
+// What stood in the way of the calling thread's last store operation that failed with error, as
+// a sentence for the user to act on (the file to remove, or the folder that cannot be used and
+// why); empty when nothing was named.
+YString YRegistryObstacleText(int error);
+
 class YRegistryKey {
 public:
     YRegistryKey() = default;

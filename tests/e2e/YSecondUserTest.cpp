@@ -504,5 +504,81 @@ TEST_F(YSecondUser, TheRegistryStoreIsNotLeftToAnotherUser)
     EXPECT_FALSE(fs::exists(Main()));
 }
 
+// The registry's store as an earlier build left it open to all, where the other user put an entry
+// of theirs at the product's key name (a folder, a link, a file), or at its values file (a pipe, a
+// link, a second name of their file): root's installation is refused, naming what is in the way,
+// and once root has removed it the installation goes through.
+TEST_F(YSecondUser, AnotherUsersEntryInTheStoreIsNamedInTheRefusal)
+{
+    m_box.MakeDirectory("root");
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    fs::rename(Path("root"), Path("installed"));
+    const std::string list = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                                  "windows/currentversion/uninstall");
+    const std::string key = list + "/QuillmereNotes";
+    const std::string values = key + "/.values";
+    const std::string theirs = Path("theirs/values");
+    struct Case {
+        const char* what;
+        std::string at;
+        std::function<bool()> plant;  // as the other user
+        std::string refusal;
+    };
+    const std::string inTheWay = "\" is in the way: it is not this program's own. Please remove it "
+                                 "and try again.";
+    const Case cases[] = {
+        {"their folder at the key's name", key, [&] { return mkdir(key.c_str(), 0755) == 0; },
+         "Cannot set registry value DisplayName. The folder \"" + key
+             + "\" cannot be used: it belongs to another user."},
+        {"their link at the key's name", key,
+         [&] { return symlink(Path("theirs").c_str(), key.c_str()) == 0; },
+         "Cannot create registry key QuillmereNotes. The file \"" + key + inTheWay},
+        {"their file at the key's name", key,
+         [&] {
+             const int fd = open(key.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+             return fd >= 0 && close(fd) == 0;
+         },
+         "Cannot create registry key QuillmereNotes. The file \"" + key + inTheWay},
+        {"a pipe at the values file", values, [&] { return mkfifo(values.c_str(), 0644) == 0; },
+         "Cannot set registry value DisplayName. The file \"" + values + inTheWay},
+        {"a link at the values file", values,
+         [&] { return symlink(theirs.c_str(), values.c_str()) == 0; },
+         "Cannot set registry value DisplayName. The file \"" + values + inTheWay},
+        {"a second name of their file at the values file", values,
+         [&] { return link(theirs.c_str(), values.c_str()) == 0; },
+         "Cannot set registry value DisplayName. The file \"" + values + inTheWay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        fs::copy(Path("installed"), Path("root"), fs::copy_options::recursive);
+        fs::remove_all(Path("theirs"));
+        m_box.WriteFile("theirs/values", "REG_SZ\tDisplayName\ttheirs\n");
+        ASSERT_EQ(chown(Path("theirs").c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+        // Open to all, as an earlier build under umask 000 left the store.
+        for (std::string folder = c.at == key ? list : key;
+             folder.size() >= Root("var/lib/ysetup").size();
+             folder = fs::path(folder).parent_path().string())
+            ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        if (c.at == key)
+            fs::remove_all(key);
+        else
+            fs::remove(values);
+        ASSERT_TRUE(AsOtherUser(c.plant));
+
+        const Ending refused = InstallOrFail();
+        ASSERT_FALSE(refused.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(refused.status, 1) << ReadFile(Path("log"));
+        EXPECT_EQ(Box(), c.refusal) << ReadFile(Path("log"));
+        EXPECT_EQ(ReadFile(theirs), "REG_SZ\tDisplayName\ttheirs\n");
+
+        // Removed as the text says, the installation goes through.
+        fs::remove_all(c.at);
+        const Ending ending = InstallOrFail();
+        EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
+    }
+}
+
 } // namespace
 } // namespace e2e

@@ -6,6 +6,7 @@
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
 #include "core/YSystemText.h"
+#include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 
 #include <cerrno>
@@ -46,6 +47,22 @@ YString YRegistryObstacleText(int error)
                                  "Please remove it and try again."))
         .Arg(YFromSystemText(obstacle.path))
         .GetText();
+}
+
+void YCheckInstalledProgramsWritable(const char* done, const char* noRights)
+{
+    YPlatformRegistryHandle list = nullptr;
+    int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
+    if (error == 0) {
+        error = YPlatformRegistryCheckWritable(list);
+        YPlatformRegistryCloseKey(list);
+    }
+    const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
+    if (error == EPERM && obstacle.folder && !obstacle.path.empty())
+        throw YException(YUnsafeFolderText(obstacle.path, obstacle.reason) + " " + YTranslate(done),
+                         Y_ERROR_GENERAL);
+    if (error != 0)
+        throw YFileSystemError(noRights, error);
 }
 
 void YRegistryKey::Open(YPlatformRegistryHandle root, const YString& path)

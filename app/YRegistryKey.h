@@ -16,6 +16,12 @@ class YSetupDefinition;
 // why); empty when nothing was named.
 YString YRegistryObstacleText(int error);
 
+// Whether this run may change the list of installed programs, asked before anything is done: a
+// folder of the store that another user could change is named, followed by done ("Nothing has
+// been installed."); a user without the rights gets noRights with the system's reason. Both
+// throw a YException.
+void YCheckInstalledProgramsWritable(const char* done, const char* noRights);
+
 class YRegistryKey {
 public:
     YRegistryKey() = default;

@@ -6,7 +6,9 @@
 // removes anything; what is root's own, a shared sticky folder on the way and a user's own
 // folders still install and uninstall. The second user is played by root dropping its rights in a child process.
 #include "controls/YEdit.h"
+#include "controls/YProgressBar.h"
 #include "setupui/YSetupWindow.h"
+#include "setupui/YUninstallWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YAccessList.h"
 
@@ -110,6 +112,24 @@ protected:
     {
         m_server.SetIndex("<updates/>");
         return Entry(Main("setup.exe"), {"update"}, Pressing("updater", "Close"));
+    }
+    // The run of program, as the other user when asUser: the child drops its rights once it holds
+    // its program's file, and the log the driver writes is theirs.
+    static Ending RunAs(bool asUser, const std::string& program,
+                        const std::vector<std::string>& arguments, Script script,
+                        const std::string& log)
+    {
+        fs::remove(log);
+        script.beforeEntry = [asUser, log] {
+            if (!asUser)
+                return true;
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            return fd >= 0 && fchown(fd, kOtherUser, kOtherUser) == 0 && close(fd) == 0
+                   && setgroups(0, nullptr) == 0
+                   && setresgid(kOtherUser, kOtherUser, kOtherUser) == 0
+                   && setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+        };
+        return RunEntry(program, arguments, std::move(script), log, 60);
     }
     std::string Box() const
     {
@@ -383,19 +403,8 @@ TEST_F(YSecondUser, OwnFoldersAndSharedStickyFoldersStillInstallAndUninstall)
             }
         }
         const std::set<std::string> before = Sandbox();
-        // As the user, with the rights dropped in the child once it holds its program's file.
         const auto run = [&](const std::string& program, Script script) {
-            fs::remove(log);
-            script.beforeEntry = [&] {
-                if (!c.asUser)
-                    return true;
-                const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-                return fd >= 0 && fchown(fd, kOtherUser, kOtherUser) == 0 && close(fd) == 0
-                       && setgroups(0, nullptr) == 0
-                       && setresgid(kOtherUser, kOtherUser, kOtherUser) == 0
-                       && setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
-            };
-            return RunEntry(program, {}, std::move(script), log, 60);
+            return RunAs(c.asUser, program, {}, std::move(script), log);
         };
         m_server.SetIndex("<updates/>");
         Script install;
@@ -493,8 +502,9 @@ TEST_F(YSecondUser, TheRegistryStoreIsNotLeftToAnotherUser)
     ASSERT_EQ(chown(microsoft.c_str(), kOtherUser, kOtherUser), 0);
     const Ending theirs = Uninstall();
     EXPECT_EQ(theirs.status, 1) << ReadFile(Path("log"));
-    EXPECT_EQ(Box(), "Cannot create registry key QuillmereNotes. The folder \"" + microsoft
-                         + "\" cannot be used: it belongs to another user.");
+    EXPECT_EQ(Box(), "The folder \"" + microsoft
+                         + "\" cannot be used: it belongs to another user. Nothing has been "
+                           "removed.");
     EXPECT_TRUE(fs::exists(Main("setup.state"))) << "nothing is removed";
 
     ASSERT_EQ(chown(microsoft.c_str(), 0, 0), 0);
@@ -578,6 +588,68 @@ TEST_F(YSecondUser, AnotherUsersEntryInTheStoreIsNamedInTheRefusal)
         const Ending ending = InstallOrFail();
         EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
     }
+}
+
+// A user who may not change the list of installed programs (nobody, at root's installation):
+// the uninstaller tells them so before anything is removed, as the installer does, with its status
+// line and bar as they were (status 1); the installer's folder page tells them what to do about
+// the machine's program folder they cannot make, and the page stays.
+TEST_F(YSecondUser, AUserWithoutTheRightsIsToldWhatToDo)
+{
+    MakeSystemFolders();
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    const std::set<std::string> installed = Sandbox();
+    // The uninstaller's status line and bar when its box comes up.
+    Script uninstall = Pressing("uninstaller", "Uninstall");
+    uninstall.answer = [](const std::string&) {
+        for (YControl* window : YGetWindows()->GetWindowList())
+            if (auto* uninstaller = dynamic_cast<YUninstallWindow*>(window))
+                g_driver->Note("status " + Driver::TextOf(uninstaller->GetInfo()) + ", bar "
+                               + std::to_string(uninstaller->GetProgressBar()->GetValue()));
+        return std::string("Button0");
+    };
+    const std::string log = Path("user/log");
+    m_box.MakeDirectory("user");
+    Ending ending = RunAs(true, Main("setup.exe"), {}, std::move(uninstall), log);
+    ASSERT_FALSE(ending.killed) << ReadFile(log);
+    EXPECT_EQ(ending.status, 1) << ReadFile(log);
+    EXPECT_EQ(Lines(ReadFile(log)),
+              (std::vector<std::string>{
+                  "window uninstaller",
+                  "box The list of installed programs cannot be changed; nothing has been removed. "
+                  "Please start the uninstallation as a user who may install software. Permission "
+                  "denied",
+                  "status Preparing..., bar 0.000000"}));
+    EXPECT_EQ(Sandbox(), installed) << "nothing is removed";
+
+    // The installer as that user, with every default: told at the folder page, which stays; Exit.
+    fs::remove_all(Path("root"));
+    MakeSystemFolders();
+    Script install;
+    const auto told = std::make_shared<bool>(false);
+    install.act = [told](Driver& driver, YControl& window) {
+        auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+        const std::string page =
+            wizard && wizard->GetCurrentPage() ? Utf8(wizard->GetCurrentPage()->GetName()) : "";
+        if (page == "directories" && *told)
+            driver.Press(window, "Exit", page);
+        else if (page == "onabort")
+            driver.Press(window, "Exit", page);
+        else
+            AcceptDefaults(driver, window);
+    };
+    install.answer = [told](const std::string& text) {
+        *told = *told || text.rfind("Could not create path", 0) == 0;
+        return std::string("Button0");
+    };
+    ending = RunAs(true, Path("build/quillmere-setup"), {}, std::move(install), log);
+    ASSERT_FALSE(ending.killed) << ReadFile(log);
+    EXPECT_EQ(ending.status, 2) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("box Could not create path \"" + Main()
+                                 + "\". Permission denied. Please choose a folder of your own, or "
+                                   "start the installation as a user who may install software."),
+              std::string::npos)
+        << ReadFile(log);
 }
 
 } // namespace

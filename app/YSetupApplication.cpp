@@ -266,7 +266,7 @@ int YSetupApplication::Run()
             m_setupData.Open(YPathJoin(folder, kSetupDataName), Y_FILE_READ | Y_FILE_REGULAR);
             m_definitionStream = &m_setupData;
         }
-        RunDefinition(*sfx);
+        RunDefinition();
     } catch (const YStatusException& e) {
         // A failure that knows what it is (the installed product's damaged record) says so.
         YReportExitStatus(e.status);
@@ -278,7 +278,7 @@ int YSetupApplication::Run()
     return SetupApplicationExitStatus();
 }
 
-void YSetupApplication::RunDefinition(YSfx& sfx)
+void YSetupApplication::RunDefinition()
 {
     YStream& stream = *m_definitionStream;
     try {
@@ -294,7 +294,7 @@ void YSetupApplication::RunDefinition(YSfx& sfx)
     // so it is not a downloader definition.
     try {
         if (m_definitionLibrary->HasSubItem("updateinformation"))
-            YRunUpdatePackage(*m_definitionLibrary, stream, sfx);
+            YRunUpdatePackage(*m_definitionLibrary, stream);
         else
             YGetSetupRunners().RunSetupWizard(*this);
     } catch (const YMissingAttributeError& e) {

@@ -67,7 +67,7 @@ private:
     bool CheckSetupData(const YString& folder);
     // Opens the definition library on the definition stream and runs the wizard or the package
     // installer; a stream that is no library goes to the web downloader.
-    void RunDefinition(YSfx& sfx);
+    void RunDefinition();
 
     YSfx* m_payload = nullptr;
     YStdFileStream m_setupData;

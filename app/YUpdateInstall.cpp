@@ -223,13 +223,6 @@ YString ProgramInsideProduct(const YString& mainPath, const YString& value)
     return program;
 }
 
-// The window is closed by the time the installed copy is replaced: a wait for the lock is not
-// shown.
-class NoStatus : public YStatusDisplay {
-public:
-    void SetText(const YString&) override {}
-};
-
 // Writes the running executable without its payload over path, through a complete temporary
 // beside it: a failure leaves the old file whole.
 void ReplaceExecutable(YSfx& sfx, const YString& path)
@@ -382,6 +375,13 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     // Listed in the record now.
     lock.ClearNote();
     context.GetInstalledState().Assign(state);
+    // A package run from the disk puts its own program in place of the installed copy while it
+    // holds the lock: no other run of the product comes between, and nothing waits for one
+    // unseen once the window is gone.
+    if (context.HasLocalPackage()) {
+        YSfx sfx;
+        ReplaceExecutable(sfx, YPathJoin(mainPath, YString("setup") + kYExecutableExtension));
+    }
 }
 
 } // namespace
@@ -415,7 +415,7 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
     return restart;
 }
 
-void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sfx)
+void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream)
 {
     // Whether or not an installation is found.
     YSweepKilledRuns();
@@ -431,14 +431,5 @@ void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sf
         return;
     }
     YSetCurrentDirectory(folder);
-    if (!YGetSetupRunners().RunPackageInstaller(package, definitionStream))
-        return;
-    // Under the product's lock, and only while the product is there: an uninstallation that ran
-    // since the package was installed leaves no installed copy behind it to be written again.
-    YCatchAll("Replacing the installed copy", [&] {
-        NoStatus status;
-        YProductLock lock(keyName, status, {});
-        if (YFileExists(YPathJoin(folder, kYSetupStateFileName)))
-            ReplaceExecutable(sfx, YPathJoin(folder, YString("setup") + kYExecutableExtension));
-    });
+    YGetSetupRunners().RunPackageInstaller(package, definitionStream);
 }

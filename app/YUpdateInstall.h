@@ -11,7 +11,6 @@
 // of the user running the update manager.
 #include "io/xml/YXMLFwd.h"
 
-class YSfx;
 class YStream;
 class YUpdateContext;
 
@@ -44,13 +43,12 @@ class YUpdateContext;
 bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream);
 
 // The update-package mode: definition is the root of the running executable's payload index, with
-// an "updateinformation" element, read from definitionStream; sfx is the running executable. Finds
-// the installed copy through its uninstall entry, makes its folder the current directory and runs
-// the update window over the package; once the window reports the package installed, replaces the
-// installed copy's "setup.exe" by this executable without its payload, under the product's lock
-// and only while its "setup.state" is there (never after a failure or an exit: the product stays
-// whole as it was). Without an entry it shows "No installation has
-// been found on this computer. ..." and reports a failed run, doing nothing else; a definition
-// without "name" throws "Could not find required attribute (name).". The window's YException
-// passes to the caller. Runs on the GUI thread.
-void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream, YSfx& sfx);
+// an "updateinformation" element, read from definitionStream. Finds the installed copy through its
+// uninstall entry, makes its folder the current directory and runs the update window over the
+// package, which, once the package's files and record are in place, replaces the installed copy's
+// "setup.exe" by this executable without its payload under the same hold of the product's lock
+// (never after a failure, a stop or an exit: the product stays whole as it was). Without an entry
+// it shows "No installation has been found on this computer. ..." and reports a failed run, doing
+// nothing else; a definition without "name" throws "Could not find required attribute (name).".
+// The window's YException passes to the caller. Runs on the GUI thread.
+void YRunUpdatePackage(YXMLItem& definition, YStream& definitionStream);

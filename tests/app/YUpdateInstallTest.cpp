@@ -637,6 +637,43 @@ TEST_F(YUpdateInstallTest, ShowInfoAndRestart)
     EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{}) << "the package mode ends anyway";
 }
 
+// A package run from the disk puts its own program (without its payload) in place of the installed
+// copy once its files and record are in place, still under the product's lock: through a fresh
+// temporary (a link at the old fixed temporary name is never written through), never after a
+// failure, and a folder at the copy's name stays as it was while the package stays installed. An
+// offer from the server leaves the copy alone.
+TEST_F(YUpdateInstallTest, APackageFromTheDiskReplacesTheInstalledCopyOnceItIsInPlace)
+{
+    auto package = Package(R"(<install name="P"><files name="Program" path="program"/></install>)");
+    const std::string installed = m_main + "/setup.exe";
+    WriteFile(installed, "the old copy");
+    EXPECT_FALSE(Install(R"(<update name="P" package="1"/>)", *package));
+    EXPECT_EQ(YReadFile(installed), "the old copy") << "an offer from the server";
+
+    YXMLItem local;
+    m_context.SetLocalPackage(&local, package.get());
+    auto damaged = InMemory("no library");
+    EXPECT_THROW(Install(R"(<update name="P" package="2"/>)", *damaged), YException);
+    EXPECT_EQ(YReadFile(installed), "the old copy") << "a package that failed";
+
+    m_box.WriteFile("outside/victim", "precious");
+    fs::create_symlink(m_box.Path("outside/victim"), installed + ".ysetup-partial");
+    EXPECT_FALSE(Install(R"(<update name="P" package="3"/>)", *package));
+    EXPECT_TRUE(YReadFile(installed) == kStub);
+    EXPECT_EQ(fs::status(installed).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(YReadFile(m_box.Path("outside/victim")), "precious");
+    EXPECT_TRUE(fs::is_symlink(installed + ".ysetup-partial")) << "not ours to remove";
+    EXPECT_EQ(UpdatePartialCount(m_main), 1u) << "only the planted link";
+
+    fs::remove(installed);
+    fs::create_directory(installed);
+    WriteFile(installed + "/inside", "the folder's");
+    EXPECT_FALSE(Install(R"(<update name="P" package="4"/>)", *package));
+    EXPECT_EQ(YReadFile(installed + "/inside"), "the folder's");
+    EXPECT_EQ(UpdatePartialCount(m_main), 1u) << "the temporary went again";
+    EXPECT_NE(YReadFile(m_main + "/setup.state").find("package=\"4\""), std::string::npos);
+}
+
 TEST_F(YUpdateInstallTest, ExecuteRunsAProgramOfTheProductInItsFolder)
 {
     // Waits (at most ten seconds) for "go", then leaves a marker in its working directory.
@@ -693,11 +730,7 @@ protected:
         m_definition->AddSubItem("updateinformation")->SetAttribute("name", "Pack");
     }
 
-    void Run()
-    {
-        YSfx sfx;
-        YRunUpdatePackage(*m_definition, m_source, sfx);
-    }
+    void Run() { YRunUpdatePackage(*m_definition, m_source); }
     static void SetValue(const YString& key, const YString& name, const YString& value)
     {
         YRegistryKey holder;
@@ -709,7 +742,7 @@ protected:
     YMemoryStream m_source;
 };
 
-TEST_F(YRunUpdatePackageTest, RunsInTheInstalledFolderAndReplacesTheExecutable)
+TEST_F(YRunUpdatePackageTest, RunsInTheInstalledFolder)
 {
     struct Case {
         const char* uninstallString;  // null: as the installation wrote it
@@ -731,29 +764,10 @@ TEST_F(YRunUpdatePackageTest, RunsInTheInstalledFolderAndReplacesTheExecutable)
         EXPECT_EQ(m_ui.runners.directories, std::vector<std::string>{m_main});
         EXPECT_EQ(m_ui.runners.lastPackage, m_definition->FindSubItem("updateinformation"));
         EXPECT_EQ(m_ui.runners.lastSource, &m_source);
-        EXPECT_TRUE(YReadFile(m_main + "/setup.exe") == kStub);
-        EXPECT_EQ(fs::status(m_main + "/setup.exe").permissions() & fs::perms::all, fs::perms(0755));
-        EXPECT_EQ(UpdatePartialCount(m_main), 0u);
     }
 }
 
-TEST_F(YRunUpdatePackageTest, ALinkAtTheOldTemporaryNameIsNeverWrittenThrough)
-{
-    // A fixed temporary name was opened for writing by name: a link planted there led the new
-    // copy into any file.
-    m_box.WriteFile("outside/victim", "precious");
-    fs::create_symlink(m_box.Path("outside/victim"), m_main + "/setup.exe.ysetup-partial");
-
-    Run();
-    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
-    EXPECT_EQ(YReadFile(m_box.Path("outside/victim")), "precious");
-    EXPECT_TRUE(YReadFile(m_main + "/setup.exe") == kStub);
-    EXPECT_EQ(fs::status(m_main + "/setup.exe").permissions() & fs::perms::all, fs::perms(0755));
-    EXPECT_TRUE(fs::is_symlink(m_main + "/setup.exe.ysetup-partial")) << "not ours to remove";
-    EXPECT_EQ(UpdatePartialCount(m_main), 1u) << "only the planted link";
-}
-
-TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
+TEST_F(YRunUpdatePackageTest, WithoutAnEntryTheOldCopyStays)
 {
     // Keys a lookup by these names could reach: the list itself and a nested key.
     const std::string installed = m_main + "/setup.exe";
@@ -778,25 +792,6 @@ TEST_F(YRunUpdatePackageTest, WithoutAnEntryOrAfterAFailedRunTheOldCopyStays)
         EXPECT_EQ(YReadFile(m_main + "/setup.exe"), "the old copy");
     }
 
-    m_definition = ParseXML(kDefinition);
-    m_definition->AddSubItem("updateinformation");
-    m_ui.log.Clear();
-    m_ui.runners.packageInstalled = false;
-    Run();
-    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
-    EXPECT_EQ(YReadFile(m_main + "/setup.exe"), "the old copy");
-
-    // A new copy that cannot be put in place (a folder stands at its name): the package stays
-    // installed, nothing more is shown, and the folder and its contents stay as they were.
-    fs::remove(installed);
-    fs::create_directory(installed);
-    WriteFile(installed + "/inside", "the folder's");
-    m_ui.log.Clear();
-    m_ui.runners.packageInstalled = true;
-    Run();
-    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{"package installer"});
-    EXPECT_EQ(YReadFile(installed + "/inside"), "the folder's");
-    EXPECT_EQ(UpdatePartialCount(m_main), 0u) << "the temporary went again";
 }
 
 } // namespace

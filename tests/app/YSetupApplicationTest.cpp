@@ -293,8 +293,8 @@ TEST_F(YSetupApplicationTest, ModesFollowTheArgumentsAndTheFilesBeside)
             EXPECT_EQ(box.ReadFile(folder + "/setup.exe"), box.ReadFile(executable));
         }
     }
-    EXPECT_EQ(box.ReadFile("installed/setup.exe"), kProgramStub)
-        << "replaced by the package's program";
+    // The package's installation, not the runner, puts its program in place.
+    EXPECT_EQ(box.ReadFile("installed/setup.exe"), "the old copy");
 }
 
 // A downloader definition, as the payload or as "setup.dat", is handed to the web downloader:

@@ -34,7 +34,7 @@ protected:
             folders.MakePathBelow(Y("p"), YString("data/sub"));
             EXPECT_EQ(folders.GetFolders(),
                       (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
-            lock.NoteFolder(Y("other"));
+            lock.NoteMaking(Y("other"), "0123456789abcdef.ysetup-folder-abc123");
             // Folders elsewhere in the note: not the product's places, whoever wrote them there.
             lock.NoteMadeFolder(Y("elsewhere"));
             lock.NoteMadeFolder(Y("elsewhere/empty"));

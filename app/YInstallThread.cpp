@@ -158,7 +158,14 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     YProductLock lock(definition.GetInstallationName(), m_page->GetInfo(),
                       [this] { return IsStopping(); });
     // An update killed among its renames is taken back first: some temporaries hold its old files.
-    YRollBackUpdate(statePath);
+    // One whose journal cannot be read is what installing again mends: the journal stays until
+    // this run's record is saved, so that a run killed before still tells the damaged record.
+    bool damagedJournal = false;
+    try {
+        YRollBackUpdate(statePath);
+    } catch (const YDamagedJournal&) {
+        damagedJournal = true;
+    }
     // What a run of the product killed before its record left at this run's places: what still
     // holds something is the product's.
     const YString absoluteMain = YMakeAbsolutePath(mainPath);
@@ -252,6 +259,9 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
 
         writeFolders();
         record.Save();
+        // The product is this installation's alone now.
+        if (damagedJournal)
+            YRemoveUpdateJournal(statePath);
     } catch (...) {
         YCatchAll("Saving the installation record", [&] {
             writeFolders();

@@ -1,16 +1,19 @@
 // The whole program over the demo product, killed where a run leaves something no record names
 // yet: its installation at each call that gives a new folder or file its mode and at each write
-// of the lock's note (the next installation and the uninstaller after it leave nothing), and the
+// of the lock's note (the next installation and the uninstaller after it leave nothing), the
 // self-replacement before its new copy is renamed into place (the next run of any mode removes the
-// copy's temporary).
+// copy's temporary), and an update among its exchanges with its journal then cut short as a power
+// loss could (the next run tells the damaged record, or installs one version anew).
 #include "app/YFileProcessor.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YSyscallKillPoint.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -204,6 +207,122 @@ TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAn
         EXPECT_EQ(after.status, next.status) << Err();
         EXPECT_EQ(temporaries(), std::set<std::string>());
     }
+}
+
+// An update killed among its exchanges, its journal then cut in half: the product holds files of
+// both versions and nothing says which. The update manager, the uninstaller and the update again
+// tell the damaged record (3) and change nothing; the installer, as the message asks, installs
+// one version byte for byte, and the uninstaller after it leaves nothing.
+TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAgain)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    ASSERT_EQ(Install().status, 0) << Err();
+    m_box.WriteFile("update/install.xml", R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Notes.</updateinformation>
+    <files name="Notebook" path="program">
+        <file name="quillmere.sh" op="update"/>
+        <file name="quillmere.png" op="leave"/>
+        <dir name="docs" op="update">
+            <file name="manual.txt" op="update"/>
+            <file name="changes.txt" op="update"/>
+        </dir>
+        <file name="tips.txt" op="create"/>
+    </files>
+</install>)");
+    const std::map<std::string, std::string> updated = {
+        {"quillmere.sh", "#!/bin/sh\necho 1.1\n"},
+        {"docs/manual.txt", "Write first, sort later. 1.1\n"},
+        {"docs/changes.txt", "1.1  notes\n"},
+        {"tips.txt", "a tip\n"},
+    };
+    for (const auto& [name, bytes] : updated)
+        m_box.WriteFile("update/files/program/" + name, bytes);
+    Pack("update", "update.dat", "quillmere-update");
+    const auto version = [this](const std::string& name) {
+        const std::string bytes = ReadFile(Main(name));
+        return bytes == ReadFile(DemoFolder() + "/files/program/" + name) ? 0
+               : bytes == ReadFile(Path("update/files/program/" + name)) ? 1
+                                                                          : -1;
+    };
+    // Killed at its second exchange of a file with the old one, the journal then cut in half.
+    Script updating = Pressing("updateinstaller", "Process");
+    updating.beforeEntry = [] {
+        return YKillAtSyscall([seen = 0](const YSyscallKillCall& call) mutable {
+            return call.kind == YSyscallKillCall::Rename
+                   && (call.newName == "quillmere.sh" || call.newName == "manual.txt"
+                       || call.newName == "changes.txt")
+                   && ++seen == 2;
+        });
+    };
+    const Ending killed = Entry(Path("update/quillmere-update"), {}, std::move(updating));
+    ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log")) << Err();
+    const std::string journal = ReadFile(Main("setup.journal"));
+    ASSERT_GT(journal.size(), 100u);
+    m_box.WriteFile("root/opt/Quillmere Notes/setup.journal", journal.substr(0, journal.size() / 2));
+    std::set<int> versions;
+    for (const char* name : {"quillmere.sh", "docs/manual.txt", "docs/changes.txt"})
+        versions.insert(version(name));
+    ASSERT_EQ(versions, (std::set<int>{0, 1})) << "the kill left both versions";
+    SaveInstalled();
+    // The product's files with their bytes (the lock's file goes with a run that gives it back).
+    const auto listing = [this] {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : Sandbox())
+            if (name.find(".lock") == std::string::npos)
+                files[name] = name.back() == '/' ? "" : ReadFile(Path(name));
+        return files;
+    };
+    const std::map<std::string, std::string> cut = listing();
+
+    const std::string damaged = "box The installation's record \"setup.state\" is damaged. Please "
+                                "install the software again.\\n";
+    struct Next {
+        const char* what;
+        std::function<Ending()> run;
+    };
+    const Next telling[] = {
+        {"the update manager",
+         [this] {
+             m_server.SetIndex("<updates/>");
+             return Entry(Main("setup.exe"), {"update"}, Script());
+         }},
+        {"the uninstaller", [this] { return Uninstall(); }},
+        {"the update again",
+         [this] {
+             return Entry(Path("update/quillmere-update"), {},
+                          Pressing("updateinstaller", "Process"));
+         }},
+    };
+    for (const Next& next : telling) {
+        SCOPED_TRACE(next.what);
+        RestoreInstalled();
+        const Ending ending = next.run();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 3) << ReadFile(Path("log")) << Err();
+        const std::vector<std::string> log = Log();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(damaged, 0) == 0;
+        })) << ReadFile(Path("log"));
+        EXPECT_EQ(listing(), cut) << "nothing changed";
+    }
+
+    SCOPED_TRACE("the installer");
+    RestoreInstalled();
+    const Ending installed = Install();
+    ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(installed.status, 0) << ReadFile(Path("log")) << Err();
+    for (const char* name : {"quillmere.sh", "quillmere.png", "docs/manual.txt", "docs/changes.txt"})
+        EXPECT_EQ(version(name), 0) << name;
+    for (const std::string& name : Sandbox()) {
+        EXPECT_EQ(name.find("setup.journal"), std::string::npos) << name;
+        EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
+    }
+    const Ending removed = Uninstall();
+    ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(removed.status, 0) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                               "box Uninstallation has been completed."}));
+    EXPECT_EQ(Sandbox(), m_before);
 }
 
 } // namespace e2e

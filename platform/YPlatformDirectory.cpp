@@ -506,7 +506,9 @@ int YPlatformDirectory::RenameToFree(const std::string& from, const std::string&
     struct stat there {};
     if (fstatat(m_fd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return errno != ENOENT ? errno : DirHandleResult(renameat(m_fd, from.c_str(), m_fd, to.c_str()));
+    if (errno != ENOENT)
+        return errno;
+    return DirHandleResult(renameat(m_fd, from.c_str(), m_fd, to.c_str()));
 }
 
 int YPlatformDirectory::ReplaceFile(const std::string& name, const std::string& bytes,

@@ -252,28 +252,31 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
             ADD_FAILURE() << "taken for a journal";
         } catch (const YDamagedJournal& e) {
             EXPECT_EQ(e.status, YExitStatus::kCorrupt);
-            EXPECT_EQ(YToSystemText(e.message).rfind("The installation's record \"setup.state\" is "
-                                                     "damaged. Please install the software again.\n",
-                                                     0),
+            const std::string message = YToSystemText(e.message);
+            EXPECT_EQ(message.rfind("The installation's record \"setup.state\" is damaged. Please "
+                                    "install the software again.\n",
+                                    0),
                       0u)
-                << YToSystemText(e.message);
-            EXPECT_NE(YToSystemText(e.message).find(Product("setup.journal")), std::string::npos);
+                << message;
+            EXPECT_NE(message.find(Product("setup.journal")), std::string::npos);
         }
         EXPECT_EQ(FilesBelow(Product()), before);
     }
 
     // Sound, but another user could have written it: nothing it says is believed.
     const std::pair<const char*, std::function<void(const std::string&)>> others[] = {
-        {"open to others' writes", [](const std::string& path) { fs::permissions(path, fs::perms(0666)); }},
-        {"another user's", [](const std::string& path) { ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); }},
+        {"open to others' writes",
+         [](const std::string& path) { fs::permissions(path, fs::perms(0666)); }},
+        {"another user's",
+         [](const std::string& path) { ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); }},
     };
     for (const auto& [what, change] : others) {
         SCOPED_TRACE(what);
         PutOld();
         fs::rename(Product("dir/a"), Product("dir/" + temporary));
         PutFile(Product("dir/a"), "new a");
-        PutFile(Product("setup.journal"),
-                withFile("f 61 - " + std::to_string(Inode(Product("dir/" + temporary))), "R 5\nstate"));
+        const uint64_t old = Inode(Product("dir/" + temporary));
+        PutFile(Product("setup.journal"), withFile("f 61 - " + std::to_string(old), "R 5\nstate"));
         change(Product("setup.journal"));
         std::map<std::string, std::string> expected = FilesBelow(Product());
         YRollBackUpdate(State());

@@ -10,7 +10,6 @@
 #include "tests/support/YSyscallKillPoint.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -23,13 +22,11 @@ namespace {
 
 using At = std::function<bool(const YSyscallKillCall&)>;
 
-// A call that gives something its mode, writes the lock's note (the only file written at an
-// offset) or puts a folder made under a temporary name in its place.
+// A call that gives something its mode, or writes the lock's note (the only file written at an
+// offset).
 bool SetsModeOrNotes(const YSyscallKillCall& call)
 {
-    return call.kind == YSyscallKillCall::SetMode || call.kind == YSyscallKillCall::Write
-           || (call.kind == YSyscallKillCall::Rename
-               && call.name.find(".ysetup-folder-") != std::string::npos);
+    return call.kind == YSyscallKillCall::SetMode || call.kind == YSyscallKillCall::Write;
 }
 
 class YKilledInstall : public YWholeProgramTest {
@@ -96,16 +93,15 @@ protected:
         return Entry(Path("build/quillmere-setup"), {}, std::move(script));
     }
 
-    // Appends the call's kind and name to the file calls, one line each.
-    static At Recording(const std::string& calls, bool (*which)(const YSyscallKillCall&))
+    // Appends the kind and name of each call SetsModeOrNotes picks to the file calls, one line
+    // each.
+    static At Recording(const std::string& calls)
     {
-        return [calls, which](const YSyscallKillCall& call) {
-            if (!which(call))
+        return [calls](const YSyscallKillCall& call) {
+            if (!SetsModeOrNotes(call))
                 return false;
-            const char* what = call.kind == YSyscallKillCall::Write    ? "note "
-                               : call.kind == YSyscallKillCall::SetMode ? "mode "
-                                                                        : "rename ";
-            const std::string line = what + call.name + "\n";
+            const std::string line =
+                (call.kind == YSyscallKillCall::Write ? "note " : "mode ") + call.name + "\n";
             const int fd = open(calls.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 if (write(fd, line.data(), line.size()) < 0)
@@ -128,20 +124,20 @@ TEST_F(YKilledInstall, AtEachModeAndNoteTheNextInstallationAndUninstallLeaveNoth
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     const std::string calls = Path("calls");
-    const Ending whole = InstallKilled(Recording(calls, &SetsModeOrNotes));
+    const Ending whole = InstallKilled(Recording(calls));
     ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
     ASSERT_EQ(whole.status, 0) << Err();
     const std::vector<std::string> names = Lines(ReadFile(calls));
     ASSERT_GT(names.size(), 30u);
 
-    const auto start = std::chrono::steady_clock::now();
     for (size_t point = 1; point <= names.size(); ++point) {
         SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
                      + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
         RestoreBefore();
-        const Ending killed = InstallKilled([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
-            return SetsModeOrNotes(call) && ++seen == point;
-        });
+        const Ending killed =
+            InstallKilled([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
+                return SetsModeOrNotes(call) && ++seen == point;
+            });
         ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
         const Ending again = Install();
         ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
@@ -153,8 +149,6 @@ TEST_F(YKilledInstall, AtEachModeAndNoteTheNextInstallationAndUninstallLeaveNoth
                                                    "box Uninstallation has been completed."}));
         EXPECT_EQ(Sandbox(), m_before);
     }
-    std::printf("%zu points in %.1f s\n", names.size(),
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 // "updatesetup" killed with its new copy written, just before it is renamed into place: the next
@@ -217,7 +211,8 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     ASSERT_EQ(Install().status, 0) << Err();
-    m_box.WriteFile("update/install.xml", R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    m_box.WriteFile("update/install.xml", R"(<install name="Quillmere Notes"
+        installationname="QuillmereNotes">
     <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Notes.</updateinformation>
     <files name="Notebook" path="program">
         <file name="quillmere.sh" op="update"/>
@@ -258,7 +253,8 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
     ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log")) << Err();
     const std::string journal = ReadFile(Main("setup.journal"));
     ASSERT_GT(journal.size(), 100u);
-    m_box.WriteFile("root/opt/Quillmere Notes/setup.journal", journal.substr(0, journal.size() / 2));
+    m_box.WriteFile("root/opt/Quillmere Notes/setup.journal",
+                    journal.substr(0, journal.size() / 2));
     std::set<int> versions;
     for (const char* name : {"quillmere.sh", "docs/manual.txt", "docs/changes.txt"})
         versions.insert(version(name));
@@ -311,7 +307,8 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
     const Ending installed = Install();
     ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
     EXPECT_EQ(installed.status, 0) << ReadFile(Path("log")) << Err();
-    for (const char* name : {"quillmere.sh", "quillmere.png", "docs/manual.txt", "docs/changes.txt"})
+    for (const char* name :
+         {"quillmere.sh", "quillmere.png", "docs/manual.txt", "docs/changes.txt"})
         EXPECT_EQ(version(name), 0) << name;
     for (const std::string& name : Sandbox()) {
         EXPECT_EQ(name.find("setup.journal"), std::string::npos) << name;

@@ -5,8 +5,9 @@
 // processor has them mkdir, unlink, rmdir, rename, renameat), sets a mode (fchmod, fchmodat) or
 // writes at an offset (pwrite64: the lock's note) to a watching thread (the filter's user
 // notification); the watcher lets each call go on, except the first one the test's choice picks,
-// at which it kills the process before the call is made. Installed in a child process while it has one thread; every thread made
-// afterwards inherits the filter. Needs Linux 5.5 or later (YSyscallKillPointUnsupported says).
+// at which it kills the process before the call is made. Installed in a child process while it
+// has one thread; every thread made afterwards inherits the filter. Needs Linux 5.5 or later
+// (YSyscallKillPointUnsupported says).
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -106,9 +107,15 @@ inline YSyscallKillCall Describe(const seccomp_data& data)
     case __NR_mkdir: call.kind = YSyscallKillCall::MakeFolder; call.name = LastName(a[0]); break;
 #endif
     case __NR_mkdirat: call.kind = YSyscallKillCall::MakeFolder; call.name = LastName(a[1]); break;
-    case __NR_fchmod: call.kind = YSyscallKillCall::SetMode; call.name = DescriptorName(a[0]); break;
+    case __NR_fchmod:
+        call.kind = YSyscallKillCall::SetMode;
+        call.name = DescriptorName(a[0]);
+        break;
     case __NR_fchmodat: call.kind = YSyscallKillCall::SetMode; call.name = LastName(a[1]); break;
-    case __NR_pwrite64: call.kind = YSyscallKillCall::Write; call.name = DescriptorName(a[0]); break;
+    case __NR_pwrite64:
+        call.kind = YSyscallKillCall::Write;
+        call.name = DescriptorName(a[0]);
+        break;
     case __NR_unlinkat:
         call.kind =
             (a[2] & AT_REMOVEDIR) ? YSyscallKillCall::RemoveFolder : YSyscallKillCall::Remove;

@@ -75,6 +75,7 @@ int UninstallThread::Run()
 {
     m_errorText.Clear();
     m_nothingToDo = false;
+    m_cancelled = false;
     bool failed = true;
     YExitStatus status = YExitStatus::kFailed;
     try {
@@ -94,6 +95,7 @@ int UninstallThread::Run()
     if (failed) {
         if (m_errorText.IsEmpty())
             m_errorText = YTranslate("The uninstallation has failed.");
+        m_cancelled = status == YExitStatus::kAborted;
         YReportExitStatus(status);
     }
     return 0;
@@ -107,7 +109,8 @@ void UninstallThread::Uninstall()
     YCheckSetupState(shown);
     const YString installationName = YSetupDefinition(shown).GetInstallationName();
 
-    YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); });
+    YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); },
+                      [this](bool waiting) { m_window->SetWaiting(waiting); });
 
     // Only an absolute main path is the product's; the record is read again under the lock: a run
     // that held it meanwhile may have changed or removed the product.

@@ -26,6 +26,9 @@ public:
     // The window's status text and its progress bar.
     virtual YStatusDisplay& GetStatus() = 0;
     virtual YProgressDisplay& GetProgress() = 0;
+    // From the thread: it begins (true) or ends (false) waiting for another run of the product,
+    // which the user may then cancel by stopping the thread.
+    virtual void SetWaiting(bool) {}
 };
 
 class UninstallThread : public YThread {
@@ -55,6 +58,9 @@ public:
     int32_t GetFailures() const noexcept { return m_processor.GetFailures(); }
     // Empty after a run that reached its end.
     const YString& GetErrorText() const noexcept { return m_errorText; }
+    // Whether the run ended because it was stopped while it waited for another run of the
+    // product: nothing was removed.
+    bool IsCancelled() const noexcept { return m_cancelled; }
     // Whether the product had been removed by another run when this one got the lock.
     bool HadNothingToDo() const noexcept { return m_nothingToDo; }
     // The state's "adminrights", read when the run starts: all-users folders when set.
@@ -67,6 +73,7 @@ private:
     YFileProcessor m_processor;
     bool m_adminRights = false;
     bool m_nothingToDo = false;
+    bool m_cancelled = false;
     YString m_errorText;
 };
 

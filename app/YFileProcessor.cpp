@@ -3,6 +3,7 @@
 
 #include "app/YContainedName.h"
 #include "app/YDecodeAhead.h"
+#include "app/YDiskFull.h"
 #include "app/YInstallFolders.h"
 #include "app/YSafePlaces.h"
 #include "app/YPayloadEntry.h"
@@ -167,15 +168,6 @@ void RefuseLinkedFolder(const YString& folder, const YString& name,
 // Sums of sizes from a definition wrap instead of overflowing: they only drive the progress bars.
 int64_t Add(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
 
-// A file of the installation that could not be written whole: its own name (not its
-// temporary's) and the system's reason, a full disk among them.
-YException FileNotWritten(const YString& target, int error)
-{
-    YException failure = YFileSystemError("Could not write file \"{0}\".", error, {target});
-    failure.code = Y_ERROR_STREAM;
-    return failure;
-}
-
 // An entry read from the library as it is written.
 class LibrarySource : public YEntrySource {
 public:
@@ -294,6 +286,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
     m_totalEntries = m_doneEntries = m_failures = 0;
     m_keptFolders.clear();
     m_clearedFolders.clear();
+    m_destination.Clear();
     m_payloadDamaged = false;
     m_damageReason.Clear();
     m_userFileMode = YPlatformUserFileMode();
@@ -374,6 +367,7 @@ void YFileProcessor::CheckAndCopyFiles(YXMLItem* root, YLargeResourceLibrary* li
                                ++m_failures;
                                return;
                            }
+                           m_destination = path;
                            ExecuteFileOperations(path, component, 1, options);
                            if (uninstall && createPath && m_keepFolders)
                                m_keptFolders.push_back(path);
@@ -411,8 +405,9 @@ void YFileProcessor::MakeDestination(const YString& destination, const std::vect
 {
     OpenDestinationRoot(destination, bases, false);
     YPlatformDirectory made;
+    m_destination = destination;
     if (int error = OpenBelowRoot(destination, true, made))
-        throw YFileSystemError("Could not create path \"{0}\".", error, {destination});
+        throw WriteFailure("Could not create path \"{0}\".", destination, error);
 }
 
 int YFileProcessor::RootRelative(const YString& path, YString& relative) const
@@ -595,8 +590,8 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
             RefuseLinkedFolder(path, name, options, false);
             YPlatformDirectory folder;
             if (int error = OpenBelowRoot(YGetDirectoryPart(target), true, folder))
-                throw YFileSystemError("Could not create path \"{0}\".", error,
-                                       {YGetDirectoryPart(target)});
+                throw WriteFailure("Could not create path \"{0}\".", YGetDirectoryPart(target),
+                                   error);
             YPlatformFileStatus kept;
             // A link at the name is not a kept file: it is replaced.
             if (!rewritable && folder.Status(SystemPath(YGetFileNamePart(target)), kept) == 0
@@ -768,7 +763,7 @@ void YFileProcessor::ProcessDir(const YString& path, const YString& name, YXMLIt
         ShowFileText("creating directory {0} ({1} of {2})", target);
         YPlatformDirectory made;
         if (int error = OpenBelowRoot(target, true, made))
-            throw YFileSystemError("Could not create path \"{0}\".", error, {target});
+            throw WriteFailure("Could not create path \"{0}\".", target, error);
     }
     ExecuteFileOperations(target, dir, rewritable, options);
     if (options.uninstall && m_keepFolders) {
@@ -868,7 +863,7 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
     std::string temporary;
     // Named after the file, so that the uninstaller finds one an interrupted run left.
     if (int error = folder.CreateUnique(YSetupTemporaryPrefix(name), fd, temporary))
-        throw YFileSystemError("Could not create file \"{0}\".", error, {target});
+        throw WriteFailure("Could not create file \"{0}\".", target, error);
     try {
         std::unique_ptr<YEntrySource> entry;
         try {
@@ -938,6 +933,41 @@ void YFileProcessor::WriteFile(const YString& target, const YPlatformDirectory& 
         folder.DeleteFile(temporary);
         throw;
     }
+}
+
+YString YFileProcessor::FullDiskFolder(const YString& path) const
+{
+    // The destination the person chose, unless a file system of its own is mounted below it on
+    // the way: its disk is not the one that is full then, but the one mounted there.
+    YString folder = YGetDirectoryPart(path);
+    YPlatformFileStatus destination, holder;
+    if (YPlatformGetStatus(SystemPath(m_destination), true, destination) != 0
+        || YPlatformGetStatus(SystemPath(folder), true, holder) != 0
+        || destination.device == holder.device)
+        return m_destination.IsEmpty() ? folder : m_destination;
+    for (;;) {
+        const YString above = YGetDirectoryPart(folder);
+        YPlatformFileStatus status;
+        if (above.IsEmpty() || above == folder
+            || YPlatformGetStatus(SystemPath(above), true, status) != 0
+            || status.device != holder.device)
+            return folder;
+        folder = above;
+    }
+}
+
+YException YFileProcessor::WriteFailure(const char* format, const YString& path, int error) const
+{
+    if (YIsDiskFull(error))
+        return YDiskFullError(FullDiskFolder(path));
+    return YFileSystemError(format, error, {path});
+}
+
+YException YFileProcessor::FileNotWritten(const YString& target, int error) const
+{
+    YException failure = WriteFailure("Could not write file \"{0}\".", target, error);
+    failure.code = Y_ERROR_STREAM;
+    return failure;
 }
 
 void YFileProcessor::PayloadDamaged(const YException& cause)

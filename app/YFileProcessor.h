@@ -14,8 +14,9 @@
 // under a final name, and an existing file as it was. A payload entry that cannot be read throws a
 // message that starts with "The installer is corrupt, please download it again." (256, a
 // YStatusException of status corrupt). A file that cannot be created or written names itself
-// and the system's reason. With staged changes (updates) nothing is put in place until the
-// caller commits them all.
+// and the system's reason; a full disk (or used-up quota) is told instead by the destination
+// folder the file goes into (YDiskFullError). With staged changes (updates) nothing is put in
+// place until the caller commits them all.
 
 #include "app/YFolderMaker.h"
 #include "core/YList.h"
@@ -205,6 +206,15 @@ private:
     // (making missing levels when create); 0 or an errno value.
     int OpenBelowRoot(const YString& path, bool create, YPlatformDirectory& folder);
     std::unique_ptr<YEntrySource> OpenSource(YXMLItem* file);
+    // The failure to make or write path: format naming it, then the system's reason; for want of
+    // room, the full disk of the folder FullDiskFolder names (YDiskFullError).
+    YException WriteFailure(const char* format, const YString& path, int error) const;
+    // A file that could not be written whole: "Could not write file \"{0}\"." as WriteFailure
+    // words it (code 256), naming the file, never its temporary.
+    YException FileNotWritten(const YString& target, int error) const;
+    // The destination path goes into, the folder the person chose; when the folder that holds
+    // path lies on another file system mounted below the destination, the top folder of that one.
+    YString FullDiskFolder(const YString& path) const;
     // Records that the payload is damaged and throws YDamagedPayload.
     [[noreturn]] void PayloadDamaged(const YException& cause);
     // The entries the walk will write, in its order.
@@ -246,4 +256,6 @@ private:
     // below it that is swapped for a link is refused, never followed.
     YPlatformDirectory m_root;
     YString m_rootPath;
+    // The destination (a component's or a copy's "currentpath") being made or written.
+    YString m_destination;
 };

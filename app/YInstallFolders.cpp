@@ -386,6 +386,7 @@ void YInstallFolders::MakePathBelow(const YString& root, const YString& relative
     const std::string path = YFolderPathOf(YMakeAbsolutePath(root));
     YPlatformSafeWalk top;
     top.narrow = MakingWalk(false).narrow;
+    top.filesGoIn = true;
     YPlatformDirectory current, made;
     int error = path.empty() ? EINVAL : YPlatformOpenSafeFolder(path, false, current, top);
     if (YPlatformSafeWalkRefused(error, top))
@@ -413,6 +414,8 @@ YPlatformSafeWalk YInstallFolders::MakingWalk(bool ownLinks)
 {
     YPlatformSafeWalk walk;
     walk.ownLinks = ownLinks;
+    // Where it ends the product's files go: not into a folder others may write, sticky or not.
+    walk.filesGoIn = true;
     // A folder the product made, which an earlier build could leave open to others, is narrowed.
     walk.narrow = [this](const std::string& level) { return m_narrowable.count(level) != 0; };
     walk.make = [this](const YPlatformDirectory& parent, const std::string& name,

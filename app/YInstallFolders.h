@@ -52,8 +52,9 @@ public:
 
     // Makes every missing level of path (made absolute), reached from the top by the safe walk
     // (YOpenProductFolder): a level another user could change is refused (YUnsafeFolderError),
-    // one the product made and an earlier build left open is narrowed. "Could not create path
-    // \"{0}\"." with the reason for any other failure.
+    // and so is path itself when others may write into it even if it is sticky (the product's
+    // files go there); one the product made and an earlier build left open is narrowed. "Could
+    // not create path \"{0}\"." with the reason for any other failure.
     void MakePath(const YString& path) override;
     // Makes the missing levels of relative ('/' between names) below root, which must exist and
     // is reached as MakePath reaches a path: below it a link is refused ("Could not create path"
@@ -63,8 +64,9 @@ public:
                   YPlatformDirectory& folder) override;
 
     // Before a run writes anything: every level of the product's roots and places that exists is
-    // one no other user can change (YCheckProductPlaces; the product's own folders, adopted or
-    // made, narrowed where an earlier build left them open). Throws YUnsafeFolderError with tail.
+    // one no other user can change, the roots and places themselves not even sticky
+    // (YCheckProductPlaces; the product's own folders, adopted or made, narrowed where an earlier
+    // build left them open). Throws YUnsafeFolderError with tail.
     void CheckPlaces(const char* tail);
     // The same without refusing: the product's own folders on the way are narrowed, for a run
     // that only removes (whose walks leave what they cannot trust).

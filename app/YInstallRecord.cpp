@@ -46,6 +46,38 @@ std::u16string EntryKey(const YXMLItem& entry)
     return key;
 }
 
+constexpr const char* kEarlierPlaces = "earlierplaces";
+
+// Whether two elements say the same but for their "file" and "dir" entries and their text: the
+// same attributes, and the same other children ("copy" and its "extension" rules).
+bool SameSettings(const YXMLItem& x, const YXMLItem& y)
+{
+    if (YString::CompareNoCase(x.name, y.name) != 0
+        || x.GetAttributes().GetCount() != y.GetAttributes().GetCount())
+        return false;
+    for (int i = 0; i < x.GetAttributes().GetCount(); ++i) {
+        const YAttribute* a = x.GetAttributes()[i];
+        const YAttribute* b = y.GetAttributes()[i];
+        if (YString::CompareNoCase(a->name, b->name) != 0 || !(a->value == b->value))
+            return false;
+    }
+    const auto settings = [](const YXMLItem& item) {
+        std::vector<const YXMLItem*> children;
+        for (const YXMLItem* child : item.GetChildren())
+            if (!HasName(*child, "file") && !HasName(*child, "dir"))
+                children.push_back(child);
+        return children;
+    };
+    const std::vector<const YXMLItem*> xs = settings(x);
+    const std::vector<const YXMLItem*> ys = settings(y);
+    if (xs.size() != ys.size())
+        return false;
+    for (size_t i = 0; i < xs.size(); ++i)
+        if (!SameSettings(*xs[i], *ys[i]))
+            return false;
+    return true;
+}
+
 std::string ParentFolder(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -145,15 +177,29 @@ void YInstallRecord::Save()
 
 void YInstallRecord::AddEarlierEntries(YXMLItem& record)
 {
-    // The pairing of updates: by position. A component chosen for other places now, or with
-    // another setting of "rewritable", leaves the earlier one's files to the earlier record.
+    // The pairing of updates: by position, earlier places passed over. The component at the same
+    // places takes the earlier one's entries; with another setting of "rewritable" there, the new
+    // one rules them. An earlier component whose places the new one does not have (it is chosen
+    // for other places now, or not at all, or an update moved it) keeps its files where they lie,
+    // recorded apart, as the earlier places do.
     YXMLItemIterator components(&record, "files");
     YXMLItemIterator earlier(&m_earlier, "files");
-    for (YXMLItem *a = components.Next(), *b = earlier.Next(); a && b;
-         a = components.Next(), b = earlier.Next())
+    std::vector<const YXMLItem*> apart;
+    for (YXMLItem* b = earlier.Next(); b; b = earlier.Next()) {
+        if (YIsEarlierPlaces(*b)) {
+            apart.push_back(b);
+            continue;
+        }
+        YXMLItem* a = components.Next();
         YCatchAll("An earlier component", [&] {
-            if (RewritableEntry(*a) != RewritableEntry(*b) || DestinationsOf(*a).empty()
-                || DestinationsOf(*a) != DestinationsOf(*b))
+            const std::vector<std::string> places = DestinationsOf(*b);
+            if (places.empty() || YDefinitionComponent(b).GetEntries().empty())
+                return;
+            if (!a || DestinationsOf(*a) != places) {
+                apart.push_back(b);
+                return;
+            }
+            if (RewritableEntry(*a) != RewritableEntry(*b))
                 return;
             // A file without a name of its own had the earlier component's.
             YXMLItem entries;
@@ -163,6 +209,9 @@ void YInstallRecord::AddEarlierEntries(YXMLItem& record)
                     file->SetAttribute("name", YGetFileNamePart(b->GetRequiredAttribute("path")));
             YRecordEntries(*a, entries, false);
         });
+    }
+    for (const YXMLItem* component : apart)
+        YKeepEarlierPlaces(record, *component);
 }
 
 void YInstallRecord::Written(YXMLItem* file)
@@ -213,6 +262,26 @@ void YRecordEntries(YXMLItem& recorded, const YXMLItem& added, bool replace)
             same->second->Assign(*entry);
         }
     }
+}
+
+bool YIsEarlierPlaces(const YXMLItem& component)
+{
+    return component.GetAttribute(kEarlierPlaces, "0").ToInt64(10) != 0;
+}
+
+void YKeepEarlierPlaces(YXMLItem& root, const YXMLItem& component)
+{
+    YXMLItem kept;
+    kept.Assign(component);
+    kept.SetAttribute(kEarlierPlaces, "1");
+    // Each move of a component between the same places would add the same places again.
+    YXMLItemIterator components(&root, "files");
+    while (YXMLItem* recorded = components.Next())
+        if (YIsEarlierPlaces(*recorded) && SameSettings(*recorded, kept)) {
+            YRecordEntries(*recorded, kept, false);
+            return;
+        }
+    root.AddSubItem(kept.name)->Assign(kept);
 }
 
 std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPath,

@@ -7,7 +7,8 @@
 // that goes where nothing was is recorded from the start; the uninstaller removes it only where
 // it is, and it appears there only complete (YFileProcessor). Over an earlier installation of the
 // product the run records everything from the start (RecordAll), as the earlier state did, and
-// keeps the earlier state's entries the new definition does not name (what its updates added).
+// keeps the earlier state's entries the new definition does not name (what its updates added),
+// with the places they lie at where the new definition has others.
 #include "core/YString.h"
 #include "io/xml/YXMLItem.h"
 
@@ -38,7 +39,8 @@ public:
     void RecordAll() { m_pending.clear(); }
     // The state of the installation the run goes over: each component keeps the entries of
     // earlier's component at the same position with the same destinations that it does not name
-    // itself.
+    // itself; an earlier component at other places, and earlier's earlier places, are kept as
+    // earlier places (YKeepEarlierPlaces).
     void KeepEarlierEntries(const YXMLItem& earlier);
 
 private:
@@ -61,6 +63,15 @@ private:
 // children of added but "copy" are appended. What an installation and its updates put in place is
 // thus all listed, for the uninstaller.
 void YRecordEntries(YXMLItem& recorded, const YXMLItem& added, bool replace = true);
+
+// Whether a "files" element of a state keeps the entries of a component's earlier places: those
+// an update's "removelastfilefrompath" moved the component from, or those a reinstallation chose
+// other places than. The uninstaller walks it as any component; updates never pair it, and a
+// reinstallation keeps it.
+bool YIsEarlierPlaces(const YXMLItem& component);
+// Appends component to root's "files" elements, marked as earlier places; its entries join those
+// of such an element that has the same settings (places, copies, rules) instead.
+void YKeepEarlierPlaces(YXMLItem& root, const YXMLItem& component);
 
 // The folders an earlier installation of the product made, when its record is gone: those of the
 // product's places (the main path, the chosen directories, the destinations and the menu's

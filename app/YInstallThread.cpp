@@ -50,7 +50,7 @@ void WriteInstalledCopy(const YString& path)
     }
     target.SetPermissions(kExecutablePermissions);
     if (const int error = target.Commit())
-        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
+        throw YCommitError(path, error);
 }
 
 // A user without the rights to change the list of installed programs or the menu learns it before
@@ -101,6 +101,7 @@ YInstallThread::~YInstallThread() { WaitForEnd(-1); }
 int YInstallThread::Run()
 {
     m_errorText.Clear();
+    m_cancelled = false;
     YExitStatus status = YExitStatus::kFailed;
     // Held until "setup.state" is saved; closed by the holder after a failure.
     YRegistryKey key;
@@ -125,6 +126,7 @@ int YInstallThread::Run()
     if (failed) {
         if (m_errorText.IsEmpty())
             m_errorText = "The installation has failed.";
+        m_cancelled = status == YExitStatus::kAborted;
         YReportExitStatus(status);
     }
     return 0;
@@ -156,7 +158,8 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     const YString startMenu = YGetStartMenuFolder(m_adminRights);
     CheckInstallRights(startMenu);
     YProductLock lock(definition.GetInstallationName(), m_page->GetInfo(),
-                      [this] { return IsStopping(); });
+                      [this] { return IsStopping(); },
+                      [this](bool waiting) { m_page->SetWaiting(waiting); });
     // An update killed among its renames is taken back first: some temporaries hold its old files.
     // One whose journal cannot be read is what installing again mends: the journal stays until
     // this run's record is saved, so that a run killed before still tells the damaged record.

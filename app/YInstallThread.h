@@ -31,6 +31,9 @@ public:
     virtual YStatusDisplay& GetFileInfo() = 0;
     virtual YProgressDisplay& GetOpProgress() = 0;
     virtual YProgressDisplay& GetTotalProgress() = 0;
+    // From the thread: it begins (true) or ends (false) waiting for another run of the product,
+    // which the user may then cancel by stopping the thread.
+    virtual void SetWaiting(bool) {}
 };
 
 class YInstallThread : public YThread {
@@ -57,6 +60,9 @@ public:
 
     // Empty after a successful run. Read once the finished event has arrived.
     const YString& GetErrorText() const noexcept { return m_errorText; }
+    // Whether the run ended because it was stopped while it waited for another run of the
+    // product: nothing was installed. Read once the finished event has arrived.
+    bool IsCancelled() const noexcept { return m_cancelled; }
     // The wizard's flag, copied when the run starts: 1 puts the shortcuts into the all-users
     // folders.
     int32_t GetAdminRights() const noexcept { return m_adminRights; }
@@ -67,4 +73,5 @@ private:
     int32_t m_adminRights = 0;
     YProcessingPageContext* m_page = nullptr;
     YString m_errorText;
+    bool m_cancelled = false;
 };

@@ -1,5 +1,6 @@
 #include "app/YProductLock.h"
 
+#include "app/YExitStatus.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
 #include "app/YSafePlaces.h"
@@ -172,24 +173,38 @@ YException LockRefused(const YString& installationName, int error)
 } // namespace
 
 YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,
-                           const std::function<bool()>& stopping)
+                           const std::function<bool()>& stopping,
+                           const std::function<void(bool waiting)>& waiting)
 {
     const std::string native = YToSystemText(installationName);
     bool told = false;
+    // The window hears of the wait's end however it ends.
+    const auto endWait = [&] {
+        if (told && waiting)
+            waiting(false);
+    };
     for (;;) {
         const int error = TakeLock(native, m_lock);
         if (error == 0)
             break;
-        if (error != EWOULDBLOCK)
+        if (error != EWOULDBLOCK) {
+            endWait();
             throw LockRefused(installationName, error);
-        if (stopping && stopping())
-            throw YException("Another installation of this software is running.", 0);
+        }
+        if (stopping && stopping()) {
+            endWait();
+            throw YStatusException("Another installation of this software is running.", 0,
+                                   YExitStatus::kAborted);
+        }
         if (!told) {
             status.SetText("Waiting for another installation of this software to end...");
             told = true;
+            if (waiting)
+                waiting(true);
         }
         YSleep(kPollMilliseconds);
     }
+    endWait();
     ReadNote();
 }
 

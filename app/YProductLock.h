@@ -29,11 +29,14 @@ public:
 
     // Waits while another run holds the lock (once taken, what runs of the product killed while
     // deleting its uninstall entry left goes), showing "Waiting for another installation of this
-    // software to end..." on status once; stopping is asked at every look, and true throws
-    // "Another installation of this software is running.". A lock that cannot be taken throws
-    // "Cannot create registry key {name}." with the system's reason.
+    // software to end..." on status once and telling waiting (true when the wait begins, false
+    // when it ends, however it ends); stopping is asked at every look, and true ends the wait:
+    // "Another installation of this software is running." with the aborted status. A lock that
+    // cannot be taken throws "Cannot create registry key {name}." with the system's reason, or
+    // with what stands in the way named.
     YProductLock(const YString& installationName, YStatusDisplay& status,
-                 const std::function<bool()>& stopping);
+                 const std::function<bool()>& stopping,
+                 const std::function<void(bool waiting)>& waiting = {});
     // Takes the lock only when no other run holds it, never waiting: null then, and when it
     // cannot be taken. With onlyLeft, only where a run killed on its way left the lock's file,
     // making nothing (null where none did: nothing of a killed run is there to find).

@@ -4,6 +4,11 @@
 #include "app/YSetupDefinition.h"
 #include "app/YShortcuts.h"
 #include "core/YException.h"
+#include "core/YSystemText.h"
+#include "io/files/YPath.h"
+#include "platform/YPlatformFiles.h"
+
+#include <cerrno>
 
 YProductRoots::YProductRoots(YXMLItem& state, const YString& mainPath)
 {
@@ -28,8 +33,16 @@ bool YProductRoots::Holds(const YString& folder, const YString& destination) con
         if (YIsFolderWithin(folder, root))
             return true;
     bool own = false;
-    YCatchAll("A destination of the record",
-              [&] { own = YIsFolderWithin(folder, m_macros.ExpandMacros(destination)); });
+    YCatchAll("A destination of the record", [&] {
+        const YString named = m_macros.ExpandMacros(destination);
+        own = YIsFolderWithin(folder, named);
+        // An update's "removelastfilefrompath" takes a last name with a '.' off a place: the
+        // folder above it is the destination's then, and only that folder.
+        if (!own && YGetFileNamePart(named).Find(u'.') >= 0) {
+            const std::string cut = YFolderPathOf(YGetDirectoryPart(named));
+            own = !cut.empty() && YFolderPathOf(folder) == cut;
+        }
+    });
     return own;
 }
 
@@ -39,6 +52,21 @@ std::vector<YString> YProductRoots::GetOwnFolders(const std::vector<YString>& ma
     folders.insert(folders.end(), made.begin(), made.end());
     return folders;
 }
+
+namespace {
+
+// Whether something is at path, where that can be told: a place that is not there holds nothing
+// that could not be deleted.
+bool IsThere(const YString& path)
+{
+    if (!YIsFolderWithin(path, "/"))
+        return true;
+    YPlatformFileStatus status;
+    const int error = YPlatformGetStatus(YToSystemText(path), false, status);
+    return error != ENOENT && error != ENOTDIR;
+}
+
+} // namespace
 
 YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32_t adminRights)
 {
@@ -72,7 +100,7 @@ YRemovalPlaces YTakeRemovalPlaces(YXMLItem& state, const YProductRoots& roots, i
         const YString path = destination.GetCurrentPath();
         if (!uninstall || !roots.Holds(path, destination.GetDestination())) {
             found.left.push_back(path);
-            found.outside += uninstall ? 1 : 0;
+            found.outside += uninstall && IsThere(path) ? 1 : 0;
             destination.SetEnabled(false);
         } else {
             found.places.push_back(path);

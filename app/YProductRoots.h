@@ -18,7 +18,8 @@ public:
     // The main path and the chosen directories.
     const std::vector<YString>& GetRoots() const noexcept { return m_roots; }
     // Whether folder is a destination of the product: absolute, and at or below a root or the
-    // folder destination names.
+    // folder destination names, or the folder above that one when its last name has a '.' (an
+    // update's "removelastfilefrompath" moves the place there).
     bool Holds(const YString& folder, const YString& destination) const;
     // The folders that are the product's own: the main path, the chosen directories and made, the
     // folders its runs made.
@@ -42,9 +43,9 @@ YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32
 // A product's places as a run that removes what it finds there takes them (the uninstallation, and
 // the sweep of what a killed run left): a destination outside the product (not absolute, or not
 // held by roots, YProductRoots::Holds) and those of components the uninstallation leaves
-// ("uninstall" 0) are taken out of state (disabled) and listed in left, outside counting the
-// former; places holds the roots, then the other destinations; shortcutFolders the folders of the
-// product's shortcuts.
+// ("uninstall" 0) are taken out of state (disabled) and listed in left, outside counting those of
+// the former that are there (or cannot be told: not absolute); places holds the roots, then the
+// other destinations; shortcutFolders the folders of the product's shortcuts.
 struct YRemovalPlaces {
     std::vector<YString> left;
     std::vector<YString> places;

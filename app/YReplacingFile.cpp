@@ -1,5 +1,6 @@
 #include "app/YReplacingFile.h"
 
+#include "app/YDiskFull.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
 #include "io/files/YFileSystem.h"
@@ -17,14 +18,79 @@ std::string YTemporaryPrefix(const std::string& name, const char* marker)
     return YPlatformDirectory::TemporaryPrefix(name, marker);
 }
 
+namespace {
+
+// The folder whose disk a write of the file at path fills.
+YString FolderOf(const YString& path) { return YGetDirectoryPart(YMakeAbsolutePath(path)); }
+
+} // namespace
+
 YException YTemporaryCreationError(const YString& path, int error)
 {
+    if (YIsDiskFull(error)) {
+        YException failure = YDiskFullError(FolderOf(path));
+        failure.code = Y_ERROR_OPEN;
+        return failure;
+    }
     YException failure = YFileSystemError(
         "File \"{0}\" could not be created. Make sure there is no write-protected file "
         "already existing.",
         error, {path});
     failure.code = Y_ERROR_OPEN;
     return failure;
+}
+
+YException YCommitError(const YString& path, int error)
+{
+    if (YIsDiskFull(error))
+        return YDiskFullError(FolderOf(path));
+    return YFileSystemError("Could not write file \"{0}\".", error, {path});
+}
+
+template <class Step> auto YReplacingFile::Stream::Telling(Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const YException&) {
+        if (YIsDiskFull(GetWriteError()))
+            throw YDiskFullError(folder);
+        throw;
+    }
+}
+
+void YReplacingFile::Stream::Write(const void* bytes, int count)
+{
+    Telling([&] { YStdFileStream::Write(bytes, count); });
+}
+
+int YReplacingFile::Stream::Read(void* buffer, int count)
+{
+    return Telling([&] { return YStdFileStream::Read(buffer, count); });
+}
+
+void YReplacingFile::Stream::Seek(int64_t offset, int origin)
+{
+    Telling([&] { YStdFileStream::Seek(offset, origin); });
+}
+
+void YReplacingFile::Stream::Flush()
+{
+    Telling([&] { YStdFileStream::Flush(); });
+}
+
+void YReplacingFile::Stream::Truncate()
+{
+    Telling([&] { YStdFileStream::Truncate(); });
+}
+
+int64_t YReplacingFile::Stream::GetSize()
+{
+    return Telling([&] { return YStdFileStream::GetSize(); });
+}
+
+void YReplacingFile::Stream::Close()
+{
+    Telling([&] { YStdFileStream::Close(); });
 }
 
 YReplacingFile::YReplacingFile(const YString& path, const char* marker)
@@ -67,8 +133,10 @@ int YReplacingFile::Create(YPlatformDirectory folder, const std::string& name, c
     error = copy < 0 ? errno : 0;
     if (error == 0) {
         try {
-            // A full disk is told about the file being written, not its temporary.
+            // A failure is told about the file being written, not its temporary; a full disk
+            // by the folder.
             m_stream.OpenDescriptor(copy, path);
+            m_stream.folder = FolderOf(path);
         } catch (const YException&) {
             error = ENOMEM;
         }

@@ -5,7 +5,8 @@
 // permissions through its own descriptor once complete, and renamed over the name within the
 // folder. A link planted at either name is never written through, and nothing is reopened by
 // name. Until committed, the temporary goes with the object. Every message names the path, the
-// file the user knows, never the temporary.
+// file the user knows, never the temporary; a failure for want of room names the path's folder,
+// whose disk is full (YDiskFullError).
 #include "core/YException.h"
 #include "core/YString.h"
 #include "io/streams/YStdFileStream.h"
@@ -30,7 +31,8 @@ public:
     int Create(YPlatformDirectory folder, const std::string& name, const YString& path,
                const char* marker, uint32_t permissions = 0666);
 
-    // The temporary, open for writing at its start; its messages name the path.
+    // The temporary, open for writing at its start; its messages name the path, or the full disk
+    // of its folder.
     YStdFileStream& GetStream() noexcept { return m_stream; }
 
     // The file is to get exactly these permissions (the umask aside) once complete.
@@ -44,12 +46,29 @@ public:
     int Commit();
 
 private:
+    // A write that fails for want of room throws YDiskFullError(folder) instead.
+    class Stream : public YStdFileStream {
+    public:
+        YString folder;
+
+        void Write(const void* bytes, int count) override;
+        int Read(void* buffer, int count) override;
+        void Seek(int64_t offset, int origin) override;
+        void Flush() override;
+        void Truncate() override;
+        int64_t GetSize() override;
+        void Close() override;
+
+    private:
+        template <class Step> auto Telling(Step step) -> decltype(step());
+    };
+
     YPlatformDirectory m_folder;
     std::string m_name;
     std::string m_temporary;
     int m_fd = -1;
     uint32_t m_permissions = 0;
-    YStdFileStream m_stream;
+    Stream m_stream;
     bool m_writeThrough = false;
     bool m_committed = false;
 };
@@ -60,5 +79,8 @@ private:
 std::string YTemporaryPrefix(const std::string& name, const char* marker);
 
 // The failure to make a temporary for the file at path (Y_ERROR_OPEN, "File ... could not be
-// created." naming path, with the system's reason).
+// created." naming path, with the system's reason; for want of room, YDiskFullError of its folder).
 YException YTemporaryCreationError(const YString& path, int error);
+// The failure of Commit (an errno value) for the file at path: "Could not write file \"{0}\"."
+// naming path, with the system's reason; for want of room, YDiskFullError of its folder.
+YException YCommitError(const YString& path, int error);

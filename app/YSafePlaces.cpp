@@ -52,6 +52,7 @@ void YCheckProductPlaces(const std::vector<YString>& places,
     for (const YString& place : places) {
         YPlatformSafeWalk walk;
         walk.narrow = narrow;
+        walk.filesGoIn = true;
         YPlatformDirectory folder;
         if (YPlatformSafeWalkRefused(YOpenProductFolder(place, false, folder, walk), walk))
             throw YUnsafeFolderError(walk, tail);
@@ -65,6 +66,7 @@ void YNarrowProductFolders(const std::vector<YString>& places,
         for (const YString& place : places) {
             YPlatformSafeWalk walk;
             walk.narrow = narrow;
+            walk.filesGoIn = true;
             YPlatformDirectory folder;
             YOpenProductFolder(place, false, folder, walk);
         }

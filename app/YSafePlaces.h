@@ -24,9 +24,11 @@ int YOpenProductFolder(const YString& path, bool create, YPlatformDirectory& fol
                        YPlatformSafeWalk& walk);
 
 // Before a run writes into the product's places: every level of each of them that exists must be
-// one no other user can change, a level narrow accepts (a folder the product made, left open by an
-// earlier build) being narrowed. Throws YUnsafeFolderError with tail for the first that is not;
-// one that cannot be looked at is left to the run's own steps, which tell its failure.
+// one no other user can change, and the place itself, where the product's files go, closed to
+// others' writes even when sticky (a shared folder such as /tmp is fine only on the way); a level
+// narrow accepts (a folder the product made, left open by an earlier build) is narrowed. Throws
+// YUnsafeFolderError with tail for the first that is not; one that cannot be looked at is left to
+// the run's own steps, which tell its failure.
 void YCheckProductPlaces(const std::vector<YString>& places,
                          const std::function<bool(const std::string& level)>& narrow,
                          const char* tail);

@@ -1,5 +1,6 @@
 #include "app/YSetupApplication.h"
 
+#include "app/YDiskFull.h"
 #include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
 #include "app/YKilledRunSweep.h"
@@ -91,7 +92,7 @@ void WriteLineReplacing(const YString& path, const YString& text)
     YReplacingFile file(path, kYSetupTemporaryMarker);
     file.GetStream().WriteLine(text);
     if (const int error = file.Commit())
-        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
+        throw YCommitError(path, error);
 }
 
 // Whether path names something other than a regular file (a folder, a pipe, a device; links
@@ -125,7 +126,9 @@ int CopyExecutable(const YString& source, const YString& target, YString& reason
         reason = e.message;
         return -1;
     }
-    if (error != 0)
+    if (YIsDiskFull(error))
+        reason = YDiskFullError(YGetDirectoryPart(target)).message;
+    else if (error != 0)
         reason = YFromSystemText(YPlatformErrorText(error));
     return error;
 }

@@ -64,10 +64,10 @@ void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions, 
     if (writeThrough)
         file.SetWriteThrough();
     if (error != 0)
-        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
+        throw YCommitError(path, error);
     root.WriteDocument(file.GetStream(), true, "utf-8");
     if (const int error = file.Commit())
-        throw YFileSystemError("Could not write file \"{0}\".", error, {path});
+        throw YCommitError(path, error);
 }
 
 namespace {
@@ -128,16 +128,25 @@ void YLoadSetupState(YXMLItem& state, const YString& path)
     std::string bytes;
     error = YPlatformReadOpenFile(fd, kYMaxSetupStateSize, bytes);
     close(fd);
-    if (error == EINVAL || error == EFBIG)
-        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    if (error == EINVAL)
+        throw YException(YUnsafeFileText(YFromSystemText(file), YPlatformUnsafeFile::NotRegular),
+                         Y_ERROR_STREAM);
+    if (error == EFBIG)
+        throw YUnreadableRecordError(YFromSystemText(file));
     if (error != 0)
         throw StateNotFound(path);
     YMemoryStream stream;
     if (!bytes.empty())
         stream.Write(bytes.data(), int(bytes.size()));
     stream.Seek(0, Y_SEEK_BEGIN);
-    if (!state.Load(stream))
-        throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
+    // The reader's own words say where the markup broke off, which the person cannot act on.
+    bool loaded = false;
+    try {
+        loaded = state.Load(stream);
+    } catch (const YException&) {
+    }
+    if (!loaded)
+        throw YUnreadableRecordError(YFromSystemText(file));
     if (open) {
         std::vector<YString> made;
         YReadCreatedFolders(state, made);
@@ -147,6 +156,15 @@ void YLoadSetupState(YXMLItem& state, const YString& path)
         if (!own || YPlatformNarrowLevel(folder) != 0)
             throw YUnsafeFolderError(walk);
     }
+}
+
+YException YUnreadableRecordError(const YString& path)
+{
+    return YException(YFormatter(YTranslate("The file \"{0}\" cannot be read: it is cut short or "
+                                            "its contents are damaged."))
+                          .Arg(path)
+                          .GetText(),
+                      Y_ERROR_STREAM);
 }
 
 YStatusException YDamagedRecord(const YException& cause)

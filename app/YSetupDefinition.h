@@ -25,7 +25,8 @@ inline constexpr const char* kYSetupStateFileName = "setup.state";
 
 // Saves the definition as a state file, compact and in UTF-8. It is written into a temporary file
 // beside path (YTemporaryPrefix of its name and the marker below, then six random characters) and
-// then renamed over path, so a failed write leaves the previous state whole.
+// then renamed over path, so a failed write leaves the previous state whole. A failure names path
+// ("Could not write file", or the stream's message), a full disk its folder (YDiskFullError).
 inline constexpr const char* kYSetupStateTemporaryMarker = ".tmp-";
 // Whether name is a temporary of "setup.state" (one an older run named "setup.state.tmp-" and six
 // characters too).
@@ -44,9 +45,12 @@ void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions =
 // link, never a pipe or device), of at most kYMaxSetupStateSize bytes. Throws when it is not there
 // ("File ... could not be open", code 257), when it is such a file or folder that others could
 // have changed (YUnsafeFolderError's or "The file ... cannot be used" texts, code 257), or is no
-// document (code 256).
+// document (YUnreadableRecordError).
 inline constexpr int64_t kYMaxSetupStateSize = int64_t(256) << 20;
 void YLoadSetupState(YXMLItem& state, const YString& path);
+// A record whose bytes are no document (cut short, changed, too large): "The file \"{0}\" cannot
+// be read: it is cut short or its contents are damaged." naming it (code 256).
+YException YUnreadableRecordError(const YString& path);
 // A record that cannot be used: "The installation's record \"setup.state\" is damaged. Please
 // install the software again.", a line break and cause's message (code 256; the run ends with
 // status corrupt).

@@ -1,5 +1,6 @@
 #include "app/YStagedChanges.h"
 
+#include "app/YDiskFull.h"
 #include "app/YFileProcessor.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
@@ -209,6 +210,9 @@ void YStagedChanges::Commit()
             // This one too: it may have moved its old file aside before it failed.
             for (size_t j = i + 1; j-- > 0;)
                 Undo(m_changes[j]);
+            // A name moved aside may need room in its folder.
+            if (YIsDiskFull(error))
+                throw YDiskFullError(change.folderPath);
             const YString path =
                 YPathJoin(change.folderPath, YFromSystemText(change.name));
             throw YFileSystemError(change.kind == Kind::kDelete ? "Could not delete file \"{0}\"."

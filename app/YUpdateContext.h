@@ -54,6 +54,9 @@ public:
     virtual void Close(int result) = 0;
     // The window that owns the message boxes.
     virtual YObject* GetDialogOwner() = 0;
+    // From the processing thread: it begins (true) or ends (false) waiting for another run of the
+    // product, which the user may then cancel by stopping the thread.
+    virtual void SetWaiting(bool) {}
 };
 
 // The update window's worker: runs the context's ProcessSelected once. Its stop flag is honoured
@@ -124,6 +127,9 @@ public:
     // How the failure in the error text ends the run: unreachable for what the server did or
     // sent, corrupt for a damaged package from the disk, else failed.
     YExitStatus GetErrorStatus() const noexcept { return m_errorStatus; }
+    // Whether processing ended because the thread was stopped while it waited for another run of
+    // the product (no error text then): nothing of the offer it waited for was installed.
+    bool IsCancelled() const noexcept { return m_cancelled; }
 
     // --- the update server ---
 
@@ -218,6 +224,7 @@ private:
     YFileProcessor m_fileProcessor;
     YString m_errorText;
     YExitStatus m_errorStatus = YExitStatus::kSuccess;
+    bool m_cancelled = false;
     YString m_defaultServer;
     int m_timeoutMs;
     YString m_serverHost;

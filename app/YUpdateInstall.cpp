@@ -64,20 +64,11 @@ YString RemoveLastFileFromPath(YXMLItem& element)
     return name;
 }
 
-// Marks a "files" element of the state that keeps the entries of a component's earlier places
-// (below): the uninstaller walks it as any component, and updates never pair it.
-constexpr const char* kEarlierPlaces = "earlierplaces";
-
-bool IsEarlierPlaces(const YXMLItem& component)
-{
-    return NumberSet(component, kEarlierPlaces);
-}
-
 // The path fix-up of a component and its copies. When every place its entries were written to
 // lost the same last name, those entries now lie in a folder of that name: they are recorded so.
 // Places that lost different names (or some none) leave no one folder the entries lie in; they
-// stay recorded where they lie, in earlier: the component as it was, places and entries, marked
-// as the earlier places of a component (empty when nothing needs it).
+// stay recorded where they lie, in earlier: the component as it was, places and entries (empty
+// when nothing needs it), for the state's earlier places (YKeepEarlierPlaces).
 void FixLastFileFromPath(YXMLItem& component, YXMLItem& earlier)
 {
     YXMLItem before;
@@ -98,10 +89,8 @@ void FixLastFileFromPath(YXMLItem& component, YXMLItem& earlier)
         for (const YXMLItem* child : before.GetChildren())
             entries = entries || YString::CompareNoCase(child->name, "file") == 0
                       || YString::CompareNoCase(child->name, "dir") == 0;
-        if (entries) {
+        if (entries)
             earlier.Assign(before);
-            earlier.SetAttribute(kEarlierPlaces, "1");
-        }
         component.DeleteSubItems("file");
         component.DeleteSubItems("dir");
         return;
@@ -131,7 +120,7 @@ void FixLastFileFromPath(YXMLItem& component, YXMLItem& earlier)
 YXMLItem* NextPaired(YXMLItemIterator& components)
 {
     YXMLItem* component = components.Next();
-    while (component && IsEarlierPlaces(*component))
+    while (component && YIsEarlierPlaces(*component))
         component = components.Next();
     return component;
 }
@@ -156,7 +145,7 @@ void MergeComponents(YXMLItem& state, YXMLItem& package, YXMLItem& work)
             } catch (const YException&) {
                 throw YException(kIncompleteLog, Y_ERROR_GENERAL);
             }
-            if (earlier->HasAttribute(kEarlierPlaces))
+            if (earlier->GetChildCount() > 0)
                 earlierPlaces.push_back(std::move(earlier));
         }
         YXMLItem* written = work.AddSubItem(a->name);
@@ -169,7 +158,7 @@ void MergeComponents(YXMLItem& state, YXMLItem& package, YXMLItem& work)
         YRecordEntries(*a, *b);
     }
     for (const std::unique_ptr<YXMLItem>& earlier : earlierPlaces)
-        state.AddSubItem(earlier->name)->Assign(*earlier);
+        YKeepEarlierPlaces(state, *earlier);
 }
 
 // The processor stages its changes, makes its folders through the installation's maker and knows
@@ -275,7 +264,8 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     // ends first, and what it left is read again.
     YProductLock lock(YSetupDefinition(context.GetInstalledState()).GetInstallationName(),
                       window.GetOperationStatus(),
-                      [&context] { return context.GetProcessingThread().IsStopping(); });
+                      [&context] { return context.GetProcessingThread().IsStopping(); },
+                      [&window](bool waiting) { window.SetWaiting(waiting); });
     // An update killed among its renames is taken back first: its temporaries hold old files.
     YRollBackUpdate(context.GetStatePath());
     if (!context.ReloadInstalledState())

@@ -288,7 +288,7 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
     file.SetWriteThrough();
     WriteAll(file.GetStream(), text);
     if (const int error = file.Commit())
-        throw YFileSystemError("Could not write file \"{0}\".", error, {journalPath});
+        throw YCommitError(journalPath, error);
 }
 
 void YRemoveUpdateJournal(const YString& statePath)
@@ -368,7 +368,7 @@ void YRollBackUpdate(const YString& statePath)
         file.SetWriteThrough();
         WriteAll(file.GetStream(), journal.record);
         if (const int failed = file.Commit())
-            throw YFileSystemError("Could not write file \"{0}\".", failed, {state});
+            throw YCommitError(state, failed);
     }
     error = folder.DeleteFile(kYUpdateJournalFileName);
     if (error != 0 && error != ENOENT)

@@ -329,6 +329,7 @@ int YUpdateContext::ProcessSelected()
 {
     m_errorText.Clear();
     m_errorStatus = YExitStatus::kSuccess;
+    m_cancelled = false;
     try {
         if (HasLocalPackage()) {
             YInstallUpdate(*this, *m_localPackage, *m_localPackageStream);
@@ -348,8 +349,10 @@ int YUpdateContext::ProcessSelected()
                 return 1;
         }
     } catch (const YException& e) {
-        // A transfer the user stopped is no failure: the window tells how far the work got.
-        if (!m_netStop.IsStopped()) {
+        // A transfer or a wait the user stopped is no failure: the window tells how far the work
+        // got.
+        m_cancelled = YExitStatusOf(e, YExitStatus::kFailed) == YExitStatus::kAborted;
+        if (!m_netStop.IsStopped() && !m_cancelled) {
             m_errorText = e.message;
             m_errorStatus = YExitStatusOf(e, YExitStatus::kFailed);
         }

@@ -5,6 +5,7 @@
 #include "app/YFormatByteSize.h"
 #include "app/YModule.h"
 #include "app/YReplacingFile.h"
+#include "app/YSafePlaces.h"
 #include "app/YSetupUserInterface.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -78,22 +79,29 @@ YString Formatted(const char* format, const YString& text)
     return YFormatter(YTranslate(format)).Arg(text).GetText();
 }
 
-// A folder the downloader writes into must be the effective user's or root's and writable by
-// nobody else: anyone else could plant files there, or swap what it wrote before it is run.
-void CheckDownloadFolder(const YPlatformDirectory& folder, const YString& path)
+// Why the downloader writes nothing into the folder at path.
+YException DownloadFolderRefusal(YPlatformUnsafeReason reason, const YString& path)
 {
-    struct stat info {};
-    if (fstat(folder.Descriptor(), &info) != 0)
-        throw YFileSystemError("Could not create path \"{0}\".", errno, {path});
-    if (info.st_uid != geteuid() && info.st_uid != 0)
-        throw YException(
+    if (reason == YPlatformUnsafeReason::ForeignOwner)
+        return YException(
             Formatted("The folder \"{0}\" belongs to another user; nothing is downloaded into it.",
                       path),
             Y_ERROR_GENERAL);
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        throw YException(
-            Formatted("Others may write to the folder \"{0}\"; nothing is downloaded into it.", path),
-            Y_ERROR_GENERAL);
+    return YException(
+        Formatted("Others may write to the folder \"{0}\"; nothing is downloaded into it.", path),
+        Y_ERROR_GENERAL);
+}
+
+// A folder the downloader writes into is judged as the product's places are, and must be closed
+// to others even when sticky: anyone else could plant files there, or swap what it wrote before
+// it is run.
+void CheckDownloadFolder(const YPlatformDirectory& folder, const YString& path)
+{
+    YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+    if (const int error = YPlatformLevelSafety(folder, false, reason))
+        throw YFileSystemError("Could not create path \"{0}\".", error, {path});
+    if (reason != YPlatformUnsafeReason::None)
+        throw DownloadFolderRefusal(reason, path);
 }
 
 // Why what an open file of an earlier run holds must not be trusted (run, or kept as downloaded
@@ -384,22 +392,22 @@ void Downloader::Run(YXMLItem& definition)
 
 void Downloader::OpenFolder()
 {
-    // Made when missing, by nobody else writable. Its path is walked from the top a level at a
-    // time: a link on it is followed only when it, and every link and folder it passes through,
-    // belong to the effective user or root (the user's own arrangement); anything else is
-    // refused, since whoever could change it would choose where the state, the parts and the
-    // installer are written and run.
+    // Made when missing, by nobody else writable. Its path is taken by the safe walk, as the
+    // product's places are: every level one no other user can change, a link followed only when
+    // it and every link and folder it passes through are such levels (the user's own
+    // arrangement), the folder itself closed to others even when sticky. Whoever could change any
+    // of it would choose where the state, the parts and the installer are written and run.
     m_folder = YGetDownloadFolder(m_module.GetModuleFileName());
-    const std::string path = YPlatformNativePath(YToSystemText(m_folder));
-    const bool absolute = !path.empty() && path[0] == '/';
-    YPlatformDirectory top;
-    int error = path.empty() ? ENOENT : top.Open(absolute ? "/" : ".");
-    if (error == 0)
-        error = top.OpenPath(absolute ? path.substr(1) : path, true, m_directory, true,
-                             kFolderPermissions);
+    YPlatformSafeWalk walk;
+    walk.filesGoIn = true;
+    const int error = YOpenProductFolder(m_folder, true, m_directory, walk);
+    if (YPlatformSafeWalkRefused(error, walk)) {
+        if (walk.reason == YPlatformUnsafeReason::ForeignLink)
+            throw YFileSystemError("Could not create path \"{0}\".", ELOOP, {m_folder});
+        throw DownloadFolderRefusal(walk.reason, YFromSystemText(walk.level));
+    }
     if (error != 0)
         throw YFileSystemError("Could not create path \"{0}\".", error, {m_folder});
-    CheckDownloadFolder(m_directory, m_folder);
     m_statePath = YPathJoin(m_folder, kStateFileName);
 }
 

@@ -14,11 +14,7 @@ namespace {
 
 int DirHandleResult(int rc) { return rc == 0 ? 0 : errno; }
 
-// A single component: a name with '/' in it would be resolved by the system, links and all.
-bool DirHandleIsName(const std::string& name)
-{
-    return !name.empty() && name.find('/') == std::string::npos;
-}
+bool DirHandleIsName(const std::string& name) { return YPlatformIsName(name); }
 
 std::string DirHandleJoin(const std::string& folder, const std::string& name)
 {
@@ -101,14 +97,21 @@ bool DirHandleTrusted(const struct stat& info)
     return info.st_uid == geteuid() || info.st_uid == 0;
 }
 
-// With closed, a folder a link passes through must also be closed to others' writes (but for a
-// sticky one): a level others may write, they may swap.
-bool DirHandleTrustedLevel(const struct stat& info, bool closed)
+// A folder a link passes through: the effective user's or root's, and with closed also judged as
+// the safe walk judges its levels (a level others may write, by its mode or an access list, they
+// may swap); 0, ELOOP or the system's error.
+int DirHandleJudgePassed(const YPlatformDirectory& level, bool closed)
 {
-    return DirHandleTrusted(info)
-           && (!closed || YPlatformLevelSafetyOf(uint32_t(info.st_uid), uint32_t(info.st_gid),
-                                                 uint32_t(info.st_mode))
-                              == YPlatformUnsafeReason::None);
+    if (closed) {
+        YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+        if (int error = YPlatformLevelSafety(level, true, reason))
+            return error;
+        return reason == YPlatformUnsafeReason::None ? 0 : ELOOP;
+    }
+    struct stat info {};
+    if (fstat(level.Descriptor(), &info) != 0)
+        return errno;
+    return DirHandleTrusted(info) ? 0 : ELOOP;
 }
 
 // The most links one resolution follows, as many as the system itself does.
@@ -127,9 +130,10 @@ int DirHandleOpenLevel(const YPlatformDirectory& folder, const std::string& name
 }
 
 // Follows the link at name a level at a time: the link, every further link on its way and every
-// folder its contents pass through must belong to the effective user or root (with closed, and be
-// closed to others' writes), or it is ELOOP. Anyone else could point a link of theirs, or one
-// inside a folder of theirs, anywhere. Where it leads is the caller's to judge.
+// folder its contents pass through must belong to the effective user or root (with closed, and
+// pass the safe walk's judge of a level on its way), or it is ELOOP. Anyone else could point a
+// link of theirs, or one inside a folder of theirs, anywhere. Where it leads is the caller's to
+// judge.
 int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& name, int& links,
                         YPlatformDirectory& result, bool closed)
 {
@@ -166,19 +170,16 @@ int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& nam
     YPlatformDirectory current;
     error = target[0] == '/' ? current.Open("/") : folder.OpenPath("", false, current);
     for (size_t i = 0; error == 0 && i < levels.size(); ++i) {
+        // Every folder the link passes through; with closed the one it starts from too (the top,
+        // or the link's own folder), which the caller need not have judged.
+        if ((i > 0 || closed) && (error = DirHandleJudgePassed(current, closed)) != 0)
+            break;
         YPlatformDirectory next;
         // ".." is the folder above the one reached, as the system resolves it.
         error = DirHandleOpenLevel(current, levels[i], links, next, closed);
         if (error != 0)
             break;
         current = std::move(next);
-        if (i + 1 < levels.size()) {
-            struct stat level {};
-            if (fstat(current.Descriptor(), &level) != 0)
-                error = errno;
-            else if (!DirHandleTrustedLevel(level, closed))
-                error = ELOOP;
-        }
     }
     if (error == 0)
         result = std::move(current);
@@ -245,6 +246,9 @@ int YPlatformDirectory::OpenChild(const std::string& name, YPlatformDirectory& c
 int YPlatformDirectory::OpenOwnLink(const std::string& name, YPlatformDirectory& child,
                                     bool closed) const
 {
+    child.Close();
+    if (!DirHandleIsName(name))
+        return EINVAL;
     int links = 0;
     return DirHandleFollowLink(*this, name, links, child, closed);
 }
@@ -292,6 +296,8 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
 
 int YPlatformDirectory::Status(const std::string& name, YPlatformFileStatus& status) const
 {
+    if (!name.empty() && !DirHandleIsName(name))
+        return EINVAL;
     struct stat info {};
     if (fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -634,7 +640,8 @@ int YPlatformPathNames(const std::string& relative, std::vector<std::string>& na
             end = relative.size();
         std::string name = relative.substr(start, end - start);
         start = end + 1;
-        if (name == "..")
+        // The system reads a name up to its first NUL byte: "..\0x" would climb as "..".
+        if (name == ".." || name.find('\0') != std::string::npos)
             return EINVAL;
         if (!name.empty() && name != ".")
             names.push_back(std::move(name));
@@ -645,6 +652,8 @@ int YPlatformPathNames(const std::string& relative, std::vector<std::string>& na
 int YPlatformOpenParent(const std::string& path, YPlatformDirectory& parent, std::string& name)
 {
     std::string native = YPlatformNativePath(path);
+    if (native.find('\0') != std::string::npos)
+        return EINVAL;
     while (native.size() > 1 && native.back() == '/')
         native.pop_back();
     if (native.empty())
@@ -668,4 +677,12 @@ int YPlatformOpenParent(const std::string& path, YPlatformDirectory& parent, std
     }
     // Already native: the drive mapping must not apply twice (a folder named "C:x" stays).
     return parent.Open(folder.size() >= 2 && folder[1] == ':' ? "./" + folder : folder);
+}
+
+bool YPlatformIsName(const std::string& name)
+{
+    // A name with '/' in it would be resolved by the system, links and all, and one with a NUL
+    // byte read only up to it ("..\0x" as "..").
+    return !name.empty() && name.find('/') == std::string::npos
+           && name.find('\0') == std::string::npos;
 }

@@ -3,7 +3,8 @@
 // level at a time from the descriptor of the level above, never by re-resolving a path: a folder
 // on the way that someone swaps for a link meanwhile is refused (ELOOP or ENOTDIR), or, where
 // deleting, removed as the link it is. Every function that can fail returns 0 or an errno value;
-// names are single path components unless a function says otherwise.
+// names are single path components unless a function says otherwise, and a name that is not one
+// (YPlatformIsName: a '/' or a NUL byte in it) is EINVAL.
 #include "platform/YPlatformFiles.h"
 
 #include <functional>
@@ -37,9 +38,11 @@ public:
     using MakeLevel = std::function<int(const YPlatformDirectory& parent, const std::string& name,
                                         const std::string& reached)>;
     // Walks a '/'-separated relative path ("" is this directory) a level at a time, making the
-    // missing levels when create (through make when given, else as MakeDirectory makes them). ".." is refused (EINVAL): the walk stays below this directory. With ownLinks a
-    // folder link on the way is followed when it, every link and every folder on its way belong to
-    // the effective user or root (a user's own arrangement of their home); anything else is ELOOP.
+    // missing levels when create (through make when given, else as MakeDirectory makes them).
+    // ".." is refused (EINVAL): the walk stays below this directory; so is a name holding a NUL
+    // byte. With ownLinks a folder link on the way is followed when it, every link and every
+    // folder on its way belong to the effective user or root (a user's own arrangement of their
+    // home); anything else is ELOOP.
     int OpenPath(const std::string& relative, bool create, YPlatformDirectory& result,
                  bool ownLinks = false, uint32_t permissions = 0755,
                  const MakeLevel& make = {}) const;
@@ -110,7 +113,8 @@ public:
 
     // The folder a link at name leads to, followed a level at a time by descriptors: the link,
     // every further link and every folder it passes through must be the effective user's or
-    // root's (with closed, and closed to others' writes unless sticky); anything else is ELOOP.
+    // root's (with closed, each folder judged as the safe walk judges a level on its way,
+    // YPlatformLevelSafety); anything else is ELOOP.
     int OpenOwnLink(const std::string& name, YPlatformDirectory& child, bool closed = false) const;
 
 private:
@@ -122,8 +126,11 @@ private:
     int m_fd = -1;
 };
 
+// Whether name is one level's name: not empty, without '/' and without a NUL byte.
+bool YPlatformIsName(const std::string& name);
+
 // The names of a '/'- or '\\'-separated relative path, empty names and "." left out: 0, or EINVAL
-// for a ".." (a walk stays below where it starts).
+// for a ".." (a walk stays below where it starts) or a name holding a NUL byte.
 int YPlatformPathNames(const std::string& relative, std::vector<std::string>& names);
 
 // Opens the folder of a framework path as a root and gives the path's last name ("." for the

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 struct YPlatformRegistryKey {
@@ -488,13 +489,101 @@ void RemoveEmptyStoreFolders(const YPlatformRegistryKey& key, size_t levels)
     }
 }
 
-// A key being deleted is first moved aside to a folder of this prefix below its parent, which its
-// deleting process holds locked (flock) until the folder is gone.
-constexpr const char* kDeletedPrefix = ".deleted.";
+// A file descriptor closed with its holder.
+struct HeldFile {
+    int fd = -1;
+    HeldFile() = default;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
 
-// The folders of keys being deleted in folder that no process holds any more: what a process
-// killed while deleting a key left. Each is emptied through the descriptor it was locked by, and
-// removed only while it is still that folder; a link or a file of that name is not the store's.
+// Whether the open file is a lock no other user can hold: flock needs only a descriptor, which
+// read access gives, so a lock is a regular file of the effective user's, with one name, that
+// nobody else may open.
+bool IsPrivateLockFile(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid()
+           && (info.st_mode & 077) == 0;
+}
+
+bool IsPrivateLockFile(int fd)
+{
+    struct stat info {};
+    return fstat(fd, &info) == 0 && IsPrivateLockFile(info);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether name in folder is still the file or folder open at fd.
+bool StillNamed(const YPlatformDirectory& folder, const std::string& name, int fd)
+{
+    struct stat held {}, named {};
+    return fstat(fd, &held) == 0
+           && fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && SameFile(held, named);
+}
+
+// A key being deleted is first moved aside to a folder of this prefix below its parent. Its
+// deleting process holds the lock file kDeletingLock in the key's folder from before the move
+// until the folder is gone, and removes the file last: a folder moved aside without a held lock
+// is what a process killed on its way left.
+constexpr const char* kDeletedPrefix = ".deleted.";
+constexpr const char* kDeletingLock = ".deleting";
+
+// Opens the deletion lock in a key's folder, made when missing. Anything else at its name (another
+// user's file, a link, a file others may open) is no lock of the store's: it goes, as the whole
+// key is about to, and the lock is made anew.
+int OpenDeletingLock(const YPlatformDirectory& folder, HeldFile& lock)
+{
+    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    for (int attempt = 0;; ++attempt) {
+        lock.fd = openat(folder.Descriptor(), kDeletingLock, flags, kYPlatformNewFileMode);
+        if (lock.fd >= 0 && IsPrivateLockFile(lock.fd))
+            return 0;
+        const int error = lock.fd >= 0 ? EPERM : errno;
+        if (lock.fd >= 0)
+            close(lock.fd);
+        lock.fd = -1;
+        if (attempt > 0 || (error != EPERM && error != ELOOP && error != EISDIR))
+            return error;
+        std::string failed;
+        bool failedDirectory = false;
+        const int removed = folder.DeleteTree(kDeletingLock, false, failed, failedDirectory);
+        if (removed != 0 && removed != ENOENT)
+            return removed;
+        flags |= O_EXCL;
+    }
+}
+
+// Empties the folder a deleted key was moved aside to (open as aside, at name in parent) and
+// removes it, its deletion lock last, and the folder only while the name still holds it.
+void RemoveAside(const YPlatformDirectory& parent, const std::string& name,
+                 const YPlatformDirectory& aside)
+{
+    std::vector<std::pair<std::string, YPlatformFileKind>> inside;
+    if (aside.List(inside) != 0)
+        return;
+    std::string failed;
+    bool failedDirectory = false;
+    for (const auto& entry : inside)
+        if (entry.first != kDeletingLock)
+            aside.DeleteTree(entry.first, false, failed, failedDirectory);
+    aside.DeleteFile(kDeletingLock);
+    if (StillNamed(parent, name, aside.Descriptor()))
+        parent.RemoveDirectory(name);
+}
+
+// The folders of keys being deleted in folder that no process deletes any more: what a process
+// killed while deleting a key left. One whose lock a deletion holds is left to it; a link or a
+// file of that name is not the store's.
 void SweepDeletedKeys(const YPlatformDirectory& folder)
 {
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
@@ -505,20 +594,92 @@ void SweepDeletedKeys(const YPlatformDirectory& folder)
         if (kind != YPlatformFileKind::Directory || name.compare(0, prefix.size(), prefix) != 0)
             continue;
         YPlatformDirectory aside;
-        std::vector<std::pair<std::string, YPlatformFileKind>> inside;
-        if (folder.OpenChild(name, aside) != 0 || flock(aside.Descriptor(), LOCK_EX | LOCK_NB) != 0
-            || aside.List(inside) != 0)
+        if (folder.OpenChild(name, aside) != 0)
             continue;
-        std::string failed;
-        bool failedDirectory = false;
-        for (const auto& entry : inside)
-            aside.DeleteTree(entry.first, false, failed, failedDirectory);
-        struct stat held {}, named {};
-        if (fstat(aside.Descriptor(), &held) == 0
-            && fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-            folder.RemoveDirectory(name);
+        HeldFile lock;
+        lock.fd = openat(aside.Descriptor(), kDeletingLock,
+                         O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (lock.fd >= 0 && IsPrivateLockFile(lock.fd) && flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        RemoveAside(folder, name, aside);
     }
+}
+
+// The locks of runs on names below a key live in a folder of this name in the key's folder, made
+// its holder's alone: no other user can open a lock file there, let alone hold its lock.
+constexpr const char* kLocksFolder = ".locks";
+constexpr mode_t kLocksFolderMode = 0700;
+// A note is a few lines a folder; anything far larger was not written by a holder.
+constexpr off_t kMaxLockNoteSize = off_t(16) << 20;
+
+// Opens the folder of the locks in a key's folder (keyPath), made when make. One of another
+// user's, or anything else at its name, is refused (EPERM, named); one of the user's that others
+// may enter is closed again.
+int OpenLocksFolder(const YPlatformDirectory& keyFolder, const std::string& keyPath, bool make,
+                    YPlatformDirectory& locks)
+{
+    const std::string path = keyPath + "/" + kLocksFolder;
+    int error = keyFolder.OpenChild(kLocksFolder, locks);
+    if (error == ENOENT && make) {
+        error = keyFolder.MakeDirectory(kLocksFolder, kLocksFolderMode);
+        if (error == 0 || error == EEXIST)
+            error = keyFolder.OpenChild(kLocksFolder, locks);
+    }
+    if (error == ELOOP || error == ENOTDIR)
+        return StoreObstacle(path, false, YPlatformUnsafeReason::None);
+    if (error != 0)
+        return error;
+    struct stat info {};
+    if (fstat(locks.Descriptor(), &info) != 0)
+        return errno;
+    if (info.st_uid != geteuid())
+        return StoreObstacle(path, true, YPlatformUnsafeReason::ForeignOwner);
+    if ((info.st_mode & 07777) != kLocksFolderMode
+        && fchmod(locks.Descriptor(), kLocksFolderMode) != 0)
+        return errno;
+    return 0;
+}
+
+// An earlier build kept a lock's file beside the keys (name in the key's folder), open to others
+// to read: what a run of it that was killed left holds a note the next holder takes over. left
+// tells whether one is there; anything at the name that is not the user's own such file is
+// refused (EPERM, named).
+int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& path,
+                     const std::string& name, bool& left)
+{
+    struct stat info {};
+    left = fstatat(keyFolder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!left)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != geteuid())
+        return StoreObstacle(path, false, YPlatformUnsafeReason::None);
+    return 0;
+}
+
+// Appends the note of the earlier build's lock file (name in keyFolder) to the held lock's note
+// and removes that file. A line cut short by a kill names nothing, and must not run into the next
+// one: the held note loses its own such line first, and the earlier note's is left out. A file
+// that cannot be read stays for the next holder.
+void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string& name, int held)
+{
+    HeldFile earlier;
+    earlier.fd = openat(keyFolder.Descriptor(), name.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {}, own {};
+    if (earlier.fd < 0 || fstat(earlier.fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_nlink != 1 || info.st_uid != geteuid() || fstat(held, &own) != 0)
+        return;
+    std::string note, kept;
+    if (YPlatformReadOpenFile(earlier.fd, kMaxLockNoteSize, note) != 0
+        || YPlatformReadOpenFile(held, kMaxLockNoteSize, kept) != 0)
+        return;
+    note.resize(note.rfind('\n') == std::string::npos ? 0 : note.rfind('\n') + 1);
+    const size_t whole = kept.rfind('\n') == std::string::npos ? 0 : kept.rfind('\n') + 1;
+    if ((whole != kept.size() && ftruncate(held, off_t(whole)) != 0)
+        || pwrite(held, note.data(), note.size(), off_t(whole)) != ssize_t(note.size()))
+        return;
+    if (StillNamed(keyFolder, name, earlier.fd))
+        unlinkat(keyFolder.Descriptor(), name.c_str(), 0);
 }
 
 bool HasSubkeys(const YPlatformDirectory& folder)
@@ -626,10 +787,17 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
         return error;  // ENOENT: a system key never stored
     if (HasSubkeys(folder))
         return ENOTEMPTY;
-    // Held until it is gone: a process killed on the way leaves it to the next sweep, and a live
-    // one keeps it from the sweep of another.
-    if (flock(folder.Descriptor(), LOCK_EX) != 0)
+    // Held until the key's folder is gone: a process killed on the way leaves it to the next
+    // sweep, and a live one keeps it from the sweep of another. Only this store's deletions can
+    // hold it, so a wait here is for one of them.
+    HeldFile lock;
+    if ((error = OpenDeletingLock(folder, lock)) != 0)
+        return error;
+    if (flock(lock.fd, LOCK_EX) != 0)
         return errno;
+    // Deleted by another process while this one waited.
+    if (!StillNamed(parent, held->folders.back(), folder.Descriptor()))
+        return ENOENT;
     SweepDeletedKeys(parent);
     // Moved aside in one step first: readers see the whole key or none.
     static std::atomic<unsigned> asideCounter{0};
@@ -646,9 +814,7 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
         parent.RemoveDirectory(aside);
         return error;
     }
-    std::string failed;
-    bool failedDirectory = false;
-    parent.DeleteTree(aside, false, failed, failedDirectory);
+    RemoveAside(parent, aside, folder);
     folder.Close();
     parent.Close();
     // After a key went: the folders above it that it leaves empty.
@@ -745,11 +911,13 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
     if (g_denyWrites)
         return EACCES;
     auto levels = std::make_shared<YPlatformRegistryKey>(Levels(key));
-    // Hidden, so that no reader takes it for a key; the name folded as keys compare.
+    const std::string keyPath = KeyFolderPath(*levels, levels->folders.size());
+    // The name folded as keys compare.
     std::string folded;
     for (char c : name)
         folded += Fold(c);
-    const std::string file = "." + EncodeName(folded) + ".lock";
+    const std::string file = EncodeName(folded) + ".lock";
+    const std::string earlier = "." + file;
     // A holder giving its lock back (in another process too) removes the folders it leaves
     // empty: one removed between its making and the next level's, or the file's, is made again.
     constexpr int kAttempts = 100;
@@ -768,73 +936,68 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
             if (error != 0)
                 return error;
         }
+        // What an earlier build left, with a note to take over, makes a lock to take it over with.
+        bool earlierLeft = false;
+        if (const int error = JudgeEarlierLock(folder, keyPath + "/" + earlier, earlier,
+                                               earlierLeft))
+            return error;
+        const bool make = !onlyLeft || earlierLeft;
+        YPlatformDirectory locks;
+        if (const int error = OpenLocksFolder(folder, keyPath, make, locks)) {
+            if (error == ENOENT && make && attempt < kAttempts)
+                continue;
+            return error;
+        }
+        const std::string filePath = keyPath + "/" + kLocksFolder + "/" + file;
         // Made its holder's alone, or else the file that is there, never emptied by the open: a
         // name that leads elsewhere (a link, a hard link to another file, someone else's file, a
         // pipe) is refused, not written through.
-        int fd = onlyLeft ? -1
-                          : openat(folder.Descriptor(), file.c_str(),
-                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                   kYPlatformNewFileMode);
-        if (fd < 0 && (onlyLeft || errno == EEXIST))
-            fd = openat(folder.Descriptor(), file.c_str(),
+        int fd = make ? openat(locks.Descriptor(), file.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               kYPlatformNewFileMode)
+                      : -1;
+        if (fd < 0 && (!make || errno == EEXIST))
+            fd = openat(locks.Descriptor(), file.c_str(),
                         O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             const int error = errno;
-            if (error == ENOENT && attempt < kAttempts && !onlyLeft)
+            if (error == ENOENT && make && attempt < kAttempts)
                 continue;
             // Something that is no file of the program's stands at the name (a link, a folder,
             // a socket): it is named, so that it can be removed.
             struct stat standing {};
             if (error != ENOENT && error != EACCES
-                && fstatat(folder.Descriptor(), file.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0
+                && fstatat(locks.Descriptor(), file.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0
                 && !S_ISREG(standing.st_mode))
-                return StoreObstacle(KeyFolderPath(*levels, levels->folders.size()) + "/" + file,
-                                     false, YPlatformUnsafeReason::None);
+                return StoreObstacle(filePath, false, YPlatformUnsafeReason::None);
             return error;
         }
-        struct stat opened {};
-        if (fstat(fd, &opened) != 0) {
-            const int error = errno;
-            close(fd);
-            return error;
-        }
+        HeldFile opened;
+        opened.fd = fd;
+        struct stat info {};
+        if (fstat(fd, &info) != 0)
+            return errno;
         // Removed by a holder giving the lock back since it was opened: looked for again.
-        if (opened.st_nlink == 0 && S_ISREG(opened.st_mode) && attempt < kAttempts) {
-            close(fd);
+        if (info.st_nlink == 0 && S_ISREG(info.st_mode) && attempt < kAttempts)
             continue;
-        }
-        if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || opened.st_uid != geteuid()) {
-            close(fd);
-            return StoreObstacle(KeyFolderPath(*levels, levels->folders.size()) + "/" + file,
-                                 false, YPlatformUnsafeReason::None);
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            close(fd);
-            return error == EAGAIN ? EWOULDBLOCK : error;
-        }
+        if (!IsPrivateLockFile(info))
+            return StoreObstacle(filePath, false, YPlatformUnsafeReason::None);
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return errno == EAGAIN ? EWOULDBLOCK : errno;
         // A holder that gave the lock back removed the file: the lock of a removed file is none.
-        struct stat held {}, named {};
-        if (fstat(fd, &held) == 0 && fstatat(folder.Descriptor(), file.c_str(), &named, 0) == 0
-            && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino) {
-            // The folder stays open with the lock: the file is removed from where it was made.
-            // The note is only its holders' to write, whatever the umask it was made under.
-            const int kept = (held.st_mode & 07777) == 0644 || fchmod(fd, 0644) == 0
-                                 ? fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0)
-                                 : -1;
-            if (kept < 0) {
-                const int error = errno;
-                close(fd);
-                return error;
-            }
-            lock.fd = fd;
-            lock.folder = kept;
-            lock.name = file;
-            lock.key = std::move(levels);
-            return 0;
-        }
-        close(fd);
+        if (!StillNamed(locks, file, fd))
+            continue;
+        if (earlierLeft)
+            TakeOverEarlierLock(folder, earlier, fd);
+        // The folder stays open with the lock: the file is removed from where it was made.
+        const int kept = fcntl(locks.Descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (kept < 0)
+            return errno;
+        lock.fd = std::exchange(opened.fd, -1);
+        lock.folder = kept;
+        lock.name = file;
+        lock.key = std::move(levels);
+        return 0;
     }
 }
 
@@ -848,8 +1011,11 @@ int YPlatformRegistrySweepDeletedKeys(YPlatformRegistryHandle key)
     std::lock_guard guard(g_storeLock);
     YPlatformDirectory folder;
     const int error = OpenKeyFolder(levels, levels.folders.size(), false, folder);
-    if (error == 0)
+    if (error == 0) {
         SweepDeletedKeys(folder);
+        // Left empty by a holder killed giving its lock back (or making it).
+        folder.RemoveDirectory(kLocksFolder);
+    }
     folder.Close();
     if (error == 0 || error == ENOENT)
         RemoveEmptyStoreFolders(levels, levels.folders.size());
@@ -866,13 +1032,17 @@ void YPlatformRegistryUnlock(YPlatformRegistryLock& lock) noexcept
     bool removed = false;
     if (fstat(lock.fd, &held) == 0 && held.st_size == 0
         && fstatat(lock.folder, lock.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        && SameFile(held, named))
         removed = unlinkat(lock.folder, lock.name.c_str(), 0) == 0;
     close(lock.fd);
     close(lock.folder);
     if (removed && lock.key) {
         try {
             std::lock_guard guard(g_storeLock);
+            YPlatformDirectory folder;
+            if (OpenKeyFolder(*lock.key, lock.key->folders.size(), false, folder) == 0)
+                folder.RemoveDirectory(kLocksFolder);
+            folder.Close();
             RemoveEmptyStoreFolders(*lock.key, lock.key->folders.size());
         } catch (...) {
             // Empty folders left are harmless; the lock is given back all the same.

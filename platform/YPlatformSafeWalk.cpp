@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,7 +22,17 @@ bool SafeWalkOpenToOthers(uint32_t group, uint32_t mode)
 // With an access list the group bits are its mask: write there may be any named user's or group's.
 bool SafeWalkListsWriters(int fd, uint32_t mode)
 {
-    return (mode & S_IWGRP) != 0 && fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
+    if ((mode & S_IWGRP) == 0)
+        return false;
+    constexpr const char* kList = "system.posix_acl_access";
+    ssize_t size = fgetxattr(fd, kList, nullptr, 0);
+    // A folder only passed through is held by a path descriptor, which takes no attribute calls.
+    if (size < 0 && errno == EBADF)
+        size = getxattr(("/proc/self/fd/" + std::to_string(fd)).c_str(), kList, nullptr, 0);
+    if (size >= 0)
+        return size > 0;
+    // A list that cannot be read may name anyone.
+    return errno != ENODATA && errno != ENOTSUP;
 }
 
 std::string SafeWalkJoin(const std::string& base, const std::string& name)
@@ -38,21 +49,34 @@ int SafeWalkRefuse(YPlatformSafeWalk& walk, const std::string& path, YPlatformUn
 
 } // namespace
 
-int YPlatformJudgeLevel(const YPlatformDirectory& level, const std::string& path,
-                        YPlatformSafeWalk& walk)
+int YPlatformLevelSafety(const YPlatformDirectory& level, bool shared,
+                         YPlatformUnsafeReason& reason)
 {
+    reason = YPlatformUnsafeReason::None;
     struct stat info {};
     if (fstat(level.Descriptor(), &info) != 0)
         return errno;
-    YPlatformUnsafeReason reason = YPlatformLevelSafetyOf(
-        uint32_t(info.st_uid), uint32_t(info.st_gid), uint32_t(info.st_mode));
-    if (reason == YPlatformUnsafeReason::None && (info.st_mode & S_ISVTX) == 0
-        && SafeWalkListsWriters(level.Descriptor(), uint32_t(info.st_mode)))
+    const uint32_t mode = uint32_t(info.st_mode);
+    if (info.st_uid != geteuid() && info.st_uid != 0)
+        reason = YPlatformUnsafeReason::ForeignOwner;
+    // In a sticky folder others may add entries of their own, never move or remove another's.
+    else if ((!shared || (mode & S_ISVTX) == 0)
+             && (SafeWalkOpenToOthers(uint32_t(info.st_gid), mode)
+                 || SafeWalkListsWriters(level.Descriptor(), mode)))
         reason = YPlatformUnsafeReason::OpenToOthers;
+    return 0;
+}
+
+int YPlatformJudgeLevel(const YPlatformDirectory& level, const std::string& path,
+                        YPlatformSafeWalk& walk, bool shared)
+{
+    YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+    if (int error = YPlatformLevelSafety(level, shared, reason))
+        return error;
     // Only a folder of the user's own can be narrowed, and only by its descriptor: a folder held
     // only to be passed through cannot, and stays refused.
-    if (reason == YPlatformUnsafeReason::OpenToOthers && info.st_uid == geteuid() && walk.narrow
-        && walk.narrow(path) && YPlatformNarrowLevel(level) == 0)
+    if (reason == YPlatformUnsafeReason::OpenToOthers && walk.narrow && walk.narrow(path)
+        && YPlatformNarrowLevel(level) == 0)
         reason = YPlatformUnsafeReason::None;
     return reason == YPlatformUnsafeReason::None ? 0 : SafeWalkRefuse(walk, path, reason);
 }
@@ -65,7 +89,12 @@ int SafeWalkBelow(YPlatformDirectory current, std::string base, const std::strin
     std::vector<std::string> names;
     if (int error = YPlatformPathNames(relative, names))
         return error;
-    for (const std::string& name : names) {
+    // A walk that ends where it starts judges its start as the folder it ends at.
+    if (names.empty() && walk.filesGoIn)
+        if (int error = YPlatformJudgeLevel(current, base, walk, false))
+            return error;
+    for (size_t index = 0; index < names.size(); ++index) {
+        const std::string& name = names[index];
         const std::string path = SafeWalkJoin(base, name);
         YPlatformDirectory next;
         int error = current.OpenChild(name, next);
@@ -84,7 +113,8 @@ int SafeWalkBelow(YPlatformDirectory current, std::string base, const std::strin
             walk.level = path;
             return error;
         }
-        if ((error = YPlatformJudgeLevel(next, path, walk)) != 0)
+        const bool end = index + 1 == names.size();
+        if ((error = YPlatformJudgeLevel(next, path, walk, !(end && walk.filesGoIn))) != 0)
             return error;
         current = std::move(next);
         base = path;
@@ -94,16 +124,6 @@ int SafeWalkBelow(YPlatformDirectory current, std::string base, const std::strin
 }
 
 } // namespace
-
-YPlatformUnsafeReason YPlatformLevelSafetyOf(uint32_t owner, uint32_t group, uint32_t mode)
-{
-    if (owner != uint32_t(geteuid()) && owner != 0)
-        return YPlatformUnsafeReason::ForeignOwner;
-    // In a sticky folder others may add entries of their own, never move or remove another's.
-    if ((mode & S_ISVTX) == 0 && SafeWalkOpenToOthers(group, mode))
-        return YPlatformUnsafeReason::OpenToOthers;
-    return YPlatformUnsafeReason::None;
-}
 
 int YPlatformOpenSafeFolder(const std::string& path, bool create, YPlatformDirectory& folder,
                             YPlatformSafeWalk& walk)
@@ -146,7 +166,7 @@ int YPlatformOpenSafeFile(const YPlatformDirectory& folder, const std::string& n
 {
     fd = -1;
     why = YPlatformUnsafeFile::None;
-    if (name.empty() || name.find('/') != std::string::npos)
+    if (!YPlatformIsName(name))
         return EINVAL;
     // Looked at before it is opened: a device or a pipe is never opened.
     struct stat named {};

@@ -1,14 +1,14 @@
 #pragma once
 // The walk by which a run that may act as root reaches the folders it writes into or deletes
 // from: from "/" a level at a time by descriptors, every level one that no other user can change.
-// Such a level belongs to the effective user or root, and nobody else may write into it unless it
-// is sticky (a shared folder such as /tmp, whose entries only their owners may move or remove). A
-// link is followed only where it, every further link and every folder it passes through are such
-// levels too (the user's own arrangement). Once every level down to a folder is one, the folder's
-// path leads there whatever anyone else on the machine does.
+// Such a level belongs to the effective user or root, and nobody else may write into it, by its
+// mode or an access list, unless it is sticky (a shared folder such as /tmp, whose entries only
+// their owners may move or remove) and only passed through. A link is followed only where it,
+// every further link and every folder it passes through are such levels too (the user's own
+// arrangement). Once every level down to a folder is one, the folder's path leads there whatever
+// anyone else on the machine does.
 #include "platform/YPlatformDirectory.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,12 +17,18 @@ enum class YPlatformUnsafeReason {
     None,
     ForeignLink,   // a link of another user's, or one leading through what others may change
     ForeignOwner,  // the level belongs to another user
-    OpenToOthers,  // others may write into it, and it is not sticky
+    OpenToOthers,  // others may write into it (sticky, it passes only on the way)
 };
 
-// The reason a level with this owner, group and mode (st_mode) may not be trusted, None when it
-// may. Group write counts as others' unless the group is root's or the effective user's own.
-YPlatformUnsafeReason YPlatformLevelSafetyOf(uint32_t owner, uint32_t group, uint32_t mode);
+// The one judge of a level, wherever a walk meets it (a folder on its way, one a link passes
+// through, the folder it ends at): reason is why the open level may not be trusted, None when it
+// may. Group write counts as others' unless the group is root's or the effective user's own, and
+// with an access list the group bits are its mask, so there write may be any named user's or
+// group's. shared lets a sticky folder pass (others may add entries but not move another's: fine
+// on the way); without it, as for a folder the run's own files go into, it does not, since names
+// others put there would be taken for the run's. 0 or the system's error.
+int YPlatformLevelSafety(const YPlatformDirectory& level, bool shared,
+                         YPlatformUnsafeReason& reason);
 
 struct YPlatformSafeWalk {
     // Whether a link on the way is followed as told above; without, any link is refused (ELOOP):
@@ -37,6 +43,10 @@ struct YPlatformSafeWalk {
     std::function<int(const YPlatformDirectory& parent, const std::string& name,
                       const std::string& level)>
         make;
+    // The folder the walk ends at is one the run's own files go into: sticky or not, it is
+    // refused when others may write into it (YPlatformLevelSafety without shared). The levels on
+    // the way may still be sticky.
+    bool filesGoIn = false;
     // Where the walk stopped on a failure: the level's path (a link's own path for a link), and
     // after EPERM why it was refused.
     std::string level;
@@ -50,11 +60,11 @@ inline bool YPlatformSafeWalkRefused(int error, const YPlatformSafeWalk& walk)
     return error == EPERM && walk.reason != YPlatformUnsafeReason::None;
 }
 
-// Opens the folder at path (an absolute framework path; '.' levels skipped, ".." refused with
-// EINVAL) by the safe walk. Without create a missing level ends the walk with ENOENT; with it,
-// the missing levels are made, and one that someone else made meanwhile is judged like any other.
-// 0, EPERM for a level refused (walk says which and why: YPlatformSafeWalkRefused), or an errno
-// value.
+// Opens the folder at path (an absolute framework path; '.' levels skipped, ".." and a name
+// holding a NUL byte refused with EINVAL) by the safe walk. Without create a missing level ends
+// the walk with ENOENT; with it, the missing levels are made, and one that someone else made
+// meanwhile is judged like any other. 0, EPERM for a level refused (walk says which and why:
+// YPlatformSafeWalkRefused), or an errno value.
 int YPlatformOpenSafeFolder(const std::string& path, bool create, YPlatformDirectory& folder,
                             YPlatformSafeWalk& walk);
 // The same below an open folder the caller has judged: relative ('/'-separated) is walked from it.
@@ -64,9 +74,10 @@ int YPlatformOpenSafeFolderBelow(const YPlatformDirectory& top, const std::strin
                                  YPlatformDirectory& folder, YPlatformSafeWalk& walk);
 
 // Judges a level the caller opened itself as the walk judges each of its levels (narrowing it
-// where walk.narrow accepts its path): 0, EPERM with walk telling why, or the system's error.
+// where walk.narrow accepts its path; shared as for YPlatformLevelSafety): 0, EPERM with walk
+// telling why, or the system's error.
 int YPlatformJudgeLevel(const YPlatformDirectory& level, const std::string& path,
-                        YPlatformSafeWalk& walk);
+                        YPlatformSafeWalk& walk, bool shared = true);
 
 // Takes group and other write away from a level of the effective user's (an own folder an earlier
 // build left open): 0, EPERM when it is another user's, or the system's error.

@@ -25,6 +25,26 @@ YContentDataRef YMakeSTMLContent(const YString& text)
     return content;
 }
 
+YWaitingRelay::YWaitingRelay(std::function<void(bool waiting)> onGuiThread)
+    : m_handler(std::move(onGuiThread))
+{
+    m_changed.Connect(this, &YWaitingRelay::OnChanged);
+}
+
+void YWaitingRelay::Set(bool waiting)
+{
+    m_waiting = waiting;
+    if (YWindows* windows = YGetWindows()) {
+        m_changed.Raise(windows, YOnWaitingParams{windows, waiting});
+        windows->WakeUp();
+    }
+}
+
+void YWaitingRelay::OnChanged(YEventTarget* target, const YOnWaitingParams* params)
+{
+    static_cast<YWaitingRelay*>(target)->m_handler(params->waiting);
+}
+
 void YControlStatusDisplay::SetText(const YString& text)
 {
     if (!m_control)

@@ -2,7 +2,11 @@
 // The setup engine's progress bars and status lines over the setup windows' controls, and the
 // wait for a setup thread on the GUI thread.
 #include "app/YProgressDisplay.h"
+#include "core/YEvent.h"
 #include "ui/YControlContent.h"
+
+#include <atomic>
+#include <functional>
 
 class YControl;
 class YControlContent;
@@ -34,6 +38,29 @@ public:
 
 private:
     YProgressBar*& m_bar;
+};
+
+struct YOnWaitingParams {
+    YEventProcessor* processor = nullptr;
+    bool waiting = false;
+};
+
+// A worker's wait for another run of the product, told to its window on the GUI thread: the
+// handler runs there with each change, through the window system's events, and never once the
+// relay is gone (it is destroyed on the GUI thread, with its window, after the worker ended).
+class YWaitingRelay : public YEventTarget {
+public:
+    explicit YWaitingRelay(std::function<void(bool waiting)> onGuiThread);
+    // Any thread.
+    void Set(bool waiting);
+    bool IsWaiting() const noexcept { return m_waiting.load(); }
+
+private:
+    static void OnChanged(YEventTarget* target, const YOnWaitingParams* params);
+
+    std::function<void(bool)> m_handler;
+    std::atomic<bool> m_waiting{false};
+    YEvent<YOnWaitingParams> m_changed;
 };
 
 // Waits for the thread to end. On the GUI thread it keeps running the calls other threads post

@@ -115,6 +115,15 @@ void YProcessingSetupPage::StopInstallation()
     YWaitForThreadEnd(m_thread);
 }
 
+void YProcessingSetupPage::Exit()
+{
+    // Only a wait for another run can be left. Stopped, the thread ends the wait at its next
+    // look; one that took the lock meanwhile installs to its end.
+    if (!m_waiting.IsWaiting() || !ConfirmExit() || !m_waiting.IsWaiting())
+        return;
+    m_thread.SignalStop();
+}
+
 void YProcessingSetupPage::OnInstallFinished(YEventTarget* target, const YOnThreadNotifyParams*)
 {
     static_cast<YProcessingSetupPage*>(target)->OnFinished();
@@ -127,6 +136,13 @@ void YProcessingSetupPage::OnFinished()
         YWaitForThreadEnd(m_thread);
         YSetupWindow& window = GetSetupWindow();
         const YString error = m_thread.GetErrorText();
+        if (m_thread.IsCancelled()) {
+            YReportExitStatus(YExitStatus::kAborted);
+            SetVisible(false);
+            if (YInfoSetupPage* abort = window.GetAbortPage())
+                abort->Activate(0);
+            return;
+        }
         if (!error.IsEmpty()) {
             YReportExitStatus(YExitStatus::kFailed);
             YShowError(YContentDataRef(error, kMultiLineText), this, YString());

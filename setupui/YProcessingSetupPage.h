@@ -2,7 +2,9 @@
 // YProcessingSetupPage: the wizard page on which the installation runs. Entering it checks the
 // chosen directories, defines their macros and starts the installation thread, which reports into
 // the page's status lines and progress bars; the wizard cannot be left until the thread ends, then
-// the page turns to the success page, or shows the error and turns to the error page.
+// the page turns to the success page, or shows the error and turns to the error page. While the
+// thread waits for another run of the product, Exit ends the wait (after the wizard's question)
+// and the page turns to the abort page; a thread that has begun installing meanwhile goes on.
 #include "app/YInstallThread.h"
 #include "setupui/YControlDisplays.h"
 #include "setupui/YSetupWindow.h"
@@ -21,7 +23,8 @@ public:
     int OnActivate(int direction) override;
     int CanGoNext() override { return 0; }
     int CanGoBack() override { return 0; }
-    int CanExit() override { return 0; }
+    int CanExit() override { return m_waiting.IsWaiting() ? 1 : 0; }
+    void Exit() override;
     // A folder the user chose that cannot be made sends the user back to choose another.
     bool ReturnsWhenEntryFails() const override { return m_chosenFolderFailed; }
     void OnLeave() override;
@@ -38,6 +41,7 @@ public:
     YStatusDisplay& GetFileInfo() override { return m_fileInfoDisplay; }
     YProgressDisplay& GetOpProgress() override { return m_opDisplay; }
     YProgressDisplay& GetTotalProgress() override { return m_totalDisplay; }
+    void SetWaiting(bool waiting) override { m_waiting.Set(waiting); }
 
     InstallThread& GetInstallThread() noexcept { return m_thread; }
     YStatic* GetInfoControl() const noexcept { return m_info; }
@@ -60,6 +64,7 @@ private:
     YControlStatusDisplay m_fileInfoDisplay{m_fileInfoContent, false};
     YControlProgressDisplay m_totalDisplay{m_totalProgress};
     YControlProgressDisplay m_opDisplay{m_opProgress};
+    YWaitingRelay m_waiting{[this](bool) { UpdateButtons(); }};
     // Last: it goes first, while everything it writes into still stands.
     InstallThread m_thread;
 };

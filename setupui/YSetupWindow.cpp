@@ -143,12 +143,7 @@ void YSetupPage::Exit()
         m_window->CloseWizard(2);
         return;
     }
-    YXMLItem& root = m_window->GetDefinition();
-    const YString question =
-        root.HasAttribute("exitconfirm")
-            ? root.GetAttribute("exitconfirm", YString())
-            : YTranslate("Are you sure you want to exit the installation.");
-    if (!YAskQuestion(YContentDataRef(question, kMultiLineText), this, true, YString()))
+    if (!ConfirmExit())
         return;
     YReportExitStatus(YExitStatus::kAborted);
     OnLeave();
@@ -156,6 +151,16 @@ void YSetupPage::Exit()
     YReportExitStatus(YExitStatus::kAborted);
     if (YInfoSetupPage* abort = m_window->GetAbortPage())
         abort->Activate(0);
+}
+
+bool YSetupPage::ConfirmExit()
+{
+    YXMLItem& root = m_window->GetDefinition();
+    const YString question =
+        root.HasAttribute("exitconfirm")
+            ? root.GetAttribute("exitconfirm", YString())
+            : YTranslate("Are you sure you want to exit the installation.");
+    return YAskQuestion(YContentDataRef(question, kMultiLineText), this, true, YString());
 }
 
 bool YSetupPage::IsFirstPage() const

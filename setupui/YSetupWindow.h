@@ -49,7 +49,9 @@ public:
     void Activate(int direction);
     void GoNext();
     void GoPrevious();
-    void Exit();
+    // Asks whether to leave the installation and turns to the abort page; a page whose work runs
+    // on a thread ends it its own way.
+    virtual void Exit();
     void UpdateButtons();
     bool IsFirstPage() const;
     bool IsLastPage() const;
@@ -60,6 +62,10 @@ public:
     YSetupPage* GetNextPage() const noexcept { return m_next; }
     YSetupPage* GetPreviousPage() const noexcept { return m_previous; }
     bool IsFinal() const noexcept { return m_final != 0; }
+
+protected:
+    // The wizard's question whether to leave the installation ("exitconfirm"): true for yes.
+    bool ConfirmExit();
 
 private:
     friend class YSetupWindow;

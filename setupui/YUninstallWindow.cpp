@@ -177,9 +177,13 @@ YUninstallWindow::~YUninstallWindow()
 
 bool YUninstallWindow::QueryClose()
 {
-    // A running removal cannot be stopped half-way.
-    if (m_running)
+    // A running removal cannot be stopped half-way; a wait for another run can. A thread that
+    // took the lock meanwhile removes to its end.
+    if (m_running) {
+        if (m_waiting.IsWaiting())
+            m_thread.SignalStop();
         return false;
+    }
     return YWindow::QueryClose();
 }
 
@@ -261,17 +265,23 @@ void YUninstallWindow::OnFinished()
         YWaitForThreadEnd(m_thread);
         YWaitForThreadEnd(m_feedback);
         m_running = false;
-        m_progress->SetRange(0, 1, 1);
+        // Stopped while it waited: nothing was removed, and the window leaves as Cancel does.
+        if (m_thread.IsCancelled())
+            return;
         const YString text = YUninstallCompletionText(m_thread);
-        if (!m_thread.GetErrorText().IsEmpty())
+        // A run that ended early leaves the bar where it was.
+        if (!m_thread.GetErrorText().IsEmpty()) {
             YShowError(Line(text), this, YString());
-        else if (m_thread.GetFailures() > 0)
+            return;
+        }
+        m_progress->SetRange(0, 1, 1);
+        if (m_thread.GetFailures() > 0)
             YShowInformation(YMakeSTMLContent(text), this, YString());
         else
             YShowInformation(Line(text), this, YString());
     });
     m_running = false;
-    Close(1);
+    Close(m_thread.IsCancelled() ? 2 : 1);
 }
 
 void YRunUninstallWindow()

@@ -36,7 +36,9 @@ public:
     ~YUninstallWindow() override;
 
     bool IsBuilt() const noexcept { return m_built; }
-    // A close request of the window system is ignored while the thread runs.
+    // A close request of the window system (Cancel's too) is ignored while the thread runs, but
+    // for one that waits for another run of the product: it ends the wait, and the window closes
+    // as if Cancel had been pressed before the removal began.
     bool QueryClose() override;
 
     void OnUninstall();
@@ -50,6 +52,7 @@ public:
     YString GetMainPath() override { return m_mainPath; }
     YStatusDisplay& GetStatus() override { return m_statusDisplay; }
     YProgressDisplay& GetProgress() override { return m_progressDisplay; }
+    void SetWaiting(bool waiting) override { m_waiting.Set(waiting); }
 
     const YString& GetProductName() const noexcept { return m_productName; }
     YCheckBox* GetReason(int index) const { return m_reasons.at(size_t(index)); }
@@ -93,6 +96,11 @@ private:
     YControlContent* m_infoContent = nullptr;
     YControlStatusDisplay m_statusDisplay{m_infoContent, false};
     YControlProgressDisplay m_progressDisplay{m_progress};
+    // Cancel stands for ending the thread's wait for another run.
+    YWaitingRelay m_waiting{[this](bool waiting) {
+        if (m_cancelButton && m_running)
+            m_cancelButton->SetEnabled(waiting);
+    }};
     UninstallThread m_thread;
     FeedbackThread m_feedback;
 };

@@ -297,7 +297,7 @@ void YUpdateInstallerWindow::OnExit()
         return;
     }
     if (IsProcessing()) {
-        if (m_stopRequested)
+        if (m_stopRequested || (m_package && !m_waiting.IsWaiting()))
             return;
         const bool terminate = YAskQuestion(
             OfferLine(YTranslate("Are you sure you want to terminate the installation?")), this, true,
@@ -305,12 +305,15 @@ void YUpdateInstallerWindow::OnExit()
         if (terminate && IsProcessing()) {
             m_stopRequested = true;
             m_context.GetProcessingThread().SignalStop();
-            // A download in progress ends now; an installation started goes on to its end.
+            // A download in progress ends now; an installation started goes on to its end. A
+            // package's wait for another run ends, or it has begun installing meanwhile.
             m_context.GetNetStop().Stop();
-            YShowInformation(OfferLine(YTranslate("The download under way is stopped and no "
-                                                  "further update is started; an update already "
-                                                  "being installed is completed first.")),
-                             this, YString());
+            if (!m_package)
+                YShowInformation(OfferLine(YTranslate("The download under way is stopped and no "
+                                                      "further update is started; an update "
+                                                      "already being installed is completed "
+                                                      "first.")),
+                                 this, YString());
         }
         // The work may have ended while a box was open: its handler closed the window, and the
         // box's end then cleared the result again.
@@ -341,13 +344,14 @@ void YUpdateInstallerWindow::OnProcessingFinished()
     m_processingEnded = true;
     YWaitForThreadEnd(m_context.GetProcessingThread());
     const YString error = m_context.GetErrorText();
-    m_installed = error.IsEmpty();
-    const int work = m_context.GetSelectedCount();
-    const int done = m_totalProgress ? int(std::lround(m_totalProgress->GetValue())) : 0;
+    m_installed = error.IsEmpty() && !m_context.IsCancelled();
+    // A package is one item of work, whose bar follows its bytes; a stopped one is not installed.
+    const int work = m_package ? 1 : m_context.GetSelectedCount();
+    const int done = m_package || !m_totalProgress ? 0 : int(std::lround(m_totalProgress->GetValue()));
     if (!error.IsEmpty()) {
         YReportExitStatus(m_context.GetErrorStatus());
         YShowError(OfferLine(error), this, YString());
-    } else if (m_stopRequested && !m_package && done < work) {
+    } else if (m_context.IsCancelled() || (m_stopRequested && !m_package && done < work)) {
         YReportExitStatus(YExitStatus::kAborted);
         YShowInformation(
             OfferLine(YFormatter(YTranslate("The installation has been stopped: {0} of {1} items have been installed."))

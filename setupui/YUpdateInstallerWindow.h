@@ -64,6 +64,7 @@ public:
     void RefreshLists() override;
     void Close(int result) override { YControl::Close(result); }
     YObject* GetDialogOwner() override { return this; }
+    void SetWaiting(bool waiting) override { m_waiting.Set(waiting); }
 
     YButton* GetProcessButton() const noexcept { return m_processButton; }
     YButton* GetExitButton() const noexcept { return m_exitButton; }
@@ -129,6 +130,11 @@ private:
     YControlStatusDisplay m_operationStatus{m_fileInfo, false};
     YControlProgressDisplay m_totalDisplay{m_totalProgress};
     YControlProgressDisplay m_operationDisplay{m_fileProgress};
+    // A package's Exit, otherwise off while it is installed, ends a wait for another run.
+    YWaitingRelay m_waiting{[this](bool waiting) {
+        if (m_package && m_exitButton && IsProcessing())
+            m_exitButton->SetEnabled(waiting);
+    }};
     // Holds the processing thread; the destructor ends it before the controls go.
     YUpdateContext m_context{*this};
     // After the context: destroyed first, it waits for a fetch that still uses the context.

@@ -124,6 +124,7 @@ int64_t YStdFileStream::Open(const YString& path, int mode)
                          Y_ERROR_OPEN);
     }
     m_readHandle = m_writeHandle = file;
+    m_writeError = 0;
     m_direction = Direction::None;
     try {
         m_sizeAtOpen = GetSize();
@@ -162,6 +163,7 @@ void YStdFileStream::OpenDescriptor(int fd, const YString& path, int mode)
                          Y_ERROR_OPEN);
     }
     m_readHandle = m_writeHandle = file;
+    m_writeError = 0;
     m_direction = Direction::None;
     m_sizeAtOpen = GetSize();
     m_end = m_sizeAtOpen;
@@ -172,18 +174,25 @@ void YStdFileStream::Close()
     std::FILE* read = std::exchange(m_readHandle, nullptr);
     std::FILE* write = std::exchange(m_writeHandle, nullptr);
     m_direction = Direction::None;
-    bool failed = false;
+    // The first failure's reason is the one told.
+    int error = 0;
+    const auto note = [&error](bool failed) {
+        if (failed && error == 0)
+            error = errno != 0 ? errno : EIO;
+    };
     // Complete now: the file this stream made gets its final mode before anyone else may open it.
     if (std::exchange(m_made, false) && write) {
-        failed = std::fflush(write) != 0;
+        errno = 0;
+        note(std::fflush(write) != 0);
         fchmod(fileno(write), mode_t(YPlatformUserFileMode()));
     }
+    errno = 0;
     if (read)
-        failed = (std::fclose(read) != 0) || failed;
+        note(std::fclose(read) != 0);
     if (write && write != read)
-        failed = (std::fclose(write) != 0) || failed;
-    if (failed)
-        ThrowWriteError();
+        note(std::fclose(write) != 0);
+    if (error != 0)
+        ThrowWriteError(error);
 }
 
 void YStdFileStream::CheckOpen() const
@@ -192,8 +201,9 @@ void YStdFileStream::CheckOpen() const
         throw YException(YTranslate("File stream is not initialized."), Y_ERROR_NOT_INITIALIZED);
 }
 
-void YStdFileStream::ThrowWriteError()
+void YStdFileStream::ThrowWriteError(int error)
 {
+    m_writeError = error != 0 ? error : EIO;
     if (m_writeHandle)
         std::clearerr(m_writeHandle);  // the stream stays usable after the failure
     throw YException(WithPath("Error writing to file \"{0}\". Probably disk full.", m_path),
@@ -204,7 +214,7 @@ void YStdFileStream::FlushPending()
 {
     if (m_direction == Direction::Writing) {
         if (std::fflush(m_writeHandle) != 0)
-            ThrowWriteError();
+            ThrowWriteError(errno);
         m_direction = Direction::None;
     }
 }
@@ -230,7 +240,7 @@ void YStdFileStream::Write(const void* bytes, int count)
     while (count > 0) {
         size_t written = std::fwrite(next, 1, size_t(count), m_writeHandle);
         if (written == 0)
-            ThrowWriteError();
+            ThrowWriteError(errno);
         next += written;
         count -= int(written);
     }
@@ -271,7 +281,7 @@ void YStdFileStream::Flush()
 {
     CheckOpen();
     if (std::fflush(m_writeHandle) != 0)
-        ThrowWriteError();
+        ThrowWriteError(errno);
 }
 
 bool YStdFileStream::AtEnd()
@@ -284,11 +294,11 @@ void YStdFileStream::Truncate()
     CheckOpen();
     // Flushing also drops read-ahead, which could hold bytes the file is about to lose.
     if (std::fflush(m_writeHandle) != 0)
-        ThrowWriteError();
+        ThrowWriteError(errno);
     m_direction = Direction::None;
     int64_t position = ftello(m_writeHandle);
     if (!YPlatformTruncateFile(m_writeHandle, position))
-        ThrowWriteError();
+        ThrowWriteError(errno);
     m_end = position;
 }
 

@@ -55,6 +55,9 @@ public:
 
     // The path of the last Open (empty before any).
     const YString& GetPath() const noexcept { return m_path; }
+    // The system's reason (an errno value) of the last write, flush or close that failed since
+    // the file was opened, 0 when none did: a full disk is told apart from other failures.
+    int GetWriteError() const noexcept { return m_writeError; }
 
 protected:
     // Throws "File stream is not initialized." (code 258) when no handle is open.
@@ -71,13 +74,15 @@ private:
 
     void Prepare(Direction direction);
     void FlushPending();
-    [[noreturn]] void ThrowWriteError();
+    // Throws the write error, keeping error (an errno value) as GetWriteError's.
+    [[noreturn]] void ThrowWriteError(int error);
 
     YString m_path;
     int64_t m_sizeAtOpen = 0;
     int64_t m_end = 0;  // the furthest of the size at open and the end of what was written
     Direction m_direction = Direction::None;
     bool m_made = false;  // this stream made the file: it gets its final mode on closing
+    int m_writeError = 0;
 };
 
 // The process's standard input and output as a stream; text goes out as UTF-8 bytes. Destroying

@@ -174,6 +174,25 @@ TEST_F(UninstallThreadTest, VariantsOfTheStateAndTheMachine)
          }},
         {"a component folder gone already", 1,
          [](UninstallThreadTest& t) { fs::remove_all(t.Shared("Plugins")); }, 1, "", {}},
+        // Its folder moved there and gone by hand: the record names a place outside the product.
+        {"a destination outside the product that is not there: nothing is left there", 1,
+         [](UninstallThreadTest& t) {
+             fs::remove_all(t.Shared("Plugins"));
+             t.EditState("currentpath=\"" + t.Shared("Plugins") + "\"",
+                         "currentpath=\"" + t.m_box.Path("outside/Plugins") + "\"");
+         },
+         1, "", {}},
+        {"a destination outside the product that is there: left, and counted", 1,
+         [](UninstallThreadTest& t) {
+             fs::remove_all(t.Shared("Plugins"));
+             t.m_box.WriteFile("outside/Plugins/sample.plugin", "not the product's");
+             t.EditState("currentpath=\"" + t.Shared("Plugins") + "\"",
+                         "currentpath=\"" + t.m_box.Path("outside/Plugins") + "\"");
+         },
+         2, "",
+         [](UninstallThreadTest& t) {
+             EXPECT_EQ(t.m_box.ReadFile("outside/Plugins/sample.plugin"), "not the product's");
+         }},
         {"files the user added stay, with their folders: counted", 1,
          [](UninstallThreadTest& t) {
              WriteFile(t.Main("notes.txt"), "mine");

@@ -5,6 +5,7 @@
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingDisplays.h"
 #include "tests/support/YLinkSwapRace.h"
+#include "tests/support/YSmallDisk.h"
 #include "tests/support/YTestSandbox.h"
 #include "tools/ypack/YPackWriter.h"
 
@@ -506,6 +507,47 @@ TEST_F(YFileProcessorTest, FailuresThatEndTheRun)
         m_library.GetFileStream().Close();
         Build("<install name=\"P\">" + c.definition + "</files></install>");
         EXPECT_EQ(Install(), Sandboxed(c.failure));
+    }
+}
+
+// A full disk is told by the destination the person chose, whatever file or folder below it
+// could not be made or written; when a file system of its own is mounted below the destination,
+// by the folder it is mounted at: that is the disk that is full.
+TEST_F(YFileProcessorTest, AFullDiskNamesTheFolderWhoseDiskIsFull)
+{
+    Build(R"(<install name="P"><files enabled="1" currentpath="@/app">
+               <file name="a.txt" op="create" data="a"/>
+               <dir name="data" op="create"><dir name="deep" op="create">
+                 <file name="b.bin" op="create" size="100000"/>
+               </dir></dir>
+             </files></install>)");
+    struct Case {
+        const char* what;
+        std::string mounted;  // the small disk's folder
+        uint64_t files;
+        uint64_t pages;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"no page for a file", "app", 64, 0, "@/app"},
+        {"no file for a file", "app", 0, 64, "@/app"},
+        {"no page for a file on a disk below", "app/data", 64, 0, "@/app/data"},
+        {"no folder on a disk below", "app/data", 0, 64, "@/app/data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_box.Path("app"));
+        YSmallDisk disk;
+        if (const std::string why = disk.Mount(m_box.Path(c.mounted), "size=1m,nr_inodes=64");
+            !why.empty())
+            GTEST_SKIP() << "a file system cannot be mounted here: " << why;
+        // What fills it: a page of a file that was there.
+        m_box.WriteFile(c.mounted + "/earlier", "x");
+        ASSERT_TRUE(disk.Leave(c.files, c.pages));
+        EXPECT_EQ(Install(), Sandboxed("The disk that holds \"" + c.named + "\" is full. Please "
+                                       "free some space on it and try again./256"));
+        for (const std::string& name : ListTree(m_box.Path(c.mounted)))
+            EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << "left: " << name;
     }
 }
 

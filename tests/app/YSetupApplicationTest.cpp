@@ -10,6 +10,7 @@
 #include "tests/app/YAppTestSupport.h"
 #include "tests/app/YRecordingSetupUI.h"
 #include "tests/support/YPythonHTTPServer.h"
+#include "tests/support/YSmallDisk.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestSandbox.h"
 #include "tools/ypack/YPackWriter.h"
@@ -517,6 +518,37 @@ TEST_F(YSetupApplicationTest, SelfReplacementGivesUpWithAnError)
     EXPECT_EQ(box.ReadFile("product/setup.exe/inside"), "a folder in the way");
     EXPECT_EQ(SetupAppPartials(box.Path("product")), 0u);
     EXPECT_EQ(Log(), std::vector<std::string>{});
+}
+
+// A full disk is told by the folder whose disk it is, and what to do; the installed copy stays.
+TEST_F(YSetupApplicationTest, SelfReplacementOnAFullDiskNamesTheFolderToFree)
+{
+    YSmallDisk disk;
+    const std::string product = box.Path("product");
+    if (const std::string why = disk.Mount(product, "size=1m,nr_inodes=64"); !why.empty())
+        GTEST_SKIP() << "a file system cannot be mounted here: " << why;
+    Plain("product/updatesetup.exe");
+    box.WriteFile("product/setup.state", "<install/>");
+    box.WriteFile("product/setup.exe", "the old copy");
+    struct Room {
+        const char* what;
+        uint64_t inodes;
+        uint64_t pages;
+    };
+    for (const Room& room :
+         {Room{"no file can be made", 0, 64}, Room{"no page can be written", 64, 0}}) {
+        SCOPED_TRACE(room.what);
+        ASSERT_TRUE(disk.Limit("size=1m,nr_inodes=64"));
+        ASSERT_TRUE(disk.Leave(room.inodes, room.pages));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run("product/updatesetup.exe", {}), 255);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Could not replace the installed copy \"" + product + "/setup.exe\": The disk "
+                  "that holds \"" + product + "\" is full. Please free some space on it and try "
+                  "again.\n");
+        EXPECT_EQ(box.ReadFile("product/setup.exe"), "the old copy");
+        EXPECT_EQ(SetupAppPartials(product), 0u);
+    }
 }
 
 TEST_F(YSetupApplicationTest, ALinkPlantedAtTheOldTemporaryNameIsNeverWrittenThrough)

@@ -413,6 +413,31 @@ TEST(YSetupState, PathsOfAnyBytesReadBackByteForByte)
     }
 }
 
+TEST(YSetupState, ARecordThatDoesNotReadAsOneIsCutShortOrDamaged)
+{
+    YTestSandbox box;
+    const std::string path = box.Path("setup.state");
+    const std::string told =
+        "The file \"" + path + "\" cannot be read: it is cut short or its contents are damaged./256";
+    // Whatever the reader stumbles on, the person is told the same.
+    const char* const records[] = {
+        "",                                        // cut to nothing
+        " \n\t",                                   // blanks only
+        "<?xml version=\"1.0\"?>",                 // no element
+        "<install name=\"Q\"><files name=\"N\"",  // cut in a tag
+        "<install name=\"Q\"><files/",             // cut after a '/'
+        "<install name=\"Q\"><files/></install",   // cut before the end
+        "<install name=\"Q\"></files>",            // changed
+        "not a record",
+    };
+    for (const char* record : records) {
+        SCOPED_TRACE(record);
+        box.WriteFile("setup.state", record);
+        YXMLItem state;
+        EXPECT_EQ(Failure([&] { YLoadSetupState(state, YFromSystemText(path)); }), told);
+    }
+}
+
 TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
 {
     YTestSandbox dir;

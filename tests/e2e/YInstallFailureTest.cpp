@@ -630,7 +630,7 @@ TEST_F(YInstallFailure, AKilledUninstallationIsFinishedByTheNextRun)
         {"between the installed copy and the record",
          Removing(YSyscallKillCall::Remove, "setup.state")},
         {"while the folders are removed", Removing(YSyscallKillCall::RemoveFolder, "docs")},
-        {"giving the lock back", Removing(YSyscallKillCall::Remove, ".quillmerenotes.lock")},
+        {"giving the lock back", Removing(YSyscallKillCall::Remove, "quillmerenotes.lock")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
@@ -738,7 +738,7 @@ TEST_F(YInstallFailure, TwoInstallersOfOneProductAtOnceBothSucceed)
 TEST_F(YInstallFailure, AnInstallationAndAnUninstallationAtOnceLeaveOneSoundInstallationOrNone)
 {
     const std::string lock = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
-                                  "windows/currentversion/uninstall/.quillmerenotes.lock");
+                                  "windows/currentversion/uninstall/.locks/quillmerenotes.lock");
     const std::string installed = Path("installer-ended");
     struct Case {
         const char* what;
@@ -900,7 +900,7 @@ TEST_F(YInstallFailure, AProgramWhoseFileIsRemovedAsItStartsStillReadsIt)
     EXPECT_TRUE(ReadFile(Main("setup.exe")) == ReadFile(Executable()));
 }
 
-TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothingOnceRemoved)
+TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFolderAndWhatToDoAndLeavesNothingOnceRemoved)
 {
     // The program folder on a small file system of its own (of whole pages).
     const uintmax_t copy = fs::file_size(Executable());
@@ -908,30 +908,25 @@ TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothing
     struct Case {
         const char* what;
         std::string options;
-        std::string box;
         bool record;      // whether the run got as far as its record
     };
+    // Whatever file the disk fills up with (a temporary of the installed copy's or the record's
+    // too), the person is told the folder they chose and what to do, not a file's name.
+    const std::string full = "box The disk that holds \"" + Main() + "\" is full. Please free some "
+                             "space on it and try again.";
     const Case cases[] = {
         {"room for the installed copy and the record, not for the large file",
-         "size=" + std::to_string(room / 1024 + 1) + "k",
-         "box Could not write file \"" + Main("big.bin") + "\". No space left on device", true},
+         "size=" + std::to_string(room / 1024 + 1) + "k", true},
         {"room for the bytes, not for as many files",
-         "size=" + std::to_string(4 * room / 1024) + "k,nr_inodes=8",
-         "box Could not create file \"" + Main("docs/changes.txt") + "\". No space left on device",
-         true},
-        // What the run made before it failed goes again. The installed copy and the record are
-        // named as they are, never by a temporary's name.
+         "size=" + std::to_string(4 * room / 1024) + "k,nr_inodes=8", true},
+        // What the run made before it failed goes again.
         {"no room for the installed copy", "size=" + std::to_string((uintmax_t(2) << 20) / 1024) + "k",
-         "box Error writing to file \"" + Main("setup.exe") + "\". Probably disk full.", false},
+         false},
         // The file system's root and the program folder.
-        {"no inode left for the installed copy", "nr_inodes=2",
-         "box File \"" + Main("setup.exe") + "\" could not be created. Make sure there is no "
-         "write-protected file already existing. No space left on device", false},
+        {"no inode left for the installed copy", "nr_inodes=2", false},
         {"room for the installed copy, not for the record",
-         "size=" + std::to_string((copy + 4095) / 4096 * 4) + "k",
-         "box Error writing to file \"" + Main("setup.state") + "\". Probably disk full.", false},
-        {"no inode left for the record", "nr_inodes=3",
-         "box Could not write file \"" + Main("setup.state") + "\". No space left on device", false},
+         "size=" + std::to_string((copy + 4095) / 4096 * 4) + "k", false},
+        {"no inode left for the record", "nr_inodes=3", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -949,8 +944,7 @@ TEST_F(YInstallFailure, ADiskThatFillsUpNamesTheFileAndTheReasonAndLeavesNothing
         EXPECT_EQ(ending.status, 1);
         const std::vector<std::string> log = Log();
         ASSERT_EQ(log.size(), 2u) << LogText();
-        // The file being installed and the system's reason, not a temporary's name.
-        EXPECT_EQ(log[1], c.box);
+        EXPECT_EQ(log[1], full);
         ExpectNoShortFile();
         ExpectEntryHasARecord();
         EXPECT_EQ(fs::exists(Main("setup.state")), c.record);

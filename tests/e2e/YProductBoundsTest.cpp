@@ -546,7 +546,8 @@ TEST_F(YProductBounds, ADamagedRecordOrAHostilePayloadEndsAsDamagedAndSaysWhich)
         {"without \"mainpath\"", without("mainpath"),
          {record + "Could not find required attribute (mainpath)."}},
         {"not a document", [](std::string) { return std::string("<install name=\"cut"); },
-         {record + "Invalid file contents. No ending delimiter found."}},
+         {record + "The file \"" + Main("setup.state")
+          + "\" cannot be read: it is cut short or its contents are damaged."}},
         {"an entry without its op", replacing("name=\"quillmere.png\" op=\"create\"", "name=\"quillmere.png\""),
          {"window uninstaller", record + "Could not find required attribute (op)."}},
         {"a file name climbing out of the product",

@@ -1,11 +1,14 @@
 // The whole program run by root while a second user of the machine (nobody, uid 65534) prepares
 // what root's runs meet: a link at the program folder's name in a shared sticky folder, a program
-// folder of theirs, a record they may write, and files and folders in the registry's store. None
-// of it leads root's installation, update or uninstallation anywhere or removes anything; what is
-// root's own, a shared sticky folder on the way and a user's own folders still install and
-// uninstall. The second user is played by root dropping its rights in a child process.
+// folder of theirs or one they may write into (sticky or not), a folder an access list lets them
+// write that root's link passes through, a record they may write, and files and folders in the
+// registry's store. None of it leads root's installation, update or uninstallation anywhere or
+// removes anything; what is root's own, a shared sticky folder on the way and a user's own
+// folders still install and uninstall. The second user is played by root dropping its rights in a child process.
+#include "controls/YEdit.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YAccessList.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -76,6 +79,29 @@ protected:
         ASSERT_EQ(chmod(Root("opt").c_str(), 01777), 0);
     }
 
+    // Every default but the program folder, typed as main on the folders page; a failed
+    // installation ends on its page, left with Exit.
+    Ending InstallInto(const std::string& main)
+    {
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = [main](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            const std::string page = wizard && wizard->GetCurrentPage()
+                                         ? Utf8(wizard->GetCurrentPage()->GetName())
+                                         : std::string();
+            if (page == "onerror") {
+                driver.Press(window, "Exit", page);
+                return;
+            }
+            if (page == "directories")
+                if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main")))
+                    if (Utf8(edit->GetText()) != main)
+                        edit->SetText(YFromSystemText(main));
+            AcceptDefaults(driver, window);
+        };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
     Ending Uninstall()
     {
         return Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
@@ -143,6 +169,94 @@ TEST_F(YSecondUser, AProgramFolderAnotherUserCouldChangeIsRefusedBeforeAnythingI
             << ReadFile(Path("log"));
         EXPECT_TRUE(Listing(Path("private")) == privateBefore) << "what the link leads to changed";
         EXPECT_TRUE(Listing(Main()) == mainBefore) << "the program folder changed";
+        EXPECT_EQ(Sandbox(), before) << "nothing is installed anywhere";
+    }
+}
+
+// The program folder is a folder others may add names to, though it is sticky: the shared folder
+// itself (as the program folder chosen to be /tmp), or a folder of root's in it made sticky and
+// open to all. The other user got there first with a folder at a name the product needs and a
+// file of theirs. The product's files may not go where others put names of their own: refused
+// before anything is installed, naming the folder; theirs stay as they were.
+TEST_F(YSecondUser, AProgramFolderOthersMayWriteIntoIsRefusedThoughSticky)
+{
+    struct Case {
+        const char* what;
+        std::string main;
+        bool chosen;  // typed on the folders page; else the default
+    };
+    const Case cases[] = {
+        {"the shared sticky folder itself", Root("opt"), true},
+        {"a folder of root's in it, sticky and open to all", Main(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedSystem();
+        if (!c.chosen) {
+            m_box.MakeDirectory("root/opt/Quillmere Notes");
+            ASSERT_EQ(chmod(c.main.c_str(), 01777), 0);
+        }
+        const std::string docs = c.main + "/docs";
+        const std::string notes = c.main + "/notes.txt";
+        ASSERT_TRUE(AsOtherUser([&] {
+            const int fd = open(notes.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            return mkdir(docs.c_str(), 0755) == 0 && fd >= 0 && close(fd) == 0;
+        }));
+        const std::string mainBefore = Listing(c.main);
+        const std::set<std::string> before = Sandbox();
+
+        const Ending ending = c.chosen ? InstallInto(c.main) : InstallOrFail();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 1) << ReadFile(Path("log"));
+        EXPECT_EQ(Box(), "The folder \"" + c.main
+                             + "\" cannot be used: other users may write into it. "
+                             + kNothingInstalled)
+            << ReadFile(Path("log"));
+        EXPECT_TRUE(Listing(c.main) == mainBefore) << "the program folder changed";
+        EXPECT_EQ(Sandbox(), before) << "nothing is installed anywhere";
+    }
+}
+
+// Root's own link on the way to the program folder, leading through a folder of root's whose
+// access list lets the other user write: they could swap what the link leads to once root has
+// installed there (the uninstaller the menu runs among it). Refused as the same folder open to all
+// by its mode is, naming the link, before anything is installed; where it leads stays as it was.
+TEST_F(YSecondUser, ALinkThroughAFolderAnotherUserMayWriteByAnAccessListIsRefused)
+{
+    m_box.MakeDirectory("listed/programs/Quillmere Notes");
+    ASSERT_TRUE(YGrantWriteByList(Path("listed"), kOtherUser))
+        << "the temporary folder's file system keeps no access lists";
+    const std::string theirs = Path("listed/theirs");
+    ASSERT_TRUE(AsOtherUser([&] { return mkdir(theirs.c_str(), 0755) == 0; }))
+        << "the list lets them write";
+    struct Case {
+        const char* what;
+        std::string link;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"the program folder", Main(), Path("listed/programs/Quillmere Notes")},
+        {"the program-files folder above it", Root("opt"), Path("listed/programs")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        MakeSystemFolders();
+        fs::remove(Root("opt"));
+        if (c.link == Main())
+            m_box.MakeDirectory("root/opt");
+        fs::create_symlink(c.target, c.link);
+        const std::string listedBefore = Listing(Path("listed"));
+        const std::set<std::string> before = Sandbox();
+
+        const Ending ending = InstallOrFail();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 1) << ReadFile(Path("log"));
+        EXPECT_EQ(Box(), "The folder \"" + c.link
+                             + "\" cannot be used: it is a link that another user could change. "
+                             + kNothingInstalled)
+            << ReadFile(Path("log"));
+        EXPECT_TRUE(Listing(Path("listed")) == listedBefore) << "where the link leads changed";
         EXPECT_EQ(Sandbox(), before) << "nothing is installed anywhere";
     }
 }

@@ -1,6 +1,7 @@
 // The whole program over the demo product, installed and then updated from the server, in one
-// run and in several, or by an update package: the uninstaller removes everything the
-// installation and the updates put there, and nothing that was there before.
+// run and in several, or by an update package, or moved by an update and installed again: the
+// uninstaller removes everything the installation and the updates put there, and nothing that was
+// there before.
 #include "tests/e2e/YWholeProgramFixture.h"
 
 #include <map>
@@ -22,6 +23,8 @@ struct Offer {
     std::string notebook;
     std::string presets;
     std::map<std::string, std::string> files;
+    // The notebook's element carries removelastfilefrompath="1".
+    bool cut = false;
 };
 
 // The first replaces the list of changes and adds a folder of help (to the program folder and to
@@ -46,6 +49,14 @@ const Offer kThird{"Quillmere 1.3", "2027-04-01 10:00:00",
                    "<dir name=\"extras\" op=\"create\"><file name=\"notes.txt\" op=\"create\"/></dir>",
                    "",
                    {{"program/extras/notes.txt", "Notes.\n"}}};
+// Cuts the notebook's places where their last name has a '.' (the plug-in copy's has none), then
+// adds a file and a folder of help at the places cut.
+const Offer kCut{"Quillmere 1.2", "2027-03-01 10:00:00",
+                 "<file name=\"moved.txt\" op=\"create\"/>"
+                 "<dir name=\"help\" op=\"update\"><file name=\"search.txt\" op=\"create\"/></dir>",
+                 "",
+                 {{"program/moved.txt", "Moved.\n"}, {"program/help/search.txt", "Search.\n"}},
+                 true};
 
 class YUninstallAfterUpdates : public YWholeProgramTest {
 protected:
@@ -61,8 +72,9 @@ protected:
     void Build(const std::string& folder, const Offer& offer, const std::string& info = "")
     {
         std::string xml = "<install name=\"Quillmere Notes\" installationname=\"QuillmereNotes\">" +
-                          info + "<files name=\"Notebook\" path=\"program\">" + offer.notebook +
-                          "</files>";
+                          info + "<files name=\"Notebook\" path=\"program\"" +
+                          (offer.cut ? " removelastfilefrompath=\"1\"" : "") + ">" +
+                          offer.notebook + "</files>";
         if (!offer.presets.empty())
             xml += "<files name=\"Sample presets\" path=\"presets\">" + offer.presets + "</files>";
         m_box.WriteFile(folder + "/install.xml", xml + "</install>");
@@ -100,7 +112,12 @@ protected:
     void UninstallLeaves(const std::set<std::string>& before,
                          const std::string& box = kRemovedAll)
     {
-        const Ending ending = Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
+        UninstallLeaves(Main("setup.exe"), before, box);
+    }
+    void UninstallLeaves(const std::string& program, const std::set<std::string>& before,
+                         const std::string& box)
+    {
+        const Ending ending = Entry(program, {}, Pressing("uninstaller", "Uninstall"));
         ASSERT_FALSE(ending.killed) << "the uninstaller did not end within its bound";
         EXPECT_EQ(ending.status, 0) << Err();
         EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", box}));
@@ -170,6 +187,103 @@ TEST_F(YUninstallAfterUpdates, APackageAndAnUpdateAfterItAreRemovedWithTheProduc
                           "could not be deleted. You may delete them manually, but they are "
                           "completely harmless.");
     EXPECT_EQ(ReadFile(Main("help/mine.txt")), "mine\n");
+}
+
+// The demo product with its notebook in a folder whose name has a '.', which an update cuts off:
+// the places of the notebook's files change under the installation's record, and a reinstallation
+// over it writes them where they were first. Either the notebook has a folder of its own, or it is
+// the program folder, with the installed copy and its record. The system's folder of programs is
+// not there before: the installation makes it.
+TEST_F(YUninstallAfterUpdates, AnUpdateMovingTheNotebookAndAReinstallationAreRemovedWithIt)
+{
+    struct Product {
+        const char* name;
+        std::map<std::string, std::string> changes;  // in the demo's definition
+        const char* mainPath;                        // below the system root
+    };
+    const Product products[] = {
+        {"a folder of its own",
+         {{"destination=\"{main}\"", "destination=\"{programfiles}/Q.app\""},
+          {"destination=\"{shared}/Plugins\"", "destination=\"{data}/QP\""}},
+         "opt/Quillmere Notes"},
+        {"the program folder",
+         {{"default=\"{programfiles}/Quillmere Notes\"", "default=\"{programfiles}/Q.app\""},
+          {"destination=\"{shared}/Plugins\"", "destination=\"{data}/QP\""}},
+         "opt/Q.app"},
+    };
+    const std::string notebook = Root("opt/Q.app");
+    const std::string plugins = Root("var/lib/QP");
+    for (const Product& product : products) {
+        SCOPED_TRACE(product.name);
+        for (const char* part : {"root", "home", "saved"})
+            fs::remove_all(Path(part));
+        MakeSystemFolders();
+        fs::remove(Root("opt"));
+        std::string definition = ReadFile(Path("build/install.xml"));
+        for (const auto& [from, to] : product.changes) {
+            const size_t at = definition.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            definition.replace(at, from.size(), to);
+        }
+        m_box.WriteFile("moved/install.xml", definition);
+        YPackBuild(Y(Path("moved/install.xml")), Y(DemoFolder() + "/files"),
+                   Y(Path("moved/setup.dat")));
+        YPackWriteMD5(Y(Path("moved/setup.dat")));
+        YPackWriteSfx(Y(Executable()), Y(Path("moved/setup.dat")),
+                      Y(Path("build/quillmere-setup")));
+        const std::string program = Root(std::string(product.mainPath) + "/setup.exe");
+
+        const std::set<std::string> before = Sandbox();
+        ASSERT_EQ(Install().status, 0) << Err();
+        Offers({&kFirst, &kCut});
+        Update(program, {"update"});
+        // The installed files and the first update's stay where they were; the cut one's go to
+        // the cut place.
+        for (const auto& [path, bytes] : std::map<std::string, std::string>{
+                 {notebook + "/help/index.txt", "Help.\n"},
+                 {plugins + "/help/index.txt", "Help.\n"},
+                 {Root("opt/moved.txt"), "Moved.\n"},
+                 {Root("opt/help/search.txt"), "Search.\n"},
+                 {plugins + "/moved.txt", "Moved.\n"}})
+            EXPECT_EQ(ReadFile(path), bytes) << path;
+
+        // The same installer again puts the notebook back in its folder; then another update.
+        ASSERT_EQ(Install().status, 0) << Err();
+        EXPECT_EQ(ReadFile(notebook + "/quillmere.sh"),
+                  ReadFile(DemoFolder() + "/files/program/quillmere.sh"));
+        Offers({&kThird});
+        Update(program, {"update"});
+        EXPECT_EQ(ReadFile(notebook + "/extras/notes.txt"), "Notes.\n");
+        EXPECT_EQ(ReadFile(plugins + "/extras/notes.txt"), "Notes.\n");
+
+        m_box.MakeDirectory("saved");
+        for (const char* part : {"root", "home"})
+            fs::copy(Path(part), Path(std::string("saved/") + part),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        // Files of the user's in the folders of the notebook, at every place it had: they stay,
+        // with the folders that hold them, and are told.
+        std::set<std::string> left = before;
+        for (const char* folder : {"opt/Q.app/help", "opt/help", "var/lib/QP"}) {
+            m_box.WriteFile(std::string("root/") + folder + "/mine.txt", "mine\n");
+            for (std::string level = folder; level != "opt" && level != "var/lib";
+                 level = level.substr(0, level.rfind('/')))
+                left.insert("root/" + level + "/");
+            left.insert(std::string("root/") + folder + "/mine.txt");
+        }
+        left.insert("root/opt/");
+        UninstallLeaves(program, left,
+                        "box <b>Uninstallation has been completed.</b><p><p>Some of the files "
+                        "could not be deleted. You may delete them manually, but they are "
+                        "completely harmless.");
+
+        // Without them nothing is left, and nothing is told.
+        for (const char* part : {"root", "home"}) {
+            fs::remove_all(Path(part));
+            fs::copy(Path(std::string("saved/") + part), Path(part),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        }
+        UninstallLeaves(program, before, kRemovedAll);
+    }
 }
 
 } // namespace

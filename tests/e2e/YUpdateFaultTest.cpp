@@ -192,13 +192,15 @@ TEST_F(YUpdateFault, EachFailureOfAnUpdateRunEndsWithItsStatus)
          [this] { m_box.WriteFile("root/opt/Quillmere Notes/setup.state", "not a definition"); },
          Main("setup.exe"), {"update"},
          "The installation's record \"setup.state\" is damaged. Please install the software "
-         "again.\\nText outside of any element.",
+         "again.\\nThe file \"" + Main("setup.state") + "\" cannot be read: it is cut short or "
+         "its contents are damaged.",
          3},
         {"the uninstaller beside a state file it cannot read", true,
          [this] { m_box.WriteFile("root/opt/Quillmere Notes/setup.state", "not a definition"); },
          Main("setup.exe"), {},
          "The installation's record \"setup.state\" is damaged. Please install the software "
-         "again.\\nText outside of any element.",
+         "again.\\nThe file \"" + Main("setup.state") + "\" cannot be read: it is cut short or "
+         "its contents are damaged.",
          3},
     };
     BuildUpdate(false);

@@ -4,6 +4,7 @@
 // folder into which another user planted files or which another user's link stands for.
 #include "io/hash/YMD5Stream.h"
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YAccessList.h"
 #include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestCertificates.h"
 #include "tests/support/YTestClosedPort.h"
@@ -349,8 +350,8 @@ TEST_F(YWebDownloaderRun, ADownloadFolderLinkOfAnotherUserIsRefused)
 }
 
 // The download folder as a link whose way leads through a level another user could change: their
-// link further down the chain, their link deeper in a link's target, or their folder that a link
-// passes through. Each is refused as a link in the way before anything is fetched or written,
+// link further down the chain, their link deeper in a link's target, their folder that a link
+// passes through, or root's that they may write into. Each is refused as a link in the way before anything is fetched or written,
 // wherever the user pointed it meanwhile. A chain of the user's own links, relative ones
 // included, is followed to its end.
 TEST_F(YWebDownloaderRun, ADownloadFolderReachedThroughALevelOfAnotherUserIsRefused)
@@ -392,6 +393,22 @@ TEST_F(YWebDownloaderRun, ADownloadFolderReachedThroughALevelOfAnotherUserIsRefu
              link(Path("chain/owned/target"), "media/quill");
          },
          "chain/owned/target", refused},
+        // Passed through by a link, a folder of root's is judged as the product's places judge
+        // it: others may not write into it, by its mode or an access list.
+        {"root's folder open to all that a link passes through",
+         [&] {
+             m_box.MakeDirectory("chain/open/target");
+             ASSERT_EQ(chmod(Path("chain/open").c_str(), 0777), 0);
+             link(Path("chain/open/target"), "media/quill");
+         },
+         "chain/open/target", refused},
+        {"root's folder another user may write by its access list that a link passes through",
+         [&] {
+             m_box.MakeDirectory("chain/listed/target");
+             ASSERT_TRUE(YGrantWriteByList(Path("chain/listed"), 65534));
+             link(Path("chain/listed/target"), "media/quill");
+         },
+         "chain/listed/target", refused},
         {"a chain of root's own links, relative ones included",
          [&] {
              link("target", "chain/first");

@@ -7,6 +7,7 @@
 #include "tests/support/YTestText.h"
 
 #include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -300,21 +301,29 @@ TEST_F(YStdFileStreamTest, WriteFailuresAreReported)
         GTEST_SKIP() << "no /dev/full";
     const std::u16string message = u"Error writing to file \"/dev/full\". Probably disk full.";
 
+    // The system's reason is kept: a full disk is told apart from other failures.
     YStdFileStream big("/dev/full", Y_FILE_WRITE);
+    EXPECT_EQ(big.GetWriteError(), 0);
     YException e = Thrown([&] { WriteBytes(big, std::string(1 << 20, 'x')); });
     EXPECT_EQ(e.code, Y_ERROR_STREAM);
     EXPECT_EQ(U16(e.message), message);
+    EXPECT_EQ(big.GetWriteError(), ENOSPC);
     EXPECT_TRUE(big.IsOpen()) << "the stream stays open";
 
     // Small writes sit in stdio's buffer; the failure shows when they reach the file.
     YStdFileStream flushed("/dev/full", Y_FILE_WRITE);
     WriteBytes(flushed, "x");
     EXPECT_EQ(U16(Thrown([&] { flushed.Flush(); }).message), message);
+    EXPECT_EQ(flushed.GetWriteError(), ENOSPC);
 
     YStdFileStream closed("/dev/full", Y_FILE_WRITE);
     WriteBytes(closed, "x");
     EXPECT_EQ(U16(Thrown([&] { closed.Close(); }).message), message);
+    EXPECT_EQ(closed.GetWriteError(), ENOSPC);
     EXPECT_FALSE(closed.IsOpen());
+    // Opened again, it has no failure yet.
+    closed.Open("/dev/full", Y_FILE_WRITE);
+    EXPECT_EQ(closed.GetWriteError(), 0);
 }
 
 // ---------------------------------------------------------------- console

@@ -418,3 +418,51 @@ TEST(PlatformDirectory, AFolderThatMayOnlyBePassedIsWalkedThrough)
     EXPECT_EQ(WEXITSTATUS(status), 0) << std::strerror(WEXITSTATUS(status));
     EXPECT_TRUE(box.Exists("pass/theirs/made"));
 }
+
+// A name holding a NUL byte would be read by the system only up to it ("..\0x" as ".."): every
+// operation on a name below a folder refuses it, and nothing above or beside is touched.
+TEST(PlatformDirectory, ANameHoldingANulByteIsRefusedByEveryOperation)
+{
+    DirectoryWalkBox fixture;
+    YTestSandbox& box = fixture.box;
+    box.WriteFile("in/real/file", "x");
+    YPlatformDirectory in, real;
+    ASSERT_EQ(in.Open(box.Path("in")), 0);
+    ASSERT_EQ(real.Open(box.Path("in/real")), 0);
+    const std::string before = YListTree(box.Path());
+    YPlatformDirectory child;
+    YPlatformFileStatus status;
+    int fd = -1;
+    std::string made, failed;
+    bool failedDirectory = false, sourceFailed = false;
+    for (const std::string& name :
+         {std::string("..\0x", 4), std::string("file\0", 5), std::string("real\0/x", 7)}) {
+        SCOPED_TRACE(name.substr(0, name.find('\0')));
+        const std::vector<std::pair<const char*, int>> results = {
+            {"OpenChild", real.OpenChild(name, child)},
+            {"OpenOwnLink", real.OpenOwnLink(name, child, true)},
+            {"OpenPath", in.OpenPath(name, true, child)},
+            {"Status", real.Status(name, status)},
+            {"MakeDirectory", real.MakeDirectory(name)},
+            {"RemoveDirectory", in.RemoveDirectory(name)},
+            {"DeleteFile", real.DeleteFile(name)},
+            {"DeleteTree", in.DeleteTree(name, false, failed, failedDirectory)},
+            {"OpenFile", real.OpenFile(name, O_WRONLY | O_CREAT, fd)},
+            {"CreateTemporary", real.CreateTemporary(name, fd, made)},
+            {"CreateUnique", real.CreateUnique(name, fd, made)},
+            {"Rename from", real.Rename(name, real, "moved")},
+            {"Rename to", real.Rename("file", real, name)},
+            {"Exchange", real.Exchange("file", name)},
+            {"ReplaceFile", real.ReplaceFile(name, "bytes")},
+            {"CopyFile from", real.CopyFile(real, name, "copy", sourceFailed)},
+            {"CopyFile to", real.CopyFile(real, "file", name, sourceFailed)},
+            {"CopyLink", real.CopyLink(in, "link", name)},
+        };
+        for (const auto& [operation, error] : results)
+            EXPECT_EQ(error, EINVAL) << operation;
+        EXPECT_FALSE(child.IsOpen());
+        EXPECT_EQ(fd, -1);
+    }
+    EXPECT_EQ(YListTree(box.Path()), before);
+    EXPECT_EQ(fixture.Outside(), fixture.before);
+}

@@ -2,7 +2,9 @@
 #include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestSandbox.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,7 +14,9 @@
 #include <set>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -320,22 +324,27 @@ TEST_F(PlatformRegistry, WritabilityIsCheckedOnTheFoldersAKeyWouldBeMadeIn)
 
 // A holder that ends with a note in the lock's file leaves the file to the next holder, who reads
 // the note; the last holder to empty it takes the file and the store's folders it made with it.
+// The file and its folder are the holder's alone: no other user can open the file to hold it.
 TEST_F(PlatformRegistry, ALockKeepsItsNoteForTheNextHolder)
 {
-    Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    const std::string list = kStore + "/software/microsoft/windows/currentversion/uninstall";
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
     YPlatformRegistryLock first;
-    ASSERT_EQ(YPlatformRegistryTryLock(list.get(), "Product", first), 0);
+    ASSERT_EQ(YPlatformRegistryTryLock(key.get(), "Product", first), 0);
     std::string note;
     EXPECT_EQ(YPlatformRegistryReadLockNote(first, 1024, note), 0);
     EXPECT_EQ(note, "");
     ASSERT_EQ(YPlatformRegistryAppendLockNote(first, "/a\n"), 0);
     ASSERT_EQ(YPlatformRegistryAppendLockNote(first, "/b\n"), 0);
     YPlatformRegistryUnlock(first);
-    EXPECT_TRUE(m_box.Exists(kStore
-                             + "/software/microsoft/windows/currentversion/uninstall/.product.lock"));
+    struct stat file {}, folder {};
+    ASSERT_EQ(stat(m_box.Path(list + "/.locks/product.lock").c_str(), &file), 0);
+    ASSERT_EQ(stat(m_box.Path(list + "/.locks").c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0600u);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
 
     YPlatformRegistryLock second;
-    ASSERT_EQ(YPlatformRegistryTryLock(list.get(), "PRODUCT", second), 0);
+    ASSERT_EQ(YPlatformRegistryTryLock(key.get(), "PRODUCT", second), 0);
     EXPECT_EQ(YPlatformRegistryReadLockNote(second, 1024, note), 0);
     EXPECT_EQ(note, "/a\n/b\n");
     EXPECT_EQ(YPlatformRegistryReadLockNote(second, 3, note), EFBIG);
@@ -345,12 +354,60 @@ TEST_F(PlatformRegistry, ALockKeepsItsNoteForTheNextHolder)
     EXPECT_TRUE(m_box.Exists("root/var/lib"));
 
     // A key of another product keeps the folders above it.
-    Key other = OpenKey(list.get(), "Other", true);
+    Key other = OpenKey(key.get(), "Other", true);
     YPlatformRegistryLock third;
-    ASSERT_EQ(YPlatformRegistryTryLock(list.get(), "Product", third), 0);
+    ASSERT_EQ(YPlatformRegistryTryLock(key.get(), "Product", third), 0);
     YPlatformRegistryUnlock(third);
-    EXPECT_EQ(Entries(m_box, kStore + "/software/microsoft/windows/currentversion/uninstall"),
-              std::set<std::string>{"Other"});
+    EXPECT_EQ(Entries(m_box, list), std::set<std::string>{"Other"});
+}
+
+// An earlier build kept the lock's file beside the keys, open to others to read, so that anyone
+// could hold it: the next holder takes its note over (its own cut line and the earlier one's
+// dropped, so that no two run together) and removes it, also where only that file was left. One
+// that is not the user's own is named, and nothing is taken.
+TEST_F(PlatformRegistry, TheLockAnEarlierBuildLeftIsTakenOver)
+{
+    const std::string list = kStore + "/software/microsoft/windows/currentversion/uninstall";
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    struct Case {
+        const char* what;
+        std::string own;  // the note of the lock's file in its folder, "-" for none
+        std::string expected;
+    } cases[] = {
+        {"only the earlier file", "-", "+/made\n-/uninstalling\n"},
+        {"a note of its own, cut short", "+/own\n+/cu", "+/own\n+/made\n-/uninstalling\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_box.Path("root/var"));
+        m_box.WriteFile(list + "/.product.lock", "+/made\n-/uninstalling\n+/cut");
+        ASSERT_EQ(chmod(m_box.Path(list + "/.product.lock").c_str(), 0644), 0);
+        if (c.own != "-") {
+            m_box.WriteFile(list + "/.locks/product.lock", c.own);
+            ASSERT_EQ(chmod(m_box.Path(list + "/.locks/product.lock").c_str(), 0600), 0);
+        }
+        // Left by a killed run: the sweep's way of taking it.
+        YPlatformRegistryLock lock;
+        ASSERT_EQ(YPlatformRegistryTryLock(key.get(), "Product", lock, true), 0);
+        std::string note;
+        EXPECT_EQ(YPlatformRegistryReadLockNote(lock, 1024, note), 0);
+        EXPECT_EQ(note, c.expected);
+        EXPECT_FALSE(m_box.Exists(list + "/.product.lock"));
+        ASSERT_EQ(YPlatformRegistryClearLockNote(lock), 0);
+        YPlatformRegistryUnlock(lock);
+        EXPECT_FALSE(m_box.Exists("root/var/lib/ysetup"));
+    }
+
+    // Another name of a file elsewhere is not the store's own.
+    m_box.WriteFile("outside/file", "+/elsewhere\n");
+    m_box.MakeDirectory(list);
+    ASSERT_EQ(link(m_box.Path("outside/file").c_str(), m_box.Path(list + "/.product.lock").c_str()),
+              0);
+    YPlatformRegistryLock lock;
+    EXPECT_EQ(YPlatformRegistryTryLock(key.get(), "Product", lock), EPERM);
+    EXPECT_EQ(YPlatformRegistryLastObstacle().path, m_box.Path(list + "/.product.lock"));
+    EXPECT_EQ(lock.fd, -1);
+    EXPECT_EQ(m_box.ReadFile("outside/file"), "+/elsewhere\n");
 }
 
 // The lock's file is removed from the folder it was made in, and only while it is the file
@@ -368,20 +425,21 @@ TEST_F(PlatformRegistry, UnlockingRemovesOnlyTheLockedFileWhereItWasMade)
              std::filesystem::rename(m_box.Path(list), m_box.Path("held"));
              m_box.MakeLink(m_box.Path("outside"), list);
          },
-         "held/.product.lock", "outside/.product.lock"},
+         "held/.locks/product.lock", "outside/.locks/product.lock"},
         {"another file at the lock's name",
          [&] {
-             std::filesystem::rename(m_box.Path(list + "/.product.lock"),
+             std::filesystem::rename(m_box.Path(list + "/.locks/product.lock"),
                                      m_box.Path("held.lock"));
-             m_box.MakeLink(m_box.Path("outside/.product.lock"), list + "/.product.lock");
+             m_box.MakeLink(m_box.Path("outside/.locks/product.lock"),
+                            list + "/.locks/product.lock");
          },
-         "", list + "/.product.lock"},
+         "", list + "/.locks/product.lock"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(m_box.Path("root/var"));
         std::filesystem::remove_all(m_box.Path("held"));
         std::filesystem::remove_all(m_box.Path("held.lock"));
-        m_box.WriteFile("outside/.product.lock", "the user's");
+        m_box.WriteFile("outside/.locks/product.lock", "the user's");
         const std::string before = YListTree(m_box.Path("outside"));
         Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
         YPlatformRegistryLock lock;
@@ -434,8 +492,10 @@ TEST_F(PlatformRegistry, LockingWhileAnotherProcessGivesItsLockBackFindsItsFolde
 }
 
 // A key whose deletion a kill cut short stays in the folder it was moved aside to until a sweep,
-// which takes only what no process holds: a key still being deleted, and a link or a file of such
-// a name, stay. A deletion sweeps what it finds beside it too.
+// which takes only what no deletion holds: a key still being deleted (its process holds the lock
+// file inside, the process's alone), and a link or a file of such a name, stay. What anyone else
+// holds keeps nothing: a lock on the folder itself, or on a lock file others may open. A deletion
+// sweeps what it finds beside it too.
 TEST_F(PlatformRegistry, ASweepTakesWhatKilledDeletionsLeftAndNothingElse)
 {
     Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
@@ -446,12 +506,22 @@ TEST_F(PlatformRegistry, ASweepTakesWhatKilledDeletionsLeftAndNothingElse)
     m_box.WriteFile(folder + "/.deleted.4242.0/.values", "REG_SZ\tDisplayName\tgone\n");
     m_box.WriteFile(folder + "/.deleted.4242.1/.values.tmp-abc123", "REG_SZ\t");
     m_box.MakeDirectory(folder + "/.deleted.4242.2");
-    // Being deleted: its process holds it.
+    const auto holding = [&](const std::string& path, int flags, mode_t mode) {
+        const int fd = open(m_box.Path(path).c_str(), flags | O_CLOEXEC, mode);
+        EXPECT_GE(fd, 0) << path;
+        EXPECT_EQ(fchmod(fd, mode), 0);
+        EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << path;
+        return fd;
+    };
+    // Held as a deletion holds it, and held in ways anyone who may read can.
     m_box.WriteFile(folder + "/.deleted.77.0/.values", "REG_SZ\tDisplayName\tgoing\n");
-    const int held = open(m_box.Path(folder + "/.deleted.77.0").c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int deleting =
+        holding(folder + "/.deleted.77.0/.deleting", O_RDWR | O_CREAT | O_EXCL, 0600);
+    m_box.WriteFile(folder + "/.deleted.78.0/.values", "REG_SZ\tDisplayName\theld\n");
+    const int heldFolder = holding(folder + "/.deleted.78.0", O_RDONLY | O_DIRECTORY, 0755);
+    m_box.WriteFile(folder + "/.deleted.79.0/.values", "REG_SZ\tDisplayName\topen\n");
+    const int openFile =
+        holding(folder + "/.deleted.79.0/.deleting", O_RDWR | O_CREAT | O_EXCL, 0644);
     // Not the store's.
     m_box.WriteFile("outside/inner/file", "the user's");
     m_box.MakeDirectory("outside/empty");
@@ -464,12 +534,60 @@ TEST_F(PlatformRegistry, ASweepTakesWhatKilledDeletionsLeftAndNothingElse)
               (std::set<std::string>{"Kept", ".deleted.77.0", ".deleted.link", ".deleted.file"}));
     EXPECT_TRUE(m_box.Exists(folder + "/.deleted.77.0/.values"));
     EXPECT_EQ(YListTree(m_box.Path("outside")), outside);
+    close(heldFolder);
+    close(openFile);
 
     // Its process killed, the lock goes with it.
-    close(held);
+    close(deleting);
     ASSERT_EQ(YPlatformRegistryDeleteKey(list.get(), "Kept"), 0);
     EXPECT_EQ(Entries(m_box, folder), (std::set<std::string>{".deleted.link", ".deleted.file"}));
     EXPECT_EQ(YListTree(m_box.Path("outside")), outside);
+}
+
+// Deleting a key waits only for another deletion of the store's: a lock anyone who may read holds
+// on the key's folder, or on a file of another user's at the name of the deletion's lock, holds
+// nothing up; a second deletion of one key waits for the first and finds the key gone.
+TEST_F(PlatformRegistry, DeletingAKeyWaitsOnlyForAnotherDeletion)
+{
+    const std::string folder = kStore + "/software/microsoft/windows/currentversion/uninstall";
+    Key list = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    {
+        Key product = OpenKey(list.get(), "Product", true);
+        ASSERT_EQ(YPlatformRegistrySetValue(product.get(), "DisplayName", Value(Y_REG_SZ, "p")), 0);
+    }
+    const int heldFolder =
+        open(m_box.Path(folder + "/Product").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(heldFolder, 0);
+    ASSERT_EQ(flock(heldFolder, LOCK_EX | LOCK_NB), 0);
+    const int planted = open(m_box.Path(folder + "/Product/.deleting").c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(planted, 0);
+    ASSERT_EQ(fchown(planted, 65534, 65534), 0);
+    ASSERT_EQ(flock(planted, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(YPlatformRegistryDeleteKey(list.get(), "Product"), 0);
+    EXPECT_FALSE(m_box.Exists(folder + "/Product"));
+    close(heldFolder);
+    close(planted);
+
+    // A deletion of the store's holding the lock: the second one waits for it.
+    {
+        Key product = OpenKey(list.get(), "Product", true);
+        ASSERT_EQ(YPlatformRegistrySetValue(product.get(), "DisplayName", Value(Y_REG_SZ, "p")), 0);
+    }
+    const int first = open(m_box.Path(folder + "/Product/.deleting").c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    std::atomic<int> result{-1};
+    std::thread second([&] { result = YPlatformRegistryDeleteKey(list.get(), "Product"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(result.load(), -1) << "the second deletion did not wait";
+    // The first deletion ends: the key is gone by then.
+    std::filesystem::rename(m_box.Path(folder + "/Product"), m_box.Path(folder + "/.deleted.1.0"));
+    std::filesystem::remove_all(m_box.Path(folder + "/.deleted.1.0"));
+    close(first);
+    second.join();
+    EXPECT_EQ(result.load(), ENOENT);
 }
 
 // A process killed while it removed the store's folders left empty leaves some of them, the

@@ -1,4 +1,6 @@
 #include "platform/YPlatformSafeWalk.h"
+#include "tests/support/YAccessList.h"
+#include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestSandbox.h"
 
 #include <cerrno>
@@ -6,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +23,8 @@ uint32_t ModeOf(const std::string& path)
 } // namespace
 
 // The walk from the top takes a level only when no other user can change it: owned by the user or
-// root, and closed to others' writes unless sticky. Links are followed only through such levels.
+// root, and closed to others' writes (by its mode or an access list) unless sticky. Links are
+// followed only through such levels.
 // Each row prepares one level "level" (below a sandbox of root's) and walks to "level/below".
 TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
 {
@@ -36,6 +38,10 @@ TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
     box.MakeDirectory("open/target/below");
     box.MakeDirectory("theirs");
     ASSERT_EQ(chown(box.Path("theirs").c_str(), kOther, kOther), 0);
+    box.MakeDirectory("shared/target");
+    ASSERT_EQ(chmod(box.Path("shared").c_str(), 01777), 0);
+    box.MakeDirectory("listed/target/below");
+    const bool lists = YGrantWriteByList(box.Path("listed"), kOther);
     // A folder of this mode and owner, or (with a target) a link of that owner to it.
     struct Case {
         const char* what;
@@ -60,10 +66,17 @@ TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
         {"another user's link", 0, kOther, kOther, "elsewhere", YPlatformUnsafeReason::ForeignLink},
         {"root's link through a folder open to all", 0, 0, 0, "open/target",
          YPlatformUnsafeReason::ForeignLink},
+        // A folder a link passes through is judged as any level on the way.
+        {"root's link through a folder another user may write by its access list", 0, 0, 0,
+         "listed/target", YPlatformUnsafeReason::ForeignLink},
+        {"root's link through a sticky folder open to all", 0, 0, 0, "shared/target",
+         YPlatformUnsafeReason::None},
         {"root's link to a folder of another user's", 0, 0, 0, "theirs",
          YPlatformUnsafeReason::ForeignOwner},
     };
     for (const Case& c : cases) {
+        if (!lists && c.target && std::string(c.target) == "listed/target")
+            continue;
         SCOPED_TRACE(c.what);
         const std::string level = box.Path("level");
         std::filesystem::remove_all(level);
@@ -90,8 +103,8 @@ TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
                 EXPECT_FALSE(folder.IsOpen());
             }
         }
-        EXPECT_FALSE(std::filesystem::exists(box.Path("open/target/below/below")));
-        EXPECT_FALSE(std::filesystem::exists(box.Path("elsewhere/below/below")));
+        for (const char* folder : {"open", "listed", "elsewhere"})
+            EXPECT_FALSE(std::filesystem::exists(box.Path(folder) + "/target/below/below"));
     }
 }
 
@@ -101,20 +114,7 @@ TEST(PlatformSafeWalk, AFolderWhoseAccessListLetsAnotherUserWriteIsRefused)
 {
     YTestSandbox box;
     box.MakeDirectory("listed");
-    // The access list in the system's binary form: version 2, then {tag, permissions, id} each.
-    struct Entry {
-        uint16_t tag;
-        uint16_t permissions;
-        uint32_t id;
-    };
-    const uint32_t version = 2;
-    const Entry entries[] = {{0x01, 7, 0xFFFFFFFF}, {0x02, 7, kOther}, {0x04, 5, 0xFFFFFFFF},
-                             {0x10, 7, 0xFFFFFFFF}, {0x20, 5, 0xFFFFFFFF}};
-    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
-    bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
-    if (setxattr(box.Path("listed").c_str(), "system.posix_acl_access", bytes.data(), bytes.size(),
-                 0)
-        != 0)
+    if (!YGrantWriteByList(box.Path("listed"), kOther))
         GTEST_SKIP() << "no access lists here";
     ASSERT_EQ(ModeOf(box.Path("listed")) & 0070, 0070u);
     YPlatformSafeWalk walk;
@@ -122,6 +122,80 @@ TEST(PlatformSafeWalk, AFolderWhoseAccessListLetsAnotherUserWriteIsRefused)
     EXPECT_EQ(YPlatformOpenSafeFolder(box.Path("listed"), false, folder, walk), EPERM);
     EXPECT_EQ(walk.reason, YPlatformUnsafeReason::OpenToOthers);
     EXPECT_EQ(walk.level, box.Path("listed"));
+}
+
+// The folder a walk ends at when the run's own files go into it (filesGoIn) must be closed to
+// others' writes even when sticky: names others put into a shared folder would be taken for the
+// run's. The same folder on the way, or as an end without filesGoIn, passes. A folder of the
+// user's own that narrow accepts is narrowed and keeps its sticky bit.
+TEST(PlatformSafeWalk, TheFolderFilesGoIntoIsClosedToOthersEvenWhenSticky)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "other users' groups are given by root";
+    YTestSandbox box;
+    ASSERT_EQ(chmod(box.Path().c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        gid_t group;
+        bool listed;  // another user may write by an access list
+        bool link;    // place is root's link to the folder
+        bool refused;
+    };
+    const Case cases[] = {
+        {"sticky, open to all", 01777, 0, false, false, true},
+        {"sticky, group write for another group", 01775, kOther, false, false, true},
+        {"sticky, another user may write by its access list", 01755, 0, true, false, true},
+        {"root's link to a sticky folder open to all", 01777, 0, false, true, true},
+        {"sticky, closed", 01755, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(box.Path("place"));
+        std::filesystem::remove_all(box.Path("folder"));
+        const std::string folderPath = box.Path(c.link ? "folder" : "place");
+        ASSERT_EQ(mkdir(folderPath.c_str(), 0), 0);
+        ASSERT_EQ(chown(folderPath.c_str(), 0, c.group), 0);
+        ASSERT_EQ(chmod(folderPath.c_str(), c.mode), 0);
+        if (c.listed && !YGrantWriteByList(folderPath, kOther))
+            continue;
+        if (c.link) {
+            ASSERT_EQ(symlink(folderPath.c_str(), box.Path("place").c_str()), 0);
+        }
+        const auto walkTo = [](const std::string& path, bool filesGoIn, YPlatformSafeWalk& walk) {
+            walk.filesGoIn = filesGoIn;
+            YPlatformDirectory folder;
+            const int error = YPlatformOpenSafeFolder(path, true, folder, walk);
+            EXPECT_EQ(folder.IsOpen(), error == 0);
+            return error;
+        };
+        YPlatformSafeWalk into, passed, below;
+        EXPECT_EQ(walkTo(box.Path("place"), true, into), c.refused ? EPERM : 0);
+        if (c.refused) {
+            EXPECT_EQ(into.reason, YPlatformUnsafeReason::OpenToOthers);
+            EXPECT_EQ(into.level, box.Path("place"));
+        }
+        EXPECT_EQ(walkTo(box.Path("place"), false, passed), 0) << passed.level;
+        EXPECT_EQ(walkTo(box.Path("place/below"), true, below), 0) << below.level;
+        // A walk that ends where it starts judges its start as its end.
+        YPlatformDirectory top, folder;
+        ASSERT_EQ(top.Open(box.Path("place")), 0);
+        YPlatformSafeWalk start;
+        start.filesGoIn = true;
+        EXPECT_EQ(YPlatformOpenSafeFolderBelow(top, box.Path("place"), "", false, folder, start),
+                  c.refused ? EPERM : 0);
+        EXPECT_EQ(ModeOf(folderPath), c.mode | (c.listed ? 0070 : 0)) << "nothing narrowed";
+    }
+
+    // The user's own folder left open, sticky: narrowed, not refused.
+    box.MakeDirectory("own");
+    ASSERT_EQ(chmod(box.Path("own").c_str(), 01777), 0);
+    YPlatformSafeWalk narrowing;
+    narrowing.filesGoIn = true;
+    narrowing.narrow = [&](const std::string& level) { return level == box.Path("own"); };
+    YPlatformDirectory folder;
+    EXPECT_EQ(YPlatformOpenSafeFolder(box.Path("own"), false, folder, narrowing), 0);
+    EXPECT_EQ(ModeOf(box.Path("own")), 01755u);
 }
 
 // A level the walk may narrow (a folder the program made that an earlier build left open) loses
@@ -229,4 +303,43 @@ TEST(PlatformSafeWalk, AFileIsTakenOnlyWhenNoOtherUserCouldHaveWrittenIt)
     int fd = -1;
     YPlatformUnsafeFile why = YPlatformUnsafeFile::None;
     EXPECT_EQ(YPlatformOpenSafeFile(folder, "missing", fd, why), ENOENT);
+}
+
+// The system reads a name up to its first NUL byte: a level named "..\0x" would climb as "..".
+// Every name holding one is refused, wherever it stands in the path, before anything is opened
+// or made. The last row is how a fuzz target climbed from a folder to the system's /etc.
+TEST(PlatformSafeWalk, ANameHoldingANulByteIsRefused)
+{
+    YTestSandbox box;
+    box.MakeDirectory("in/deep/er");
+    std::string toEtc;
+    for (int level = 0; level < 32; ++level)
+        toEtc += std::string("..\0/", 4);
+    toEtc += "etc";
+    const std::string cases[] = {
+        std::string("..\0x", 4),
+        std::string("er/..\0", 6),
+        std::string("er\0x/made", 9),
+        std::string(".\0", 2),
+        toEtc,
+    };
+    YPlatformDirectory deep;
+    ASSERT_EQ(deep.Open(box.Path("in/deep")), 0);
+    const std::string before = YListTree(box.Path());
+    for (const std::string& relative : cases) {
+        SCOPED_TRACE(relative.substr(0, 12));
+        for (const bool create : {false, true}) {
+            YPlatformSafeWalk below, fromTop;
+            YPlatformDirectory folder;
+            EXPECT_EQ(YPlatformOpenSafeFolderBelow(deep, box.Path("in/deep"), relative, create,
+                                                   folder, below),
+                      EINVAL);
+            EXPECT_FALSE(folder.IsOpen());
+            EXPECT_EQ(YPlatformOpenSafeFolder(box.Path("in/deep/") + relative, create, folder,
+                                              fromTop),
+                      EINVAL);
+            EXPECT_FALSE(folder.IsOpen());
+        }
+    }
+    EXPECT_EQ(YListTree(box.Path()), before) << "nothing made";
 }

@@ -305,13 +305,11 @@ void YRemoveUpdateJournal(const YString& statePath)
         throw YFileSystemError("Could not delete file \"{0}\".", error, {path});
 }
 
-YDamagedJournal::YDamagedJournal(const YString& journalPath)
-    : YStatusException(YDamagedRecord(YException(
-                           YFormatter(YTranslate("An update that did not finish left its journal "
-                                                 "\"{0}\" damaged or cut short."))
-                               .Arg(journalPath)
-                               .GetText(),
-                           Y_ERROR_STREAM)))
+YDamagedJournal::YDamagedJournal()
+    : YStatusException(YDamagedRecord(
+          YException(YTranslate("An update was interrupted, and its list of the files it changed "
+                                "is cut short or damaged."),
+                     Y_ERROR_STREAM)))
 {
 }
 
@@ -347,7 +345,7 @@ void YRollBackUpdate(const YString& statePath)
     }
     // The product's own, but not whole: which files are of which version cannot be told.
     if (error == EFBIG || (error == 0 && !ParseJournal(bytes, journal)))
-        throw YDamagedJournal(journalPath);
+        throw YDamagedJournal();
     if (error != 0)
         throw YFileSystemError("Could not open file \"{0}\".", error, {journalPath});
     bytes.clear();

@@ -28,10 +28,10 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
 void YRemoveUpdateJournal(const YString& statePath);
 
 // A journal of the product's that cannot be read: the damaged record it stands for (YDamagedRecord,
-// status corrupt), with the journal's path in its cause.
+// status corrupt), its second line saying that an update was interrupted.
 class YDamagedJournal : public YStatusException {
 public:
-    explicit YDamagedJournal(const YString& journalPath);
+    YDamagedJournal();
 };
 
 // Takes back what the update a journal beside statePath names left: each old file goes back to

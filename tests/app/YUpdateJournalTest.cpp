@@ -252,13 +252,10 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
             ADD_FAILURE() << "taken for a journal";
         } catch (const YDamagedJournal& e) {
             EXPECT_EQ(e.status, YExitStatus::kCorrupt);
-            const std::string message = YToSystemText(e.message);
-            EXPECT_EQ(message.rfind("The installation's record \"setup.state\" is damaged. Please "
-                                    "install the software again.\n",
-                                    0),
-                      0u)
-                << message;
-            EXPECT_NE(message.find(Product("setup.journal")), std::string::npos);
+            EXPECT_EQ(YToSystemText(e.message),
+                      "The installation's record \"setup.state\" is damaged. Please install the "
+                      "software again.\nAn update was interrupted, and its list of the files it "
+                      "changed is cut short or damaged.");
         }
         EXPECT_EQ(FilesBelow(Product()), before);
     }

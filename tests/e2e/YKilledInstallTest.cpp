@@ -270,8 +270,10 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
     };
     const std::map<std::string, std::string> cut = listing();
 
-    const std::string damaged = "box The installation's record \"setup.state\" is damaged. Please "
-                                "install the software again.\\n";
+    const std::string damaged =
+        "box The installation's record \"setup.state\" is damaged. Please install the software "
+        "again.\\nAn update was interrupted, and its list of the files it changed is cut short or "
+        "damaged.";
     struct Next {
         const char* what;
         std::function<Ending()> run;
@@ -296,9 +298,7 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
         ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
         EXPECT_EQ(ending.status, 3) << ReadFile(Path("log")) << Err();
         const std::vector<std::string> log = Log();
-        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
-            return line.rfind(damaged, 0) == 0;
-        })) << ReadFile(Path("log"));
+        EXPECT_NE(std::find(log.begin(), log.end(), damaged), log.end()) << ReadFile(Path("log"));
         EXPECT_EQ(listing(), cut) << "nothing changed";
     }
 

@@ -109,6 +109,11 @@ void UninstallThread::Uninstall()
     YCheckSetupState(shown);
     const YString installationName = YSetupDefinition(shown).GetInstallationName();
 
+    // A user who may not change the list of installed programs learns it before anything goes.
+    YCheckInstalledProgramsWritable("Nothing has been removed.",
+                                    "The list of installed programs cannot be changed; nothing has "
+                                    "been removed. Please start the uninstallation as a user who "
+                                    "may install software.");
     YProductLock lock(installationName, m_window->GetStatus(), [this] { return IsStopping(); },
                       [this](bool waiting) { m_window->SetWaiting(waiting); });
 

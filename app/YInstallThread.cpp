@@ -57,23 +57,11 @@ void WriteInstalledCopy(const YString& path)
 // anything is written.
 void CheckInstallRights(const YString& menuFolder)
 {
-    YPlatformRegistryHandle list = nullptr;
-    int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
-    if (error == 0) {
-        error = YPlatformRegistryCheckWritable(list);
-        YPlatformRegistryCloseKey(list);
-    }
-    const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
-    if (error == EPERM && obstacle.folder && !obstacle.path.empty())
-        throw YException(YUnsafeFolderText(obstacle.path, obstacle.reason) + " " +
-                             YTranslate("Nothing has been installed."),
-                         Y_ERROR_GENERAL);
-    if (error != 0)
-        throw YFileSystemError("The list of installed programs cannot be changed; nothing has "
-                               "been installed. Please start the installation as a user who may "
-                               "install software.",
-                               error);
-    if ((error = YPlatformCheckCreatable(YToSystemText(menuFolder))) != 0)
+    YCheckInstalledProgramsWritable("Nothing has been installed.",
+                                    "The list of installed programs cannot be changed; nothing has "
+                                    "been installed. Please start the installation as a user who "
+                                    "may install software.");
+    if (const int error = YPlatformCheckCreatable(YToSystemText(menuFolder)))
         throw YFileSystemError("The menu folder \"{0}\" cannot be written; nothing has been "
                                "installed.",
                                error, {menuFolder});

@@ -3,9 +3,6 @@
 #include "app/YExitStatus.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
-#include "app/YSafePlaces.h"
-#include "core/YFormatter.h"
-#include "core/YTranslationTable.h"
 #include "core/YException.h"
 #include "core/YSynchronizer.h"
 #include "core/YSystemText.h"
@@ -154,19 +151,12 @@ int TakeLock(const std::string& name, YPlatformRegistryLock& lock, bool onlyLeft
 // The lock could not be taken: what stands in the way is named, so that its owner can remove it.
 YException LockRefused(const YString& installationName, int error)
 {
-    const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
-    if (error != EPERM || obstacle.path.empty())
+    const YString obstacle = YRegistryObstacleText(error);
+    if (obstacle.IsEmpty())
         return YFileSystemError("Cannot create registry key {0}.", error, {installationName});
     YString message =
         YFileSystemError("Cannot create registry key {0}.", 0, {installationName}).message;
-    message.Append(" ");
-    if (obstacle.folder)
-        message.Append(YUnsafeFolderText(obstacle.path, obstacle.reason));
-    else
-        message.Append(YFormatter(YTranslate("The file \"{0}\" is in the way: it is not this "
-                                             "program's own. Please remove it and try again."))
-                           .Arg(YFromSystemText(obstacle.path))
-                           .GetText());
+    message.Append(" ").Append(obstacle);
     return YException(message, Y_ERROR_GENERAL);
 }
 

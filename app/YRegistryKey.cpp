@@ -1,10 +1,15 @@
 #include "app/YRegistryKey.h"
 
+#include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
 #include "core/YSystemText.h"
+#include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
+
+#include <cerrno>
 
 #ifndef Y_MAKER_WEB_ADDRESS
 #define Y_MAKER_WEB_ADDRESS "https://korvanta.example/"
@@ -14,9 +19,13 @@ const char* const kYMakerWebAddress = Y_MAKER_WEB_ADDRESS;
 
 namespace {
 
-[[noreturn]] void Fail(const char* text, const YString& name)
+[[noreturn]] void Fail(const char* text, const YString& name, int error = 0)
 {
-    throw YException(YString(text) + name + ".", Y_ERROR_GENERAL);
+    YString message = YString(text) + name + ".";
+    const YString obstacle = YRegistryObstacleText(error);
+    if (!obstacle.IsEmpty())
+        message.Append(" ").Append(obstacle);
+    throw YException(message, Y_ERROR_GENERAL);
 }
 
 // The text up to the first zero.
@@ -27,11 +36,40 @@ YString FirstString(const std::string& text)
 
 } // namespace
 
+YString YRegistryObstacleText(int error)
+{
+    const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
+    if (error != EPERM || obstacle.path.empty())
+        return YString();
+    if (obstacle.folder)
+        return YUnsafeFolderText(obstacle.path, obstacle.reason);
+    return YFormatter(YTranslate("The file \"{0}\" is in the way: it is not this program's own. "
+                                 "Please remove it and try again."))
+        .Arg(YFromSystemText(obstacle.path))
+        .GetText();
+}
+
+void YCheckInstalledProgramsWritable(const char* done, const char* noRights)
+{
+    YPlatformRegistryHandle list = nullptr;
+    int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list);
+    if (error == 0) {
+        error = YPlatformRegistryCheckWritable(list);
+        YPlatformRegistryCloseKey(list);
+    }
+    const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
+    if (error == EPERM && obstacle.folder && !obstacle.path.empty())
+        throw YException(YUnsafeFolderText(obstacle.path, obstacle.reason) + " " + YTranslate(done),
+                         Y_ERROR_GENERAL);
+    if (error != 0)
+        throw YFileSystemError(noRights, error);
+}
+
 void YRegistryKey::Open(YPlatformRegistryHandle root, const YString& path)
 {
     YPlatformRegistryHandle key = nullptr;
-    if (YPlatformRegistryOpenKey(root, YToSystemText(path), false, key) != 0)
-        Fail("Cannot open registry key ", path);
+    if (const int error = YPlatformRegistryOpenKey(root, YToSystemText(path), false, key))
+        Fail("Cannot open registry key ", path, error);
     Close();
     m_key = key;
 }
@@ -39,23 +77,23 @@ void YRegistryKey::Open(YPlatformRegistryHandle root, const YString& path)
 void YRegistryKey::Create(YPlatformRegistryHandle parent, const YString& path)
 {
     YPlatformRegistryHandle key = nullptr;
-    if (YPlatformRegistryOpenKey(parent, YToSystemText(path), true, key) != 0)
-        Fail("Cannot create registry key ", path);
+    if (const int error = YPlatformRegistryOpenKey(parent, YToSystemText(path), true, key))
+        Fail("Cannot create registry key ", path, error);
     Close();
     m_key = key;
 }
 
 void YRegistryKey::DeleteKey(YPlatformRegistryHandle key, const YString& name)
 {
-    if (YPlatformRegistryDeleteKey(key, YToSystemText(name)) != 0)
-        Fail("Cannot delete registry key ", name);
+    if (const int error = YPlatformRegistryDeleteKey(key, YToSystemText(name)))
+        Fail("Cannot delete registry key ", name, error);
 }
 
 YString YRegistryKey::GetString(const YString& name) const
 {
     YPlatformRegistryValue value;
-    if (YPlatformRegistryGetValue(m_key, YToSystemText(name), value) != 0)
-        Fail("Cannot get registry value ", name);
+    if (const int error = YPlatformRegistryGetValue(m_key, YToSystemText(name), value))
+        Fail("Cannot get registry value ", name, error);
     switch (value.type) {
     case Y_REG_SZ:
     case Y_REG_EXPAND_SZ:
@@ -71,8 +109,8 @@ void YRegistryKey::SetDWord(const YString& name, int32_t value)
     YPlatformRegistryValue data;
     data.type = Y_REG_DWORD;
     data.number = uint32_t(value);
-    if (YPlatformRegistrySetValue(m_key, YToSystemText(name), data) != 0)
-        Fail("Cannot set registry value ", name);
+    if (const int error = YPlatformRegistrySetValue(m_key, YToSystemText(name), data))
+        Fail("Cannot set registry value ", name, error);
 }
 
 void YRegistryKey::SetString(const YString& name, const YString& value)
@@ -80,8 +118,8 @@ void YRegistryKey::SetString(const YString& name, const YString& value)
     YPlatformRegistryValue data;
     data.type = Y_REG_SZ;
     data.text = YToSystemText(value);
-    if (YPlatformRegistrySetValue(m_key, YToSystemText(name), data) != 0)
-        Fail("Cannot set registry value ", name);
+    if (const int error = YPlatformRegistrySetValue(m_key, YToSystemText(name), data))
+        Fail("Cannot set registry value ", name, error);
 }
 
 void YRegistryKey::Close() noexcept

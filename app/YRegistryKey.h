@@ -9,7 +9,19 @@
 class YSetupDefinition;
 
 // Every failure is a YException (code 0) whose message is a fixed text, the key or value name
-// and ".", untranslated.
+// and ".", untranslated; where the store refused something standing in the way, what it is and
+// what to do follow (YRegistryObstacleText).
+// What stood in the way of the calling thread's last store operation that failed with error, as
+// a sentence for the user to act on (the file to remove, or the folder that cannot be used and
+// why); empty when nothing was named.
+YString YRegistryObstacleText(int error);
+
+// Whether this run may change the list of installed programs, asked before anything is done: a
+// folder of the store that another user could change is named, followed by done ("Nothing has
+// been installed."); a user without the rights gets noRights with the system's reason. Both
+// throw a YException.
+void YCheckInstalledProgramsWritable(const char* done, const char* noRights);
+
 class YRegistryKey {
 public:
     YRegistryKey() = default;

@@ -399,8 +399,9 @@ std::string FormatLine(const NamedValue& entry)
     return FormatType(value.type) + "\t" + Escape(entry.name) + "\t" + Escape(data) + "\n";
 }
 
-// The values of the key folder; none when it has no values file (or no folder yet).
-int LoadValues(const YPlatformDirectory& folder, std::vector<NamedValue>& values)
+// The values of the key folder (at path); none when it has no values file (or no folder yet).
+int LoadValues(const YPlatformDirectory& folder, const std::string& path,
+               std::vector<NamedValue>& values)
 {
     values.clear();
     if (!folder.IsOpen())
@@ -410,7 +411,7 @@ int LoadValues(const YPlatformDirectory& folder, std::vector<NamedValue>& values
     YPlatformUnsafeFile why = YPlatformUnsafeFile::None;
     int error = YPlatformOpenSafeFile(folder, kValuesFile, fd, why);
     if (error == EPERM)
-        return EINVAL;
+        return StoreObstacle(path + "/" + kValuesFile, false, YPlatformUnsafeReason::None);
     if (error != 0)
         return error == ENOENT ? 0 : error;
     std::string bytes;
@@ -738,11 +739,15 @@ int YPlatformRegistryOpenKey(YPlatformRegistryHandle parent, const std::string& 
                     return error;
                 error = MakeKeyFolder(folder, found);
                 if (error == EEXIST) {
-                    // Made meanwhile: a key only when it is a folder.
+                    // Made meanwhile: a key only when it is a folder. Anything else at its name
+                    // (a file, a link, a pipe) is named, so that it can be removed.
                     YPlatformFileStatus status;
                     if (folder.Status(found, status) == 0 &&
                         status.kind == YPlatformFileKind::Directory)
                         error = 0;
+                    else
+                        error = StoreObstacle(KeyFolderPath(opened, levels) + "/" + found, false,
+                                              YPlatformUnsafeReason::None);
                 }
                 if (error != 0)
                     return error;
@@ -767,6 +772,7 @@ void YPlatformRegistryCloseKey(YPlatformRegistryHandle key) noexcept
 
 int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& path)
 {
+    t_obstacle = {};
     if (path.empty())
         return EINVAL;
     YPlatformRegistryHandle target = nullptr;
@@ -825,6 +831,7 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
 int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& name,
                               YPlatformRegistryValue& value)
 {
+    t_obstacle = {};
     if (!key)
         return EINVAL;
     const YPlatformRegistryKey levels = Levels(key);
@@ -834,7 +841,7 @@ int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& na
     if (opened != 0 && opened != ENOENT)
         return opened;
     std::vector<NamedValue> values;
-    if (int error = LoadValues(folder, values))
+    if (int error = LoadValues(folder, KeyFolderPath(levels, levels.folders.size()), values))
         return error;
     for (const NamedValue& entry : values) {
         if (SameName(entry.name, name)) {
@@ -848,6 +855,7 @@ int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& na
 int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& name,
                               const YPlatformRegistryValue& value)
 {
+    t_obstacle = {};
     if (!key || (value.type == Y_REG_DWORD && value.number > 0xFFFFFFFFu))
         return EINVAL;
     if (g_denyWrites)
@@ -858,7 +866,7 @@ int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& na
     if (int error = OpenKeyFolder(levels, levels.folders.size(), true, folder))
         return error;
     std::vector<NamedValue> values;
-    if (int error = LoadValues(folder, values))
+    if (int error = LoadValues(folder, KeyFolderPath(levels, levels.folders.size()), values))
         return error;
     bool replaced = false;
     for (NamedValue& entry : values) {

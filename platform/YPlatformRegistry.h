@@ -61,7 +61,8 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
 // nothing to sweep.
 int YPlatformRegistrySweepDeletedKeys(YPlatformRegistryHandle key);
 
-// ENOENT when the key has no value of that name; EINVAL for a values file that does not read.
+// ENOENT when the key has no value of that name; EINVAL for a values file that does not read,
+// EPERM for one the store did not write (YPlatformRegistryLastObstacle names it).
 int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& name,
                               YPlatformRegistryValue& value);
 // Adds the value or replaces the one of that name (which keeps its place and spelling).
@@ -103,8 +104,8 @@ int YPlatformRegistryClearLockNote(const YPlatformRegistryLock& lock);
 // What stood in the way of the calling thread's last store operation that failed with EPERM: a
 // folder of the store, or of the system above it, that another user could change (reason says
 // why; the store's own folders that an earlier build left open to others are narrowed instead),
-// or a file at a lock's name that is not the program's own (a link, another user's file, a file
-// with other names, a pipe).
+// or a file at a lock's name, at a key's name or at a key's values file that is not the
+// program's own (a link, another user's file, a file with other names, a pipe).
 struct YPlatformRegistryObstacle {
     std::string path;
     bool folder = false;

@@ -25,6 +25,18 @@
 #include <unistd.h>
 #include <vector>
 
+YException YChosenFolderRefusal(const char* format, int error, const YString& path)
+{
+    YException refusal = YFileSystemError(format, error, {path});
+    const YString& text = refusal.message;
+    const bool sentence = !text.IsEmpty() && text[text.GetLength() - 1] == u'.';
+    if (error == EACCES || error == EPERM)
+        refusal.message.Append(sentence ? " " : ". ").Append(
+            YTranslate("Please choose a folder of your own, or start the installation as a user "
+                       "who may install software."));
+    return refusal;
+}
+
 namespace {
 
 bool IsDirectoryItemNamed(const YXMLItem& item, const char* name)
@@ -121,7 +133,7 @@ void YDirectoryPageProbeFolder(const YString& path)
         const char* format = existing == path && YDirectoryExists(path)
                                  ? "Could not write into the folder \"{0}\"."
                                  : "Could not create path \"{0}\".";
-        throw YFileSystemError(format, error, {path});
+        throw YChosenFolderRefusal(format, error, path);
     }
 }
 

@@ -11,6 +11,10 @@ class YEdit;
 class YXMLItem;
 struct YOnClickParams;
 
+// The refusal of a folder the user chose that cannot be made or written (format names it) for the
+// system's reason error; where the user lacks the rights to it, what to do instead follows.
+YException YChosenFolderRefusal(const char* format, int error, const YString& path);
+
 class YDirectorySetupPage : public YSetupPage {
 public:
     YDirectorySetupPage(YSetupWindow* window, const YString& name);

@@ -88,7 +88,7 @@ int YProcessingSetupPage::OnActivate(int)
     for (const YString& path : chosen) {
         if (const int error = YPlatformCheckCreatable(YToSystemText(path))) {
             m_chosenFolderFailed = true;
-            throw YFileSystemError("Could not create path \"{0}\".", error, {path});
+            throw YChosenFolderRefusal("Could not create path \"{0}\".", error, path);
         }
     }
     // Directories the page never showed are passed over; without any, the product still gets a

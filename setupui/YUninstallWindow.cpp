@@ -259,6 +259,12 @@ void YUninstallWindow::OnUpdate()
     }
 }
 
+void YUninstallWindow::OnWaiting(bool waiting)
+{
+    if (m_cancelButton && m_running)
+        m_cancelButton->SetEnabled(waiting);
+}
+
 void YUninstallWindow::OnFinished()
 {
     YCatchAll("YUninstallWindow::OnFinished", [this] {

@@ -68,6 +68,8 @@ private:
 
     void Build();
     void SendFeedback();
+    // Cancel stands for ending the thread's wait for another run.
+    void OnWaiting(bool waiting);
 
     // Posts one feedback form; whatever the endpoint answers, the removal goes on.
     class FeedbackThread : public YThread {
@@ -96,11 +98,7 @@ private:
     YControlContent* m_infoContent = nullptr;
     YControlStatusDisplay m_statusDisplay{m_infoContent, false};
     YControlProgressDisplay m_progressDisplay{m_progress};
-    // Cancel stands for ending the thread's wait for another run.
-    YWaitingRelay m_waiting{[this](bool waiting) {
-        if (m_cancelButton && m_running)
-            m_cancelButton->SetEnabled(waiting);
-    }};
+    YWaitingRelay m_waiting{[this](bool waiting) { OnWaiting(waiting); }};
     UninstallThread m_thread;
     FeedbackThread m_feedback;
 };

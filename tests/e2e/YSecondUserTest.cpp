@@ -6,7 +6,9 @@
 // removes anything; what is root's own, a shared sticky folder on the way and a user's own
 // folders still install and uninstall. The second user is played by root dropping its rights in a child process.
 #include "controls/YEdit.h"
+#include "controls/YProgressBar.h"
 #include "setupui/YSetupWindow.h"
+#include "setupui/YUninstallWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YAccessList.h"
 
@@ -110,6 +112,24 @@ protected:
     {
         m_server.SetIndex("<updates/>");
         return Entry(Main("setup.exe"), {"update"}, Pressing("updater", "Close"));
+    }
+    // The run of program, as the other user when asUser: the child drops its rights once it holds
+    // its program's file, and the log the driver writes is theirs.
+    static Ending RunAs(bool asUser, const std::string& program,
+                        const std::vector<std::string>& arguments, Script script,
+                        const std::string& log)
+    {
+        fs::remove(log);
+        script.beforeEntry = [asUser, log] {
+            if (!asUser)
+                return true;
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            return fd >= 0 && fchown(fd, kOtherUser, kOtherUser) == 0 && close(fd) == 0
+                   && setgroups(0, nullptr) == 0
+                   && setresgid(kOtherUser, kOtherUser, kOtherUser) == 0
+                   && setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+        };
+        return RunEntry(program, arguments, std::move(script), log, 60);
     }
     std::string Box() const
     {
@@ -383,19 +403,8 @@ TEST_F(YSecondUser, OwnFoldersAndSharedStickyFoldersStillInstallAndUninstall)
             }
         }
         const std::set<std::string> before = Sandbox();
-        // As the user, with the rights dropped in the child once it holds its program's file.
         const auto run = [&](const std::string& program, Script script) {
-            fs::remove(log);
-            script.beforeEntry = [&] {
-                if (!c.asUser)
-                    return true;
-                const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-                return fd >= 0 && fchown(fd, kOtherUser, kOtherUser) == 0 && close(fd) == 0
-                       && setgroups(0, nullptr) == 0
-                       && setresgid(kOtherUser, kOtherUser, kOtherUser) == 0
-                       && setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
-            };
-            return RunEntry(program, {}, std::move(script), log, 60);
+            return RunAs(c.asUser, program, {}, std::move(script), log);
         };
         m_server.SetIndex("<updates/>");
         Script install;
@@ -493,8 +502,9 @@ TEST_F(YSecondUser, TheRegistryStoreIsNotLeftToAnotherUser)
     ASSERT_EQ(chown(microsoft.c_str(), kOtherUser, kOtherUser), 0);
     const Ending theirs = Uninstall();
     EXPECT_EQ(theirs.status, 1) << ReadFile(Path("log"));
-    EXPECT_EQ(Box(), "Cannot create registry key QuillmereNotes. The folder \"" + microsoft
-                         + "\" cannot be used: it belongs to another user.");
+    EXPECT_EQ(Box(), "The folder \"" + microsoft
+                         + "\" cannot be used: it belongs to another user. Nothing has been "
+                           "removed.");
     EXPECT_TRUE(fs::exists(Main("setup.state"))) << "nothing is removed";
 
     ASSERT_EQ(chown(microsoft.c_str(), 0, 0), 0);
@@ -502,6 +512,144 @@ TEST_F(YSecondUser, TheRegistryStoreIsNotLeftToAnotherUser)
     EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
     EXPECT_EQ(Box(), "Uninstallation has been completed.");
     EXPECT_FALSE(fs::exists(Main()));
+}
+
+// The registry's store as an earlier build left it open to all, where the other user put an entry
+// of theirs at the product's key name (a folder, a link, a file), or at its values file (a pipe, a
+// link, a second name of their file): root's installation is refused, naming what is in the way,
+// and once root has removed it the installation goes through.
+TEST_F(YSecondUser, AnotherUsersEntryInTheStoreIsNamedInTheRefusal)
+{
+    m_box.MakeDirectory("root");
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    fs::rename(Path("root"), Path("installed"));
+    const std::string list = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                                  "windows/currentversion/uninstall");
+    const std::string key = list + "/QuillmereNotes";
+    const std::string values = key + "/.values";
+    const std::string theirs = Path("theirs/values");
+    struct Case {
+        const char* what;
+        std::string at;
+        std::function<bool()> plant;  // as the other user
+        std::string refusal;
+    };
+    const std::string inTheWay = "\" is in the way: it is not this program's own. Please remove it "
+                                 "and try again.";
+    const Case cases[] = {
+        {"their folder at the key's name", key, [&] { return mkdir(key.c_str(), 0755) == 0; },
+         "Cannot set registry value DisplayName. The folder \"" + key
+             + "\" cannot be used: it belongs to another user."},
+        {"their link at the key's name", key,
+         [&] { return symlink(Path("theirs").c_str(), key.c_str()) == 0; },
+         "Cannot create registry key QuillmereNotes. The file \"" + key + inTheWay},
+        {"their file at the key's name", key,
+         [&] {
+             const int fd = open(key.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+             return fd >= 0 && close(fd) == 0;
+         },
+         "Cannot create registry key QuillmereNotes. The file \"" + key + inTheWay},
+        {"a pipe at the values file", values, [&] { return mkfifo(values.c_str(), 0644) == 0; },
+         "Cannot set registry value DisplayName. The file \"" + values + inTheWay},
+        {"a link at the values file", values,
+         [&] { return symlink(theirs.c_str(), values.c_str()) == 0; },
+         "Cannot set registry value DisplayName. The file \"" + values + inTheWay},
+        {"a second name of their file at the values file", values,
+         [&] { return link(theirs.c_str(), values.c_str()) == 0; },
+         "Cannot set registry value DisplayName. The file \"" + values + inTheWay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("root"));
+        fs::copy(Path("installed"), Path("root"), fs::copy_options::recursive);
+        fs::remove_all(Path("theirs"));
+        m_box.WriteFile("theirs/values", "REG_SZ\tDisplayName\ttheirs\n");
+        ASSERT_EQ(chown(Path("theirs").c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+        // Open to all, as an earlier build under umask 000 left the store.
+        for (std::string folder = c.at == key ? list : key;
+             folder.size() >= Root("var/lib/ysetup").size();
+             folder = fs::path(folder).parent_path().string())
+            ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        if (c.at == key)
+            fs::remove_all(key);
+        else
+            fs::remove(values);
+        ASSERT_TRUE(AsOtherUser(c.plant));
+
+        const Ending refused = InstallOrFail();
+        ASSERT_FALSE(refused.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(refused.status, 1) << ReadFile(Path("log"));
+        EXPECT_EQ(Box(), c.refusal) << ReadFile(Path("log"));
+        EXPECT_EQ(ReadFile(theirs), "REG_SZ\tDisplayName\ttheirs\n");
+
+        // Removed as the text says, the installation goes through.
+        fs::remove_all(c.at);
+        const Ending ending = InstallOrFail();
+        EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
+    }
+}
+
+// A user who may not change the list of installed programs (nobody, at root's installation):
+// the uninstaller tells them so before anything is removed, as the installer does, with its status
+// line and bar as they were (status 1); the installer's folder page tells them what to do about
+// the machine's program folder they cannot make, and the page stays.
+TEST_F(YSecondUser, AUserWithoutTheRightsIsToldWhatToDo)
+{
+    MakeSystemFolders();
+    ASSERT_EQ(InstallOrFail().status, 0) << ReadFile(Path("log"));
+    const std::set<std::string> installed = Sandbox();
+    // The uninstaller's status line and bar when its box comes up.
+    Script uninstall = Pressing("uninstaller", "Uninstall");
+    uninstall.answer = [](const std::string&) {
+        for (YControl* window : YGetWindows()->GetWindowList())
+            if (auto* uninstaller = dynamic_cast<YUninstallWindow*>(window))
+                g_driver->Note("status " + Driver::TextOf(uninstaller->GetInfo()) + ", bar "
+                               + std::to_string(uninstaller->GetProgressBar()->GetValue()));
+        return std::string("Button0");
+    };
+    const std::string log = Path("user/log");
+    m_box.MakeDirectory("user");
+    Ending ending = RunAs(true, Main("setup.exe"), {}, std::move(uninstall), log);
+    ASSERT_FALSE(ending.killed) << ReadFile(log);
+    EXPECT_EQ(ending.status, 1) << ReadFile(log);
+    EXPECT_EQ(Lines(ReadFile(log)),
+              (std::vector<std::string>{
+                  "window uninstaller",
+                  "box The list of installed programs cannot be changed; nothing has been removed. "
+                  "Please start the uninstallation as a user who may install software. Permission "
+                  "denied",
+                  "status Preparing..., bar 0.000000"}));
+    EXPECT_EQ(Sandbox(), installed) << "nothing is removed";
+
+    // The installer as that user, with every default: told at the folder page, which stays; Exit.
+    fs::remove_all(Path("root"));
+    MakeSystemFolders();
+    Script install;
+    const auto told = std::make_shared<bool>(false);
+    install.act = [told](Driver& driver, YControl& window) {
+        auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+        const std::string page =
+            wizard && wizard->GetCurrentPage() ? Utf8(wizard->GetCurrentPage()->GetName()) : "";
+        if (page == "directories" && *told)
+            driver.Press(window, "Exit", page);
+        else if (page == "onabort")
+            driver.Press(window, "Exit", page);
+        else
+            AcceptDefaults(driver, window);
+    };
+    install.answer = [told](const std::string& text) {
+        *told = *told || text.rfind("Could not create path", 0) == 0;
+        return std::string("Button0");
+    };
+    ending = RunAs(true, Path("build/quillmere-setup"), {}, std::move(install), log);
+    ASSERT_FALSE(ending.killed) << ReadFile(log);
+    EXPECT_EQ(ending.status, 2) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("box Could not create path \"" + Main()
+                                 + "\". Permission denied. Please choose a folder of your own, or "
+                                   "start the installation as a user who may install software."),
+              std::string::npos)
+        << ReadFile(log);
 }
 
 } // namespace

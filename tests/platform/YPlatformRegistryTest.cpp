@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -263,6 +264,54 @@ TEST_F(PlatformRegistry, AValuesFileThatDoesNotReadIsRefused)
         YPlatformRegistryValue read;
         EXPECT_EQ(YPlatformRegistryGetValue(key.get(), "name", read), EINVAL) << file.substr(0, 40);
         EXPECT_EQ(YPlatformRegistrySetValue(key.get(), "other", Value(Y_REG_SZ, "")), EINVAL);
+    }
+}
+
+// Something that is no key's folder at a key's name, or no values file the store wrote at a key's
+// values file, is named as the obstacle (EPERM): its owner can then remove it. It is neither
+// written through nor read.
+TEST_F(PlatformRegistry, WhatStandsAtAKeysNameOrItsValuesFileIsNamed)
+{
+    m_box.WriteFile("outside/values", "REG_SZ\tvictim\tprecious\n");
+    const std::string outside = m_box.Path("outside/values");
+    const struct {
+        const char* what;
+        std::string at;  // below the store
+        std::function<void(const std::string& path)> plant;
+    } cases[] = {
+        {"a file at the key's name", "Product", [](const std::string& path) {
+             std::ofstream{path} << "a file";
+         }},
+        {"a link at the key's name", "Product", [&](const std::string& path) {
+             std::filesystem::create_symlink(m_box.Path("outside"), path);
+         }},
+        {"a pipe at the values file", "Product/.values", [](const std::string& path) {
+             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+         }},
+        {"a link at the values file", "Product/.values", [&](const std::string& path) {
+             std::filesystem::create_symlink(outside, path);
+         }},
+        {"a second name of a file", "Product/.values", [&](const std::string& path) {
+             std::filesystem::create_hard_link(outside, path);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_box.Path("root/var"));
+        m_box.MakeDirectory(kStore + (c.at == "Product" ? "" : "/Product"));
+        c.plant(m_box.Path(kStore + "/" + c.at));
+        YPlatformRegistryHandle key = nullptr;
+        int error = YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, "Product", true, key);
+        if (error == 0) {
+            error = YPlatformRegistrySetValue(key, "Name", Value(Y_REG_SZ, "x"));
+            YPlatformRegistryValue read;
+            EXPECT_EQ(YPlatformRegistryGetValue(key, "victim", read), EPERM);
+            YPlatformRegistryCloseKey(key);
+        }
+        EXPECT_EQ(error, EPERM);
+        EXPECT_EQ(YPlatformRegistryLastObstacle().path, m_box.Path(kStore + "/" + c.at));
+        EXPECT_FALSE(YPlatformRegistryLastObstacle().folder);
+        EXPECT_EQ(m_box.ReadFile("outside/values"), "REG_SZ\tvictim\tprecious\n");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "io/files/YPath.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/YPlatformDirectory.h"
+#include "platform/YPlatformRandom.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,24 @@ constexpr const char* kFolderElement = "folder";
 // take the record as it is.
 constexpr const char* kPartialAttribute = "partial";
 constexpr uint32_t kFolderMode = 0755;
+// In the temporary names of the folders being made, after the digest of the folder's name.
+constexpr const char* kFolderMarker = ".ysetup-folder-";
+// Tries at a temporary name for a folder before giving up (each random, so one taken is rare).
+constexpr int kFolderNameAttempts = 100;
+
+// A name of its own beside name for the folder being made: its prefix, then six random letters
+// and digits. 0 or an errno value.
+int FolderTemporary(const std::string& name, std::string& temporary)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6];
+    if (!YPlatformRandomBytes(random, sizeof random))
+        return EIO;
+    temporary = YPlatformDirectory::TemporaryPrefix(name, kFolderMarker);
+    for (const unsigned char byte : random)
+        temporary += kLetters[byte % (sizeof kLetters - 1)];
+    return 0;
+}
 
 // Calls visit for each name of a '/'- or '\\'-separated path, empty ones and "." left out.
 template <class Visit> void ForEachName(const std::string& text, Visit visit)
@@ -218,12 +237,37 @@ std::vector<YString> YInstallFolders::ClearLeftTemporaries()
     return FoldersStillThere(ClearNotedFiles(YString()));
 }
 
+std::vector<YString> YInstallFolders::ProductsOf(const std::vector<YString>& noted) const
+{
+    // The levels a run made on its way to a root or place are the product's when the note lists
+    // every one of them down to it, the root or place itself perhaps not made yet.
+    std::vector<YString> listed = noted;
+    listed.insert(listed.end(), m_anchors.begin(), m_anchors.end());
+    std::vector<YString> refused;
+    std::set<std::string> product;
+    for (const YString& folder : YProductFolders(listed, m_roots, m_places, refused))
+        product.insert(YFolderPathOf(folder));
+    std::vector<YString> kept;
+    for (const YString& folder : noted)
+        if (product.count(YFolderPathOf(folder)))
+            kept.push_back(folder);
+    return kept;
+}
+
 std::vector<YString> YInstallFolders::ClearNotedFiles(const YString& mainPath)
 {
     // A note naming a folder elsewhere is not the product's to act on, whoever wrote it.
-    std::vector<YString> refused;
-    std::vector<YString> noted =
-        YProductFolders(m_lock.GetLeftFolders(), m_roots, m_places, refused);
+    std::vector<YString> noted = ProductsOf(m_lock.GetLeftFolders());
+    // A folder a run was making when it died: the temporary it was made under goes, when empty.
+    std::vector<YString> making;
+    for (const YProductLock::Making& folder : m_lock.GetLeftMakings())
+        making.push_back(folder.path);
+    ForEachHeld(ProductsOf(making), m_anchors,
+                [&](const std::string& path, const YPlatformDirectory& holder, const std::string&) {
+                    for (const YProductLock::Making& folder : m_lock.GetLeftMakings())
+                        if (YFolderPathOf(folder.path) == path)
+                            holder.RemoveDirectory(folder.temporary);
+                });
     const std::string main = YFolderPathOf(mainPath);
     ForEachHeld(noted, m_anchors, [&](const std::string& path, const YPlatformDirectory& holder,
                                       const std::string& name) {
@@ -382,24 +426,46 @@ YPlatformSafeWalk YInstallFolders::MakingWalk(bool ownLinks)
 int YInstallFolders::MakeFolder(const YPlatformDirectory& parent, const std::string& name,
                                 const std::string& path)
 {
-    // Noted before and once made: a run killed right after the folder is made leaves it to the
-    // next run, and one killed before, or a name someone else took meanwhile, leaves nothing that
-    // is not the run's.
+    // Made under a name of its own, noted before, and renamed into place once complete and noted
+    // with its identity: a run killed on the way leaves a temporary the note names, which the
+    // next run removes, or the noted folder in its place, which the next run takes as made. A
+    // name someone else took meanwhile is theirs, and so is a folder there that is not the noted.
     const YString folder = YFromSystemText(path);
-    m_lock.NoteFolder(folder);
-    int error = parent.MakeDirectory(name, kFolderMode);
-    YPlatformDirectory made;
-    // The mode asked for, also where the umask took some of it.
-    if (error == 0 && (error = parent.OpenChild(name, made)) == 0
-        && fchmod(made.Descriptor(), kFolderMode) != 0)
-        error = errno;
-    if (error == 0) {
-        m_lock.NoteMadeFolder(folder);
-        Record(folder);
-        m_narrowable.insert(path);
-        m_made.push_back(folder);
+    std::string temporary;
+    int error = EEXIST;
+    for (int attempt = 0; error == EEXIST && attempt < kFolderNameAttempts; ++attempt) {
+        if ((error = FolderTemporary(name, temporary)) != 0)
+            return error;
+        m_lock.NoteMaking(folder, temporary);
+        error = parent.MakeDirectory(temporary, kFolderMode);
     }
-    return error;
+    if (error != 0)
+        return error;
+    try {
+        YPlatformDirectory made;
+        YPlatformFileStatus identity;
+        // The mode asked for, also where the umask took some of it.
+        if ((error = parent.OpenChild(temporary, made)) == 0
+            && fchmod(made.Descriptor(), kFolderMode) != 0)
+            error = errno;
+        if (error == 0)
+            error = parent.Status(temporary, identity);
+        if (error == 0) {
+            m_lock.NoteMade(folder, temporary, identity.device, identity.inode);
+            error = parent.RenameToFree(temporary, name);
+        }
+    } catch (...) {
+        parent.RemoveDirectory(temporary);
+        throw;
+    }
+    if (error != 0) {
+        parent.RemoveDirectory(temporary);
+        return error;
+    }
+    Record(folder);
+    m_narrowable.insert(path);
+    m_made.push_back(folder);
+    return 0;
 }
 
 void YInstallFolders::RemoveMade() noexcept

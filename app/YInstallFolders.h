@@ -1,7 +1,8 @@
 #pragma once
-// The folders of an installation. Every folder a run makes goes through YInstallFolders: noted in
-// the product's lock before and once made, and listed for the run's record in "setup.state"
-// ("createdfolders", with a "folder" child holding the "path" of each). The uninstaller removes
+// The folders of an installation. Every folder a run makes goes through YInstallFolders: made
+// under a temporary name and renamed into place, noted in the product's lock on the way, and
+// listed for the run's record in "setup.state" ("createdfolders", with a "folder" child holding
+// the "path" of each). The uninstaller removes
 // those of them at the product's places (YProductFolders) and no other, deepest first and only
 // when empty; a state without a complete record (written before the record existed, or over such
 // a state: marked partial) has the folders its definition names removed as well. The folders get
@@ -26,10 +27,11 @@ public:
     YInstallFolders(YProductLock& lock, std::vector<YString> roots, std::vector<YString> places);
 
     // What a run that died left in the lock's note, of the folders at the product's places
-    // (YProductFolders; the note's others are passed over): in them the temporaries of the
-    // installation go, and in mainPath an installed copy or a record found without the other (no
-    // uninstaller can use either); then the folders that are empty. Returns those that still hold
-    // something.
+    // (YProductFolders, the levels the note lists down to a root or place included; the note's
+    // others are passed over): the temporaries of the folders it was making go; in the folders
+    // it made the temporaries of the installation go, and in mainPath an installed copy or a
+    // record found without the other (no uninstaller can use either); then the folders that are
+    // empty. Returns those that still hold something.
     std::vector<YString> ClearLeftFolders(const YString& mainPath = YString());
     // Of that, only the temporaries go, for a run that records nothing: the folders and the note
     // stay for the next run of the product that does. Returns the folders that are there.
@@ -80,11 +82,14 @@ private:
     // Clears the files of the note's folders at the product's places, as ClearLeftFolders does,
     // and returns those folders.
     std::vector<YString> ClearNotedFiles(const YString& mainPath);
+    // Of noted (the lock's note), the folders at the product's places.
+    std::vector<YString> ProductsOf(const std::vector<YString>& noted) const;
     std::vector<YString> FoldersStillThere(const std::vector<YString>& noted) const;
     void Record(const YString& path);
     // The walk that makes the missing levels (MakeFolder) and narrows the product's own folders.
     YPlatformSafeWalk MakingWalk(bool ownLinks);
-    // Notes the folder at path, then makes it as name inside parent: 0 or an errno value.
+    // Makes the folder at path as name inside parent, through a temporary and noted on the way
+    // (YProductLock): 0 or an errno value.
     int MakeFolder(const YPlatformDirectory& parent, const std::string& name,
                    const std::string& path);
 

@@ -149,7 +149,14 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
                       [this] { return IsStopping(); },
                       [this](bool waiting) { m_page->SetWaiting(waiting); });
     // An update killed among its renames is taken back first: some temporaries hold its old files.
-    YRollBackUpdate(statePath);
+    // One whose journal cannot be read is what installing again mends: the journal stays until
+    // this run's record is saved, so that a run killed before still tells the damaged record.
+    bool damagedJournal = false;
+    try {
+        YRollBackUpdate(statePath);
+    } catch (const YDamagedJournal&) {
+        damagedJournal = true;
+    }
     // What a run of the product killed before its record left at this run's places: what still
     // holds something is the product's.
     const YString absoluteMain = YMakeAbsolutePath(mainPath);
@@ -243,6 +250,9 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
 
         writeFolders();
         record.Save();
+        // The product is this installation's alone now.
+        if (damagedJournal)
+            YRemoveUpdateJournal(statePath);
     } catch (...) {
         YCatchAll("Saving the installation record", [&] {
             writeFolders();

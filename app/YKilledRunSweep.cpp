@@ -8,7 +8,9 @@
 #include "app/YSetupDefinition.h"
 #include "app/YUpdateJournal.h"
 #include "io/files/YPath.h"
+#include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/YPlatformFiles.h"
 #include "platform/YPlatformRegistry.h"
 
 #include <memory>
@@ -111,5 +113,31 @@ void YSweepKilledRunsOf(YXMLItem& definition) noexcept
             FinishKilledUninstall(name);
     } catch (...) {
         // Left to the next run.
+    }
+}
+
+void YCheckKilledUpdate(const YString& statePath)
+{
+    std::unique_ptr<YProductLock> lock;
+    YString state;
+    try {
+        state = YMakeAbsolutePath(statePath);
+        // Without a journal (nearly always) nothing is taken.
+        YPlatformFileStatus status;
+        const YString journal = YPathJoin(YGetDirectoryPart(state), kYUpdateJournalFileName);
+        if (YPlatformGetStatus(YToSystemText(journal), false, status) != 0)
+            return;
+        YXMLItem record;
+        LoadRecord(record, state);
+        // Not only where a killed run's lock file is left: a run that met the journal and failed
+        // gave the lock back, its file with it.
+        lock = YProductLock::TryTake(YSetupDefinition(record).GetInstallationName());
+        if (!lock)
+            return;
+        YRollBackUpdate(state);
+    } catch (const YDamagedJournal&) {
+        throw;
+    } catch (const YException&) {
+        // Left to the run.
     }
 }

@@ -22,3 +22,8 @@ void YSweepKilledRuns(const YString& statePath = YString()) noexcept;
 // path and the levels above it the note lists, when empty, reached as the uninstallation reaches
 // them; the note goes once nothing it names elsewhere is left.
 void YSweepKilledRunsOf(YXMLItem& definition) noexcept;
+// Where an update killed on its way left a journal beside statePath that cannot be read and no
+// run of the product is live (its lock taken without waiting), throws the damaged record it stands
+// for (YDamagedJournal); a journal that can be read is taken back. Nothing otherwise, nor for any
+// other failure: the run that goes on meets it.
+void YCheckKilledUpdate(const YString& statePath);

@@ -7,6 +7,7 @@
 #include "core/YSynchronizer.h"
 #include "core/YSystemText.h"
 #include "io/files/YFileSystem.h"
+#include "platform/YPlatformFiles.h"
 
 #include <cerrno>
 #include <string>
@@ -16,16 +17,21 @@ namespace {
 // A note is a few lines a folder; anything far larger was not written by a run.
 constexpr int64_t kMaxNoteSize = int64_t(16) << 20;
 
-// Before a folder's line: it was made (a line without it names a folder about to be made).
+// Before a folder's line: it was made, or is the product's (a line without a mark names a folder
+// an earlier build was about to make).
 constexpr char kMadeMark = '+';
+// Before a folder about to be made under a temporary name: that name, then the folder's path.
+constexpr char kMakingMark = '?';
+// Before a folder made under a temporary name: its device and inode, the name, then the path.
+constexpr char kMadeAsMark = '=';
 // Before the main path of an uninstallation at its last steps.
 constexpr char kUninstallingMark = '-';
 
 // One line a folder: '\' and line feeds escaped, so that any name fits on its line.
-std::string NoteLine(const std::string& path, char mark)
+std::string NoteLine(const std::string& text, char mark)
 {
-    std::string line = mark ? std::string(1, mark) : std::string();
-    for (char c : path) {
+    std::string line(1, mark);
+    for (char c : text) {
         if (c == '\\')
             line += "\\\\";
         else if (c == '\n')
@@ -36,37 +42,93 @@ std::string NoteLine(const std::string& path, char mark)
     return line + "\n";
 }
 
-// The folders noted as made, and the main path of the last uninstallation noted.
-std::vector<YString> NoteFolders(const std::string& note, YString& uninstalling)
+// The text of a line after its mark, its escapes undone: false for an escape no run writes.
+bool Unescape(const std::string& note, size_t begin, size_t end, std::string& text)
 {
-    std::vector<YString> folders;
+    text.clear();
+    for (size_t i = begin; i < end; ++i) {
+        if (note[i] != '\\') {
+            text += note[i];
+            continue;
+        }
+        const char next = ++i < end ? note[i] : '\0';
+        if (next != '\\' && next != 'n')
+            return false;
+        text += next == 'n' ? '\n' : next;
+    }
+    return true;
+}
+
+// A decimal number and the space after it, taken from the front of text.
+bool TakeNumber(std::string& text, uint64_t& number)
+{
+    const size_t space = text.find(' ');
+    if (space == 0 || space == std::string::npos || space > 20)
+        return false;
+    number = 0;
+    for (size_t i = 0; i < space; ++i) {
+        const uint64_t digit = uint64_t(text[i] - '0');
+        if (digit > 9 || number > (UINT64_MAX - digit) / 10)
+            return false;
+        number = number * 10 + digit;
+    }
+    text.erase(0, space + 1);
+    return true;
+}
+
+// "name/path": the temporary's plain name, and the absolute path after it.
+bool SplitMaking(const std::string& text, std::string& temporary, std::string& path)
+{
+    const size_t slash = text.find('/');
+    if (slash == 0 || slash == std::string::npos)
+        return false;
+    temporary = text.substr(0, slash);
+    path = text.substr(slash);
+    return temporary != "." && temporary != "..";
+}
+
+// Whether the folder at path is the one of that identity (a link there is none).
+bool IsFolder(const std::string& path, uint64_t device, uint64_t inode)
+{
+    YPlatformFileStatus status;
+    return YPlatformGetStatus(path, false, status) == 0
+           && status.kind == YPlatformFileKind::Directory && status.device == device
+           && status.inode == inode;
+}
+
+// What the note names: the folders made, those being made, and the main path of the last
+// uninstallation noted.
+void ReadFolders(const std::string& note, std::vector<YString>& made,
+                 std::vector<YProductLock::Making>& making, YString& uninstalling)
+{
     size_t start = 0;
     while (start < note.size()) {
-        size_t end = note.find('\n', start);
+        const size_t end = note.find('\n', start);
         if (end == std::string::npos)
             break;  // a line cut short by a kill: its folder was not made yet
-        std::string path;
-        // Only the folders noted as made, and the uninstallations.
         const char mark = note[start];
-        bool valid = mark == kMadeMark || mark == kUninstallingMark;
-        for (size_t i = start + 1; i < end && valid; ++i) {
-            if (note[i] != '\\') {
-                path += note[i];
-                continue;
+        std::string text, temporary, path;
+        uint64_t device = 0, inode = 0;
+        if (Unescape(note, start + 1, end, text)) {
+            if ((mark == kMadeMark || mark == kUninstallingMark) && !text.empty()
+                && text[0] == '/') {
+                if (mark == kMadeMark)
+                    made.push_back(YFromSystemText(text));
+                else
+                    uninstalling = YFromSystemText(text);
+            } else if (mark == kMakingMark && SplitMaking(text, temporary, path)) {
+                making.push_back({YFromSystemText(path), temporary});
+            } else if (mark == kMadeAsMark && TakeNumber(text, device) && TakeNumber(text, inode)
+                       && SplitMaking(text, temporary, path)) {
+                // Renamed into place, or still under its temporary name: only the one noted is
+                // the product's.
+                if (IsFolder(path, device, inode))
+                    made.push_back(YFromSystemText(path));
+                making.push_back({YFromSystemText(path), temporary});
             }
-            const char next = ++i < end ? note[i] : '\0';
-            valid = next == '\\' || next == 'n';
-            path += next == 'n' ? '\n' : next;
-        }
-        if (valid && !path.empty() && path[0] == '/') {
-            if (mark == kMadeMark)
-                folders.push_back(YFromSystemText(path));
-            else
-                uninstalling = YFromSystemText(path);
         }
         start = end + 1;
     }
-    return folders;
 }
 
 // Takes the lock on the product's name beside the list of installed programs, without waiting:
@@ -151,14 +213,22 @@ void YProductLock::ReadNote()
     std::string note;
     // A note that cannot be read is one that cannot be acted on.
     if (YPlatformRegistryReadLockNote(m_lock, kMaxNoteSize, note) == 0)
-        m_left = NoteFolders(note, m_uninstalling);
+        ReadFolders(note, m_left, m_making, m_uninstalling);
 }
 
 YProductLock::~YProductLock() { YPlatformRegistryUnlock(m_lock); }
 
-void YProductLock::NoteFolder(const YString& path)
+void YProductLock::NoteMaking(const YString& path, const std::string& temporary)
 {
-    Note(NoteLine(YToSystemText(path), 0));
+    Note(NoteLine(temporary + YToSystemText(path), kMakingMark));
+}
+
+void YProductLock::NoteMade(const YString& path, const std::string& temporary, uint64_t device,
+                            uint64_t inode)
+{
+    Note(NoteLine(std::to_string(device) + " " + std::to_string(inode) + " " + temporary
+                      + YToSystemText(path),
+                  kMadeAsMark));
 }
 
 void YProductLock::NoteMadeFolder(const YString& path)

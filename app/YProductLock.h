@@ -2,16 +2,19 @@
 // YProductLock: one installation or uninstallation of a product at a time. It holds the registry
 // store's advisory lock on the product's installation name beside the list of installed programs;
 // a second run waits, saying so, until the first has ended. The lock's file carries the holder's
-// note: the folders it makes, each noted before it is made and again once made, so that a run
-// killed before its "setup.state" lists them leaves them to the next run of the product instead of
-// to nobody. A folder noted only before (a run killed in between, or one that found the name
-// taken) is not the next run's: someone else may have made it. An uninstallation about to delete
+// note: the folders it makes, so that a run killed before its "setup.state" lists them leaves them
+// to the next run of the product instead of to nobody. A folder is made under a temporary name
+// beside its place and renamed into place once complete: noted with that name before it is made,
+// and with the name and the folder's identity (device and inode) before the rename. A folder at
+// the noted place is the next run's only when it is the one noted (a name someone else took
+// meanwhile is theirs), and a temporary the note names goes. An uninstallation about to delete
 // its uninstall entry, installed copy and record notes its main path first, and the folders it
 // then removes: a run killed among those steps leaves no uninstaller, and the next run of the
 // product finishes from the note.
 #include "core/YString.h"
 #include "platform/YPlatformRegistry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,21 +47,37 @@ public:
     YProductLock(const YProductLock&) = delete;
     YProductLock& operator=(const YProductLock&) = delete;
 
+    // A folder noted as being made: where it goes, and the temporary name beside it that it is
+    // made under.
+    struct Making {
+        YString path;
+        std::string temporary;
+    };
+
     // The folders noted as made when the lock was taken: those of a run that ended without
     // emptying the note (absolute paths, in the order noted; anything else in the note is passed
-    // over).
+    // over). A folder noted with its identity is among them only when the folder at its path is
+    // that one.
     const std::vector<YString>& GetLeftFolders() const noexcept { return m_left; }
+    // Every folder the note names as being made, whether or not it got to its place: a run
+    // killed on the way may have left its temporary.
+    const std::vector<Making>& GetLeftMakings() const noexcept { return m_making; }
     // The main path of an uninstallation that was killed in its last steps (the last one the note
     // names), or "" when none was.
     const YString& GetUnfinishedUninstall() const noexcept { return m_uninstalling; }
-    // Notes a folder before it is made: "Could not write file \"{0}\"." naming the lock's file.
-    void NoteFolder(const YString& path);
-    // Notes a folder the holder made (or one it knows the product's); failures as NoteFolder.
+    // Notes a folder before it is made as temporary (a plain name beside path): "Could not write
+    // file \"{0}\"." naming the lock's file.
+    void NoteMaking(const YString& path, const std::string& temporary);
+    // Notes the folder made as temporary, whose identity is device and inode, before it is renamed
+    // to path; failures as NoteMaking.
+    void NoteMade(const YString& path, const std::string& temporary, uint64_t device,
+                  uint64_t inode);
+    // Notes a folder the holder knows the product's; failures as NoteMaking.
     void NoteMadeFolder(const YString& path);
     // Empties the note: what it named is in "setup.state" now, or gone.
     void ClearNote() noexcept;
     // In place of the note: mainPath, whose uninstallation is at its last steps, and folders (made
-    // by the product, removed in those steps). Failures as NoteFolder; the note may then be empty.
+    // by the product, removed in those steps). Failures as NoteMaking; the note may then be empty.
     void NoteUninstalling(const YString& mainPath, const std::vector<YString>& folders);
 
 private:
@@ -68,5 +87,6 @@ private:
 
     YPlatformRegistryLock m_lock;
     std::vector<YString> m_left;
+    std::vector<Making> m_making;
     YString m_uninstalling;
 };

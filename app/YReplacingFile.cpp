@@ -5,6 +5,7 @@
 #include "core/YSystemText.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
+#include "platform/YPlatformFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -167,7 +168,14 @@ int YReplacingFile::Commit()
     m_stream.Close();
     if (fchmod(m_fd, mode_t(m_permissions)) != 0)
         return errno;
+    if (m_writeThrough) {
+        if (const int error = YPlatformWriteThrough(m_fd))
+            return error;
+    }
     const int error = m_folder.Rename(m_temporary, m_folder, m_name);
     m_committed = error == 0;
+    // Renamed, the file is the path's whatever happens next; the folder's entry reaches the disk.
+    if (error == 0 && m_writeThrough)
+        return YPlatformWriteThrough(m_folder.Descriptor());
     return error;
 }

@@ -37,6 +37,9 @@ public:
 
     // The file is to get exactly these permissions (the umask aside) once complete.
     void SetPermissions(uint32_t permissions) noexcept { m_permissions = permissions & 07777; }
+    // The file is to reach the disk before it is renamed over the path, and the rename before
+    // Commit returns: a power loss then leaves the file whole, or the one it replaces.
+    void SetWriteThrough() noexcept { m_writeThrough = true; }
     // Closes the stream (data that cannot be written throws), gives the complete file its
     // permissions and renames it over the path: 0 or an errno value (the temporary then goes
     // with the object).
@@ -66,6 +69,7 @@ private:
     int m_fd = -1;
     uint32_t m_permissions = 0;
     Stream m_stream;
+    bool m_writeThrough = false;
     bool m_committed = false;
 };
 

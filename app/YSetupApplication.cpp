@@ -3,6 +3,7 @@
 #include "app/YDiskFull.h"
 #include "app/YExitStatus.h"
 #include "app/YFileProcessor.h"
+#include "app/YKilledRunSweep.h"
 #include "app/YPathMacros.h"
 #include "app/YPayloadEntry.h"
 #include "app/YProductLock.h"
@@ -357,6 +358,11 @@ int YSetupApplication::ReplaceInstalledCopy()
     const YString source = GetModuleFileName();
     const YString target =
         YPathJoin(YGetDirectoryPart(source), YString("setup") + kYExecutableExtension);
+    const YString statePath = YPathJoin(YGetDirectoryPart(target), kYSetupStateFileName);
+    // What killed runs left goes first (a replacement killed before its rename left its copy's
+    // temporary): the lock this run then takes and gives back leaves no file that would tell the
+    // next run to look.
+    YSweepKilledRuns(statePath);
     // "setup updatesetup" in the installed folder: the copy is already this file.
     if (IsSameFile(source, target))
         return 0;
@@ -367,7 +373,7 @@ int YSetupApplication::ReplaceInstalledCopy()
     std::unique_ptr<YProductLock> lock;
     try {
         YXMLItem state;
-        YLoadSetupState(state, YPathJoin(YGetDirectoryPart(target), kYSetupStateFileName));
+        YLoadSetupState(state, statePath);
         lock = YProductLock::TryTake(YSetupDefinition(state).GetInstallationName());
     } catch (const YException&) {
         // Without a readable record there is no product to hold.

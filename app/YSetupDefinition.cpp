@@ -54,13 +54,15 @@ bool YIsSetupStateTemporaryName(const std::string& name)
     return false;
 }
 
-void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions)
+void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions, bool writeThrough)
 {
     // A name of its own: two runs that save at once never write into one file.
     YReplacingFile file;
     const int error = file.Create(path, kYSetupStateTemporaryMarker);
     if (error == 0 && permissions != 0)
         file.SetPermissions(permissions);
+    if (writeThrough)
+        file.SetWriteThrough();
     if (error != 0)
         throw YCommitError(path, error);
     root.WriteDocument(file.GetStream(), true, "utf-8");

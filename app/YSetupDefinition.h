@@ -33,8 +33,11 @@ inline constexpr const char* kYSetupStateTemporaryMarker = ".tmp-";
 bool YIsSetupStateTemporaryName(const std::string& name);
 // The mode an installation gives "setup.state": the uninstaller acts on it as root.
 inline constexpr uint32_t kYSetupStateMode = 0644;
-// With permissions, the file gets exactly those whatever the umask (0: those the umask leaves).
-void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions = 0);
+// With permissions, the file gets exactly those whatever the umask (0: those the umask leaves);
+// with writeThrough, it reaches the disk before it replaces the record, and the rename too
+// (YReplacingFile::SetWriteThrough).
+void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions = 0,
+                     bool writeThrough = false);
 // Loads a state file into state. A run of root's removes what it names, so it is read only where
 // no other user can have changed it: its folder reached by the safe walk (a folder of the user's
 // that an earlier build left open, and that the record says the product made, is narrowed), and

@@ -42,8 +42,10 @@ void YUpdateContext::LoadInstalledState()
         throw YException(YTranslate(kDefinitionNotFound), Y_ERROR_GENERAL);
     }
     // The update window's start, whether or not anything gets updated; first, so that the state
-    // read is the one a killed update was taken back to.
+    // read is the one a killed update was taken back to. One that cannot be taken back leaves a
+    // damaged record: told, not offered more updates over.
     YSweepKilledRuns(statePath);
+    YCheckKilledUpdate(statePath);
     LoadStateFrom(statePath);
 }
 

@@ -355,9 +355,11 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
         } else
             state.SetAttribute("time", offer.GetRequiredAttribute("time"));
         pendingSaved = true;
-        YSaveSetupState(pending, statePath, kYSetupStateMode);
+        // Both records reach the disk before what they name changes: the journal's first, this
+        // one before the first exchange, the update's before the journal goes.
+        YSaveSetupState(pending, statePath, kYSetupStateMode, true);
         changes.Commit();
-        YSaveSetupState(state, statePath, kYSetupStateMode);
+        YSaveSetupState(state, statePath, kYSetupStateMode, true);
         // Once it is gone the old files go for good: a journal left would take the update back.
         YRemoveUpdateJournal(statePath);
         changes.Keep();

@@ -6,8 +6,10 @@
 #include "app/YSetupDefinition.h"
 #include "app/YStagedChanges.h"
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YSystemText.h"
 #include "core/YTextConversion.h"
+#include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "platform/YPlatformDirectory.h"
@@ -282,6 +284,8 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
         throw YFileSystemError("Could not write file \"{0}\".", EFBIG, {journalPath});
     YReplacingFile file(journalPath, kYSetupTemporaryMarker);
     file.SetPermissions(kYSetupStateMode);
+    // On the disk before the first file changes: a power loss never leaves it cut short.
+    file.SetWriteThrough();
     WriteAll(file.GetStream(), text);
     if (const int error = file.Commit())
         throw YCommitError(journalPath, error);
@@ -290,9 +294,23 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
 void YRemoveUpdateJournal(const YString& statePath)
 {
     const YString path = JournalPath(statePath);
-    const int error = YPlatformDeleteFile(YToSystemText(path));
-    if (error != 0 && error != ENOENT)
+    YPlatformDirectory folder;
+    std::string name;
+    int error = YPlatformOpenParent(YToSystemText(path), folder, name);
+    if (error == 0 && (error = folder.DeleteFile(name)) == ENOENT)
+        error = 0;
+    if (error == 0)
+        error = YPlatformWriteThrough(folder.Descriptor());
+    if (error != 0)
         throw YFileSystemError("Could not delete file \"{0}\".", error, {path});
+}
+
+YDamagedJournal::YDamagedJournal()
+    : YStatusException(YDamagedRecord(
+          YException(YTranslate("An update was interrupted, and its list of the files it changed "
+                                "is cut short or damaged."),
+                     Y_ERROR_STREAM)))
+{
 }
 
 void YRollBackUpdate(const YString& statePath)
@@ -319,12 +337,15 @@ void YRollBackUpdate(const YString& statePath)
     if (error == ENOENT)
         return;
     Journal journal;
-    if (error == EPERM || error == EINVAL || error == EFBIG || error == ELOOP
-        || (error == 0 && !ParseJournal(bytes, journal))) {
-        // Not a journal a run wrote: there is nothing it can say.
+    if (error == EPERM || error == EINVAL || error == ELOOP) {
+        // No journal a run wrote (another user could have written it): nothing it says is
+        // believed.
         folder.DeleteFile(kYUpdateJournalFileName);
         return;
     }
+    // The product's own, but not whole: which files are of which version cannot be told.
+    if (error == EFBIG || (error == 0 && !ParseJournal(bytes, journal)))
+        throw YDamagedJournal();
     if (error != 0)
         throw YFileSystemError("Could not open file \"{0}\".", error, {journalPath});
     bytes.clear();
@@ -341,6 +362,8 @@ void YRollBackUpdate(const YString& statePath)
     if (folder.Status(stateName, status) == 0) {
         YReplacingFile file(state, kYSetupStateTemporaryMarker);
         file.SetPermissions(kYSetupStateMode);
+        // On the disk before the journal goes.
+        file.SetWriteThrough();
         WriteAll(file.GetStream(), journal.record);
         if (const int failed = file.Commit())
             throw YCommitError(state, failed);

@@ -500,6 +500,23 @@ int YPlatformDirectory::Exchange(const std::string& first, const std::string& se
     return DirHandleResult(renameat2(m_fd, first.c_str(), m_fd, second.c_str(), RENAME_EXCHANGE));
 }
 
+int YPlatformDirectory::RenameToFree(const std::string& from, const std::string& to) const
+{
+    if (!DirHandleIsName(from) || !DirHandleIsName(to))
+        return EINVAL;
+    if (renameat2(m_fd, from.c_str(), m_fd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A file system without the flag: looked at first, which leaves only a moment's race.
+    struct stat there {};
+    if (fstatat(m_fd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return DirHandleResult(renameat(m_fd, from.c_str(), m_fd, to.c_str()));
+}
+
 int YPlatformDirectory::ReplaceFile(const std::string& name, const std::string& bytes,
                                     uint32_t permissions, bool exact) const
 {

@@ -92,6 +92,9 @@ public:
     // Swaps the entries first and second of this directory at once (both must exist): EINVAL
     // where the file system cannot.
     int Exchange(const std::string& first, const std::string& second) const;
+    // Renames from to to within this directory only where nothing is at to: EEXIST otherwise (a
+    // folder there, even an empty one, is never replaced).
+    int RenameToFree(const std::string& from, const std::string& to) const;
     // Writes bytes into a fresh temporary and renames it over name: a link at name is replaced,
     // never written through. Once written, the file gets permissions (with exact, whatever the
     // umask; else as YPlatformUserFileMode gives them).

@@ -162,6 +162,15 @@ int YPlatformMarkProgramExecutable(int fd)
     return fchmod(fd, mode | ((mode & 0444) >> 2)) == 0 ? 0 : errno;
 }
 
+int YPlatformWriteThrough(int fd)
+{
+    while (fsync(fd) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 int YPlatformSetInstalledFileMode(int fd)
 {
     if (fchmod(fd, 0644) != 0)

@@ -43,6 +43,9 @@ int YPlatformSetPermissions(const std::string& path, uint32_t permissions);
 int YPlatformMarkProgramExecutable(const std::string& path);
 // The same for an open file.
 int YPlatformMarkProgramExecutable(int fd);
+// Writes what the file or folder open at fd holds (a folder: its entries) through to the disk: 0
+// or an errno value.
+int YPlatformWriteThrough(int fd);
 // Every file the programs make is created readable and writable by its owner alone, whatever the
 // umask, and gets its final mode by its descriptor once it is complete: nobody else can open it
 // while it is written and keep a descriptor to write through once it has its name.

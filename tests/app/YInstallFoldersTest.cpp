@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
             folders.MakePathBelow(Y("p"), YString("data/sub"));
             EXPECT_EQ(folders.GetFolders(),
                       (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
-            lock.NoteFolder(Y("other"));
+            lock.NoteMaking(Y("other"), "0123456789abcdef.ysetup-folder-abc123");
             // Folders elsewhere in the note: not the product's places, whoever wrote them there.
             lock.NoteMadeFolder(Y("elsewhere"));
             lock.NoteMadeFolder(Y("elsewhere/empty"));
@@ -161,6 +162,91 @@ TEST_F(YInstallFoldersTest, ARunThatRecordsNothingClearsOnlyTheTemporariesOfTheN
               (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub"),
                                     Y("elsewhere"), Y("elsewhere/empty")}));
     next.ClearNote();
+}
+
+// A run that died making a folder: it is made under a temporary name beside its place, noted
+// before, and noted with its identity before it is renamed into place. The next run removes the
+// temporary, and takes the folder at the place as made only where it is the one noted; a level a
+// run made on its way to a place the note lists goes as well.
+TEST_F(YInstallFoldersTest, AFolderARunDiedMakingIsTheNextRunsOnlyWhereItIsTheOneNoted)
+{
+    const std::string temporary = "0123456789abcdef.ysetup-folder-abc123";
+    const auto noteMade = [&](YProductLock& lock, const std::string& path, const std::string& at) {
+        struct stat made {};
+        ASSERT_EQ(stat(At(at).c_str(), &made), 0);
+        lock.NoteMade(Y(path), temporary, uint64_t(made.st_dev), uint64_t(made.st_ino));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(YProductLock&)> leave;  // "p" is there before
+        std::vector<YString> made;                 // as the next run finds them noted
+        std::set<std::string> after;               // below the sandbox, once it has run
+    };
+    const Case cases[] = {
+        {"killed once the temporary was made",
+         [&](YProductLock& lock) {
+             lock.NoteMaking(Y("p/main"), temporary);
+             m_box.MakeDirectory("p/" + temporary);
+         },
+         {}, {"p/"}},
+        {"killed before the rename",
+         [&](YProductLock& lock) {
+             lock.NoteMaking(Y("p/main"), temporary);
+             m_box.MakeDirectory("p/" + temporary);
+             noteMade(lock, "p/main", "p/" + temporary);
+         },
+         {}, {"p/"}},
+        {"killed after the rename, the folder empty",
+         [&](YProductLock& lock) {
+             m_box.MakeDirectory("p/main");
+             noteMade(lock, "p/main", "p/main");
+         },
+         {Y("p/main")}, {"p/"}},
+        {"killed after the rename, a file put in the folder",
+         [&](YProductLock& lock) {
+             m_box.WriteFile("p/main/notes.txt", "the product's");
+             noteMade(lock, "p/main", "p/main");
+         },
+         {Y("p/main")}, {"p/", "p/main/", "p/main/notes.txt"}},
+        {"the name taken by someone else meanwhile",
+         [&](YProductLock& lock) {
+             lock.NoteMaking(Y("p/main"), temporary);
+             m_box.MakeDirectory("p/" + temporary);
+             noteMade(lock, "p/main", "p/" + temporary);
+             m_box.MakeDirectory("p/main");
+         },
+         {}, {"p/", "p/main/"}},
+        {"a level made on the way to a place, the place not yet",
+         [&](YProductLock& lock) {
+             m_box.MakeDirectory("q");
+             noteMade(lock, "q", "q");
+             lock.NoteMaking(Y("q/menu"), temporary);
+         },
+         {Y("q")}, {"p/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* top : {"p", "q"})
+            fs::remove_all(At(top));
+        m_box.MakeDirectory("p");
+        {
+            YProductLock lock(YString("Product"), m_status, {});
+            c.leave(lock);
+        }
+        YProductLock next(YString("Product"), m_status, {});
+        EXPECT_EQ(next.GetLeftFolders(), c.made);
+        YInstallFolders folders(next, {Y("p/main")}, {Y("q/menu")});
+        folders.ClearLeftFolders(Y("p/main"));
+        std::set<std::string> after;
+        for (const char* top : {"p", "q"})
+            if (fs::exists(At(top))) {
+                after.insert(std::string(top) + "/");
+                for (const std::string& entry : Tree(At(top)))
+                    after.insert(std::string(top) + "/" + entry);
+            }
+        EXPECT_EQ(after, c.after);
+        next.ClearNote();
+    }
 }
 
 // A level of the product that the record does not list (there before the run) replaced by a link

@@ -2,7 +2,8 @@
 // process killed at each call that renames or removes something (with and without a file system
 // that swaps two names), then what the next run does: take the update back from the journal
 // (killed too, at each of its own calls, and done again), sweep the temporaries. The product is
-// then one version, its record naming it. And a journal that is not one is only removed.
+// then one version, its record naming it. A journal that cannot be read is a damaged record;
+// one another user could have written is only removed.
 #include "app/YFileProcessor.h"
 #include "app/YReplacingFile.h"
 #include "app/YStagedChanges.h"
@@ -80,16 +81,17 @@ protected:
             PutFile(Product(name), bytes);
     }
 
-    // Runs body in a child process killed at its n-th call that renames or removes something
-    // (0: never), on a file system that cannot swap two names when asked.
+    // Runs body in a child process killed at its n-th call that makes, renames or removes
+    // something (0: never), on a file system that cannot swap two names when asked.
     static Ended InChild(int n, bool refuseExchange, const std::function<void()>& body)
     {
         const pid_t child = fork();
         if (child == 0) {
             if (refuseExchange && !YRefuseExchange())
                 _exit(90);
-            if (n > 0 && !YKillAtSyscall([n, seen = 0](const YSyscallKillCall&) mutable {
-                    return ++seen == n;
+            if (n > 0 && !YKillAtSyscall([n, seen = 0](const YSyscallKillCall& call) mutable {
+                    return call.kind != YSyscallKillCall::SetMode
+                           && call.kind != YSyscallKillCall::Write && ++seen == n;
                 }))
                 _exit(91);
             try {
@@ -197,7 +199,10 @@ TEST_F(YUpdateJournalTest, AnUpdateKilledAnywhereIsOneVersionOnceTakenBack)
     }
 }
 
-TEST_F(YUpdateJournalTest, AJournalThatIsNotOneIsRemovedAndNothingElseChanges)
+// A journal of the product's that cannot be read (a power loss cut it short, the disk damaged it)
+// is the damaged record it stands for, and stays with everything else; one that another user
+// could have written is removed unread.
+TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUsersGoesUnread)
 {
     const std::string header = "ysetup update journal 1\n";
     const std::string folder = Product("dir");
@@ -216,9 +221,13 @@ TEST_F(YUpdateJournalTest, AJournalThatIsNotOneIsRemovedAndNothingElseChanges)
         std::function<std::string(uint64_t inode)> journal;
     };
     const Case cases[] = {
+        {"empty", [&](uint64_t) { return std::string(); }},
         {"another header", [&](uint64_t) { return std::string("ysetup update journal 9\nR 0\n"); }},
         {"cut short", [&](uint64_t inode) {
              return withFile("f 61 - " + std::to_string(inode), "R 12\nshort");
+         }},
+        {"cut in a line", [&](uint64_t inode) {
+             return withFile("f 61 - " + std::to_string(inode), "R 1").substr(0, 60);
          }},
         {"a name with a slash", [&](uint64_t inode) {
              return withFile("f 2f61 - " + std::to_string(inode), "R 0\n");
@@ -231,16 +240,43 @@ TEST_F(YUpdateJournalTest, AJournalThatIsNotOneIsRemovedAndNothingElseChanges)
          }},
         {"a number that is none", [&](uint64_t) { return withFile("f 61 - 12x", "R 0\n"); }},
     };
+    const std::string temporary = YSetupTemporaryPrefix("a") + "abc123";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PutOld();
-        const std::string temporary = YSetupTemporaryPrefix("a") + "abc123";
         PutFile(Product("dir/" + temporary), "the old a");
-        const uint64_t inode = Inode(Product("dir/" + temporary));
-        PutFile(Product("setup.journal"), c.journal(inode));
+        PutFile(Product("setup.journal"), c.journal(Inode(Product("dir/" + temporary))));
         const std::map<std::string, std::string> before = FilesBelow(Product());
+        try {
+            YRollBackUpdate(State());
+            ADD_FAILURE() << "taken for a journal";
+        } catch (const YDamagedJournal& e) {
+            EXPECT_EQ(e.status, YExitStatus::kCorrupt);
+            EXPECT_EQ(YToSystemText(e.message),
+                      "The installation's record \"setup.state\" is damaged. Please install the "
+                      "software again.\nAn update was interrupted, and its list of the files it "
+                      "changed is cut short or damaged.");
+        }
+        EXPECT_EQ(FilesBelow(Product()), before);
+    }
+
+    // Sound, but another user could have written it: nothing it says is believed.
+    const std::pair<const char*, std::function<void(const std::string&)>> others[] = {
+        {"open to others' writes",
+         [](const std::string& path) { fs::permissions(path, fs::perms(0666)); }},
+        {"another user's",
+         [](const std::string& path) { ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); }},
+    };
+    for (const auto& [what, change] : others) {
+        SCOPED_TRACE(what);
+        PutOld();
+        fs::rename(Product("dir/a"), Product("dir/" + temporary));
+        PutFile(Product("dir/a"), "new a");
+        const uint64_t old = Inode(Product("dir/" + temporary));
+        PutFile(Product("setup.journal"), withFile("f 61 - " + std::to_string(old), "R 5\nstate"));
+        change(Product("setup.journal"));
+        std::map<std::string, std::string> expected = FilesBelow(Product());
         YRollBackUpdate(State());
-        std::map<std::string, std::string> expected = before;
         expected.erase("setup.journal");
         EXPECT_EQ(FilesBelow(Product()), expected);
     }
@@ -248,7 +284,6 @@ TEST_F(YUpdateJournalTest, AJournalThatIsNotOneIsRemovedAndNothingElseChanges)
     // Sound, it puts the file back; a product whose record is gone is not given one.
     PutOld();
     fs::remove(Product("setup.state"));
-    const std::string temporary = YSetupTemporaryPrefix("a") + "abc123";
     fs::rename(Product("dir/a"), Product("dir/" + temporary));
     PutFile(Product("dir/a"), "new a");
     PutFile(Product("setup.journal"),

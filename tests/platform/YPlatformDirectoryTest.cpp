@@ -165,6 +165,35 @@ TEST(PlatformDirectory, ReplacingAFileReplacesALinkAtItsNameAndLeavesNoTemporary
     EXPECT_EQ(fixture.Outside(), fixture.before);
 }
 
+// A folder renamed into a free name only: whatever stands at the name, an empty folder included,
+// stays, and so does the folder that was to take its place.
+TEST(PlatformDirectory, RenamingToAFreeNameNeverReplacesWhatIsThere)
+{
+    YTestSandbox box;
+    box.MakeDirectory("in/made/inside");
+    YPlatformDirectory in;
+    ASSERT_EQ(in.Open(box.Path("in")), 0);
+    for (const char* taken : {"empty", "file", "link"}) {
+        SCOPED_TRACE(taken);
+        if (std::string(taken) == "empty")
+            box.MakeDirectory(std::string("in/") + taken);
+        else if (std::string(taken) == "file")
+            box.WriteFile(std::string("in/") + taken, "someone's");
+        else
+            box.MakeLink(box.Path("in/made"), std::string("in/") + taken);
+        const std::string before = YListTree(box.Path("in"));
+        EXPECT_EQ(in.RenameToFree("made", taken), EEXIST);
+        EXPECT_EQ(YListTree(box.Path("in")), before);
+    }
+    ASSERT_EQ(in.RenameToFree("made", "free"), 0);
+    YPlatformFileStatus status;
+    EXPECT_EQ(in.Status("made", status), ENOENT);
+    YPlatformDirectory free;
+    ASSERT_EQ(in.OpenChild("free", free), 0);
+    ASSERT_EQ(free.Status("inside", status), 0);
+    EXPECT_EQ(status.kind, YPlatformFileKind::Directory);
+}
+
 TEST(PlatformDirectory, UniqueFilesAreNewFilesNamedByTheirPrefixOpenToReadAndWrite)
 {
     DirectoryWalkBox fixture;

@@ -1,16 +1,19 @@
 #pragma once
 // Test helper of the killed runs: a kill -9 of the whole process at an exact point between two of
-// its steps, from outside the program. A seccomp filter hands every call that makes a folder, or
+// its steps, from outside the program. A seccomp filter hands every call that makes a folder,
 // removes or renames an entry of the file system (mkdirat, unlinkat, renameat2, and where the
-// processor has them mkdir, unlink, rmdir, rename, renameat) to a watching thread (the filter's user notification); the watcher lets each
-// call go on, except the first one the test's choice picks, at which it kills the process before
-// the call is made. Installed in a child process while it has one thread; every thread made
-// afterwards inherits the filter. Needs Linux 5.5 or later (YSyscallKillPointUnsupported says).
+// processor has them mkdir, unlink, rmdir, rename, renameat), sets a mode (fchmod, fchmodat) or
+// writes at an offset (pwrite64: the lock's note) to a watching thread (the filter's user
+// notification); the watcher lets each call go on, except the first one the test's choice picks,
+// at which it kills the process before the call is made. Installed in a child process while it
+// has one thread; every thread made afterwards inherits the filter. Needs Linux 5.5 or later
+// (YSyscallKillPointUnsupported says).
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -28,8 +31,8 @@
 
 // The call the watcher is asked about: what it does, and the last names of the paths it is given.
 struct YSyscallKillCall {
-    enum Kind { Remove, RemoveFolder, Rename, MakeFolder } kind = Remove;
-    std::string name;     // the entry removed or made, or renamed from
+    enum Kind { Remove, RemoveFolder, Rename, MakeFolder, SetMode, Write } kind = Remove;
+    std::string name;     // the entry removed, made, given a mode or written, or renamed from
     std::string newName;  // renamed to
 };
 
@@ -59,15 +62,25 @@ inline std::string CallPath(unsigned long long address)
     return text;
 }
 
-inline std::string LastName(unsigned long long address)
+inline std::string LastNameOf(std::string text)
 {
-    std::string text = CallPath(address);
     if (text.empty())
         return text;
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     const size_t slash = text.rfind('/');
     return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+inline std::string LastName(unsigned long long address) { return LastNameOf(CallPath(address)); }
+
+// The last name of the file open at descriptor fd in this process ("" when it has none).
+inline std::string DescriptorName(unsigned long long fd)
+{
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%llu", fd);
+    const ssize_t size = readlink(link, target, sizeof target - 1);
+    return size > 0 ? LastNameOf(std::string(target, size_t(size))) : std::string();
 }
 
 // Processors whose calls the filter knows (newer ones have only the "at" forms of the calls).
@@ -94,6 +107,15 @@ inline YSyscallKillCall Describe(const seccomp_data& data)
     case __NR_mkdir: call.kind = YSyscallKillCall::MakeFolder; call.name = LastName(a[0]); break;
 #endif
     case __NR_mkdirat: call.kind = YSyscallKillCall::MakeFolder; call.name = LastName(a[1]); break;
+    case __NR_fchmod:
+        call.kind = YSyscallKillCall::SetMode;
+        call.name = DescriptorName(a[0]);
+        break;
+    case __NR_fchmodat: call.kind = YSyscallKillCall::SetMode; call.name = LastName(a[1]); break;
+    case __NR_pwrite64:
+        call.kind = YSyscallKillCall::Write;
+        call.name = DescriptorName(a[0]);
+        break;
     case __NR_unlinkat:
         call.kind =
             (a[2] & AT_REMOVEDIR) ? YSyscallKillCall::RemoveFolder : YSyscallKillCall::Remove;
@@ -195,6 +217,9 @@ inline bool YKillAtSyscall(std::function<bool(const YSyscallKillCall&)> at)
 #endif
         Y_KILL_WATCH(__NR_unlinkat),
         Y_KILL_WATCH(__NR_renameat2),
+        Y_KILL_WATCH(__NR_fchmod),
+        Y_KILL_WATCH(__NR_fchmodat),
+        Y_KILL_WATCH(__NR_pwrite64),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
 #undef Y_KILL_WATCH

@@ -1,0 +1,325 @@
+// The whole program over the demo product, killed where a run leaves something no record names
+// yet: its installation at each call that gives a new folder or file its mode and at each write
+// of the lock's note (the next installation and the uninstaller after it leave nothing), the
+// self-replacement before its new copy is renamed into place (the next run of any mode removes the
+// copy's temporary), and an update among its exchanges with its journal then cut short as a power
+// loss could (the next run tells the damaged record, or installs one version anew).
+#include "app/YFileProcessor.h"
+#include "setupui/YSetupWindow.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YSyscallKillPoint.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+using At = std::function<bool(const YSyscallKillCall&)>;
+
+// A call that gives something its mode, or writes the lock's note (the only file written at an
+// offset).
+bool SetsModeOrNotes(const YSyscallKillCall& call)
+{
+    return call.kind == YSyscallKillCall::SetMode || call.kind == YSyscallKillCall::Write;
+}
+
+class YKilledInstall : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        BuildInstaller();
+        MakeSystemFolders();
+        m_before = Sandbox();
+    }
+
+    // The sandbox as it was before anything was installed.
+    void RestoreBefore()
+    {
+        for (const char* part : {"root", "home"})
+            fs::remove_all(Path(part));
+        MakeSystemFolders();
+    }
+
+    // The installation kept in "installed", and put back.
+    void SaveInstalled()
+    {
+        fs::remove_all(Path("installed"));
+        m_box.MakeDirectory("installed");
+        for (const char* part : {"root", "home"})
+            fs::copy(Path(part), Path(std::string("installed/") + part),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    void RestoreInstalled()
+    {
+        for (const char* part : {"root", "home"}) {
+            fs::remove_all(Path(part));
+            fs::copy(Path(std::string("installed/") + part), Path(part),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        }
+    }
+
+    // The installer accepting every default; with at, killed before the call it picks.
+    Ending InstallKilled(At at)
+    {
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = &AcceptDefaults;
+        script.beforeEntry = [at] { return YKillAtSyscall(at); };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
+
+    // The uninstaller with its button pressed; with cancel, left without removing.
+    Ending Uninstall(bool cancel = false)
+    {
+        return Entry(Main("setup.exe"), {},
+                     Pressing("uninstaller", cancel ? "Cancel" : "Uninstall"));
+    }
+
+    // The installer, left at its first page.
+    Ending StartInstallerAndLeave()
+    {
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            if (dynamic_cast<YSetupWindow*>(&window))
+                driver.Press(window, "Exit", "exit");
+        };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
+
+    // Appends the kind and name of each call SetsModeOrNotes picks to the file calls, one line
+    // each.
+    static At Recording(const std::string& calls)
+    {
+        return [calls](const YSyscallKillCall& call) {
+            if (!SetsModeOrNotes(call))
+                return false;
+            const std::string line =
+                (call.kind == YSyscallKillCall::Write ? "note " : "mode ") + call.name + "\n";
+            const int fd = open(calls.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                if (write(fd, line.data(), line.size()) < 0)
+                    std::perror(calls.c_str());
+                close(fd);
+            }
+            return false;
+        };
+    }
+
+    std::set<std::string> m_before;
+};
+
+} // namespace
+
+// Killed at each call of a whole installation that gives a new folder or file its mode, and at
+// each write of the lock's note: the installation run again and the uninstaller after it leave
+// nothing, and the uninstaller says that everything went.
+TEST_F(YKilledInstall, AtEachModeAndNoteTheNextInstallationAndUninstallLeaveNothing)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    const std::string calls = Path("calls");
+    const Ending whole = InstallKilled(Recording(calls));
+    ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
+    ASSERT_EQ(whole.status, 0) << Err();
+    const std::vector<std::string> names = Lines(ReadFile(calls));
+    ASSERT_GT(names.size(), 30u);
+
+    for (size_t point = 1; point <= names.size(); ++point) {
+        SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
+                     + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
+        RestoreBefore();
+        const Ending killed =
+            InstallKilled([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
+                return SetsModeOrNotes(call) && ++seen == point;
+            });
+        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+        const Ending again = Install();
+        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(again.status, 0) << Err();
+        const Ending removed = Uninstall();
+        ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(removed.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                                   "box Uninstallation has been completed."}));
+        EXPECT_EQ(Sandbox(), m_before);
+    }
+}
+
+// "updatesetup" killed with its new copy written, just before it is renamed into place: the next
+// run of the product, whatever its mode and whether or not it acts, removes the temporary.
+TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAnyRun)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    ASSERT_EQ(Install().status, 0) << Err();
+    fs::copy_file(Executable(), Main("updatesetup.exe"));
+    SaveInstalled();
+    const auto temporaries = [this] {
+        std::set<std::string> found;
+        for (const std::string& name : Sandbox())
+            if (name.find(kYSetupTemporaryMarker) != std::string::npos)
+                found.insert(name);
+        return found;
+    };
+    struct Next {
+        const char* what;
+        std::function<Ending()> run;
+        int status;
+    };
+    const Next nexts[] = {
+        {"the installer, left at once", [this] { return StartInstallerAndLeave(); }, 2},
+        {"the uninstaller, left without removing", [this] { return Uninstall(true); }, 2},
+        {"the update manager, with nothing offered",
+         [this] {
+             m_server.SetIndex("<updates/>");
+             return Entry(Main("setup.exe"), {"update"}, Script());
+         },
+         0},
+        {"the replacement again", [this] { return Entry(Main("updatesetup.exe"), {}, Script()); },
+         0},
+    };
+    for (const Next& next : nexts) {
+        SCOPED_TRACE(next.what);
+        RestoreInstalled();
+        const std::string prefix = YSetupTemporaryPrefix("setup.exe");
+        Script script;
+        script.beforeEntry = [prefix] {
+            return YKillAtSyscall([prefix](const YSyscallKillCall& call) {
+                return call.kind == YSyscallKillCall::Rename && call.name.rfind(prefix, 0) == 0;
+            });
+        };
+        const Ending killed = Entry(Main("updatesetup.exe"), {}, std::move(script));
+        ASSERT_TRUE(killed.killed) << "ended by itself: " << Err();
+        ASSERT_EQ(temporaries().size(), 1u);
+        const Ending after = next.run();
+        ASSERT_FALSE(after.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(after.status, next.status) << Err();
+        EXPECT_EQ(temporaries(), std::set<std::string>());
+    }
+}
+
+// An update killed among its exchanges, its journal then cut in half: the product holds files of
+// both versions and nothing says which. The update manager, the uninstaller and the update again
+// tell the damaged record (3) and change nothing; the installer, as the message asks, installs
+// one version byte for byte, and the uninstaller after it leaves nothing.
+TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAgain)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    ASSERT_EQ(Install().status, 0) << Err();
+    m_box.WriteFile("update/install.xml", R"(<install name="Quillmere Notes"
+        installationname="QuillmereNotes">
+    <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Notes.</updateinformation>
+    <files name="Notebook" path="program">
+        <file name="quillmere.sh" op="update"/>
+        <file name="quillmere.png" op="leave"/>
+        <dir name="docs" op="update">
+            <file name="manual.txt" op="update"/>
+            <file name="changes.txt" op="update"/>
+        </dir>
+        <file name="tips.txt" op="create"/>
+    </files>
+</install>)");
+    const std::map<std::string, std::string> updated = {
+        {"quillmere.sh", "#!/bin/sh\necho 1.1\n"},
+        {"docs/manual.txt", "Write first, sort later. 1.1\n"},
+        {"docs/changes.txt", "1.1  notes\n"},
+        {"tips.txt", "a tip\n"},
+    };
+    for (const auto& [name, bytes] : updated)
+        m_box.WriteFile("update/files/program/" + name, bytes);
+    Pack("update", "update.dat", "quillmere-update");
+    const auto version = [this](const std::string& name) {
+        const std::string bytes = ReadFile(Main(name));
+        return bytes == ReadFile(DemoFolder() + "/files/program/" + name) ? 0
+               : bytes == ReadFile(Path("update/files/program/" + name)) ? 1
+                                                                          : -1;
+    };
+    // Killed at its second exchange of a file with the old one, the journal then cut in half.
+    Script updating = Pressing("updateinstaller", "Process");
+    updating.beforeEntry = [] {
+        return YKillAtSyscall([seen = 0](const YSyscallKillCall& call) mutable {
+            return call.kind == YSyscallKillCall::Rename
+                   && (call.newName == "quillmere.sh" || call.newName == "manual.txt"
+                       || call.newName == "changes.txt")
+                   && ++seen == 2;
+        });
+    };
+    const Ending killed = Entry(Path("update/quillmere-update"), {}, std::move(updating));
+    ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log")) << Err();
+    const std::string journal = ReadFile(Main("setup.journal"));
+    ASSERT_GT(journal.size(), 100u);
+    m_box.WriteFile("root/opt/Quillmere Notes/setup.journal",
+                    journal.substr(0, journal.size() / 2));
+    std::set<int> versions;
+    for (const char* name : {"quillmere.sh", "docs/manual.txt", "docs/changes.txt"})
+        versions.insert(version(name));
+    ASSERT_EQ(versions, (std::set<int>{0, 1})) << "the kill left both versions";
+    SaveInstalled();
+    // The product's files with their bytes (the lock's file goes with a run that gives it back).
+    const auto listing = [this] {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : Sandbox())
+            if (name.find(".lock") == std::string::npos)
+                files[name] = name.back() == '/' ? "" : ReadFile(Path(name));
+        return files;
+    };
+    const std::map<std::string, std::string> cut = listing();
+
+    const std::string damaged =
+        "box The installation's record \"setup.state\" is damaged. Please install the software "
+        "again.\\nAn update was interrupted, and its list of the files it changed is cut short or "
+        "damaged.";
+    struct Next {
+        const char* what;
+        std::function<Ending()> run;
+    };
+    const Next telling[] = {
+        {"the update manager",
+         [this] {
+             m_server.SetIndex("<updates/>");
+             return Entry(Main("setup.exe"), {"update"}, Script());
+         }},
+        {"the uninstaller", [this] { return Uninstall(); }},
+        {"the update again",
+         [this] {
+             return Entry(Path("update/quillmere-update"), {},
+                          Pressing("updateinstaller", "Process"));
+         }},
+    };
+    for (const Next& next : telling) {
+        SCOPED_TRACE(next.what);
+        RestoreInstalled();
+        const Ending ending = next.run();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 3) << ReadFile(Path("log")) << Err();
+        const std::vector<std::string> log = Log();
+        EXPECT_NE(std::find(log.begin(), log.end(), damaged), log.end()) << ReadFile(Path("log"));
+        EXPECT_EQ(listing(), cut) << "nothing changed";
+    }
+
+    SCOPED_TRACE("the installer");
+    RestoreInstalled();
+    const Ending installed = Install();
+    ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(installed.status, 0) << ReadFile(Path("log")) << Err();
+    for (const char* name :
+         {"quillmere.sh", "quillmere.png", "docs/manual.txt", "docs/changes.txt"})
+        EXPECT_EQ(version(name), 0) << name;
+    for (const std::string& name : Sandbox()) {
+        EXPECT_EQ(name.find("setup.journal"), std::string::npos) << name;
+        EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
+    }
+    const Ending removed = Uninstall();
+    ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(removed.status, 0) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
+                                               "box Uninstallation has been completed."}));
+    EXPECT_EQ(Sandbox(), m_before);
+}
+
+} // namespace e2e

@@ -232,7 +232,9 @@ TEST_F(YSecondUserLocks, ARealSecondRunIsWaitedForAndEachWaitCanBeCancelled)
     // A person who presses button of the window named window once it says that it waits.
     const auto cancelling = [](Script script, const std::string& window, const std::string& button) {
         script.act = [act = script.act, window, button](Driver& driver, YControl& shown) {
+            // Noted on the reading it acts on: the wait may begin between two readings.
             if (Utf8(shown.GetName()) == window && ShowsText(shown, kWaiting)) {
+                driver.Note("waiting");
                 driver.Press(shown, button, "cancel");
                 return;
             }

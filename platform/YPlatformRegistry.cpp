@@ -666,9 +666,9 @@ void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string&
     HeldFile earlier;
     earlier.fd = openat(keyFolder.Descriptor(), name.c_str(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {}, own {};
+    struct stat info {};
     if (earlier.fd < 0 || fstat(earlier.fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_nlink != 1 || info.st_uid != geteuid() || fstat(held, &own) != 0)
+        || info.st_nlink != 1 || info.st_uid != geteuid())
         return;
     std::string note, kept;
     if (YPlatformReadOpenFile(earlier.fd, kMaxLockNoteSize, note) != 0

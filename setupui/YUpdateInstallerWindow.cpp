@@ -290,6 +290,12 @@ void YUpdateInstallerWindow::OnProcess()
     thread.Start();
 }
 
+void YUpdateInstallerWindow::OnWaiting(bool waiting)
+{
+    if (m_package && m_exitButton && IsProcessing())
+        m_exitButton->SetEnabled(waiting);
+}
+
 void YUpdateInstallerWindow::OnExit()
 {
     if (m_fetching) {

@@ -105,6 +105,8 @@ private:
 
     void BuildSettings();
     void BuildProcessing();
+    // A package's Exit, otherwise off while it is installed, ends a wait for another run.
+    void OnWaiting(bool waiting);
     bool IsProcessing();
 
     YButton* m_processButton = nullptr;
@@ -130,11 +132,7 @@ private:
     YControlStatusDisplay m_operationStatus{m_fileInfo, false};
     YControlProgressDisplay m_totalDisplay{m_totalProgress};
     YControlProgressDisplay m_operationDisplay{m_fileProgress};
-    // A package's Exit, otherwise off while it is installed, ends a wait for another run.
-    YWaitingRelay m_waiting{[this](bool waiting) {
-        if (m_package && m_exitButton && IsProcessing())
-            m_exitButton->SetEnabled(waiting);
-    }};
+    YWaitingRelay m_waiting{[this](bool waiting) { OnWaiting(waiting); }};
     // Holds the processing thread; the destructor ends it before the controls go.
     YUpdateContext m_context{*this};
     // After the context: destroyed first, it waits for a fetch that still uses the context.

@@ -173,7 +173,16 @@ YProductLock::YProductLock(const YString& installationName, YStatusDisplay& stat
         if (told && waiting)
             waiting(false);
     };
+    const auto stop = [&] {
+        endWait();
+        throw YStatusException("Another installation of this software is running.", 0,
+                               YExitStatus::kAborted);
+    };
     for (;;) {
+        // A stop asked for while the run slept is honoured before the lock is tried again: the
+        // user who left the wait gets nothing done, even if the other run ended meanwhile.
+        if (told && stopping && stopping())
+            stop();
         const int error = TakeLock(native, m_lock);
         if (error == 0)
             break;
@@ -181,11 +190,8 @@ YProductLock::YProductLock(const YString& installationName, YStatusDisplay& stat
             endWait();
             throw LockRefused(installationName, error);
         }
-        if (stopping && stopping()) {
-            endWait();
-            throw YStatusException("Another installation of this software is running.", 0,
-                                   YExitStatus::kAborted);
-        }
+        if (stopping && stopping())
+            stop();
         if (!told) {
             status.SetText("Waiting for another installation of this software to end...");
             told = true;

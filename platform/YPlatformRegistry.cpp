@@ -660,7 +660,8 @@ int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& pat
 // Appends the note of the earlier build's lock file (name in keyFolder) to the held lock's note
 // and removes that file. A line cut short by a kill names nothing, and must not run into the next
 // one: the held note loses its own such line first, and the earlier note's is left out. A file
-// that cannot be read stays for the next holder.
+// that cannot be read stays for the next holder, and so does one held now: a run of the earlier
+// build may still be writing its note (or anyone may hold it; never waited for).
 void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string& name, int held)
 {
     HeldFile earlier;
@@ -668,7 +669,8 @@ void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string&
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     if (earlier.fd < 0 || fstat(earlier.fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_nlink != 1 || info.st_uid != geteuid())
+        || info.st_nlink != 1 || info.st_uid != geteuid()
+        || flock(earlier.fd, LOCK_EX | LOCK_NB) != 0)
         return;
     std::string note, kept;
     if (YPlatformReadOpenFile(earlier.fd, kMaxLockNoteSize, note) != 0

@@ -190,9 +190,27 @@ TEST_F(YSecondUserLocks, LocksAnotherUserHoldsHoldUpNoRunOfRoots)
         }
         std::printf("%s beside the other user's locks: %.1f s\n", step.what, ending.seconds);
     }
-    EXPECT_EQ(Sandbox(), before) << "nothing of the product is left";
     EXPECT_GT(Lines(ReadFile(Path("holder/held"))).size(), held.size())
         << "the other user took the locks of what the runs made too";
+    // Only the earlier build's lock file stays while they hold it (a run of that build might be
+    // writing it): once they let go, the next run's start takes its note over and removes it.
+    std::set<std::string> left = before;
+    left.insert(std::string("root/") + kList + "/.quillmerenotes.lock");
+    for (std::string folder = kList; folder.find('/') != std::string::npos;
+         folder = fs::path(folder).parent_path().string())
+        left.insert("root/" + folder + "/");
+    EXPECT_EQ(Sandbox(), left) << "nothing of the product is left";
+    kill(m_holder, SIGKILL);
+    waitpid(m_holder, nullptr, 0);
+    m_holder = -1;
+    Script leave;
+    leave.act = [](Driver& driver, YControl& window) {
+        if (dynamic_cast<YSetupWindow*>(&window))
+            driver.Press(window, "Exit", "leave");
+    };
+    EXPECT_EQ(Watched(Path("build/quillmere-setup"), {}, std::move(leave)).status, 2)
+        << ReadFile(Path("log"));
+    EXPECT_EQ(Sandbox(), before) << "nothing of the product is left";
 }
 
 // A run of root's holds the product's lock (an uninstallation held just before it removes its

@@ -412,8 +412,8 @@ TEST_F(PlatformRegistry, ALockKeepsItsNoteForTheNextHolder)
 
 // An earlier build kept the lock's file beside the keys, open to others to read, so that anyone
 // could hold it: the next holder takes its note over (its own cut line and the earlier one's
-// dropped, so that no two run together) and removes it, also where only that file was left. One
-// that is not the user's own is named, and nothing is taken.
+// dropped, so that no two run together) and removes it, also where only that file was left, but
+// not while it is held. One that is not the user's own is named, and nothing is taken.
 TEST_F(PlatformRegistry, TheLockAnEarlierBuildLeftIsTakenOver)
 {
     const std::string list = kStore + "/software/microsoft/windows/currentversion/uninstall";
@@ -446,6 +446,25 @@ TEST_F(PlatformRegistry, TheLockAnEarlierBuildLeftIsTakenOver)
         YPlatformRegistryUnlock(lock);
         EXPECT_FALSE(m_box.Exists("root/var/lib/ysetup"));
     }
+
+    // Held (a run of the earlier build still writing it, or anyone who may read it): it is left
+    // for a later holder, neither read nor waited for.
+    std::filesystem::remove_all(m_box.Path("root/var"));
+    m_box.WriteFile(list + "/.product.lock", "+/made\n");
+    const int earlier = open(m_box.Path(list + "/.product.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(earlier, 0);
+    ASSERT_EQ(flock(earlier, LOCK_EX | LOCK_NB), 0);
+    {
+        YPlatformRegistryLock lock;
+        ASSERT_EQ(YPlatformRegistryTryLock(key.get(), "Product", lock), 0);
+        std::string note;
+        EXPECT_EQ(YPlatformRegistryReadLockNote(lock, 1024, note), 0);
+        EXPECT_EQ(note, "");
+        YPlatformRegistryUnlock(lock);
+    }
+    close(earlier);
+    EXPECT_EQ(m_box.ReadFile(list + "/.product.lock"), "+/made\n");
+    std::filesystem::remove_all(m_box.Path("root/var"));
 
     // Another name of a file elsewhere is not the store's own.
     m_box.WriteFile("outside/file", "+/elsewhere\n");

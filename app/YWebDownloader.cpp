@@ -209,19 +209,6 @@ int DownloaderDescriptorMD5(int fd, YString& hex)
     return 0;
 }
 
-// Closes a descriptor when it goes out of scope.
-struct DownloaderOpenFile {
-    int fd = -1;
-    DownloaderOpenFile() = default;
-    DownloaderOpenFile(const DownloaderOpenFile&) = delete;
-    DownloaderOpenFile& operator=(const DownloaderOpenFile&) = delete;
-    ~DownloaderOpenFile()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
 bool SameDigest(const YString& a, const YString& b) { return YString::CompareNoCase(a, b) == 0; }
 
 // Counters from a state file may be anything up to the largest number: sums stop there.
@@ -417,7 +404,7 @@ bool Downloader::LoadState()
     // deleted as the link it is and the index fetched again), a pipe never waited on. A state
     // that fails the checks of an index (changed by hand) is deleted too: the mirrors' index
     // decides then.
-    DownloaderOpenFile file;
+    YPlatformHeldFile file;
     int error = m_directory.OpenFile(kStateFileName, O_RDONLY, file.fd);
     if (error == ENOENT)
         return false;
@@ -540,7 +527,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         // What an earlier run confirmed is read from what is at the name (never a link or a
         // pipe), and only from a file nobody else could have written or can read through another
         // name; bytes behind it came from an attempt that did not finish.
-        DownloaderOpenFile earlier;
+        YPlatformHeldFile earlier;
         const int opened = bytes > 0 ? folder.OpenFile(name, O_RDONLY, earlier.fd) : ENOENT;
         if (opened != 0 && opened != ENOENT && opened != ELOOP && opened != EINVAL)
             throw YFileSystemError("File \"{0}\" could not be open. Make sure it exists.", opened,
@@ -745,7 +732,7 @@ void Downloader::OfferInstaller()
     // link planted at its name is never followed. A file of this run passes every check; one of
     // an earlier run only when nobody else could have changed it since.
     const YString path = YPathJoin(m_folder, installer->text);
-    DownloaderOpenFile program;
+    YPlatformHeldFile program;
     int error = m_directory.OpenFile(YToSystemText(installer->text), O_RDONLY, program.fd);
     const char* refusal = error == 0 ? EarlierFileRefusal(program.fd) : nullptr;
     YString digest;

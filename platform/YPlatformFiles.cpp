@@ -379,6 +379,12 @@ int YPlatformReadUserFile(const std::string& path, int64_t limit, std::string& b
     return error;
 }
 
+YPlatformHeldFile::~YPlatformHeldFile()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
 int YPlatformReadOpenFile(int fd, int64_t limit, std::string& bytes)
 {
     bytes.clear();

@@ -105,6 +105,14 @@ int YPlatformReadUserFile(const std::string& path, int64_t limit, std::string& b
 // read at most, so a file growing meanwhile is caught); the descriptor stays open. 0, or EINVAL
 // (not a regular file), EFBIG (above limit) or the system's error; bytes is empty on failure.
 int YPlatformReadOpenFile(int fd, int64_t limit, std::string& bytes);
+// An open file descriptor (fd, -1 for none), closed with its holder.
+struct YPlatformHeldFile {
+    int fd = -1;
+    YPlatformHeldFile() = default;
+    YPlatformHeldFile(const YPlatformHeldFile&) = delete;
+    YPlatformHeldFile& operator=(const YPlatformHeldFile&) = delete;
+    ~YPlatformHeldFile();
+};
 // Opens the regular file path leads to for reading: what it leads to is looked at before it is
 // opened (a pipe or a device is never opened), then that same file is opened. 0 with the
 // descriptor in fd, EINVAL for anything but a regular file, or the system's error.

@@ -490,19 +490,6 @@ void RemoveEmptyStoreFolders(const YPlatformRegistryKey& key, size_t levels)
     }
 }
 
-// A file descriptor closed with its holder.
-struct HeldFile {
-    int fd = -1;
-    HeldFile() = default;
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-    ~HeldFile()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
 // Whether the open file is a lock no other user can hold: flock needs only a descriptor, which
 // read access gives, so a lock is a regular file of the effective user's, with one name, that
 // nobody else may open.
@@ -542,7 +529,7 @@ constexpr const char* kDeletingLock = ".deleting";
 // Opens the deletion lock in a key's folder, made when missing. Anything else at its name (another
 // user's file, a link, a file others may open) is no lock of the store's: it goes, as the whole
 // key is about to, and the lock is made anew.
-int OpenDeletingLock(const YPlatformDirectory& folder, HeldFile& lock)
+int OpenDeletingLock(const YPlatformDirectory& folder, YPlatformHeldFile& lock)
 {
     int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int attempt = 0;; ++attempt) {
@@ -597,7 +584,7 @@ void SweepDeletedKeys(const YPlatformDirectory& folder)
         YPlatformDirectory aside;
         if (folder.OpenChild(name, aside) != 0)
             continue;
-        HeldFile lock;
+        YPlatformHeldFile lock;
         lock.fd = openat(aside.Descriptor(), kDeletingLock,
                          O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (lock.fd >= 0 && IsPrivateLockFile(lock.fd) && flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
@@ -664,7 +651,7 @@ int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& pat
 // build may still be writing its note (or anyone may hold it; never waited for).
 void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string& name, int held)
 {
-    HeldFile earlier;
+    YPlatformHeldFile earlier;
     earlier.fd = openat(keyFolder.Descriptor(), name.c_str(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
@@ -798,7 +785,7 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
     // Held until the key's folder is gone: a process killed on the way leaves it to the next
     // sweep, and a live one keeps it from the sweep of another. Only this store's deletions can
     // hold it, so a wait here is for one of them.
-    HeldFile lock;
+    YPlatformHeldFile lock;
     if ((error = OpenDeletingLock(folder, lock)) != 0)
         return error;
     if (flock(lock.fd, LOCK_EX) != 0)
@@ -982,7 +969,7 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
                 return StoreObstacle(filePath, false, YPlatformUnsafeReason::None);
             return error;
         }
-        HeldFile opened;
+        YPlatformHeldFile opened;
         opened.fd = fd;
         struct stat info {};
         if (fstat(fd, &info) != 0)

@@ -47,24 +47,6 @@ protected:
         MakeSystemFolders();
     }
 
-    // The installation kept in "installed", and put back.
-    void SaveInstalled()
-    {
-        fs::remove_all(Path("installed"));
-        m_box.MakeDirectory("installed");
-        for (const char* part : {"root", "home"})
-            fs::copy(Path(part), Path(std::string("installed/") + part),
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    }
-    void RestoreInstalled()
-    {
-        for (const char* part : {"root", "home"}) {
-            fs::remove_all(Path(part));
-            fs::copy(Path(std::string("installed/") + part), Path(part),
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        }
-    }
-
     // The installer accepting every default; with at, killed before the call it picks.
     Ending InstallKilled(At at)
     {
@@ -80,17 +62,6 @@ protected:
     {
         return Entry(Main("setup.exe"), {},
                      Pressing("uninstaller", cancel ? "Cancel" : "Uninstall"));
-    }
-
-    // The installer, left at its first page.
-    Ending StartInstallerAndLeave()
-    {
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            if (dynamic_cast<YSetupWindow*>(&window))
-                driver.Press(window, "Exit", "exit");
-        };
-        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
     }
 
     // Appends the kind and name of each call SetsModeOrNotes picks to the file calls, one line
@@ -158,7 +129,7 @@ TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAn
     Y_SKIP_WITHOUT_KILL_POINT();
     ASSERT_EQ(Install().status, 0) << Err();
     fs::copy_file(Executable(), Main("updatesetup.exe"));
-    SaveInstalled();
+    SaveSandbox("installed");
     const auto temporaries = [this] {
         std::set<std::string> found;
         for (const std::string& name : Sandbox())
@@ -185,7 +156,7 @@ TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAn
     };
     for (const Next& next : nexts) {
         SCOPED_TRACE(next.what);
-        RestoreInstalled();
+        RestoreSandbox("installed");
         const std::string prefix = YSetupTemporaryPrefix("setup.exe");
         Script script;
         script.beforeEntry = [prefix] {
@@ -259,7 +230,7 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
     for (const char* name : {"quillmere.sh", "docs/manual.txt", "docs/changes.txt"})
         versions.insert(version(name));
     ASSERT_EQ(versions, (std::set<int>{0, 1})) << "the kill left both versions";
-    SaveInstalled();
+    SaveSandbox("installed");
     // The product's files with their bytes (the lock's file goes with a run that gives it back).
     const auto listing = [this] {
         std::map<std::string, std::string> files;
@@ -293,7 +264,7 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
     };
     for (const Next& next : telling) {
         SCOPED_TRACE(next.what);
-        RestoreInstalled();
+        RestoreSandbox("installed");
         const Ending ending = next.run();
         ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
         EXPECT_EQ(ending.status, 3) << ReadFile(Path("log")) << Err();
@@ -303,7 +274,7 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
     }
 
     SCOPED_TRACE("the installer");
-    RestoreInstalled();
+    RestoreSandbox("installed");
     const Ending installed = Install();
     ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
     EXPECT_EQ(installed.status, 0) << ReadFile(Path("log")) << Err();

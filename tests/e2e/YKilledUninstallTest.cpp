@@ -28,19 +28,7 @@ protected:
         MakeSystemFolders();
         m_before = Sandbox();
         ASSERT_EQ(Install().status, 0) << Err();
-        m_box.MakeDirectory("installed");
-        for (const char* part : {"root", "home"})
-            fs::copy(Path(part), Path(std::string("installed/") + part),
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    }
-
-    void RestoreInstalled()
-    {
-        for (const char* part : {"root", "home"}) {
-            fs::remove_all(Path(part));
-            fs::copy(Path(std::string("installed/") + part), Path(part),
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        }
+        SaveSandbox("installed");
     }
 
     // The uninstaller with its button pressed; with at, killed before the call it picks.
@@ -50,17 +38,6 @@ protected:
         if (at)
             script.beforeEntry = [at] { return YKillAtSyscall(at); };
         return Entry(Main("setup.exe"), {}, std::move(script));
-    }
-
-    // The installer, left at its first page.
-    Ending StartInstallerAndLeave()
-    {
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            if (dynamic_cast<YSetupWindow*>(&window))
-                driver.Press(window, "Exit", "exit");
-        };
-        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
     }
 
     std::set<std::string> m_before;
@@ -94,7 +71,7 @@ TEST_F(YKilledUninstall, AtEachDeletionOneFurtherRunLeavesNothingOfTheProduct)
     for (size_t point = 1; point <= names.size(); ++point) {
         SCOPED_TRACE("killed before deleting call " + std::to_string(point) + " of "
                      + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
-        RestoreInstalled();
+        RestoreSandbox("installed");
         const Ending killed = Uninstall([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
             return Deletes(call) && ++seen == point;
         });

@@ -7,9 +7,9 @@
 #include "platform/YPlatformDirectory.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YCreationWatch.h"
+#include "tests/support/YOtherUser.h"
 
 #include <cstring>
-#include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -277,9 +277,7 @@ private:
         close(m_ready[0]);
         close(m_go[1]);
         close(m_report[0]);
-        const gid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0
-            || setresuid(nobody, nobody, nobody) != 0)
+        if (!YBecomeUser(65534))
             _exit(3);
         const int folder = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -5,10 +5,10 @@
 // update or uninstall of root's waits for them. A real second run of root's holding the product's
 // lock is waited for, saying so, and the wait can be cancelled in every mode, changing nothing.
 #include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YOtherUser.h"
 #include "tests/support/YSyscallKillPoint.h"
 #include "tests/support/YTestPython.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 
 namespace e2e {
@@ -72,8 +72,7 @@ protected:
         std::fflush(nullptr);
         m_holder = fork();
         if (m_holder == 0) {
-            if (setgroups(0, nullptr) == 0 && setresgid(kLockingUser, kLockingUser, kLockingUser) == 0
-                && setresuid(kLockingUser, kLockingUser, kLockingUser) == 0)
+            if (YBecomeUser(kLockingUser))
                 execv(argv[0], argv.data());
             _exit(127);
         }

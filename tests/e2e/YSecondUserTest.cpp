@@ -11,8 +11,8 @@
 #include "setupui/YUninstallWindow.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YAccessList.h"
+#include "tests/support/YOtherUser.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 
 namespace e2e {
@@ -28,8 +28,7 @@ template <class Body> bool AsOtherUser(Body body)
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(kOtherUser, kOtherUser, kOtherUser) != 0
-            || setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+        if (!YBecomeUser(kOtherUser))
             _exit(3);
         _exit(body() ? 0 : 1);
     }
@@ -125,9 +124,7 @@ protected:
                 return true;
             const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
             return fd >= 0 && fchown(fd, kOtherUser, kOtherUser) == 0 && close(fd) == 0
-                   && setgroups(0, nullptr) == 0
-                   && setresgid(kOtherUser, kOtherUser, kOtherUser) == 0
-                   && setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+                   && YBecomeUser(kOtherUser);
         };
         return RunEntry(program, arguments, std::move(script), log, 60);
     }

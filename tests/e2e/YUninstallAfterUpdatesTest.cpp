@@ -256,10 +256,7 @@ TEST_F(YUninstallAfterUpdates, AnUpdateMovingTheNotebookAndAReinstallationAreRem
         EXPECT_EQ(ReadFile(notebook + "/extras/notes.txt"), "Notes.\n");
         EXPECT_EQ(ReadFile(plugins + "/extras/notes.txt"), "Notes.\n");
 
-        m_box.MakeDirectory("saved");
-        for (const char* part : {"root", "home"})
-            fs::copy(Path(part), Path(std::string("saved/") + part),
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        SaveSandbox("saved");
         // Files of the user's in the folders of the notebook, at every place it had: they stay,
         // with the folders that hold them, and are told.
         std::set<std::string> left = before;
@@ -277,11 +274,7 @@ TEST_F(YUninstallAfterUpdates, AnUpdateMovingTheNotebookAndAReinstallationAreRem
                         "completely harmless.");
 
         // Without them nothing is left, and nothing is told.
-        for (const char* part : {"root", "home"}) {
-            fs::remove_all(Path(part));
-            fs::copy(Path(std::string("saved/") + part), Path(part),
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        }
+        RestoreSandbox("saved");
         UninstallLeaves(program, before, kRemovedAll);
     }
 }

@@ -45,22 +45,6 @@ protected:
         m_box.MakeDirectory("root/var/lib");
     }
 
-    // Every page of the wizard passed with its defaults.
-    Ending RunInstaller()
-    {
-        Script script;
-        script.act = [](Driver& driver, YControl& window) {
-            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
-            if (!wizard || !wizard->GetCurrentPage())
-                return;
-            const std::string page = Utf8(wizard->GetCurrentPage()->GetName());
-            if (page == "processing")
-                return;
-            driver.Press(window, page == "onsuccess" || page == "onerror" ? "Exit" : "Next", page);
-        };
-        return Entry(Path("product/quillmere-setup"), {}, std::move(script));
-    }
-
     // The product's files (the installed copy by its size: it is tens of megabytes) and folders.
     std::map<std::string, std::string> Product() const
     {
@@ -82,7 +66,7 @@ TEST_F(YUserWords, ADiskThatFillsUpDuringAnUpdateNamesTheProductsFolderAndChange
         "size=" + std::to_string(fs::file_size(Executable()) + (8 << 20)) + ",nr_inodes=1000";
     if (const std::string why = disk.Mount(Root("opt"), roomy); !why.empty())
         GTEST_SKIP() << "a file system cannot be mounted here: " << why;
-    ASSERT_EQ(RunInstaller().status, 0) << ReadFile(Path("log"));
+    ASSERT_EQ(InstallOrFail(Path("product/quillmere-setup")).status, 0) << ReadFile(Path("log"));
     const std::map<std::string, std::string> installed = Product();
     ASSERT_EQ(installed.at("Quillmere Notes/a.txt"), "first\n");
 
@@ -126,7 +110,7 @@ TEST_F(YUserWords, ADiskThatFillsUpDuringAnUpdateNamesTheProductsFolderAndChange
 
 TEST_F(YUserWords, ARecordCutShortOrChangedIsToldSoByTheUninstallerAndTheUpdateManager)
 {
-    ASSERT_EQ(RunInstaller().status, 0) << ReadFile(Path("log"));
+    ASSERT_EQ(InstallOrFail(Path("product/quillmere-setup")).status, 0) << ReadFile(Path("log"));
     const std::string record = ReadFile(Main(kYSetupStateFileName));
     ASSERT_NE(record.find("/>"), std::string::npos);
     std::string changed = record;

@@ -509,7 +509,8 @@ protected:
     }
 
     // Every default accepted; a failed installation ends on its page, left with Exit.
-    Ending InstallOrFail()
+    Ending InstallOrFail() { return InstallOrFail(Path("build/quillmere-setup")); }
+    Ending InstallOrFail(const std::string& installer)
     {
         m_server.SetIndex("<updates/>");
         Script script;
@@ -521,6 +522,16 @@ protected:
                 return;
             }
             AcceptDefaults(driver, window);
+        };
+        return Entry(installer, {}, std::move(script));
+    }
+    // The installer, left with Exit at its first page.
+    Ending StartInstallerAndLeave()
+    {
+        Script script;
+        script.act = [](Driver& driver, YControl& window) {
+            if (dynamic_cast<YSetupWindow*>(&window))
+                driver.Press(window, "Exit", "exit");
         };
         return Entry(Path("build/quillmere-setup"), {}, std::move(script));
     }
@@ -546,6 +557,23 @@ protected:
             for (const std::string& name : SandboxTree(Path(part)))
                 names.insert(std::string(part) + "/" + name);
         return names;
+    }
+    // The system root and the home folder as they are, kept in the folder copy; and put back.
+    void SaveSandbox(const std::string& copy)
+    {
+        fs::remove_all(Path(copy));
+        m_box.MakeDirectory(copy);
+        for (const char* part : {"root", "home"})
+            fs::copy(Path(part), Path(copy + "/" + part),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    void RestoreSandbox(const std::string& copy)
+    {
+        for (const char* part : {"root", "home"}) {
+            fs::remove_all(Path(part));
+            fs::copy(Path(copy + "/" + part), Path(part),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        }
     }
     std::string Out() const { return ReadFile(Path("log.out")); }
     std::string Err() const { return ReadFile(Path("log.err")); }

@@ -10,8 +10,6 @@
 #include "tests/support/YSyscallKillPoint.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <set>
 #include <string>
@@ -71,14 +69,8 @@ protected:
         return [calls](const YSyscallKillCall& call) {
             if (!SetsModeOrNotes(call))
                 return false;
-            const std::string line =
-                (call.kind == YSyscallKillCall::Write ? "note " : "mode ") + call.name + "\n";
-            const int fd = open(calls.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                if (write(fd, line.data(), line.size()) < 0)
-                    std::perror(calls.c_str());
-                close(fd);
-            }
+            AppendLine(calls,
+                       (call.kind == YSyscallKillCall::Write ? "note " : "mode ") + call.name + "\n");
             return false;
         };
     }

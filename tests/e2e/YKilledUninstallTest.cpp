@@ -5,8 +5,6 @@
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YSyscallKillPoint.h"
 
-#include <cstdio>
-#include <fcntl.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,15 +49,8 @@ TEST_F(YKilledUninstall, AtEachDeletionOneFurtherRunLeavesNothingOfTheProduct)
     // The deleting calls of a whole uninstallation, as the watcher sees them: one line each.
     const std::string calls = Path("calls");
     const Ending whole = Uninstall([calls](const YSyscallKillCall& call) {
-        if (Deletes(call)) {
-            const std::string line = call.name + "\n";
-            const int fd = open(calls.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                if (write(fd, line.data(), line.size()) < 0)
-                    std::perror(calls.c_str());
-                close(fd);
-            }
-        }
+        if (Deletes(call))
+            AppendLine(calls, call.name + "\n");
         return false;
     });
     ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));

@@ -68,6 +68,18 @@ inline std::string ReadFile(const std::string& path)
 
 inline std::string Utf8(const YString& text) { return YToSystemText(text); }
 
+// Appends line to the file at path, made the tester's alone: at once and by system calls only, so
+// that a process about to be killed, or a watcher thread, keeps what it wrote.
+inline void AppendLine(const std::string& path, const std::string& line)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    if (write(fd, line.data(), line.size()) < 0)
+        std::perror(path.c_str());
+    close(fd);
+}
+
 // How a child process ended.
 struct Ending {
     int status = -1;      // the exit status, -1 when it did not exit by itself
@@ -210,14 +222,8 @@ public:
         std::string line;
         for (char c : text)
             line += c == '\n' ? std::string("\\n") : std::string(1, c);
-        line += "\n";
         // The tester's own file, closed to others like everything the program makes.
-        const int fd = open(m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            if (write(fd, line.data(), line.size()) < 0)
-                std::perror(m_log.c_str());
-            close(fd);
-        }
+        AppendLine(m_log, line + "\n");
     }
     void Shown(YControl* window)
     {

@@ -1,5 +1,5 @@
-// Uncontended YERWLock guards against std::shared_mutex. A guard whose release frees the lock
-// yields the processor once; the NoYield and nested rows show the cost without that yield.
+// Uncontended YERWLock guards against std::shared_mutex. A release that frees the lock yields the
+// processor only while another thread spins waiting for it, so none of these rows yields.
 #include "core/YSynchronizationObject.h"
 
 #include <benchmark/benchmark.h>

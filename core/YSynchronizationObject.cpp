@@ -4,6 +4,7 @@
 #include "platform/YPlatformClock.h"
 
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,13 @@ int YSynchronizationObject::Acquire(int mode, int timeout)
         YSynchronizerGuard lock(m_lock);
         BeginWait(m);
     }
+    // A thread counts as spinning from its first failed test until it enters or gives up, so
+    // that a release that frees the object knows whether anyone waits to be let in.
+    bool spinning = false;
+    const auto stopSpinning = [&] {
+        if (spinning)
+            --m_spinning;
+    };
     if (timeout == Y_WAIT_FOREVER) {
         for (;;) {
             {
@@ -31,8 +39,11 @@ int YSynchronizationObject::Acquire(int mode, int timeout)
                 if (CanAcquire(m)) {
                     OnAcquired(m);
                     EndWait(true, m);
+                    stopSpinning();
                     return 0;
                 }
+                if (!std::exchange(spinning, true))
+                    ++m_spinning;
             }
             std::this_thread::yield();
         }
@@ -44,14 +55,18 @@ int YSynchronizationObject::Acquire(int mode, int timeout)
             if (CanAcquire(m)) {
                 EndWait(true, m);
                 OnAcquired(m);
+                stopSpinning();
                 return 0;
             }
+            if (!std::exchange(spinning, true))
+                ++m_spinning;
         }
         std::this_thread::yield();
         uint32_t elapsed = Timer() - start;
         if (timeout < 0 || elapsed >= uint32_t(timeout)) {
             YSynchronizerGuard lock(m_lock);
             EndWait(false, m);
+            stopSpinning();
             return 1;
         }
     }
@@ -61,12 +76,14 @@ void YSynchronizationObject::Release(int mode)
 {
     if (TryLeaveNested(mode & ModeMask))
         return;
-    bool free;
+    // The yield only lets a spinning waiter in: with nobody waiting it would hand the rest of
+    // this thread's turn to whatever else runs on the processor, at every control operation.
+    bool letIn;
     {
         YSynchronizerGuard lock(m_lock);
-        free = OnRelease(mode & ModeMask);
+        letIn = OnRelease(mode & ModeMask) && m_spinning > 0;
     }
-    if (free && !(mode & NoYield))
+    if (letIn && !(mode & NoYield))
         std::this_thread::yield();
 }
 

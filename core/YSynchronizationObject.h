@@ -22,7 +22,8 @@ public:
     // 0 when the mode was acquired, 1 when the time-out (milliseconds, -1 for ever) expired.
     // A time-out of 0, or below 0 other than -1, makes exactly one test.
     int Acquire(int mode, int timeout);
-    // Gives the mode back; when that leaves the object free, yields once to let a waiter in.
+    // Gives the mode back; when that leaves the object free while another thread spins waiting
+    // for it, yields once to let that waiter in.
     void Release(int mode);
 
 protected:
@@ -40,6 +41,7 @@ protected:
 
 private:
     YLock m_lock;
+    int m_spinning = 0;  // threads between their first failed test and their entry (under m_lock)
 };
 
 // Re-entrant reader/writer lock with writer preference. A thread may nest shared and exclusive

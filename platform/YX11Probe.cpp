@@ -218,6 +218,13 @@ unsigned long YX11Probe::GetParent(unsigned long window)
     return parent;
 }
 
+bool YX11Probe::IsMappedAndShown(unsigned long window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m->display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
 std::vector<long> YX11Probe::GetProperty32(unsigned long window, const std::string& name)
 {
     Atom type = 0;

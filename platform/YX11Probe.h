@@ -49,6 +49,8 @@ public:
     unsigned long GetRoot();
     // The window's parent (a window manager's frame, a foreign window or the root).
     unsigned long GetParent(unsigned long window);
+    // Whether the window and every window above it are mapped.
+    bool IsMappedAndShown(unsigned long window);
     // A property's 32-bit items (empty when absent) and a property's bytes.
     std::vector<long> GetProperty32(unsigned long window, const std::string& name);
     std::string GetProperty8(unsigned long window, const std::string& name);

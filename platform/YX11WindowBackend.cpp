@@ -312,6 +312,73 @@ struct YX11WindowBackend::State {
         return values;
     }
 
+    // Whether a window manager runs: only one client can redirect the root's substructure.
+    bool WindowManagerRuns()
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, root, &attributes) &&
+               (attributes.all_event_masks & SubstructureRedirectMask);
+    }
+
+    // The state a window manager recorded in WM_STATE; -1 when it recorded none.
+    long ManagerState(::Window window)
+    {
+        const std::vector<long> state = ReadCardinals(window, wmState, wmState, 2);
+        return state.empty() ? -1 : state[0];
+    }
+
+    ::Window ParentOf(::Window window)
+    {
+        ::Window top = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &top, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        return parent;
+    }
+
+    // Asks the server until done() holds or the deadline passes; false then.
+    template <typename Done>
+    bool AskUntil(int64_t deadline, Done&& done)
+    {
+        for (;;) {
+            XSync(display, False);
+            if (done())
+                return true;
+            if (YPlatformMilliseconds() >= deadline)
+                return false;
+            usleep(2000);
+        }
+    }
+
+    // Takes a top-level window out of a window manager's hands, as the window-manager
+    // conventions ask of a client that reuses it: withdrawn, then waited for until the manager
+    // has let go (WM_STATE gone or withdrawn, the window back on the root). A window shown a
+    // moment ago is first waited for until the manager has taken it, or the manager would take
+    // it after the withdrawal. A manager that does not answer is waited for a few seconds.
+    void LetGo(Window& window)
+    {
+        if (!WindowManagerRuns()) {
+            XUnmapWindow(display, window.id);
+            return;
+        }
+        constexpr int64_t kManagerAnswers = 3000;
+        const int64_t deadline = YPlatformMilliseconds() + kManagerAnswers;
+        if (window.mapped) {
+            AskUntil(deadline, [&] {
+                const long state = ManagerState(window.id);
+                return state == NormalState || state == IconicState;
+            });
+            XWithdrawWindow(display, window.id, screen);
+        }
+        AskUntil(deadline, [&] {
+            const long state = ManagerState(window.id);
+            return (state == -1 || state == WithdrawnState) && ParentOf(window.id) == root;
+        });
+    }
+
     [[noreturn]] void Fail(const std::string& text)
     {
         if (fail)
@@ -885,12 +952,25 @@ void YX11WindowBackend::SetForeignParent(YBackendWindow window, uint64_t foreign
     State::Window* found = m->Find(window);
     if (!found || found->foreignParent == ::Window(foreignParent))
         return;
+    // Reparenting a window a window manager holds, or is taking over, races the manager's own
+    // reparenting: a top-level window is let go first. An embedded one is only unmapped.
+    if (!found->foreignParent)
+        m->LetGo(*found);
+    else
+        XUnmapWindow(m->display, found->id);
     ::Window parent = foreignParent ? ::Window(foreignParent) : m->root;
     m->Checked("XReparentWindow", [&] {
         XReparentWindow(m->display, found->id, parent, found->params.rect.x,
                         found->params.rect.y);
     });
     found->foreignParent = ::Window(foreignParent);
+    if (found->mapped) {
+        // Back on the root it is shown as any top-level window: the window manager takes it.
+        if (!foreignParent)
+            m->WriteNormalHints(*found);
+        XMapRaised(m->display, found->id);
+    }
+    XFlush(m->display);
 }
 
 void YX11WindowBackend::SetSizeLimits(YBackendWindow window, int32_t minWidth, int32_t minHeight,

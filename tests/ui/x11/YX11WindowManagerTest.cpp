@@ -485,19 +485,43 @@ TEST_F(X11WindowManagerTest, TaskBarsFindTheProgramsNameIconAndGroup)
     EXPECT_TRUE(probe->GetProperty32(Id(main), "WM_TRANSIENT_FOR").empty());
 }
 
+// A window put into another program's window stays there, shown, whatever the window manager was
+// doing with it: holding it, or about to take it over because it was shown a moment ago. Taken
+// out again it is a top-level window the manager holds.
 TEST_F(X11WindowManagerTest, EmbedIntoPutsTheWindowIntoTheForeignWindow)
 {
-    YWindow* window = Show("embedded", {100, 100, 200, 150});
     const unsigned long foreign = probe->CreateWindow({300, 200, 400, 300}, "host");
-    system->EmbedInto(window, foreign);
-    backend->Sync();
-    EXPECT_EQ(probe->GetParent(Id(window)), foreign);
-    // Back on the root the window is mapped again, which the window manager may already have
-    // answered by putting its frame around it: a top-level either way, out of the foreign window.
-    system->EmbedInto(window, 0);
-    backend->Sync();
-    const unsigned long parent = probe->GetParent(Id(window));
-    EXPECT_TRUE(parent == Root() || probe->GetParent(parent) == Root())
-        << "parent " << parent << ", foreign " << foreign;
+    for (bool managed : {true, false}) {
+        SCOPED_TRACE(managed ? "held by the window manager" : "shown a moment ago");
+        YWindow* window = nullptr;
+        if (managed) {
+            window = Show("embedded", {100, 100, 200, 150});
+        } else {
+            auto made = std::make_unique<YWindow>(nullptr, "fresh", "fresh", true);
+            made->SetFlag(YControlFlag::AutoSaveState, false);
+            made->SetFlag(YControlFlag::MoveToScreenCenter, false);
+            system->SetNativeRect(made.get(), {120, 110, 319, 259});
+            window = made.get();
+            this->made.push_back(std::move(made));
+            window->Show();
+        }
+        system->EmbedInto(window, foreign);
+        backend->Sync();
+        EXPECT_EQ(probe->GetParent(Id(window)), foreign);
+        // Whatever the window manager still had to do with the window changes nothing.
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(probe->GetParent(Id(window)), foreign);
+        EXPECT_TRUE(probe->IsMappedAndShown(Id(window)));
+        const std::vector<long> state = probe->GetProperty32(Id(window), "WM_STATE");
+        EXPECT_TRUE(state.empty() || state[0] == 0) << "the window manager let it go";
+
+        system->EmbedInto(window, 0);
+        backend->Sync();
+        EXPECT_TRUE(PumpUntil([&] {
+            const unsigned long parent = probe->GetParent(Id(window));
+            return parent != Root() && parent != foreign && probe->GetParent(parent) == Root()
+                   && probe->IsMappedAndShown(Id(window));
+        })) << "the window manager took it back, parent " << probe->GetParent(Id(window));
+    }
     probe->DestroyWindow(foreign);
 }

@@ -224,6 +224,8 @@ TEST_F(X11WindowManagerTest, AResizeOutsideTheWindowsLimitsIsRefused)
     YWindow* window = Show("limited", {100, 100, 300, 200});
     window->SetMinimalSizeField({200, 150});
     system->SetNativeRect(window, {100, 100, 399, 299});
+    // The probe asks on a connection of its own: the program's requests are answered first.
+    backend->Sync();
     std::vector<long> hints = probe->GetProperty32(Id(window), "WM_NORMAL_HINTS");
     ASSERT_GE(hints.size(), 7u);
     EXPECT_TRUE(hints[0] & kNormalHintsMinSize);

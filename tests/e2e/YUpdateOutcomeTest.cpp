@@ -174,7 +174,8 @@ TEST_F(YUpdateOutcome, AnInstallationEndsAsSuchWhenItsUpdateSearchCannotReachThe
     ASSERT_NE(at, std::string::npos);
     definition.replace(at, m_server.Address().size(), refusing);
     m_box.WriteFile("build/install.xml", definition);
-    YPackBuild(Y(Path("build/install.xml")), Y(DemoFolder() + "/files"), Y(Path("build/setup.dat")));
+    YPackBuild(Y(Path("build/install.xml")), Y(DemoFolder() + "/files"),
+               Y(Path("build/setup.dat")));
     YPackWriteMD5(Y(Path("build/setup.dat")));
     YPackWriteSfx(Y(Executable()), Y(Path("build/setup.dat")), Y(Path("build/quillmere-setup")));
 
@@ -188,7 +189,8 @@ TEST_F(YUpdateOutcome, AnInstallationEndsAsSuchWhenItsUpdateSearchCannotReachThe
             const int64_t now = YPlatformMilliseconds();
             if (now - *clicked > 300) {
                 *clicked = now;
-                YHeadlessFixture::ClickMiddle(*driver.backend, driver.system->GetBackendWindow(&window),
+                YHeadlessFixture::ClickMiddle(*driver.backend,
+                                              driver.system->GetBackendWindow(&window),
                                               page->GetUpdateBox());
             }
             return;

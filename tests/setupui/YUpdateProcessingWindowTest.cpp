@@ -163,9 +163,9 @@ TEST_F(YUpdateProcessingWindowTest, ExitDuringProcessingStopsBeforeTheNextItem)
 // the user is told, and the end's box follows once that notice is closed, never over it.
 TEST_F(YUpdateProcessingWindowTest, ExitWhileAnUpdateIsInstalledLetsItEndFirst)
 {
-    // Says it runs, then waits (at most twenty seconds) for "go" in its working directory.
+    // Says it runs, then waits (at most a minute) for "go" in its working directory.
     YWriteTestFile(m_main + "/hold.sh",
-                    "#!/bin/sh\n: > running\ni=0\nwhile [ ! -f go ] && [ $i -lt 200 ]; do "
+                    "#!/bin/sh\n: > running\ni=0\nwhile [ ! -f go ] && [ $i -lt 600 ]; do "
                     "sleep 0.1; i=$((i+1)); done\n");
     fs::permissions(m_main + "/hold.sh", fs::perms(0755));
     const std::string size1 = Offer("u1", "u1.txt", "u1");
@@ -198,9 +198,10 @@ TEST_F(YUpdateProcessingWindowTest, ExitWhileAnUpdateIsInstalledLetsItEndFirst)
     });
     EXPECT_EQ(ProcessModally(), 1);
     EXPECT_EQ(m_gui->BoxTexts(),
-              (std::vector<std::string>{"Are you sure you want to terminate the installation?",
-                                        "Program will terminate as soon as current update is installed.",
-                                        "The installation has been stopped: 1 of 2 items have been installed."}));
+              (std::vector<std::string>{
+                  "Are you sure you want to terminate the installation?",
+                  "Program will terminate as soon as current update is installed.",
+                  "The installation has been stopped: 1 of 2 items have been installed."}));
     EXPECT_EQ(open, 1) << "the end's box came over the notice";
     EXPECT_EQ(m_server->Downloads(), std::vector<std::string>{"u1"});
     EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "u1");

@@ -18,6 +18,7 @@
 #include "io/net/YSocketStream.h"
 #include "io/xml/YXMLItem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -199,10 +200,16 @@ public:
     bool DownloadAndInstall(YXMLItem& offer);
 
     // The processing thread's work: the local package in the update-package mode; otherwise every
-    // update, then every ticked package, checking the thread's stop flag before each. Clears the
-    // error text; a YException ends the work and becomes it, unless the net stop ended it. 1 when
-    // an offer asked the program to exit (the rest is left), else 0.
+    // update, then every ticked package, checking the thread's stop flag before each. An update
+    // not newer than one this run installed is passed over (the operation status says so, the
+    // total bar counts it): the index may list a newer one first. Clears the error text; a
+    // YException ends the work and becomes it, unless the net stop ended it. 1 when an offer
+    // asked the program to exit (the rest is left), else 0.
     int ProcessSelected();
+    // Whether an offer is being put in place, from the product's lock taken to its "execute"
+    // started: a stop asked meanwhile takes effect once it is installed. Any thread.
+    bool IsInstalling() const noexcept { return m_installing.load(); }
+    void SetInstalling(bool installing) noexcept { m_installing.store(installing); }
 
     YUpdateProcessingThread& GetProcessingThread() noexcept { return m_processingThread; }
     // Ends every transfer of the context, now and later, from any thread.
@@ -225,6 +232,7 @@ private:
     YString m_errorText;
     YExitStatus m_errorStatus = YExitStatus::kSuccess;
     bool m_cancelled = false;
+    std::atomic<bool> m_installing{false};
     YString m_defaultServer;
     int m_timeoutMs;
     YString m_serverHost;

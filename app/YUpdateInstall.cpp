@@ -259,6 +259,7 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
                       window.GetOperationStatus(),
                       [&context] { return context.GetProcessingThread().IsStopping(); },
                       [&window](bool waiting) { window.SetWaiting(waiting); });
+    context.SetInstalling(true);
     // An update killed among its renames is taken back first: its temporaries hold old files.
     YRollBackUpdate(context.GetStatePath());
     if (!context.ReloadInstalledState())
@@ -386,11 +387,25 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     }
 }
 
+// Ends the installing state of the context however the offer ends.
+class InstallingScope {
+public:
+    explicit InstallingScope(YUpdateContext& context) noexcept : m_context(context) {}
+    ~InstallingScope() { m_context.SetInstalling(false); }
+    InstallingScope(const InstallingScope&) = delete;
+    InstallingScope& operator=(const InstallingScope&) = delete;
+
+private:
+    YUpdateContext& m_context;
+};
+
 } // namespace
 
 bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
 {
     YUpdateWindowContext& window = context.GetWindow();
+    // Begins once the lock is taken (InstallFiles).
+    InstallingScope installing(context);
     CheckNewer(context, offer);
     const YString name = offer.GetRequiredAttribute("name");
     window.GetMainStatus().SetText(

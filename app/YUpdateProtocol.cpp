@@ -7,6 +7,7 @@
 #include "app/YSetupUserInterface.h"
 #include "app/YUpdateContext.h"
 #include "app/YUpdateInstall.h"
+#include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTranslationTable.h"
@@ -16,6 +17,7 @@
 #include "io/streams/YMemoryStream.h"
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -336,11 +338,25 @@ int YUpdateContext::ProcessSelected()
             return 0;
         }
         m_window.GetTotalProgress().SetRange(0, m_selectedCount, 0);
+        // The newest update this run installed: an older one listed after it would be refused
+        // as installed already, or put the older files over the newer ones.
+        int64_t newest = INT64_MIN;
         for (YXMLItem* update : m_updates) {
             if (m_processingThread.IsStopping())
                 return 0;
+            const int64_t time =
+                YDateTime::Parse(update->GetRequiredAttribute("time")).ToMicroseconds();
+            if (time <= newest) {
+                m_window.GetOperationStatus().SetText(
+                    YFormatter(YTranslate("Passing over {0}: a newer update has been installed."))
+                        .Arg(update->GetRequiredAttribute("name"))
+                        .GetText());
+                m_window.GetTotalProgress().AddValue(1);
+                continue;
+            }
             if (DownloadAndInstall(*update))
                 return 1;
+            newest = time;
         }
         for (int i = 0; i < m_packages.GetCount(); ++i) {
             if (m_processingThread.IsStopping())

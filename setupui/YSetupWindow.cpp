@@ -425,6 +425,15 @@ void YRunSetupWizard(YLargeResourceLibrary& definition)
     const YString installedCopy = window->GetInstalledCopyPath();
     if (update->GetAttribute("enabled", "1").ToInt64(10) == 0 || installedCopy.IsEmpty())
         return;
-    YSetCurrentDirectory(YGetDirectoryPart(installedCopy));
-    YRunUpdateInstaller();
+    // The search follows an installation that succeeded: whatever it meets is told in its own
+    // boxes, and the run ends as the installation did.
+    const YExitStatus installation = YGetReportedExitStatus();
+    try {
+        YSetCurrentDirectory(YGetDirectoryPart(installedCopy));
+        YRunUpdateInstaller();
+    } catch (const YException& e) {
+        YShowError(YContentDataRef(e.message, kMultiLineText), nullptr, YString());
+    }
+    YResetExitStatus();
+    YReportExitStatus(installation);
 }

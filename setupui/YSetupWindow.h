@@ -145,5 +145,6 @@ private:
 };
 
 // The installer's wizard over the application's definition library, run modally; then, when the
-// user asked for it on the success page, the update manager over the installed copy.
+// user asked for it on the success page, the update manager over the installed copy: what the
+// search meets is told in its boxes and leaves the exit status as the installation set it.
 void YRunSetupWizard(YLargeResourceLibrary& definition);

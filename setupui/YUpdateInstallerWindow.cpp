@@ -266,7 +266,12 @@ void YUpdateInstallerWindow::OnPackageChecked(YEventTarget* target,
 
 void YUpdateInstallerWindow::OnThreadFinished(YEventTarget* target, const YOnThreadNotifyParams*)
 {
-    static_cast<YUpdateInstallerWindow*>(target)->OnProcessingFinished();
+    auto* window = static_cast<YUpdateInstallerWindow*>(target);
+    // The end's box comes after the boxes of Exit, never over them.
+    if (window->m_exitAsking)
+        window->m_finishPending = true;
+    else
+        window->OnProcessingFinished();
 }
 
 bool YUpdateInstallerWindow::IsProcessing()
@@ -303,28 +308,29 @@ void YUpdateInstallerWindow::OnExit()
         return;
     }
     if (IsProcessing()) {
-        if (m_stopRequested || (m_package && !m_waiting.IsWaiting()))
+        if (m_exitAsking || m_stopRequested || (m_package && !m_waiting.IsWaiting()))
             return;
+        m_exitAsking = true;
         const bool terminate = YAskQuestion(
             OfferLine(YTranslate("Are you sure you want to terminate the installation?")), this, true,
             YString());
-        if (terminate && IsProcessing()) {
+        // A work that ended while the question was open is told as it ended.
+        if (terminate && !m_finishPending) {
             m_stopRequested = true;
             m_context.GetProcessingThread().SignalStop();
-            // A download in progress ends now; an installation started goes on to its end. A
-            // package's wait for another run ends, or it has begun installing meanwhile.
+            // A download or a wait for another run ends now, and the end's box tells how far the
+            // work got; only an update being put in place goes on to its end, and that is told.
             m_context.GetNetStop().Stop();
-            if (!m_package)
-                YShowInformation(OfferLine(YTranslate("The download under way is stopped and no "
-                                                      "further update is started; an update "
-                                                      "already being installed is completed "
-                                                      "first.")),
+            if (!m_package && m_context.IsInstalling())
+                YShowInformation(OfferLine(YTranslate("Program will terminate as soon as current "
+                                                      "update is installed.")),
                                  this, YString());
         }
-        // The work may have ended while a box was open: its handler closed the window, and the
-        // box's end then cleared the result again.
-        if (m_processingEnded)
-            Close(1);
+        m_exitAsking = false;
+        if (m_finishPending) {
+            m_finishPending = false;
+            OnProcessingFinished();
+        }
         return;
     }
     if (YAskQuestion(OfferLine(YTranslate("Are you sure you want to close the application?")), this,

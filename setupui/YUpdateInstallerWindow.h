@@ -126,6 +126,9 @@ private:
     bool m_processingStarted = false;
     bool m_processingEnded = false;
     bool m_stopRequested = false;
+    // Exit's question or notice is open; the work's end then waits for it (pending).
+    bool m_exitAsking = false;
+    bool m_finishPending = false;
     bool m_installed = false;
     bool m_fetching = false;
     YControlStatusDisplay m_mainStatus{m_processingHeader, true};

@@ -602,6 +602,33 @@ TEST_F(YUpdateProcessingTest, StopIsHonouredBetweenItems)
     EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
 }
 
+// The index lists a newer update before an older one: the newer is installed and the older
+// passed over, never downloaded nor installed over it, and the run is no failure.
+TEST_F(YUpdateProcessingTest, AnUpdateOlderThanOneInstalledInTheRunIsPassedOver)
+{
+    Offer("u1", "one.txt", "1");
+    Offer("u2", "two.txt", "2");
+    Fetch(R"(<offers>
+        <update name="Update 2" time="2999-01-01 00:00:02" filename="u2.dat"/>
+        <update name="Update 1" time="2999-01-01 00:00:01" filename="u1.dat"/>
+        <update name="Update 2 again" time="2999-01-01 00:00:02" filename="u2.dat"/>
+    </offers>)");
+    EXPECT_EQ(RunThread(), 0);
+    EXPECT_EQ(Utf8(m_context.GetErrorText()), "");
+    EXPECT_EQ(m_server.Downloads(), std::vector<std::string>{"u2"});
+    EXPECT_EQ(YReadFile(m_main + "/two.txt"), "2");
+    EXPECT_FALSE(fs::exists(m_main + "/one.txt"));
+    EXPECT_EQ(StateTime(), "2999-01-01 00:00:02");
+    EXPECT_EQ(m_window.Lines("op: Passing over"),
+              (std::vector<std::string>{
+                  "op: Passing over Update 1: a newer update has been installed.",
+                  "op: Passing over Update 2 again: a newer update has been installed."}));
+    // Each passed over is a step of the whole bar: it ends full.
+    EXPECT_EQ(m_window.Lines("total "), (std::vector<std::string>{"total 0..3 = 0", "total += 1",
+                                                                  "total += 1", "total += 1"}));
+    EXPECT_EQ(m_ui.log.Lines(), std::vector<std::string>{});
+}
+
 TEST_F(YUpdateProcessingTest, RestartEndsTheWork)
 {
     Offer("u1", "u1.txt", "1");

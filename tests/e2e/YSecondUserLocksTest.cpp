@@ -287,10 +287,7 @@ TEST_F(YSecondUserLocks, ARealSecondRunIsWaitedForAndEachWaitCanBeCancelled)
          cancelling(Pressing("uninstaller", "Uninstall"), "uninstaller", "Cancel"), {}},
         {"the update manager", Main("setup.exe"), {"update"},
          cancelling(Pressing("updateinstaller", "Process"), "updateinstaller", "Exit"),
-         {terminate,
-          "The download under way is stopped and no further update is started; an update already "
-          "being installed is completed first.",
-          stopped}},
+         {terminate, stopped}},
         {"an update package", Path("package/quillmere-update"), {},
          cancelling(Pressing("updateinstaller", "Process"), "updateinstaller", "Exit"),
          {terminate, stopped}},

@@ -1,6 +1,6 @@
 // The update window's processing over a product installed for real: the stop asked through Exit
-// (and through a close request) between items, a failed download, and the window destroyed while
-// its thread waits for a message box.
+// (and through a close request) during a download and while an update is put in place, a failed
+// download, and the window destroyed while its thread waits for a message box.
 #include "controls/YButton.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YStdFileStream.h"
@@ -104,6 +104,15 @@ protected:
                 names += names.empty() ? name : std::string(" ") + name;
         return names;
     }
+    // Message boxes on the screen.
+    int VisibleBoxes() const
+    {
+        int count = 0;
+        for (YControl* window : m_gui->gui.windows->GetWindowList())
+            if (dynamic_cast<YMessageDialogWindow*>(window) && window->IsWindowVisible())
+                ++count;
+        return count;
+    }
     void OpenGate() { m_box.WriteFile("gate", ""); }
     std::string GateFault() const { return R"({"gate": )" + YJsonText(m_box.Path("gate")) + "}"; }
 
@@ -128,7 +137,10 @@ TEST_F(YUpdateProcessingWindowTest, ExitDuringProcessingStopsBeforeTheNextItem)
         m_gui->Press(m_window.get(), "Exit");
     });
     m_gui->ThenAnswer("Button0");  // Yes, terminate
-    m_gui->ThenBox([this](YMessageDialogWindow& box) {
+    // The download ends at once: the end's box alone tells it.
+    int open = -1;
+    m_gui->ThenBox([this, &open](YMessageDialogWindow& box) {
+        open = VisibleBoxes();
         // Only now may the held download go on.
         OpenGate();
         m_gui->Press(&box, "Button0");
@@ -138,14 +150,62 @@ TEST_F(YUpdateProcessingWindowTest, ExitDuringProcessingStopsBeforeTheNextItem)
 
     EXPECT_EQ(m_gui->BoxTexts(),
               (std::vector<std::string>{"Are you sure you want to terminate the installation?",
-                                        "The download under way is stopped and no further update is started; "
-                                        "an update already being installed is completed first.",
                                         "The installation has been stopped: 1 of 3 items have been installed."}));
+    EXPECT_EQ(open, 1);
     // The download under way ends with the stop: the server may hold it for ever.
     EXPECT_EQ(m_server->Downloads(), (std::vector<std::string>{"u1", "u2"}));
     EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "u1");
     EXPECT_FALSE(fs::exists(m_main + "/u2.txt"));
     EXPECT_FALSE(fs::exists(m_main + "/u3.txt"));
+}
+
+// Exit while an update is being put in place (its program runs): that update is completed, which
+// the user is told, and the end's box follows once that notice is closed, never over it.
+TEST_F(YUpdateProcessingWindowTest, ExitWhileAnUpdateIsInstalledLetsItEndFirst)
+{
+    // Says it runs, then waits (at most a minute) for "go" in its working directory.
+    YWriteTestFile(m_main + "/hold.sh",
+                    "#!/bin/sh\n: > running\ni=0\nwhile [ ! -f go ] && [ $i -lt 600 ]; do "
+                    "sleep 0.1; i=$((i+1)); done\n");
+    fs::permissions(m_main + "/hold.sh", fs::perms(0755));
+    const std::string size1 = Offer("u1", "u1.txt", "u1");
+    const std::string size2 = Offer("u2", "u2.txt", "u2");
+    m_server->SetIndex("<offers><update name=\"1\" size=\"" + size1
+                       + "\" time=\"2999-01-01 00:00:01\" filename=\"u1.dat\" execute=\"hold.sh\"/>"
+                       + "<update name=\"2\" size=\"" + size2
+                       + "\" time=\"2999-01-01 00:00:02\" filename=\"u2.dat\"/></offers>");
+    OpenAndFetch();
+    m_helper = std::thread([this] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(m_main + "/running") && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        OnGuiThread([this] { m_gui->Press(m_window.get(), "Exit"); });
+    });
+    m_gui->ThenAnswer("Button0");  // Yes, terminate
+    m_gui->ThenBox([this](YMessageDialogWindow& box) {
+        // The update ends while its notice is still open.
+        YWriteTestFile(m_main + "/go", "");
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_window->GetContext().GetProcessingThread().GetExitCode() == -2
+               && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_gui->Press(&box, "Button0");
+    });
+    int open = -1;
+    m_gui->ThenBox([this, &open](YMessageDialogWindow& box) {
+        open = VisibleBoxes();
+        m_gui->Press(&box, "Button0");
+    });
+    EXPECT_EQ(ProcessModally(), 1);
+    EXPECT_EQ(m_gui->BoxTexts(),
+              (std::vector<std::string>{
+                  "Are you sure you want to terminate the installation?",
+                  "Program will terminate as soon as current update is installed.",
+                  "The installation has been stopped: 1 of 2 items have been installed."}));
+    EXPECT_EQ(open, 1) << "the end's box came over the notice";
+    EXPECT_EQ(m_server->Downloads(), std::vector<std::string>{"u1"});
+    EXPECT_EQ(YReadFile(m_main + "/u1.txt"), "u1");
+    EXPECT_FALSE(fs::exists(m_main + "/u2.txt"));
 }
 
 TEST_F(YUpdateProcessingWindowTest, ACloseRequestDuringProcessingAsksTheTerminateQuestion)

@@ -428,7 +428,14 @@ void YUpdateInstallerWindow::OnIndexFetched()
     }
     if (m_indexThread.outcome == YIndexOutcome::kNoServer)
         YReportExitStatus(YExitStatus::kFailed);
-    m_context.PresentIndex(m_indexThread.outcome);
+    // Run from an event, whatever the lists throw would be dropped and leave an empty window.
+    try {
+        m_context.PresentIndex(m_indexThread.outcome);
+    } catch (const YException& e) {
+        YReportExitStatus(YExitStatus::kUnreachable);
+        YShowError(OfferLine(e.message), this, YString());
+        Close(1);
+    }
 }
 
 // ---- runners ----

@@ -164,6 +164,38 @@ TEST_F(YUpdateOutcome, TheSameUpdatePackageRunTwiceIsRefusedTheSecondTime)
     EXPECT_EQ(ReadFile(Main("setup.state")), state);
 }
 
+// An offer without what its row shows is an index that cannot be used: said in a box, status 4,
+// nothing downloaded, never an empty window left to the user.
+TEST_F(YUpdateOutcome, AnOfferWithoutItsNameOrSizeIsToldAndNothingIsDone)
+{
+    ASSERT_EQ(Install().status, 0) << Err();
+    const std::set<std::string> before = Sandbox();
+    struct Case {
+        const char* missing;
+        std::string offer;
+    };
+    const Case cases[] = {
+        {"size", "<update name=\"" + k11.name + "\" time=\"" + k11.time
+                     + "\" filename=\"q11.dat\">New.</update>"},
+        {"name", "<update size=\"300\" time=\"" + k11.time + "\" filename=\"q11.dat\">New.</update>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        m_server.SetIndex("<updates>" + c.offer + "</updates>");
+        m_server.ClearRequests();
+        const Ending ending = Entry(Main("setup.exe"), {"update"},
+                                    Pressing("updateinstaller", "Process"));
+        ASSERT_FALSE(ending.killed) << "the update manager was left open";
+        EXPECT_EQ(ending.status, 4) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{
+                             "window updateinstaller",
+                             "box Could not find required attribute (" + std::string(c.missing)
+                                 + ")."}));
+        EXPECT_EQ(m_server.Downloads(), std::vector<std::string>());
+        EXPECT_EQ(Sandbox(), before);
+    }
+}
+
 // "Search for updates" ticked on the success page, and nothing listening at the update address.
 TEST_F(YUpdateOutcome, AnInstallationEndsAsSuchWhenItsUpdateSearchCannotReachTheServer)
 {

@@ -8,11 +8,14 @@
 #include "tests/e2e/YDownloaderFixture.h"
 #include "tests/support/YSyscallKillPoint.h"
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <set>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -101,7 +104,7 @@ protected:
         }
         return false;
     }
-    // route's reply held after its first 8 KiB (its head and half a part) until gate exists.
+    // route's reply held after its first 8 KiB (its head and some of the part) until gate exists.
     void HoldHalfWay(const std::string& route, const std::string& gate)
     {
         m_server.SetFault(route, "{\"gate\": " + YJsonText(gate) + ", \"gate_at\": 8192}");

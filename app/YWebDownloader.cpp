@@ -32,13 +32,17 @@
 #include <condition_variable>
 #include <exception>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,6 +213,67 @@ int DownloaderDescriptorMD5(int fd, YString& hex)
     return 0;
 }
 
+// Whether name is a temporary of a save of the state ("." tag "." process id "." counter ".tmp",
+// YPlatformDirectory::CreateTemporary; an earlier build put the name itself for the tag).
+bool IsStateTemporary(const std::string& name)
+{
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const std::string suffix = ".tmp";
+    for (const std::string& tag :
+         {YPlatformDirectory::TemporaryTag(kStateFileName), std::string(kStateFileName)}) {
+        const std::string prefix = "." + tag + ".";
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix)
+            || name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+            continue;
+        const std::string numbers =
+            name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const size_t dot = numbers.find('.');
+        if (dot != std::string::npos && digits(numbers.substr(0, dot))
+            && digits(numbers.substr(dot + 1)))
+            return true;
+    }
+    return false;
+}
+
+// Whether nobody else may change what the folder holds, as for a folder the download writes into:
+// what is in another is not surely this program's.
+bool IsClosedFolder(const YPlatformDirectory& folder)
+{
+    YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+    return YPlatformLevelSafety(folder, false, reason) == 0
+           && reason == YPlatformUnsafeReason::None;
+}
+
+// Deletes from folder the temporaries of its files (the names of the state's files in it), and
+// with state those of the state file; nothing else, and never one of files.
+void DeleteTemporaries(const YPlatformDirectory& folder, const std::set<std::string>& files,
+                       bool state)
+{
+    // A file's temporaries are its prefix and a unique suffix; an earlier build put the file's
+    // name for its tag.
+    std::set<std::string> prefixes;
+    for (const std::string& file : files) {
+        prefixes.insert(YTemporaryPrefix(file, kPartialMarker));
+        prefixes.insert(file + kPartialMarker);
+    }
+    const std::string marker = kPartialMarker;
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (folder.List(entries) != 0)
+        return;
+    for (const auto& [name, kind] : entries) {
+        if (kind == YPlatformFileKind::Directory || files.count(name))
+            continue;
+        const size_t at = name.rfind(marker);
+        const bool partial =
+            at != std::string::npos && prefixes.count(name.substr(0, at + marker.size()))
+            && YPlatformDirectory::IsUniqueSuffix(name.substr(at + marker.size()));
+        if (partial || (state && IsStateTemporary(name)))
+            folder.DeleteFile(name);
+    }
+}
+
 bool SameDigest(const YString& a, const YString& b) { return YString::CompareNoCase(a, b) == 0; }
 
 // Counters from a state file may be anything up to the largest number: sums stop there.
@@ -279,6 +344,9 @@ private:
         Store(file, 0, 0);
     }
     void SaveState();
+    // Removes what runs killed on their way left in the folders of the state's files: the
+    // temporaries of those files and of the state, nothing else.
+    void SweepTemporaries();
     double Position(int64_t bytes) const { return double(std::clamp<int64_t>(bytes, 0, m_size)); }
 
     YModule& m_module;
@@ -342,6 +410,7 @@ void Downloader::Run(YXMLItem& definition)
         }
         CheckIndex();
     }
+    SweepTemporaries();
     m_size = NonNegative(m_state, "Size");
     m_downloaded = NonNegative(m_state, "Downloaded");
     m_downloadedTotal = NonNegative(m_state, "DownloadedTotal");
@@ -489,6 +558,53 @@ void Downloader::SaveState()
         kFilePermissions);
     if (error != 0)
         throw YFileSystemError("Could not create file \"{0}\".", error, {m_statePath});
+}
+
+void Downloader::SweepTemporaries()
+{
+    // A run under way has its temporaries in the folders and holds the download folder shared
+    // until it ends: what is there while none does, killed runs left. Another user holding it
+    // only leaves the sweep to a later run.
+    const int lock = m_directory.Descriptor();
+    if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
+        // The folders by identity, with the names of the state's files in each.
+        using Identity = std::pair<dev_t, ino_t>;
+        struct Folder {
+            YPlatformDirectory directory;
+            std::set<std::string> files;
+        };
+        std::map<Identity, Folder> folders;
+        const auto add = [&folders](YPlatformDirectory directory, const std::string& file) {
+            struct stat info {};
+            if (fstat(directory.Descriptor(), &info) != 0)
+                return Identity{};
+            Folder& folder = folders[{info.st_dev, info.st_ino}];
+            if (!folder.directory.IsOpen())
+                folder.directory = std::move(directory);
+            if (!file.empty())
+                folder.files.insert(file);
+            return Identity{info.st_dev, info.st_ino};
+        };
+        // The download folder holds the state's temporaries too.
+        Identity top{};
+        YPlatformDirectory whole;
+        if (m_directory.OpenPath(std::string(), false, whole) == 0)
+            top = add(std::move(whole), std::string());
+        YXMLItemIterator files(&m_state, "File");
+        while (YXMLItem* file = files.Next()) {
+            YPlatformDirectory folder;
+            std::string name;
+            // Reached as its download reaches it: a link on the way is not followed.
+            if (YOpenFolderBelow(m_directory, file->text, false, folder, name) == 0)
+                add(std::move(folder), name);
+        }
+        for (const auto& [identity, folder] : folders)
+            if (identity == top || IsClosedFolder(folder.directory))
+                DeleteTemporaries(folder.directory, folder.files, identity == top);
+    }
+    // Converted, or shared with the runs under way, and held until this run ends: its own
+    // temporaries are kept from their sweeps.
+    flock(lock, LOCK_SH | LOCK_NB);
 }
 
 Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)

@@ -19,6 +19,11 @@
 // place, so a file or link planted at its name is replaced, never written through; the installer
 // offered is one this run wrote or one of an earlier run that the effective user owns, nobody
 // else may write and that has no other name.
+//
+// A run killed on its way leaves the temporary of the file it was writing, or of a save of the
+// state; the next run removes the temporaries of the state's files and of the state, and nothing
+// else, from the folders it writes into, unless another run is under way there (each run holds
+// the folder's lock shared until it ends, and sweeps only when it can take it alone).
 #include "app/YWebDownloaderDocument.h"
 #include "core/YString.h"
 

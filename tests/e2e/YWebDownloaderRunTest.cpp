@@ -2,8 +2,7 @@
 // compressed one), every box answered as a person would once it is up, the exit status read.
 // Mirrors that fail in every way, a cancel, a good mirror whose installer runs, and a download
 // folder into which another user planted files or which another user's link stands for.
-#include "io/hash/YMD5Stream.h"
-#include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/e2e/YDownloaderFixture.h"
 #include "tests/support/YAccessList.h"
 #include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestCertificates.h"
@@ -22,12 +21,6 @@ constexpr const char* kNoServer =
     "Could not connect to any download server. Please check your internet connection.";
 constexpr const char* kRunInstaller =
     "The software has successfuly been downloaded. Do you want to run the installer now?";
-constexpr const char* kWindow = "window (Quill downloader)";
-
-std::string DownloadMD5(const std::string& bytes)
-{
-    return Utf8(YGetMD5Hex(bytes.data(), int(bytes.size())));
-}
 
 std::string Unverified(int reason)
 {
@@ -35,72 +28,8 @@ std::string Unverified(int reason)
            + X509_verify_cert_error_string(reason) + ".";
 }
 
-// A file of an index: its name in the download folder, its "ID" in the part names, its parts.
-struct DownloadFile {
-    std::string name;
-    std::string id;
-    std::vector<std::string> parts;
-    bool wrongDigest = false;
-
-    std::string Contents() const
-    {
-        std::string all;
-        for (const std::string& part : parts)
-            all += part;
-        return all;
-    }
-};
-
-class YWebDownloaderRun : public YWholeProgramTest {
+class YWebDownloaderRun : public YDownloaderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(m_server.Error(), "");
-        m_box.MakeDirectory("www");
-        m_server.SetFolder(Path("www"));
-    }
-
-    // The index and the parts of files on the tests' server, below "/mirror/Quill/".
-    void Publish(const std::string& mirror, const std::vector<DownloadFile>& files,
-                 const std::vector<std::string>& folders = {}) const
-    {
-        int64_t size = 0;
-        std::string index;
-        for (const std::string& folder : folders)
-            index += "<Directory>" + folder + "</Directory>";
-        for (const DownloadFile& file : files) {
-            size += int64_t(file.Contents().size());
-            index += "<File ID=\"" + file.id + "\" md5=\""
-                     + (file.wrongDigest ? DownloadMD5("other") : DownloadMD5(file.Contents())) + "\">"
-                     + file.name;
-            for (size_t i = 0; i < file.parts.size(); ++i) {
-                const std::string part(1, char('a' + i));
-                index += "<Part md5=\"" + DownloadMD5(file.parts[i]) + "\">" + part + "</Part>";
-                m_box.WriteFile("www/" + mirror + "/Quill/" + file.id + "." + part + ".zip",
-                                file.parts[i]);
-            }
-            index += "</File>";
-        }
-        m_box.WriteFile("www/" + mirror + "/Quill/INDEX.ZIP",
-                        "<download Size=\"" + std::to_string(size) + "\">" + index + "</download>");
-    }
-    std::string Mirror(const std::string& mirror) const { return "http://" + m_server.Address("/" + mirror); }
-    static std::string Definition(const std::string& mirror)
-    {
-        return "<downloader ID=\"Quill\"><Mirror>" + mirror + "</Mirror></downloader>";
-    }
-
-    // The program without a payload as "media/quill.exe" beside a "setup.dat" holding definition;
-    // it downloads into "media/quill".
-    void Media(const std::string& definition) const
-    {
-        std::error_code ignored;
-        fs::remove_all(Path("media"), ignored);
-        m_box.MakeDirectory("media");
-        fs::copy_file(Executable(), Path("media/quill.exe"));
-        m_box.WriteFile("media/setup.dat", definition);
-    }
-
     // A run of program whose boxes are answered by answer (the first button when null); every box
     // that stayed up until it was answered is noted, once, in Answered().
     Ending Download(const std::function<std::string(const std::string&)>& answer = nullptr,
@@ -206,7 +135,7 @@ TEST_F(YWebDownloaderRun, EveryFailureStaysUntilAnsweredAndEndsWithItsStatus)
         const Ending ending = Download();
         ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
         EXPECT_EQ(ending.status, c.status);
-        std::vector<std::string> shown = {kWindow, "box " + c.box};
+        std::vector<std::string> shown = {kDownloaderWindow, "box " + c.box};
         if (c.status == 3)
             shown.erase(shown.begin());
         EXPECT_EQ(Log(), shown) << Err();
@@ -238,7 +167,7 @@ TEST_F(YWebDownloaderRun, ACancelDuringATransferEndsWithTwo)
     ASSERT_FALSE(ending.killed) << "the cancel did not end the downloader";
     EXPECT_EQ(ending.status, 2);
     const std::string confirm = "Are you sure you want to cancel the operation?";
-    EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, "box " + confirm})) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, "box " + confirm})) << Err();
     EXPECT_EQ(Answered(), std::vector<std::string>{confirm});
     EXPECT_EQ(ReadFile(Path("media/quill/notes.txt")), "first part, ");
 }
@@ -258,7 +187,8 @@ TEST_F(YWebDownloaderRun, AGoodMirrorDownloadsEverythingAndRunsTheInstaller)
     const Ending ending = Download(nullptr, {}, "media/quill-setup.exe");
     ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
     EXPECT_EQ(ending.status, 0) << Err();
-    EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, std::string("box ") + kRunInstaller}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{kDownloaderWindow, std::string("box ") + kRunInstaller}));
     EXPECT_EQ(Answered(), std::vector<std::string>{kRunInstaller});
     EXPECT_EQ(Await(Path("marker"), "ours\n"), "ours\n");
     EXPECT_EQ(ReadFile(Path("media/quill-setup/docs/notes.txt")), "some notes\n");
@@ -306,7 +236,7 @@ TEST_F(YWebDownloaderRun, FilesPlantedInTheFolderAreNeverWrittenThroughOrRun)
         const Ending ending = Download();
         ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
         EXPECT_EQ(ending.status, c.status);
-        EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, "box " + c.box})) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, "box " + c.box})) << Err();
         EXPECT_EQ(Answered(), std::vector<std::string>{c.box});
         EXPECT_EQ(YChecksumListing(Path("outside")), outside);
         struct stat installer {};
@@ -342,7 +272,7 @@ TEST_F(YWebDownloaderRun, ADownloadFolderLinkOfAnotherUserIsRefused)
     EXPECT_EQ(ending.status, 1);
     const std::string box = "Could not create path \"" + Path("media/quill")
                             + "\". A link is in the way, and it is not followed.";
-    EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, "box " + box})) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, "box " + box})) << Err();
     EXPECT_EQ(Answered(), std::vector<std::string>{box});
     EXPECT_EQ(YChecksumListing(Path("elsewhere")), before);
     // Nothing was fetched, so nothing could be run.
@@ -432,7 +362,7 @@ TEST_F(YWebDownloaderRun, ADownloadFolderReachedThroughALevelOfAnotherUserIsRefu
 
         const Ending ending = Download();
         ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
-        EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, "box " + c.box})) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, "box " + c.box})) << Err();
         EXPECT_EQ(Answered(), std::vector<std::string>{c.box});
         if (c.box == refused) {
             EXPECT_EQ(ending.status, 1);
@@ -491,7 +421,8 @@ TEST_F(YWebDownloaderRun, AStateFileOthersCouldHaveWrittenIsNotResumedFrom)
         const Ending ending = Download();
         ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
         EXPECT_EQ(ending.status, 0);
-        EXPECT_EQ(Log(), (std::vector<std::string>{kWindow, std::string("box ") + kRunInstaller}))
+        EXPECT_EQ(Log(),
+                  (std::vector<std::string>{kDownloaderWindow, std::string("box ") + kRunInstaller}))
             << Err();
         EXPECT_EQ(Answered(), std::vector<std::string>{kRunInstaller});
         const std::vector<std::string> requests = m_server.Requests();

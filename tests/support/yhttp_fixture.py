@@ -28,6 +28,8 @@ again for every request:
                "stall": seconds    wait that long before replying
                "gate": path        wait until that file exists before replying
                                    (60 seconds at most)
+               "gate_at": n        with "gate": send the reply's first n bytes (its head
+                                   included) before that wait, then the rest
                "trickle": seconds  send the whole reply one byte at a time, that long
                                    between bytes
                "redirect_loop": true  answer every request with a "302" to itself
@@ -156,10 +158,13 @@ def main():
                     self.send_header("Content-length", "0")
                     self.end_headers()
                     return
-            if fault.get("gate"):
+            def wait_for_gate():
                 deadline = time.monotonic() + 60
                 while not os.path.exists(fault["gate"]) and time.monotonic() < deadline:
                     time.sleep(0.005)
+
+            if fault.get("gate") and "gate_at" not in fault:
+                wait_for_gate()
             if fault.get("stall"):
                 time.sleep(fault["stall"])
             if fault.get("close"):
@@ -191,6 +196,15 @@ def main():
                         self.wfile.write(reply[i:i + 1])
                         self.wfile.flush()
                         time.sleep(fault["trickle"])
+                except OSError:
+                    pass  # the client gave up
+                return
+            if fault.get("gate") and "gate_at" in fault:
+                try:
+                    self.wfile.write(reply[:fault["gate_at"]])
+                    self.wfile.flush()
+                    wait_for_gate()
+                    self.wfile.write(reply[fault["gate_at"]:])
                 except OSError:
                     pass  # the client gave up
                 return

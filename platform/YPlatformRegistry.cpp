@@ -628,10 +628,29 @@ int OpenLocksFolder(const YPlatformDirectory& keyFolder, const std::string& keyP
     return 0;
 }
 
+// Opens an earlier build's lock file (name in keyFolder) for reading, judged as a values file is:
+// a regular file of the user's own, with one name, that no other user may write (EPERM
+// otherwise: the note in it would not be a run's).
+int OpenEarlierLock(const YPlatformDirectory& keyFolder, const std::string& name, int& fd)
+{
+    YPlatformUnsafeFile why = YPlatformUnsafeFile::None;
+    int error = YPlatformOpenSafeFile(keyFolder, name, fd, why);
+    struct stat info {};
+    if (error == 0 && fstat(fd, &info) != 0)
+        error = errno;
+    else if (error == 0 && info.st_uid != geteuid())
+        error = EPERM;
+    if (error != 0 && fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
 // An earlier build kept a lock's file beside the keys (name in the key's folder), open to others
 // to read: what a run of it that was killed left holds a note the next holder takes over. left
-// tells whether one is there; anything at the name that is not the user's own such file is
-// refused (EPERM, named).
+// tells whether one is there; anything at the name that is not the user's own such file (others
+// may write it, a link, another name of a file) is refused (EPERM, named).
 int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& path,
                      const std::string& name, bool& left)
 {
@@ -639,9 +658,9 @@ int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& pat
     left = fstatat(keyFolder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (!left)
         return errno == ENOENT ? 0 : errno;
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != geteuid())
-        return StoreObstacle(path, false, YPlatformUnsafeReason::None);
-    return 0;
+    YPlatformHeldFile earlier;
+    const int error = OpenEarlierLock(keyFolder, name, earlier.fd);
+    return error == EPERM ? StoreObstacle(path, false, YPlatformUnsafeReason::None) : error;
 }
 
 // Appends the note of the earlier build's lock file (name in keyFolder) to the held lock's note
@@ -652,11 +671,7 @@ int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& pat
 void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string& name, int held)
 {
     YPlatformHeldFile earlier;
-    earlier.fd = openat(keyFolder.Descriptor(), name.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (earlier.fd < 0 || fstat(earlier.fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_nlink != 1 || info.st_uid != geteuid()
+    if (OpenEarlierLock(keyFolder, name, earlier.fd) != 0
         || flock(earlier.fd, LOCK_EX | LOCK_NB) != 0)
         return;
     std::string note, kept;

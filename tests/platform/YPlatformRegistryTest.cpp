@@ -466,16 +466,37 @@ TEST_F(PlatformRegistry, TheLockAnEarlierBuildLeftIsTakenOver)
     EXPECT_EQ(m_box.ReadFile(list + "/.product.lock"), "+/made\n");
     std::filesystem::remove_all(m_box.Path("root/var"));
 
-    // Another name of a file elsewhere is not the store's own.
-    m_box.WriteFile("outside/file", "+/elsewhere\n");
-    m_box.MakeDirectory(list);
-    ASSERT_EQ(link(m_box.Path("outside/file").c_str(), m_box.Path(list + "/.product.lock").c_str()),
-              0);
-    YPlatformRegistryLock lock;
-    EXPECT_EQ(YPlatformRegistryTryLock(key.get(), "Product", lock), EPERM);
-    EXPECT_EQ(YPlatformRegistryLastObstacle().path, m_box.Path(list + "/.product.lock"));
-    EXPECT_EQ(lock.fd, -1);
-    EXPECT_EQ(m_box.ReadFile("outside/file"), "+/elsewhere\n");
+    // Judged as a values file is: another name of a file elsewhere, or a file others may write,
+    // is not the store's own.
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> plant;
+    } refused[] = {
+        {"another name of a file elsewhere",
+         [&](const std::string& path) {
+             ASSERT_EQ(link(m_box.Path("outside/file").c_str(), path.c_str()), 0);
+         }},
+        {"a file others may write",
+         [&](const std::string& path) {
+             std::filesystem::copy_file(m_box.Path("outside/file"), path);
+             ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+         }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_box.Path("root/var"));
+        m_box.WriteFile("outside/file", "+/elsewhere\n");
+        m_box.MakeDirectory(list);
+        c.plant(m_box.Path(list + "/.product.lock"));
+        for (const bool onlyLeft : {false, true}) {
+            YPlatformRegistryLock lock;
+            EXPECT_EQ(YPlatformRegistryTryLock(key.get(), "Product", lock, onlyLeft), EPERM);
+            EXPECT_EQ(YPlatformRegistryLastObstacle().path, m_box.Path(list + "/.product.lock"));
+            EXPECT_EQ(lock.fd, -1);
+        }
+        EXPECT_EQ(m_box.ReadFile(list + "/.product.lock"), "+/elsewhere\n");
+        EXPECT_FALSE(m_box.Exists(list + "/.locks"));
+    }
 }
 
 // The lock's file is removed from the folder it was made in, and only while it is the file

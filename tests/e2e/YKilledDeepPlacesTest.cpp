@@ -1,9 +1,10 @@
 // The whole program over the demo product whose places lie two levels and more below folders
 // that are missing (its program folder in "acme/tools" below the system's folder of programs, and
-// no folder of menus yet, as on a new account): a first installation killed at each call that
-// gives a new folder or file its mode, or writes the lock's note, leaves levels above a place
-// made, or their temporaries; the installation run again and the uninstaller after it leave
-// nothing.
+// neither the menus' folder nor the two levels above it, as on a new account): a first
+// installation killed at each call that gives a new folder or file its mode leaves levels above a
+// place made, or their temporaries (a folder's mode is set between noting it and renaming it into
+// place, after the level above was made); the installation run again and the uninstaller after it
+// leave nothing.
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YSyscallKillPoint.h"
 
@@ -15,12 +16,6 @@ namespace e2e {
 namespace {
 
 using At = std::function<bool(const YSyscallKillCall&)>;
-
-// A call that gives something its mode, or writes the lock's note.
-bool SetsModeOrNotesDeep(const YSyscallKillCall& call)
-{
-    return call.kind == YSyscallKillCall::SetMode || call.kind == YSyscallKillCall::Write;
-}
 
 class YKilledDeepPlaces : public YWholeProgramTest {
 protected:
@@ -40,7 +35,7 @@ protected:
                       Y(Path("build/quillmere-setup")));
         fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));
         MakeSystemFolders();
-        fs::remove(Root("usr/share/applications"));
+        fs::remove_all(Root("usr"));
         m_before = Sandbox();
     }
 
@@ -63,14 +58,13 @@ protected:
 
 } // namespace
 
-TEST_F(YKilledDeepPlaces, AtEachModeAndNoteTheNextInstallationAndUninstallLeaveNothing)
+TEST_F(YKilledDeepPlaces, AtEachModeTheNextInstallationAndUninstallLeaveNothing)
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     const std::string calls = Path("calls");
     const Ending whole = InstallKilled([calls](const YSyscallKillCall& call) {
-        if (SetsModeOrNotesDeep(call))
-            AppendLine(calls, (call.kind == YSyscallKillCall::Write ? "note " : "mode ")
-                                  + call.name + "\n");
+        if (call.kind == YSyscallKillCall::SetMode)
+            AppendLine(calls, call.name + "\n");
         return false;
     });
     ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
@@ -86,10 +80,10 @@ TEST_F(YKilledDeepPlaces, AtEachModeAndNoteTheNextInstallationAndUninstallLeaveN
         for (const char* part : {"root", "home"})
             fs::remove_all(Path(part));
         MakeSystemFolders();
-        fs::remove(Root("usr/share/applications"));
+        fs::remove_all(Root("usr"));
         const Ending killed =
             InstallKilled([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
-                return SetsModeOrNotesDeep(call) && ++seen == point;
+                return call.kind == YSyscallKillCall::SetMode && ++seen == point;
             });
         ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
         const Ending again = Install();

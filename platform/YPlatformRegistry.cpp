@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -438,8 +439,37 @@ int LoadValues(const YPlatformDirectory& folder, const std::string& path,
     return 0;
 }
 
+// Whether name is a temporary of the values file that a writer killed before its rename left:
+// of the form CreateTemporary gives it (or an earlier build's, the file's name in place of its
+// tag), naming a process that no longer runs.
+bool IsLeftValuesTemporary(const std::string& name)
+{
+    const std::string tail = ".tmp";
+    for (const std::string& stem : {"." + YPlatformDirectory::TemporaryTag(kValuesFile) + ".",
+                                    std::string(".") + kValuesFile + "."}) {
+        if (name.size() <= stem.size() + tail.size() || name.compare(0, stem.size(), stem) != 0
+            || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const std::string middle =
+            name.substr(stem.size(), name.size() - stem.size() - tail.size());
+        const size_t dot = middle.find('.');
+        uint64_t pid = 0, counter = 0;
+        if (dot == std::string::npos || !ParseNumber(middle.substr(0, dot), INT32_MAX, pid)
+            || !ParseNumber(middle.substr(dot + 1), UINT32_MAX, counter) || pid == 0)
+            return false;
+        return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    }
+    return false;
+}
+
 int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& values)
 {
+    // What writers killed before their rename left goes first: nothing else finds it.
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (folder.List(entries) == 0)
+        for (const auto& [name, kind] : entries)
+            if (kind == YPlatformFileKind::File && IsLeftValuesTemporary(name))
+                folder.DeleteFile(name);
     std::string bytes;
     for (const NamedValue& entry : values)
         bytes += FormatLine(entry);

@@ -1,4 +1,5 @@
 #include "platform/YPlatformRegistry.h"
+#include "platform/YPlatformDirectory.h"
 #include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestSandbox.h"
 
@@ -265,6 +266,36 @@ TEST_F(PlatformRegistry, AValuesFileThatDoesNotReadIsRefused)
         EXPECT_EQ(YPlatformRegistryGetValue(key.get(), "name", read), EINVAL) << file.substr(0, 40);
         EXPECT_EQ(YPlatformRegistrySetValue(key.get(), "other", Value(Y_REG_SZ, "")), EINVAL);
     }
+}
+
+// A writer killed before it renamed its new values over the old leaves its temporary: the next
+// change of the key removes those of writers that no longer run, and nothing else.
+TEST_F(PlatformRegistry, TheValuesTemporariesOfKilledWritersGoWithTheNextChange)
+{
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product", true);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "Name", Value(Y_REG_SZ, "first")), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), live = std::to_string(getpid());
+    const std::string tag = "." + YPlatformDirectory::TemporaryTag(".values") + ".";
+    const std::string folder = kStore + "/Vendor/Product/";
+    const std::set<std::string> gone = {tag + dead + ".0.tmp", "..values." + dead + ".1.tmp"};
+    const std::set<std::string> kept = {tag + live + ".2.tmp", tag + dead + ".x.tmp",
+                                        tag + dead + ".3.tmp.old", ".other." + dead + ".0.tmp"};
+    for (const std::set<std::string>* names : {&gone, &kept})
+        for (const std::string& name : *names)
+            m_box.WriteFile(folder + name, "REG_SZ\tName\tleft\n");
+    ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "Name", Value(Y_REG_SZ, "second")), 0);
+    std::set<std::string> expected = kept;
+    expected.insert(".values");
+    EXPECT_EQ(Entries(m_box, folder), expected);
+    YPlatformRegistryValue read;
+    ASSERT_EQ(YPlatformRegistryGetValue(key.get(), "Name", read), 0);
+    EXPECT_EQ(read.text, "second");
 }
 
 // Something that is no key's folder at a key's name, or no values file the store wrote at a key's

@@ -280,6 +280,31 @@ TEST_F(YInstallFoldersTest, AFolderARunDiedMakingIsTheNextRunsOnlyWhereItIsTheOn
     }
 }
 
+// The temporaries killed runs left in folders of the product's that no note names (made by an
+// earlier run, listed in its record) go: files of the program's own temporary forms, and only at
+// the product's places.
+TEST_F(YInstallFoldersTest, TheTemporariesInTheProductsFoldersGoWhicheverRunMadeThem)
+{
+    const std::set<std::string> temporaries = {".0123456789abcdef.123.4.tmp", ".x.desktop.12.3.tmp",
+                                               "notes.txt.ysetup-partial-zzzzzz",
+                                               "setup.state.tmp-qwe123"};
+    const std::set<std::string> others = {"notes.txt", ".hidden.tmp", ".x.desktop.12a.3.tmp",
+                                          "notes.txt.ysetup-partial-ZZZZZZ", "x.12.3.tmp"};
+    const std::vector<std::string> listed = {"p/main/docs", "menu/Product", "elsewhere"};
+    for (const std::string& folder : listed)
+        for (const std::set<std::string>* names : {&temporaries, &others})
+            for (const std::string& name : *names)
+                m_box.WriteFile(folder + "/" + name, "left");
+    YProductLock lock(YString("Product"), m_status, {});
+    YInstallFolders folders(lock, {Y("p/main")}, {Y("menu/Product")});
+    folders.ClearTemporaries({Y("p/main/docs"), Y("menu/Product"), Y("elsewhere")});
+    EXPECT_EQ(Tree(At("p/main/docs")), others);
+    EXPECT_EQ(Tree(At("menu/Product")), others);
+    std::set<std::string> all = others;
+    all.insert(temporaries.begin(), temporaries.end());
+    EXPECT_EQ(Tree(At("elsewhere")), all);
+}
+
 // A line of the note names the temporary a folder was made under: only a name of the form the
 // product gives that folder is the product's. Any other line names nothing, and the empty
 // folder of that name beside the noted one stays.

@@ -690,7 +690,12 @@ int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& pat
         return errno == ENOENT ? 0 : errno;
     YPlatformHeldFile earlier;
     const int error = OpenEarlierLock(keyFolder, name, earlier.fd);
-    return error == EPERM ? StoreObstacle(path, false, YPlatformUnsafeReason::None) : error;
+    // Taken over by another holder meanwhile.
+    if (error == ENOENT)
+        left = false;
+    if (error == EPERM)
+        return StoreObstacle(path, false, YPlatformUnsafeReason::None);
+    return error == ENOENT ? 0 : error;
 }
 
 // Appends the note of the earlier build's lock file (name in keyFolder) to the held lock's note

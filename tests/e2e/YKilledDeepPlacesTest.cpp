@@ -26,7 +26,12 @@ protected:
         const std::string main = "default=\"{programfiles}/Quillmere Notes\"";
         const size_t at = definition.find(main);
         ASSERT_NE(at, std::string::npos);
-        definition.replace(at, main.size(), "default=\"{programfiles}/acme/tools/Quillmere Notes\"");
+        definition.replace(at, main.size(),
+                           "default=\"{programfiles}/acme/tools/Quillmere Notes\"");
+        const std::string opening = "<install ";
+        ASSERT_NE(definition.find(opening), std::string::npos);
+        definition.insert(definition.find(opening) + opening.size(),
+                          "updateaddress=\"" + m_server.Address() + "\" ");
         m_box.WriteFile("build/install.xml", definition);
         YPackBuild(Y(Path("build/install.xml")), Y(DemoFolder() + "/files"),
                    Y(Path("build/setup.dat")));

@@ -32,7 +32,8 @@ protected:
     {
         m_box.WriteFile("update/install.xml", R"(<install name="Quillmere Notes"
             installationname="QuillmereNotes">
-        <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Notes.</updateinformation>
+        <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Notes.
+            </updateinformation>
         <files name="Notebook" path="program">
             <file name="quillmere.sh" op="update"/>
             <dir name="help" op="create"><file name="index.txt" op="create"/></dir>

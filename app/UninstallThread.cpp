@@ -176,6 +176,9 @@ void UninstallThread::Uninstall()
     // the walks below leave alone what another user could change.
     leftovers.Adopt(folders);
     leftovers.NarrowPlaces();
+    // The temporaries killed runs left in the folders the record lists (a repair's in a menu
+    // folder an earlier run made) go with the rest: they would keep their folders.
+    leftovers.ClearTemporaries(folders);
     for (const YString& folder : refused) {
         YPlatformFileStatus status;
         if (UninstallPathIsAbsolute(folder)

@@ -26,8 +26,6 @@ constexpr const char* kFolderElement = "folder";
 // take the record as it is.
 constexpr const char* kPartialAttribute = "partial";
 constexpr uint32_t kFolderMode = 0755;
-// In the temporary names of the folders being made, after the digest of the folder's name.
-constexpr const char* kFolderMarker = ".ysetup-folder-";
 // Tries at a temporary name for a folder before giving up (each random, so one taken is rare).
 constexpr int kFolderNameAttempts = 100;
 
@@ -39,7 +37,7 @@ int FolderTemporary(const std::string& name, std::string& temporary)
     unsigned char random[6];
     if (!YPlatformRandomBytes(random, sizeof random))
         return EIO;
-    temporary = YPlatformDirectory::TemporaryPrefix(name, kFolderMarker);
+    temporary = YPlatformDirectory::TemporaryPrefix(name, kYFolderTemporaryMarker);
     for (const unsigned char byte : random)
         temporary += kLetters[byte % (sizeof kLetters - 1)];
     return 0;
@@ -239,10 +237,17 @@ std::vector<YString> YInstallFolders::ClearLeftTemporaries()
 
 std::vector<YString> YInstallFolders::ProductsOf(const std::vector<YString>& noted) const
 {
-    // The levels a run made on its way to a root or place are the product's when the note lists
-    // every one of them down to it, the root or place itself perhaps not made yet.
+    // A level the note shows a run made on its way to a root or place is the product's, whether
+    // or not the run got to make the levels below it (killed between making one and noting the
+    // next): the levels from it down to the root or place count as listed.
     std::vector<YString> listed = noted;
     listed.insert(listed.end(), m_anchors.begin(), m_anchors.end());
+    for (const std::string& level : FolderPaths(noted))
+        for (const std::string& anchor : FolderPaths(m_anchors))
+            if (anchor != level && YFolderPathWithin(anchor, level))
+                for (std::string below = ParentOf(anchor); below.size() > level.size();
+                     below = ParentOf(below))
+                    listed.push_back(YFromSystemText(below));
     std::vector<YString> refused;
     std::set<std::string> product;
     for (const YString& folder : YProductFolders(listed, m_roots, m_places, refused))
@@ -276,6 +281,17 @@ std::vector<YString> YInstallFolders::ClearNotedFiles(const YString& mainPath)
             ClearLeftFiles(folder, path == main);
     });
     return noted;
+}
+
+void YInstallFolders::ClearTemporaries(const std::vector<YString>& folders) const
+{
+    std::vector<YString> refused;
+    ForEachHeld(YProductFolders(folders, m_roots, m_places, refused), m_anchors,
+                [](const std::string&, const YPlatformDirectory& holder, const std::string& name) {
+                    YPlatformDirectory folder;
+                    if (holder.OpenChild(name, folder) == 0)
+                        ClearLeftFiles(folder, false);
+                });
 }
 
 std::vector<YString> YInstallFolders::FoldersStillThere(const std::vector<YString>& noted) const

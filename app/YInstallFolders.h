@@ -36,6 +36,12 @@ public:
     // Of that, only the temporaries go, for a run that records nothing: the folders and the note
     // stay for the next run of the product that does. Returns the folders that are there.
     std::vector<YString> ClearLeftTemporaries();
+    // The temporaries runs of the product left in its folders, made by this run or an earlier
+    // one (folders: those a record or the note lists; only those at the product's places, as
+    // YProductFolders bounds them, reached as the note's are): every file of a form the program
+    // gives its own temporaries (the installation's files, the installed copy's and the record's,
+    // a menu entry's or another small file's) goes, and nothing else.
+    void ClearTemporaries(const std::vector<YString>& folders) const;
     // What an uninstallation killed in its last steps left, as its note names it (mainPath its
     // main path, installationName the product's): unless its uninstaller is still there (the
     // installed copy beside the record in mainPath), a record alone in mainPath that is the

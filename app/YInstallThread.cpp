@@ -196,6 +196,9 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };
     // Nothing goes where another user could lead it, or change what is put there.
     folders.CheckPlaces("Nothing has been installed.");
+    // What killed runs of the product left in its folders, those earlier runs made too (a menu
+    // entry's temporary in a menu folder a repair found there): only this run writes there now.
+    folders.ClearTemporaries(folders.GetFolders());
     try {
         folders.MakePath(mainPath);
         YRemoveSetupTemporaries(mainPath);

@@ -65,6 +65,7 @@ void SweepTemporaries(const YString& statePath)
     YReadCreatedFolders(state, made);
     made = YProductFolders(made, removal.places, removal.shortcutFolders, refused);
     folders.insert(folders.end(), made.begin(), made.end());
+    leftovers.ClearTemporaries(made);
 
     YRemoveSetupTemporaries(mainPath);
     YFileProcessor processor;

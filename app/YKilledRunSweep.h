@@ -10,10 +10,11 @@
 // running stays). Then, when statePath is a product's record ("setup.state" beside its installed
 // copy), a killed run left the product's lock file and no run of the product is live (the lock
 // taken without waiting; its note stays for the next run that records what it names), an update
-// killed on its way is taken back from its journal (YRollBackUpdate), then the installation's temporaries at the product's places as
-// the record names them go: any in its own folders (the main path, the chosen directories, the
-// folders its runs made), elsewhere only those of its own files. Never waits, leaves nothing made,
-// and a failure leaves it to the next run.
+// killed on its way is taken back from its journal (YRollBackUpdate), then the installation's
+// temporaries at the product's places as the record names them go: any in its own folders (the
+// main path, the chosen directories, the folders its runs made, there those of menu entries and
+// other small files too), elsewhere only those of its own files. Never waits, leaves nothing
+// made, and a failure leaves it to the next run.
 void YSweepKilledRuns(const YString& statePath = YString()) noexcept;
 // The same for the product definition installs, its record found through its uninstall entry.
 // Then, where an uninstallation of it was killed in its last steps (its lock's file left, its

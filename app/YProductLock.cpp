@@ -7,6 +7,7 @@
 #include "core/YSynchronizer.h"
 #include "core/YSystemText.h"
 #include "io/files/YFileSystem.h"
+#include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 
 #include <cerrno>
@@ -76,7 +77,9 @@ bool TakeNumber(std::string& text, uint64_t& number)
     return true;
 }
 
-// "name/path": the temporary's plain name, and the absolute path after it.
+// "name/path": the temporary's name, and the absolute path after it. Only a name of the form the
+// folder's own name gives is a run's: any other would have the next run remove a folder of that
+// name beside the path.
 bool SplitMaking(const std::string& text, std::string& temporary, std::string& path)
 {
     const size_t slash = text.find('/');
@@ -84,7 +87,7 @@ bool SplitMaking(const std::string& text, std::string& temporary, std::string& p
         return false;
     temporary = text.substr(0, slash);
     path = text.substr(slash);
-    return temporary != "." && temporary != "..";
+    return YIsFolderTemporaryOf(temporary, path.substr(path.rfind('/') + 1));
 }
 
 // Whether the folder at path is the one of that identity (a link there is none).
@@ -161,6 +164,15 @@ YException LockRefused(const YString& installationName, int error)
 }
 
 } // namespace
+
+bool YIsFolderTemporaryOf(const std::string& temporary, const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const std::string prefix = YPlatformDirectory::TemporaryPrefix(name, kYFolderTemporaryMarker);
+    return temporary.size() > prefix.size() && temporary.compare(0, prefix.size(), prefix) == 0
+           && YPlatformDirectory::IsUniqueSuffix(temporary.substr(prefix.size()));
+}
 
 YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,
                            const std::function<bool()>& stopping,

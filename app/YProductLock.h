@@ -22,6 +22,12 @@
 
 class YStatusDisplay;
 
+// The names a folder is made under beside its place: the digest of its name
+// (YPlatformDirectory::TemporaryPrefix), this marker, and six random letters and digits.
+inline constexpr const char* kYFolderTemporaryMarker = ".ysetup-folder-";
+// Whether temporary is a name of that form for a folder named name.
+bool YIsFolderTemporaryOf(const std::string& temporary, const std::string& name);
+
 class YProductLock {
 public:
     // How often a run that waits looks again.
@@ -60,13 +66,14 @@ public:
     // that one.
     const std::vector<YString>& GetLeftFolders() const noexcept { return m_left; }
     // Every folder the note names as being made, whether or not it got to its place: a run
-    // killed on the way may have left its temporary.
+    // killed on the way may have left its temporary. A line whose temporary is not of the form
+    // the folder's name gives (YIsFolderTemporaryOf) is no run's, and names nothing.
     const std::vector<Making>& GetLeftMakings() const noexcept { return m_making; }
     // The main path of an uninstallation that was killed in its last steps (the last one the note
     // names), or "" when none was.
     const YString& GetUnfinishedUninstall() const noexcept { return m_uninstalling; }
-    // Notes a folder before it is made as temporary (a plain name beside path): "Could not write
-    // file \"{0}\"." naming the lock's file.
+    // Notes a folder before it is made as temporary (a name of the form YIsFolderTemporaryOf
+    // tells, beside path): "Could not write file \"{0}\"." naming the lock's file.
     void NoteMaking(const YString& path, const std::string& temporary);
     // Notes the folder made as temporary, whose identity is device and inode, before it is renamed
     // to path; failures as NoteMaking.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -438,8 +439,37 @@ int LoadValues(const YPlatformDirectory& folder, const std::string& path,
     return 0;
 }
 
+// Whether name is a temporary of the values file that a writer killed before its rename left:
+// of the form CreateTemporary gives it (or an earlier build's, the file's name in place of its
+// tag), naming a process that no longer runs.
+bool IsLeftValuesTemporary(const std::string& name)
+{
+    const std::string tail = ".tmp";
+    for (const std::string& stem : {"." + YPlatformDirectory::TemporaryTag(kValuesFile) + ".",
+                                    std::string(".") + kValuesFile + "."}) {
+        if (name.size() <= stem.size() + tail.size() || name.compare(0, stem.size(), stem) != 0
+            || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const std::string middle =
+            name.substr(stem.size(), name.size() - stem.size() - tail.size());
+        const size_t dot = middle.find('.');
+        uint64_t pid = 0, counter = 0;
+        if (dot == std::string::npos || !ParseNumber(middle.substr(0, dot), INT32_MAX, pid)
+            || !ParseNumber(middle.substr(dot + 1), UINT32_MAX, counter) || pid == 0)
+            return false;
+        return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    }
+    return false;
+}
+
 int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& values)
 {
+    // What writers killed before their rename left goes first: nothing else finds it.
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (folder.List(entries) == 0)
+        for (const auto& [name, kind] : entries)
+            if (kind == YPlatformFileKind::File && IsLeftValuesTemporary(name))
+                folder.DeleteFile(name);
     std::string bytes;
     for (const NamedValue& entry : values)
         bytes += FormatLine(entry);
@@ -628,10 +658,29 @@ int OpenLocksFolder(const YPlatformDirectory& keyFolder, const std::string& keyP
     return 0;
 }
 
+// Opens an earlier build's lock file (name in keyFolder) for reading, judged as a values file is:
+// a regular file of the user's own, with one name, that no other user may write (EPERM
+// otherwise: the note in it would not be a run's).
+int OpenEarlierLock(const YPlatformDirectory& keyFolder, const std::string& name, int& fd)
+{
+    YPlatformUnsafeFile why = YPlatformUnsafeFile::None;
+    int error = YPlatformOpenSafeFile(keyFolder, name, fd, why);
+    struct stat info {};
+    if (error == 0 && fstat(fd, &info) != 0)
+        error = errno;
+    else if (error == 0 && info.st_uid != geteuid())
+        error = EPERM;
+    if (error != 0 && fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
 // An earlier build kept a lock's file beside the keys (name in the key's folder), open to others
 // to read: what a run of it that was killed left holds a note the next holder takes over. left
-// tells whether one is there; anything at the name that is not the user's own such file is
-// refused (EPERM, named).
+// tells whether one is there; anything at the name that is not the user's own such file (others
+// may write it, a link, another name of a file) is refused (EPERM, named).
 int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& path,
                      const std::string& name, bool& left)
 {
@@ -639,9 +688,14 @@ int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& pat
     left = fstatat(keyFolder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (!left)
         return errno == ENOENT ? 0 : errno;
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != geteuid())
+    YPlatformHeldFile earlier;
+    const int error = OpenEarlierLock(keyFolder, name, earlier.fd);
+    // Taken over by another holder meanwhile.
+    if (error == ENOENT)
+        left = false;
+    if (error == EPERM)
         return StoreObstacle(path, false, YPlatformUnsafeReason::None);
-    return 0;
+    return error == ENOENT ? 0 : error;
 }
 
 // Appends the note of the earlier build's lock file (name in keyFolder) to the held lock's note
@@ -652,11 +706,7 @@ int JudgeEarlierLock(const YPlatformDirectory& keyFolder, const std::string& pat
 void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string& name, int held)
 {
     YPlatformHeldFile earlier;
-    earlier.fd = openat(keyFolder.Descriptor(), name.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (earlier.fd < 0 || fstat(earlier.fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_nlink != 1 || info.st_uid != geteuid()
+    if (OpenEarlierLock(keyFolder, name, earlier.fd) != 0
         || flock(earlier.fd, LOCK_EX | LOCK_NB) != 0)
         return;
     std::string note, kept;

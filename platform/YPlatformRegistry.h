@@ -65,7 +65,9 @@ int YPlatformRegistrySweepDeletedKeys(YPlatformRegistryHandle key);
 // EPERM for one the store did not write (YPlatformRegistryLastObstacle names it).
 int YPlatformRegistryGetValue(YPlatformRegistryHandle key, const std::string& name,
                               YPlatformRegistryValue& value);
-// Adds the value or replaces the one of that name (which keeps its place and spelling).
+// Adds the value or replaces the one of that name (which keeps its place and spelling). The
+// temporaries of the key's values file that writers killed before their rename left (their
+// processes gone) go first.
 int YPlatformRegistrySetValue(YPlatformRegistryHandle key, const std::string& name,
                               const YPlatformRegistryValue& value);
 

@@ -3,6 +3,7 @@
 // cleared by the next run.
 #include "app/YInstallFolders.h"
 #include "app/YProductLock.h"
+#include "platform/YPlatformDirectory.h"
 #include "tests/app/YRecordingDisplays.h"
 #include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestSandbox.h"
@@ -35,7 +36,7 @@ protected:
             folders.MakePathBelow(Y("p"), YString("data/sub"));
             EXPECT_EQ(folders.GetFolders(),
                       (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
-            lock.NoteMaking(Y("other"), "0123456789abcdef.ysetup-folder-abc123");
+            lock.NoteMaking(Y("other"), Temporary("other"));
             // Folders elsewhere in the note: not the product's places, whoever wrote them there.
             lock.NoteMadeFolder(Y("elsewhere"));
             lock.NoteMadeFolder(Y("elsewhere/empty"));
@@ -51,6 +52,12 @@ protected:
                                  "elsewhere/notes.txt.ysetup-partial-zzzzzz"})
             m_box.WriteFile(file, "left");
         m_box.WriteFile("p/data/sub/setup.state.backup", "not a temporary");
+    }
+
+    // A temporary name of the form a folder named name is made under.
+    static std::string Temporary(const std::string& name)
+    {
+        return YPlatformDirectory::TemporaryPrefix(name, kYFolderTemporaryMarker) + "abc123";
     }
 
     YTestSandbox m_box;
@@ -170,11 +177,12 @@ TEST_F(YInstallFoldersTest, ARunThatRecordsNothingClearsOnlyTheTemporariesOfTheN
 // run made on its way to a place the note lists goes as well.
 TEST_F(YInstallFoldersTest, AFolderARunDiedMakingIsTheNextRunsOnlyWhereItIsTheOneNoted)
 {
-    const std::string temporary = "0123456789abcdef.ysetup-folder-abc123";
+    const std::string temporary = Temporary("main");
     const auto noteMade = [&](YProductLock& lock, const std::string& path, const std::string& at) {
         struct stat made {};
         ASSERT_EQ(stat(At(at).c_str(), &made), 0);
-        lock.NoteMade(Y(path), temporary, uint64_t(made.st_dev), uint64_t(made.st_ino));
+        lock.NoteMade(Y(path), Temporary(fs::path(path).filename().string()),
+                      uint64_t(made.st_dev), uint64_t(made.st_ino));
     };
     struct Case {
         const char* what;
@@ -220,13 +228,36 @@ TEST_F(YInstallFoldersTest, AFolderARunDiedMakingIsTheNextRunsOnlyWhereItIsTheOn
          [&](YProductLock& lock) {
              m_box.MakeDirectory("q");
              noteMade(lock, "q", "q");
-             lock.NoteMaking(Y("q/menu"), temporary);
+             lock.NoteMaking(Y("q/menu"), Temporary("menu"));
          },
          {Y("q")}, {"p/"}},
+        // Killed between making a level and noting the one below it: two or more levels above a
+        // place were missing.
+        {"a level made two above a place, the next not noted yet",
+         [&](YProductLock& lock) {
+             m_box.MakeDirectory("r");
+             noteMade(lock, "r", "r");
+         },
+         {Y("r")}, {"p/"}},
+        {"a level made two above a place, the next made under its temporary",
+         [&](YProductLock& lock) {
+             m_box.MakeDirectory("r");
+             noteMade(lock, "r", "r");
+             lock.NoteMaking(Y("r/s"), Temporary("s"));
+             m_box.MakeDirectory("r/" + Temporary("s"));
+         },
+         {Y("r")}, {"p/"}},
+        {"the temporary of a level two above a place",
+         [&](YProductLock& lock) {
+             lock.NoteMaking(Y("r"), Temporary("r"));
+             m_box.MakeDirectory(Temporary("r"));
+         },
+         {}, {"p/"}},
     };
+    const std::vector<std::string> tops = {"p", "q", "r", Temporary("r")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* top : {"p", "q"})
+        for (const std::string& top : tops)
             fs::remove_all(At(top));
         m_box.MakeDirectory("p");
         {
@@ -235,16 +266,77 @@ TEST_F(YInstallFoldersTest, AFolderARunDiedMakingIsTheNextRunsOnlyWhereItIsTheOn
         }
         YProductLock next(YString("Product"), m_status, {});
         EXPECT_EQ(next.GetLeftFolders(), c.made);
-        YInstallFolders folders(next, {Y("p/main")}, {Y("q/menu")});
+        YInstallFolders folders(next, {Y("p/main")}, {Y("q/menu"), Y("r/s/menu")});
         folders.ClearLeftFolders(Y("p/main"));
         std::set<std::string> after;
-        for (const char* top : {"p", "q"})
+        for (const std::string& top : tops)
             if (fs::exists(At(top))) {
-                after.insert(std::string(top) + "/");
+                after.insert(top + "/");
                 for (const std::string& entry : Tree(At(top)))
-                    after.insert(std::string(top) + "/" + entry);
+                    after.insert(top + "/" + entry);
             }
         EXPECT_EQ(after, c.after);
+        next.ClearNote();
+    }
+}
+
+// The temporaries killed runs left in folders of the product's that no note names (made by an
+// earlier run, listed in its record) go: files of the program's own temporary forms, and only at
+// the product's places.
+TEST_F(YInstallFoldersTest, TheTemporariesInTheProductsFoldersGoWhicheverRunMadeThem)
+{
+    const std::set<std::string> temporaries = {".0123456789abcdef.123.4.tmp", ".x.desktop.12.3.tmp",
+                                               "notes.txt.ysetup-partial-zzzzzz",
+                                               "setup.state.tmp-qwe123"};
+    const std::set<std::string> others = {"notes.txt", ".hidden.tmp", ".x.desktop.12a.3.tmp",
+                                          "notes.txt.ysetup-partial-ZZZZZZ", "x.12.3.tmp"};
+    const std::vector<std::string> listed = {"p/main/docs", "menu/Product", "elsewhere"};
+    for (const std::string& folder : listed)
+        for (const std::set<std::string>* names : {&temporaries, &others})
+            for (const std::string& name : *names)
+                m_box.WriteFile(folder + "/" + name, "left");
+    YProductLock lock(YString("Product"), m_status, {});
+    YInstallFolders folders(lock, {Y("p/main")}, {Y("menu/Product")});
+    folders.ClearTemporaries({Y("p/main/docs"), Y("menu/Product"), Y("elsewhere")});
+    EXPECT_EQ(Tree(At("p/main/docs")), others);
+    EXPECT_EQ(Tree(At("menu/Product")), others);
+    std::set<std::string> all = others;
+    all.insert(temporaries.begin(), temporaries.end());
+    EXPECT_EQ(Tree(At("elsewhere")), all);
+}
+
+// A line of the note names the temporary a folder was made under: only a name of the form the
+// product gives that folder is the product's. Any other line names nothing, and the empty
+// folder of that name beside the noted one stays.
+TEST_F(YInstallFoldersTest, ANotedTemporaryOfAnotherFormIsNotTheProducts)
+{
+    const std::string own = Temporary("main");
+    const std::string foreign[] = {
+        "Q",
+        Temporary("other"),
+        "main.ysetup-folder-abc123",
+        own.substr(0, own.size() - 1) + "X",
+        own + "7",
+    };
+    for (const std::string& name : foreign) {
+        SCOPED_TRACE(name);
+        fs::remove_all(At("p"));
+        m_box.MakeDirectory("p/" + name);
+        m_box.MakeDirectory("p/" + own);
+        struct stat made {};
+        ASSERT_EQ(stat(At("p/" + name).c_str(), &made), 0);
+        {
+            YProductLock lock(YString("Product"), m_status, {});
+            lock.NoteMaking(Y("p/main"), name);
+            lock.NoteMade(Y("p/main"), name, uint64_t(made.st_dev), uint64_t(made.st_ino));
+            lock.NoteMaking(Y("p/main"), own);
+        }
+        YProductLock next(YString("Product"), m_status, {});
+        ASSERT_EQ(next.GetLeftMakings().size(), 1u);
+        EXPECT_EQ(next.GetLeftMakings()[0].temporary, own);
+        YInstallFolders folders(next, {Y("p/main")}, {});
+        folders.ClearLeftFolders(Y("p/main"));
+        EXPECT_EQ(Tree(At("p")), std::set<std::string>{name + "/"});
         next.ClearNote();
     }
 }

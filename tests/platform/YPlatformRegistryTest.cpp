@@ -1,4 +1,5 @@
 #include "platform/YPlatformRegistry.h"
+#include "platform/YPlatformDirectory.h"
 #include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YTestSandbox.h"
 
@@ -267,6 +268,36 @@ TEST_F(PlatformRegistry, AValuesFileThatDoesNotReadIsRefused)
     }
 }
 
+// A writer killed before it renamed its new values over the old leaves its temporary: the next
+// change of the key removes those of writers that no longer run, and nothing else.
+TEST_F(PlatformRegistry, TheValuesTemporariesOfKilledWritersGoWithTheNextChange)
+{
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, "Vendor\\Product", true);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "Name", Value(Y_REG_SZ, "first")), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), live = std::to_string(getpid());
+    const std::string tag = "." + YPlatformDirectory::TemporaryTag(".values") + ".";
+    const std::string folder = kStore + "/Vendor/Product/";
+    const std::set<std::string> gone = {tag + dead + ".0.tmp", "..values." + dead + ".1.tmp"};
+    const std::set<std::string> kept = {tag + live + ".2.tmp", tag + dead + ".x.tmp",
+                                        tag + dead + ".3.tmp.old", ".other." + dead + ".0.tmp"};
+    for (const std::set<std::string>* names : {&gone, &kept})
+        for (const std::string& name : *names)
+            m_box.WriteFile(folder + name, "REG_SZ\tName\tleft\n");
+    ASSERT_EQ(YPlatformRegistrySetValue(key.get(), "Name", Value(Y_REG_SZ, "second")), 0);
+    std::set<std::string> expected = kept;
+    expected.insert(".values");
+    EXPECT_EQ(Entries(m_box, folder), expected);
+    YPlatformRegistryValue read;
+    ASSERT_EQ(YPlatformRegistryGetValue(key.get(), "Name", read), 0);
+    EXPECT_EQ(read.text, "second");
+}
+
 // Something that is no key's folder at a key's name, or no values file the store wrote at a key's
 // values file, is named as the obstacle (EPERM): its owner can then remove it. It is neither
 // written through nor read.
@@ -466,16 +497,37 @@ TEST_F(PlatformRegistry, TheLockAnEarlierBuildLeftIsTakenOver)
     EXPECT_EQ(m_box.ReadFile(list + "/.product.lock"), "+/made\n");
     std::filesystem::remove_all(m_box.Path("root/var"));
 
-    // Another name of a file elsewhere is not the store's own.
-    m_box.WriteFile("outside/file", "+/elsewhere\n");
-    m_box.MakeDirectory(list);
-    ASSERT_EQ(link(m_box.Path("outside/file").c_str(), m_box.Path(list + "/.product.lock").c_str()),
-              0);
-    YPlatformRegistryLock lock;
-    EXPECT_EQ(YPlatformRegistryTryLock(key.get(), "Product", lock), EPERM);
-    EXPECT_EQ(YPlatformRegistryLastObstacle().path, m_box.Path(list + "/.product.lock"));
-    EXPECT_EQ(lock.fd, -1);
-    EXPECT_EQ(m_box.ReadFile("outside/file"), "+/elsewhere\n");
+    // Judged as a values file is: another name of a file elsewhere, or a file others may write,
+    // is not the store's own.
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> plant;
+    } refused[] = {
+        {"another name of a file elsewhere",
+         [&](const std::string& path) {
+             ASSERT_EQ(link(m_box.Path("outside/file").c_str(), path.c_str()), 0);
+         }},
+        {"a file others may write",
+         [&](const std::string& path) {
+             std::filesystem::copy_file(m_box.Path("outside/file"), path);
+             ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+         }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_box.Path("root/var"));
+        m_box.WriteFile("outside/file", "+/elsewhere\n");
+        m_box.MakeDirectory(list);
+        c.plant(m_box.Path(list + "/.product.lock"));
+        for (const bool onlyLeft : {false, true}) {
+            YPlatformRegistryLock lock;
+            EXPECT_EQ(YPlatformRegistryTryLock(key.get(), "Product", lock, onlyLeft), EPERM);
+            EXPECT_EQ(YPlatformRegistryLastObstacle().path, m_box.Path(list + "/.product.lock"));
+            EXPECT_EQ(lock.fd, -1);
+        }
+        EXPECT_EQ(m_box.ReadFile(list + "/.product.lock"), "+/elsewhere\n");
+        EXPECT_FALSE(m_box.Exists(list + "/.locks"));
+    }
 }
 
 // The lock's file is removed from the folder it was made in, and only while it is the file

@@ -177,10 +177,11 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     // partial: the uninstaller then also removes the folders the definition names, as it would
     // have for the earlier state.
     bool complete = true;
+    bool readable = false;
     if (YFileExists(statePath)) {
         record.RecordAll();
         complete = false;
-        YCatchAll("The earlier record", [&] {
+        readable = YCatchAll("The earlier record", [&] {
             YXMLItem earlier;
             std::vector<YString> made;
             YLoadSetupState(earlier, statePath);
@@ -188,9 +189,11 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
             folders.Adopt(made);
             record.KeepEarlierEntries(earlier);
         });
-    } else if (copyExisted || EntryNames(definition.GetInstallationName(), installedCopy)) {
-        // Its record lost, an earlier installation still shows in the folders that hold the
-        // product's files: it made them. Without its copy or entry here the files are another's.
+    }
+    if (!readable && (copyExisted || EntryNames(definition.GetInstallationName(), installedCopy))) {
+        // Its record lost or damaged (a power loss soon after the installation), an earlier
+        // installation still shows in the folders that hold the product's files: it made them.
+        // Without its copy or entry here the files are another's.
         folders.Adopt(YFoldersOfLostRecord(root, mainPath, macros, m_adminRights), false);
     }
     const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };

@@ -30,7 +30,8 @@ public:
 
     // The files the run will write: a file with a place that is taken now waits to be recorded.
     void Plan(const std::vector<YPlannedTarget>& targets);
-    // Saves the record as it stands.
+    // Saves the record as it stands, through to the disk with its folder's entry: a power loss
+    // leaves it whole, as it was saved last.
     void Save();
     // One place of file has been written; saves when that recorded the file and the last save is
     // long enough ago.

@@ -39,7 +39,8 @@ constexpr uint32_t kExecutablePermissions = 0755;
 
 // The executable part of the running installer, as the installed copy at path. Written under a
 // temporary name and renamed: a re-installation started from the installed copy itself cannot
-// write into the running file.
+// write into the running file. On the disk before the record and the uninstall entry name it: a
+// power loss never leaves an uninstaller cut short.
 void WriteInstalledCopy(const YString& path)
 {
     YReplacingFile target(path, kYSetupTemporaryMarker);
@@ -49,6 +50,7 @@ void WriteInstalledCopy(const YString& path)
         source->CopyTo(target.GetStream());
     }
     target.SetPermissions(kExecutablePermissions);
+    target.SetWriteThrough();
     if (const int error = target.Commit())
         throw YCommitError(path, error);
 }

@@ -1092,7 +1092,11 @@ int YPlatformRegistryAppendLockNote(const YPlatformRegistryLock& lock, const std
         }
         done += size_t(n);
     }
-    return 0;
+    // On the disk before what it names is made; with the first line, the file's entry in its
+    // folder too.
+    if (const int error = YPlatformWriteThrough(lock.fd))
+        return error;
+    return info.st_size == 0 ? YPlatformWriteThrough(lock.folder) : 0;
 }
 
 int YPlatformRegistryClearLockNote(const YPlatformRegistryLock& lock)

@@ -1,8 +1,7 @@
-// The whole program over the demo product after a power loss: its record "setup.state" cut, zeroed
-// or emptied after the installation (the uninstaller tells the damaged record and changes nothing;
-// the installation run again, as it asks, and the uninstaller after it leave nothing), and the
-// lock's note of an installation killed with folders made that only the note named lost (the
-// installation run again and the uninstaller after it leave nothing).
+// The whole program over the demo product after a power loss soon after its installation: the
+// record "setup.state" cut, zeroed or emptied, the lock's note lost (as the installation leaves
+// it) or kept (its emptying not on the disk). The uninstaller tells the damaged record and changes
+// nothing; the installation run again, as it asks, and the uninstaller after it leave nothing.
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YSyscallKillPoint.h"
 
@@ -15,6 +14,17 @@
 namespace e2e {
 namespace {
 
+// The damages a power loss can leave in a record that was not on the disk yet.
+struct Damage {
+    const char* what;
+    std::string (*bytes)(const std::string& record);
+};
+const Damage kDamages[] = {
+    {"cut in half", [](const std::string& record) { return record.substr(0, record.size() / 2); }},
+    {"zeroed", [](const std::string& record) { return std::string(record.size(), '\0'); }},
+    {"emptied", [](const std::string&) { return std::string(); }},
+};
+
 class YDamagedRecord : public YWholeProgramTest {
 protected:
     void SetUp() override
@@ -24,6 +34,14 @@ protected:
         MakeSystemFolders();
         m_before = Sandbox();
     }
+
+    // The lock's folder in the registry's store, and its file.
+    std::string LockFolder() const
+    {
+        return Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/windows/"
+                    "currentversion/uninstall/.locks");
+    }
+    std::string LockFile() const { return LockFolder() + "/quillmerenotes.lock"; }
 
     Ending Uninstall() { return Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall")); }
 
@@ -36,9 +54,34 @@ protected:
         return files;
     }
 
-    // The installation again, then the uninstaller: nothing of the product is left.
-    void InstallAndUninstallLeaveNothing()
+    // From the installed product (the sandbox "installed"), with the record damaged and, unless
+    // it is empty, note as the lock's: the uninstaller tells the damaged record and changes
+    // nothing; the installation again and the uninstaller after it leave nothing of the product.
+    void DamagedThenInstalledAgain(const Damage& damage, const std::string& note)
     {
+        SCOPED_TRACE(damage.what);
+        RestoreSandbox("installed");
+        m_box.WriteFile("root/opt/Quillmere Notes/setup.state",
+                        damage.bytes(ReadFile(Path("installed/root/opt/Quillmere Notes/setup.state"))));
+        if (!note.empty()) {
+            fs::create_directories(LockFolder());
+            fs::permissions(LockFolder(), fs::perms::owner_all);
+            m_box.WriteFile(fs::relative(LockFile(), Path()).string(), note);
+            fs::permissions(LockFile(), fs::perms::owner_read | fs::perms::owner_write);
+        }
+        const std::map<std::string, std::string> damaged = Listing();
+
+        const Ending refused = Uninstall();
+        ASSERT_FALSE(refused.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(refused.status, 3) << ReadFile(Path("log")) << Err();
+        const std::string told = "box The installation's record \"setup.state\" is damaged. "
+                                 "Please install the software again.";
+        const std::vector<std::string> log = Log();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                [&](const std::string& line) { return line.rfind(told, 0) == 0; }))
+            << ReadFile(Path("log"));
+        EXPECT_EQ(Listing(), damaged) << "nothing changed";
+
         const Ending installed = Install();
         ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
         EXPECT_EQ(installed.status, 0) << ReadFile(Path("log")) << Err();
@@ -55,39 +98,50 @@ protected:
 
 } // namespace
 
-TEST_F(YDamagedRecord, ARecordCutZeroedOrEmptiedIsToldThenInstallingAgainAndUninstallingLeaveNothing)
+// The lock's note gone with the installation's end, as it is after every installation: the
+// folders the product made are known by what they hold.
+TEST_F(YDamagedRecord, WithTheNoteLostInstallingAgainAndUninstallingLeaveNothing)
 {
     ASSERT_EQ(Install().status, 0) << Err();
+    ASSERT_FALSE(fs::exists(LockFile()));
     SaveSandbox("installed");
-    const std::string record = ReadFile(Main("setup.state"));
-    ASSERT_GT(record.size(), 100u);
-    const struct {
-        const char* what;
-        std::string bytes;
-    } damages[] = {
-        {"cut in half", record.substr(0, record.size() / 2)},
-        {"zeroed", std::string(record.size(), '\0')},
-        {"emptied", std::string()},
+    for (const Damage& damage : kDamages)
+        DamagedThenInstalledAgain(damage, "");
+}
+
+// The note as the installation had written it when it saved its last record: its emptying was
+// not on the disk yet.
+TEST_F(YDamagedRecord, WithTheNoteKeptInstallingAgainAndUninstallingLeaveNothing)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    const std::string note = Path("note");
+    const std::string lock = LockFile();
+    m_server.SetIndex("<updates/>");
+    Script script;
+    script.act = &AcceptDefaults;
+    // Watched only, never killed: the note is read as each record goes into place.
+    script.beforeEntry = [note, lock] {
+        return YKillAtSyscall([note, lock](const YSyscallKillCall& call) {
+            // By calls the watcher does not watch: it would wait on itself.
+            if (call.kind == YSyscallKillCall::Rename && call.newName == "setup.state") {
+                const std::string bytes = ReadFile(lock);
+                const int fd = open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (fd >= 0 && write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+                    AppendLine(note + ".failed", "short write\n");
+                if (fd >= 0)
+                    close(fd);
+            }
+            return false;
+        });
     };
-    const std::string told = "box The installation's record \"setup.state\" is damaged. Please "
-                             "install the software again.";
-    for (const auto& damage : damages) {
-        SCOPED_TRACE(damage.what);
-        RestoreSandbox("installed");
-        m_box.WriteFile("root/opt/Quillmere Notes/setup.state", damage.bytes);
-        const std::map<std::string, std::string> damaged = Listing();
-
-        const Ending refused = Uninstall();
-        ASSERT_FALSE(refused.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(refused.status, 3) << ReadFile(Path("log")) << Err();
-        const std::vector<std::string> log = Log();
-        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                                [&](const std::string& line) { return line.rfind(told, 0) == 0; }))
-            << ReadFile(Path("log"));
-        EXPECT_EQ(Listing(), damaged) << "nothing changed";
-
-        InstallAndUninstallLeaveNothing();
-    }
+    const Ending installed = Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
+    ASSERT_EQ(installed.status, 0) << Err();
+    const std::string noted = ReadFile(note);
+    ASSERT_NE(noted.find("/root/var/lib/Quillmere Notes\n"), std::string::npos) << noted;
+    SaveSandbox("installed");
+    for (const Damage& damage : kDamages)
+        DamagedThenInstalledAgain(damage, noted);
 }
 
 } // namespace e2e

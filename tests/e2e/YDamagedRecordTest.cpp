@@ -43,7 +43,10 @@ protected:
     }
     std::string LockFile() const { return LockFolder() + "/quillmerenotes.lock"; }
 
-    Ending Uninstall() { return Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall")); }
+    Ending Uninstall()
+    {
+        return Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
+    }
 
     // The files and folders of the sandbox with the bytes of each file.
     std::map<std::string, std::string> Listing() const
@@ -54,21 +57,60 @@ protected:
         return files;
     }
 
-    // From the installed product (the sandbox "installed"), with the record damaged and, unless
-    // it is empty, note as the lock's: the uninstaller tells the damaged record and changes
-    // nothing; the installation again and the uninstaller after it leave nothing of the product.
-    void DamagedThenInstalledAgain(const Damage& damage, const std::string& note)
+    // The demo installed anew, every default accepted; with keepNote, the lock's note as the
+    // installation had written it when its last record went into place (read from outside as the
+    // record's rename is made), else "".
+    std::string InstallFresh(bool keepNote)
+    {
+        for (const char* part : {"root", "home"})
+            fs::remove_all(Path(part));
+        MakeSystemFolders();
+        const std::string note = Path("note");
+        const std::string lock = LockFile();
+        fs::remove(note);
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = &AcceptDefaults;
+        if (keepNote)
+            script.beforeEntry = [note, lock] {
+                return YKillAtSyscall([note, lock](const YSyscallKillCall& call) {
+                    // By calls the watcher does not watch: it would wait on itself.
+                    if (call.kind == YSyscallKillCall::Rename && call.newName == "setup.state") {
+                        const std::string bytes = ReadFile(lock);
+                        const int fd =
+                            open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                        if (fd >= 0 && write(fd, bytes.data(), bytes.size()) < 0)
+                            std::perror(note.c_str());
+                        if (fd >= 0)
+                            close(fd);
+                    }
+                    return false;  // watched, never killed
+                });
+            };
+        const Ending installed = Entry(Path("build/quillmere-setup"), {}, std::move(script));
+        EXPECT_FALSE(installed.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(installed.status, 0) << Err();
+        EXPECT_FALSE(fs::exists(lock)) << "the note went with the installation's end";
+        return keepNote ? ReadFile(note) : std::string();
+    }
+
+    // The demo installed, then its record damaged as a power loss can leave it and, unless empty,
+    // note back as the lock's (as the note's emptying and its file's removal were not on the disk
+    // yet): the uninstaller tells the damaged record and changes nothing; the installation again
+    // and the uninstaller after it leave nothing of the product.
+    void DamagedThenInstalledAgain(const Damage& damage, bool keepNote)
     {
         SCOPED_TRACE(damage.what);
-        RestoreSandbox("installed");
-        m_box.WriteFile("root/opt/Quillmere Notes/setup.state",
-                        damage.bytes(ReadFile(Path("installed/root/opt/Quillmere Notes/setup.state"))));
-        if (!note.empty()) {
+        const std::string note = InstallFresh(keepNote);
+        if (keepNote) {
+            ASSERT_NE(note.find("/root/var/lib/Quillmere Notes\n"), std::string::npos) << note;
             fs::create_directories(LockFolder());
             fs::permissions(LockFolder(), fs::perms::owner_all);
             m_box.WriteFile(fs::relative(LockFile(), Path()).string(), note);
             fs::permissions(LockFile(), fs::perms::owner_read | fs::perms::owner_write);
         }
+        m_box.WriteFile("root/opt/Quillmere Notes/setup.state",
+                        damage.bytes(ReadFile(Main("setup.state"))));
         const std::map<std::string, std::string> damaged = Listing();
 
         const Ending refused = Uninstall();
@@ -98,50 +140,21 @@ protected:
 
 } // namespace
 
-// The lock's note gone with the installation's end, as it is after every installation: the
-// folders the product made are known by what they hold.
+// The lock's note gone with the installation's end, as every installation leaves it: the folders
+// the product made are known by what they hold.
 TEST_F(YDamagedRecord, WithTheNoteLostInstallingAgainAndUninstallingLeaveNothing)
 {
-    ASSERT_EQ(Install().status, 0) << Err();
-    ASSERT_FALSE(fs::exists(LockFile()));
-    SaveSandbox("installed");
     for (const Damage& damage : kDamages)
-        DamagedThenInstalledAgain(damage, "");
+        DamagedThenInstalledAgain(damage, false);
 }
 
-// The note as the installation had written it when it saved its last record: its emptying was
-// not on the disk yet.
+// The note's lines on the disk (they are written through), its emptying not: the folders it
+// names are the product's as well.
 TEST_F(YDamagedRecord, WithTheNoteKeptInstallingAgainAndUninstallingLeaveNothing)
 {
     Y_SKIP_WITHOUT_KILL_POINT();
-    const std::string note = Path("note");
-    const std::string lock = LockFile();
-    m_server.SetIndex("<updates/>");
-    Script script;
-    script.act = &AcceptDefaults;
-    // Watched only, never killed: the note is read as each record goes into place.
-    script.beforeEntry = [note, lock] {
-        return YKillAtSyscall([note, lock](const YSyscallKillCall& call) {
-            // By calls the watcher does not watch: it would wait on itself.
-            if (call.kind == YSyscallKillCall::Rename && call.newName == "setup.state") {
-                const std::string bytes = ReadFile(lock);
-                const int fd = open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-                if (fd >= 0 && write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-                    AppendLine(note + ".failed", "short write\n");
-                if (fd >= 0)
-                    close(fd);
-            }
-            return false;
-        });
-    };
-    const Ending installed = Entry(Path("build/quillmere-setup"), {}, std::move(script));
-    ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
-    ASSERT_EQ(installed.status, 0) << Err();
-    const std::string noted = ReadFile(note);
-    ASSERT_NE(noted.find("/root/var/lib/Quillmere Notes\n"), std::string::npos) << noted;
-    SaveSandbox("installed");
     for (const Damage& damage : kDamages)
-        DamagedThenInstalledAgain(damage, noted);
+        DamagedThenInstalledAgain(damage, true);
 }
 
 } // namespace e2e

@@ -164,7 +164,7 @@ void YInstallRecord::Save()
     m_lastSave = YPlatformMilliseconds();
     m_unsaved = false;
     if (m_pending.empty() && m_earlier.GetChildCount() == 0) {
-        YSaveSetupState(m_root, m_path, kYSetupStateMode);
+        YSaveSetupState(m_root, m_path, kYSetupStateMode, true);
         return;
     }
     YXMLItem copy;
@@ -172,7 +172,7 @@ void YInstallRecord::Save()
     // Pruned while the copy has the root's shape.
     Prune(m_root, copy);
     AddEarlierEntries(copy);
-    YSaveSetupState(copy, m_path, kYSetupStateMode);
+    YSaveSetupState(copy, m_path, kYSetupStateMode, true);
 }
 
 void YInstallRecord::AddEarlierEntries(YXMLItem& record)

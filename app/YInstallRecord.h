@@ -30,7 +30,8 @@ public:
 
     // The files the run will write: a file with a place that is taken now waits to be recorded.
     void Plan(const std::vector<YPlannedTarget>& targets);
-    // Saves the record as it stands.
+    // Saves the record as it stands, through to the disk with its folder's entry: a power loss
+    // leaves it whole, as it was saved last.
     void Save();
     // One place of file has been written; saves when that recorded the file and the last save is
     // long enough ago.
@@ -73,10 +74,10 @@ bool YIsEarlierPlaces(const YXMLItem& component);
 // of such an element that has the same settings (places, copies, rules) instead.
 void YKeepEarlierPlaces(YXMLItem& root, const YXMLItem& component);
 
-// The folders an earlier installation of the product made, when its record is gone: those of the
-// product's places (the main path, the chosen directories, the destinations and the menu's
-// folders of root) that hold, at any depth, the installed copy, a record, or a file or shortcut
-// root puts there. The system's folders (of the path macros) and those above them are never among
-// them, nor a link.
+// The folders an earlier installation of the product made, when its record is gone or cannot be
+// read: those of the product's places (the main path, the chosen directories, the destinations
+// and the menu's folders of root) that hold, at any depth, the installed copy, a record, or a file
+// or shortcut root puts there. The system's folders (of the path macros) and those above them are
+// never among them, nor a link.
 std::vector<YString> YFoldersOfLostRecord(YXMLItem& root, const YString& mainPath,
                                           const YPathMacros& macros, int32_t adminRights);

@@ -39,7 +39,8 @@ constexpr uint32_t kExecutablePermissions = 0755;
 
 // The executable part of the running installer, as the installed copy at path. Written under a
 // temporary name and renamed: a re-installation started from the installed copy itself cannot
-// write into the running file.
+// write into the running file. On the disk before the record and the uninstall entry name it: a
+// power loss never leaves an uninstaller cut short.
 void WriteInstalledCopy(const YString& path)
 {
     YReplacingFile target(path, kYSetupTemporaryMarker);
@@ -49,6 +50,7 @@ void WriteInstalledCopy(const YString& path)
         source->CopyTo(target.GetStream());
     }
     target.SetPermissions(kExecutablePermissions);
+    target.SetWriteThrough();
     if (const int error = target.Commit())
         throw YCommitError(path, error);
 }
@@ -177,10 +179,11 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     // partial: the uninstaller then also removes the folders the definition names, as it would
     // have for the earlier state.
     bool complete = true;
+    bool readable = false;
     if (YFileExists(statePath)) {
         record.RecordAll();
         complete = false;
-        YCatchAll("The earlier record", [&] {
+        readable = YCatchAll("The earlier record", [&] {
             YXMLItem earlier;
             std::vector<YString> made;
             YLoadSetupState(earlier, statePath);
@@ -188,9 +191,11 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
             folders.Adopt(made);
             record.KeepEarlierEntries(earlier);
         });
-    } else if (copyExisted || EntryNames(definition.GetInstallationName(), installedCopy)) {
-        // Its record lost, an earlier installation still shows in the folders that hold the
-        // product's files: it made them. Without its copy or entry here the files are another's.
+    }
+    if (!readable && (copyExisted || EntryNames(definition.GetInstallationName(), installedCopy))) {
+        // Its record lost or damaged (a power loss soon after the installation), an earlier
+        // installation still shows in the folders that hold the product's files: it made them.
+        // Without its copy or entry here the files are another's.
         folders.Adopt(YFoldersOfLostRecord(root, mainPath, macros, m_adminRights), false);
     }
     const auto writeFolders = [&] { YWriteCreatedFolders(root, folders.GetFolders(), complete); };

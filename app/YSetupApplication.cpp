@@ -120,6 +120,8 @@ int CopyExecutable(const YString& source, const YString& target, YString& reason
         if ((error = output.Create(target, kYSetupTemporaryMarker)) == 0) {
             input.CopyTo(output.GetStream());
             output.SetPermissions(kInstalledCopyPermissions);
+            // A power loss leaves the old copy or the new one whole.
+            output.SetWriteThrough();
             error = output.Commit();
         }
     } catch (const YException& e) {

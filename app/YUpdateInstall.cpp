@@ -232,6 +232,8 @@ void ReplaceExecutable(YSfx& sfx, const YString& path)
         YReplacingFile target(path, kYSetupTemporaryMarker);
         source->CopyTo(target.GetStream());
         target.SetPermissions(kExecutablePermissions);
+        // A power loss leaves the old copy or the new one whole, never an uninstaller cut short.
+        target.SetWriteThrough();
         target.Commit();
     } catch (const YException&) {
         // The old copy stays; the package itself is installed.
@@ -370,8 +372,9 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
         const bool rolledBack =
             journaled && YCatchAll("Taking back the update", [&] { YRollBackUpdate(statePath); });
         if (pendingSaved && !rolledBack)
-            YCatchAll("Restoring the installation record",
-                      [&] { YSaveSetupState(context.GetInstalledState(), statePath, kYSetupStateMode); });
+            YCatchAll("Restoring the installation record", [&] {
+                YSaveSetupState(context.GetInstalledState(), statePath, kYSetupStateMode, true);
+            });
         folders.RemoveMade();
         throw;
     }

@@ -1142,7 +1142,17 @@ int YPlatformRegistryAppendLockNote(const YPlatformRegistryLock& lock, const std
         }
         done += size_t(n);
     }
-    return 0;
+    // On the disk before what it names is made; with the first line, the file's entry in the
+    // folder of the locks too, and that folder's (made again by each run that takes a lock).
+    if (const int error = YPlatformWriteThrough(lock.fd))
+        return error;
+    if (info.st_size != 0)
+        return 0;
+    if (const int error = YPlatformWriteThrough(lock.folder))
+        return error;
+    YPlatformHeldFile key;
+    key.fd = openat(lock.folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return key.fd < 0 ? errno : YPlatformWriteThrough(key.fd);
 }
 
 int YPlatformRegistryClearLockNote(const YPlatformRegistryLock& lock)

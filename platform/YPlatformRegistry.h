@@ -96,8 +96,9 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
 // (then also the folders of the system keys and of the store left empty); a note stays for the
 // next holder.
 void YPlatformRegistryUnlock(YPlatformRegistryLock& lock) noexcept;
-// The note in a held lock's file (at most limit bytes; EFBIG beyond), appended to, and emptied:
-// 0 or an errno value.
+// The note in a held lock's file (at most limit bytes; EFBIG beyond), appended to (through to the
+// disk, with the first line the file's entry and its folder's too), and emptied: 0 or an errno
+// value.
 int YPlatformRegistryReadLockNote(const YPlatformRegistryLock& lock, int64_t limit,
                                   std::string& bytes);
 int YPlatformRegistryAppendLockNote(const YPlatformRegistryLock& lock, const std::string& bytes);

@@ -67,15 +67,6 @@ YStatusException UpdateServerFailure(const YSocketStream& stream, const YExcepti
     return NotUnderstood();
 }
 
-// An offer to be listed, once it holds what its row shows: without it the index cannot be used,
-// told as such while it is read rather than as an empty window.
-YXMLItem* Offered(YXMLItem& offer)
-{
-    offer.GetRequiredAttribute("name");
-    offer.GetRequiredAttribute("size");
-    return &offer;
-}
-
 // A decimal number made of digits only, or -1.
 int64_t DecimalOrMinusOne(const YString& text, int64_t maximum)
 {
@@ -262,9 +253,9 @@ YIndexOutcome YUpdateContext::DownloadIndex()
                 }
             }
             if (!present)
-                m_fetchedPackages.Add(Offered(*offer));
+                m_fetchedPackages.Add(offer);
         } else if (installed < time.ToMicroseconds()) {
-            m_fetchedUpdates.Add(Offered(*offer));
+            m_fetchedUpdates.Add(offer);
         }
     }
     return m_fetchedUpdates.IsEmpty() && m_fetchedPackages.IsEmpty() ? YIndexOutcome::kNothing

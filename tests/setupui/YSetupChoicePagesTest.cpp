@@ -582,10 +582,10 @@ TEST_F(YDirectoryPageTest, AFolderThatCannotBeUsedIsRefusedOnNextWithItsReason)
     const Case cases[] = {
         {"rel/Sample", "Please enter a full path."},
         {"~other/Sample", "Please enter a full path."},
-        {"/proc/quillmere", "Could not create path \"/proc/quillmere\". No such file or directory"},
+        {"/proc/quillmere", "Could not create path \"/proc/quillmere\". No such file or directory."},
         {m_box.Path("blocker/Sample"),
-         "Could not create path \"" + m_box.Path("blocker/Sample") + "\". Not a directory"},
-        {tooLong, "Could not create path \"" + tooLong + "\". File name too long"},
+         "Could not create path \"" + m_box.Path("blocker/Sample") + "\". Not a directory."},
+        {tooLong, "Could not create path \"" + tooLong + "\". File name too long."},
     };
     Build("<install name='Sample'>" + std::string(kNoChoice) +
           "<directory id='main' name='Program' default='{data}/Sample'/>"

@@ -58,6 +58,16 @@ YString YRegistryObstacleText(int error)
         .GetText();
 }
 
+YString YInstalledProgramsFolder()
+{
+    YPlatformRegistryHandle list = nullptr;
+    if (YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list) != 0)
+        return YString();
+    const std::string folder = YPlatformRegistryKeyFolder(list);
+    YPlatformRegistryCloseKey(list);
+    return YFromSystemText(folder);
+}
+
 void YCheckInstalledProgramsWritable(const char* done, const char* noRights)
 {
     YPlatformRegistryHandle list = nullptr;

@@ -1,5 +1,6 @@
 #include "app/YProductLock.h"
 
+#include "app/YDiskFull.h"
 #include "app/YExitStatus.h"
 #include "app/YProgressDisplay.h"
 #include "app/YRegistryKey.h"
@@ -154,6 +155,9 @@ int TakeLock(const std::string& name, YPlatformRegistryLock& lock, bool onlyLeft
 // The lock could not be taken: what stands in the way is named, so that its owner can remove it.
 YException LockRefused(const YString& installationName, int error)
 {
+    // As every full disk is told: by the folder, and what to do.
+    if (YIsDiskFull(error))
+        return YDiskFullError(YInstalledProgramsFolder());
     const YString obstacle = YRegistryObstacleText(error);
     if (obstacle.IsEmpty())
         return YFileSystemError("Cannot create registry key {0}.", error, {installationName});

@@ -1,5 +1,6 @@
 #include "app/YRegistryKey.h"
 
+#include "app/YDiskFull.h"
 #include "app/YSafePlaces.h"
 #include "app/YSetupDefinition.h"
 #include "core/YException.h"
@@ -19,8 +20,13 @@ const char* const kYMakerWebAddress = Y_MAKER_WEB_ADDRESS;
 
 namespace {
 
-[[noreturn]] void Fail(const char* text, const YString& name, int error = 0)
+// where: the key whose folder the operation wrote into, for a full disk.
+[[noreturn]] void Fail(const char* text, const YString& name, int error = 0,
+                       YPlatformRegistryHandle where = nullptr)
 {
+    // As every full disk is told: by the folder, and what to do.
+    if (YIsDiskFull(error) && where)
+        throw YDiskFullError(YFromSystemText(YPlatformRegistryKeyFolder(where)));
     YString message = YString(text) + name + ".";
     const YString obstacle = YRegistryObstacleText(error);
     if (!obstacle.IsEmpty())
@@ -41,12 +47,25 @@ YString YRegistryObstacleText(int error)
     const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
     if (error != EPERM || obstacle.path.empty())
         return YString();
+    if (obstacle.folder && obstacle.inStore)
+        return YUnsafeFolderText(obstacle.path, obstacle.reason) + " "
+               + YTranslate("Please remove it and try again.");
     if (obstacle.folder)
         return YUnsafeFolderText(obstacle.path, obstacle.reason);
     return YFormatter(YTranslate("The file \"{0}\" is in the way: it is not this program's own. "
                                  "Please remove it and try again."))
         .Arg(YFromSystemText(obstacle.path))
         .GetText();
+}
+
+YString YInstalledProgramsFolder()
+{
+    YPlatformRegistryHandle list = nullptr;
+    if (YPlatformRegistryOpenKey(Y_HKEY_LOCAL_MACHINE, kYUninstallListPath, false, list) != 0)
+        return YString();
+    const std::string folder = YPlatformRegistryKeyFolder(list);
+    YPlatformRegistryCloseKey(list);
+    return YFromSystemText(folder);
 }
 
 void YCheckInstalledProgramsWritable(const char* done, const char* noRights)
@@ -69,7 +88,7 @@ void YRegistryKey::Open(YPlatformRegistryHandle root, const YString& path)
 {
     YPlatformRegistryHandle key = nullptr;
     if (const int error = YPlatformRegistryOpenKey(root, YToSystemText(path), false, key))
-        Fail("Cannot open registry key ", path, error);
+        Fail("Cannot open registry key ", path, error, root);
     Close();
     m_key = key;
 }
@@ -78,7 +97,7 @@ void YRegistryKey::Create(YPlatformRegistryHandle parent, const YString& path)
 {
     YPlatformRegistryHandle key = nullptr;
     if (const int error = YPlatformRegistryOpenKey(parent, YToSystemText(path), true, key))
-        Fail("Cannot create registry key ", path, error);
+        Fail("Cannot create registry key ", path, error, parent);
     Close();
     m_key = key;
 }
@@ -86,7 +105,7 @@ void YRegistryKey::Create(YPlatformRegistryHandle parent, const YString& path)
 void YRegistryKey::DeleteKey(YPlatformRegistryHandle key, const YString& name)
 {
     if (const int error = YPlatformRegistryDeleteKey(key, YToSystemText(name)))
-        Fail("Cannot delete registry key ", name, error);
+        Fail("Cannot delete registry key ", name, error, key);
 }
 
 YString YRegistryKey::GetString(const YString& name) const
@@ -110,7 +129,7 @@ void YRegistryKey::SetDWord(const YString& name, int32_t value)
     data.type = Y_REG_DWORD;
     data.number = uint32_t(value);
     if (const int error = YPlatformRegistrySetValue(m_key, YToSystemText(name), data))
-        Fail("Cannot set registry value ", name, error);
+        Fail("Cannot set registry value ", name, error, m_key);
 }
 
 void YRegistryKey::SetString(const YString& name, const YString& value)
@@ -119,7 +138,7 @@ void YRegistryKey::SetString(const YString& name, const YString& value)
     data.type = Y_REG_SZ;
     data.text = YToSystemText(value);
     if (const int error = YPlatformRegistrySetValue(m_key, YToSystemText(name), data))
-        Fail("Cannot set registry value ", name, error);
+        Fail("Cannot set registry value ", name, error, m_key);
 }
 
 void YRegistryKey::Close() noexcept

@@ -16,6 +16,9 @@ class YSetupDefinition;
 // why); empty when nothing was named.
 YString YRegistryObstacleText(int error);
 
+// The folder of the store that holds the list of installed programs ("" when it cannot be told).
+YString YInstalledProgramsFolder();
+
 // Whether this run may change the list of installed programs, asked before anything is done: a
 // folder of the store that another user could change is named, followed by done ("Nothing has
 // been installed."); a user without the rights gets noRights with the system's reason. Both

@@ -1,10 +1,13 @@
 #include "app/YSafePlaces.h"
 
 #include "app/YInstallFolders.h"
+#include "app/YSetupDefinition.h"
 #include "core/YFormatter.h"
 #include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
+#include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
+#include "io/xml/YXMLItem.h"
 
 #include <cerrno>
 
@@ -32,7 +35,9 @@ YString YUnsafeFileText(const YString& path, YPlatformUnsafeFile why)
 
 YException YUnsafeFolderError(const YPlatformSafeWalk& walk, const char* tail)
 {
-    YString message = YUnsafeFolderText(walk.level, walk.reason);
+    // A link refused for a level on its way: that level is the one to mend.
+    YString message = walk.cause.empty() ? YUnsafeFolderText(walk.level, walk.reason)
+                                         : YUnsafeFolderText(walk.cause, walk.causeReason);
     if (tail)
         message.Append(" ").Append(YTranslate(tail));
     return YException(message, Y_ERROR_OPEN);
@@ -47,11 +52,12 @@ int YOpenProductFolder(const YString& path, bool create, YPlatformDirectory& fol
 
 void YCheckProductPlaces(const std::vector<YString>& places,
                          const std::function<bool(const std::string& level)>& narrow,
-                         const char* tail)
+                         const char* tail, bool lookOnly)
 {
     for (const YString& place : places) {
         YPlatformSafeWalk walk;
         walk.narrow = narrow;
+        walk.lookOnly = lookOnly;
         walk.filesGoIn = true;
         YPlatformDirectory folder;
         if (YPlatformSafeWalkRefused(YOpenProductFolder(place, false, folder, walk), walk))
@@ -71,4 +77,21 @@ void YNarrowProductFolders(const std::vector<YString>& places,
             YOpenProductFolder(place, false, folder, walk);
         }
     });
+}
+
+std::set<std::string> YRecordedProductFolders(const YString& mainPath)
+{
+    std::set<std::string> folders;
+    YCatchAll("The earlier record", [&] {
+        const YString statePath = YPathJoin(mainPath, kYSetupStateFileName);
+        if (!YFileExists(statePath))
+            return;
+        YXMLItem state;
+        YLoadSetupState(state, statePath, false);
+        std::vector<YString> made;
+        YReadCreatedFolders(state, made);
+        for (const YString& folder : made)
+            folders.insert(YFolderPathOf(folder));
+    });
+    return folders;
 }

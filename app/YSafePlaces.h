@@ -8,14 +8,16 @@
 #include "platform/YPlatformSafeWalk.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
-// "The folder \"{0}\" cannot be used: " and why, naming the level the walk refused.
+// "The folder \"{0}\" cannot be used: " and why, naming level.
 YString YUnsafeFolderText(const std::string& level, YPlatformUnsafeReason reason);
 // "The file \"{0}\" cannot be used: " and why.
 YString YUnsafeFileText(const YString& path, YPlatformUnsafeFile why);
-// The text for the level walk refused, then tail when given (code Y_ERROR_OPEN).
+// The text for the level walk refused (for a link refused for a level on its way, that level),
+// then tail when given (code Y_ERROR_OPEN).
 YException YUnsafeFolderError(const YPlatformSafeWalk& walk, const char* tail = nullptr);
 
 // Opens the folder at path (made absolute) by the safe walk: 0, EPERM (walk tells the level and
@@ -28,10 +30,15 @@ int YOpenProductFolder(const YString& path, bool create, YPlatformDirectory& fol
 // others' writes even when sticky (a shared folder such as /tmp is fine only on the way); a level
 // narrow accepts (a folder the product made, left open by an earlier build) is narrowed. Throws
 // YUnsafeFolderError with tail for the first that is not; one that cannot be looked at is left to
-// the run's own steps, which tell its failure.
+// the run's own steps, which tell its failure. With lookOnly nothing is narrowed: a level narrow
+// accepts passes as it stands (the same judge, asked before the run).
 void YCheckProductPlaces(const std::vector<YString>& places,
                          const std::function<bool(const std::string& level)>& narrow,
-                         const char* tail);
+                         const char* tail, bool lookOnly = false);
+// The folders the record "setup.state" in mainPath says the product's runs made, as YFolderPathOf
+// gives them: those a run of the product narrows where an earlier build left them open. Read as a
+// run reads it, without narrowing anything; none when there is no such record.
+std::set<std::string> YRecordedProductFolders(const YString& mainPath);
 // The same without refusing anything: the levels narrow accepts are narrowed where they can be.
 void YNarrowProductFolders(const std::vector<YString>& places,
                            const std::function<bool(const std::string& level)>& narrow) noexcept;

@@ -16,6 +16,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YSynchronizer.h"
+#include "core/YSystemErrorText.h"
 #include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
@@ -23,7 +24,6 @@
 #include "io/hash/YMD5Stream.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/xml/YXMLItem.h"
-#include "platform/YPlatformError.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformProcess.h"
 
@@ -131,7 +131,7 @@ int CopyExecutable(const YString& source, const YString& target, YString& reason
     if (YIsDiskFull(error))
         reason = YDiskFullError(YGetDirectoryPart(target)).message;
     else if (error != 0)
-        reason = YFromSystemText(YPlatformErrorText(error));
+        reason = YSystemErrorSentence(error);
     return error;
 }
 

@@ -89,7 +89,7 @@ std::string StateParent(const std::string& path)
 
 } // namespace
 
-void YLoadSetupState(YXMLItem& state, const YString& path)
+void YLoadSetupState(YXMLItem& state, const YString& path, bool narrow)
 {
     // The record names what a run of root's removes: it is read only where no other user can have
     // changed it, through the folders the safe walk reaches.
@@ -153,7 +153,7 @@ void YLoadSetupState(YXMLItem& state, const YString& path)
         const bool own = std::any_of(made.begin(), made.end(), [&](const YString& folderMade) {
             return YFolderPathOf(folderMade) == folderPath;
         });
-        if (!own || YPlatformNarrowLevel(folder) != 0)
+        if (!own || (narrow && YPlatformNarrowLevel(folder) != 0))
             throw YUnsafeFolderError(walk);
     }
 }

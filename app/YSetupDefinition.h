@@ -45,9 +45,10 @@ void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions =
 // link, never a pipe or device), of at most kYMaxSetupStateSize bytes. Throws when it is not there
 // ("File ... could not be open", code 257), when it is such a file or folder that others could
 // have changed (YUnsafeFolderError's or "The file ... cannot be used" texts, code 257), or is no
-// document (YUnreadableRecordError).
+// document (YUnreadableRecordError). Without narrow, such a folder is taken as it stands (a look
+// before the run that narrows it).
 inline constexpr int64_t kYMaxSetupStateSize = int64_t(256) << 20;
-void YLoadSetupState(YXMLItem& state, const YString& path);
+void YLoadSetupState(YXMLItem& state, const YString& path, bool narrow = true);
 // A record whose bytes are no document (cut short, changed, too large): "The file \"{0}\" cannot
 // be read: it is cut short or its contents are damaged." naming it (code 256).
 YException YUnreadableRecordError(const YString& path);

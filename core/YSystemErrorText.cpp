@@ -12,3 +12,11 @@ YString YGetSystemErrorText()
         return "No error description available.";
     return YFromSystemText(YPlatformErrorText(error));
 }
+
+YString YSystemErrorSentence(int error)
+{
+    YString text = YFromSystemText(YPlatformErrorText(error));
+    if (!text.IsEmpty() && text[text.GetLength() - 1] != u'.')
+        text.Append(".");
+    return text;
+}

@@ -99,11 +99,12 @@ bool DirHandleTrusted(const struct stat& info)
 
 // A folder a link passes through: the effective user's or root's, and with closed also judged as
 // the safe walk judges its levels (a level others may write, by its mode or an access list, they
-// may swap); 0, ELOOP or the system's error.
-int DirHandleJudgePassed(const YPlatformDirectory& level, bool closed)
+// may swap); 0, ELOOP with reason telling why, or the system's error.
+int DirHandleJudgePassed(const YPlatformDirectory& level, bool closed,
+                         YPlatformUnsafeReason& reason)
 {
+    reason = YPlatformUnsafeReason::None;
     if (closed) {
-        YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
         if (int error = YPlatformLevelSafety(level, true, reason))
             return error;
         return reason == YPlatformUnsafeReason::None ? 0 : ELOOP;
@@ -111,33 +112,67 @@ int DirHandleJudgePassed(const YPlatformDirectory& level, bool closed)
     struct stat info {};
     if (fstat(level.Descriptor(), &info) != 0)
         return errno;
-    return DirHandleTrusted(info) ? 0 : ELOOP;
+    if (DirHandleTrusted(info))
+        return 0;
+    reason = YPlatformUnsafeReason::ForeignOwner;
+    return ELOOP;
+}
+
+// The path of name inside the folder at path, ".." as the folder above; "" while untracked.
+std::string DirHandleLevelPath(const std::string& path, const std::string& name)
+{
+    if (path.empty())
+        return "";
+    if (name == "..") {
+        const size_t slash = path.rfind('/');
+        return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+    return path == "/" ? "/" + name : path + "/" + name;
 }
 
 // The most links one resolution follows, as many as the system itself does.
 constexpr int kDirHandleMaxLinks = 40;
 
+// Where a link's way is traced: the path of the folder reached ("" when not traced), and what
+// stopped it.
+struct DirHandleTrace {
+    std::string path;
+    YPlatformLinkObstacle* obstacle = nullptr;
+};
+
 int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& name, int& links,
-                        YPlatformDirectory& result, bool closed);
+                        YPlatformDirectory& result, bool closed, DirHandleTrace& trace);
 
 // The folder at name: a folder there is opened as itself, a link followed as
-// DirHandleFollowLink allows.
+// DirHandleFollowLink allows. trace's path moves to the folder reached.
 int DirHandleOpenLevel(const YPlatformDirectory& folder, const std::string& name, int& links,
-                       YPlatformDirectory& result, bool closed)
+                       YPlatformDirectory& result, bool closed, DirHandleTrace& trace)
 {
     const int error = folder.OpenChild(name, result);
-    return error == ELOOP ? DirHandleFollowLink(folder, name, links, result, closed) : error;
+    if (error == ELOOP)
+        return DirHandleFollowLink(folder, name, links, result, closed, trace);
+    if (error == 0)
+        trace.path = DirHandleLevelPath(trace.path, name);
+    return error;
 }
 
 // Follows the link at name a level at a time: the link, every further link on its way and every
 // folder its contents pass through must belong to the effective user or root (with closed, and
-// pass the safe walk's judge of a level on its way), or it is ELOOP. Anyone else could point a
-// link of theirs, or one inside a folder of theirs, anywhere. Where it leads is the caller's to
-// judge.
+// pass the safe walk's judge of a level on its way), or it is ELOOP, and trace's obstacle names
+// the level and why. Anyone else could point a link of theirs, or one inside a folder of theirs,
+// anywhere. Where it leads is the caller's to judge. trace's path goes from folder's to result's.
 int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& name, int& links,
-                        YPlatformDirectory& result, bool closed)
+                        YPlatformDirectory& result, bool closed, DirHandleTrace& trace)
 {
     result.Close();
+    const std::string linkPath = DirHandleLevelPath(trace.path, name);
+    const auto refuse = [&trace](const std::string& level, YPlatformUnsafeReason reason) {
+        if (trace.obstacle && !level.empty()) {
+            trace.obstacle->level = level;
+            trace.obstacle->reason = reason;
+        }
+        return ELOOP;
+    };
     // The link itself is held while it is judged and read: one swapped in meanwhile is not read.
     const int fd = openat(folder.Descriptor(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -146,7 +181,7 @@ int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& nam
     std::string target;
     int error = fstat(fd, &link) == 0 ? 0 : errno;
     if (error == 0 && (!S_ISLNK(link.st_mode) || !DirHandleTrusted(link)))
-        error = ELOOP;
+        error = refuse(linkPath, YPlatformUnsafeReason::ForeignLink);
     if (error == 0)
         error = DirHandleReadLink(fd, "", target);
     close(fd);
@@ -168,21 +203,33 @@ int DirHandleFollowLink(const YPlatformDirectory& folder, const std::string& nam
         start = end + 1;
     }
     YPlatformDirectory current;
-    error = target[0] == '/' ? current.Open("/") : folder.OpenPath("", false, current);
+    DirHandleTrace reached{trace.path, trace.obstacle};
+    if (target[0] == '/') {
+        error = current.Open("/");
+        reached.path = "/";
+    } else {
+        error = folder.OpenPath("", false, current);
+    }
     for (size_t i = 0; error == 0 && i < levels.size(); ++i) {
         // Every folder the link passes through; with closed the one it starts from too (the top,
         // or the link's own folder), which the caller need not have judged.
-        if ((i > 0 || closed) && (error = DirHandleJudgePassed(current, closed)) != 0)
+        YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+        if ((i > 0 || closed) && (error = DirHandleJudgePassed(current, closed, reason)) != 0) {
+            if (error == ELOOP)
+                refuse(reached.path, reason);
             break;
+        }
         YPlatformDirectory next;
         // ".." is the folder above the one reached, as the system resolves it.
-        error = DirHandleOpenLevel(current, levels[i], links, next, closed);
+        error = DirHandleOpenLevel(current, levels[i], links, next, closed, reached);
         if (error != 0)
             break;
         current = std::move(next);
     }
-    if (error == 0)
+    if (error == 0) {
         result = std::move(current);
+        trace.path = reached.path;
+    }
     return error;
 }
 
@@ -244,13 +291,14 @@ int YPlatformDirectory::OpenChild(const std::string& name, YPlatformDirectory& c
 }
 
 int YPlatformDirectory::OpenOwnLink(const std::string& name, YPlatformDirectory& child,
-                                    bool closed) const
+                                    bool closed, YPlatformLinkObstacle* obstacle) const
 {
     child.Close();
     if (!DirHandleIsName(name))
         return EINVAL;
     int links = 0;
-    return DirHandleFollowLink(*this, name, links, child, closed);
+    DirHandleTrace trace{obstacle ? obstacle->base : std::string(), obstacle};
+    return DirHandleFollowLink(*this, name, links, child, closed, trace);
 }
 
 int YPlatformDirectory::OpenPath(const std::string& relative, bool create,

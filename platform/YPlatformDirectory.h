@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+struct YPlatformLinkObstacle;
+
 class YPlatformDirectory {
 public:
     YPlatformDirectory() = default;
@@ -114,8 +116,10 @@ public:
     // The folder a link at name leads to, followed a level at a time by descriptors: the link,
     // every further link and every folder it passes through must be the effective user's or
     // root's (with closed, each folder judged as the safe walk judges a level on its way,
-    // YPlatformLevelSafety); anything else is ELOOP.
-    int OpenOwnLink(const std::string& name, YPlatformDirectory& child, bool closed = false) const;
+    // YPlatformLevelSafety); anything else is ELOOP, and obstacle (given this folder's path)
+    // names the level that made it so.
+    int OpenOwnLink(const std::string& name, YPlatformDirectory& child, bool closed = false,
+                    YPlatformLinkObstacle* obstacle = nullptr) const;
 
 private:
     // Opens a new file exclusively under names nextName gives (0 or an errno value to stop), up

@@ -182,11 +182,13 @@ int MakeKeyFolder(const YPlatformDirectory& parent, const std::string& name)
 // What stood in the way of this thread's last store operation that ended with EPERM.
 thread_local YPlatformRegistryObstacle t_obstacle;
 
-int StoreObstacle(const std::string& path, bool folder, YPlatformUnsafeReason reason)
+int StoreObstacle(const std::string& path, bool folder, YPlatformUnsafeReason reason,
+                  bool inStore = true)
 {
     t_obstacle.path = path;
     t_obstacle.folder = folder;
     t_obstacle.reason = reason;
+    t_obstacle.inStore = inStore;
     return EPERM;
 }
 
@@ -221,8 +223,9 @@ int OpenHive(const std::string& hive, bool make, YPlatformDirectory& folder)
         return MakeKeyFolder(parent, name);
     };
     const int error = YPlatformOpenSafeFolder(hive, make, folder, walk);
-    return YPlatformSafeWalkRefused(error, walk) ? StoreObstacle(walk.level, true, walk.reason)
-                                                 : error;
+    return YPlatformSafeWalkRefused(error, walk)
+               ? StoreObstacle(walk.level, true, walk.reason, IsStoreFolder(hive, walk.level))
+               : error;
 }
 
 // A key's folder just opened: one of another user's is refused (EPERM), one of the user's that an
@@ -1165,3 +1168,11 @@ int YPlatformRegistryClearLockNote(const YPlatformRegistryLock& lock)
 void YPlatformRegistryDenyWrites(bool deny) noexcept { g_denyWrites = deny; }
 
 const YPlatformRegistryObstacle& YPlatformRegistryLastObstacle() noexcept { return t_obstacle; }
+
+std::string YPlatformRegistryKeyFolder(YPlatformRegistryHandle key)
+{
+    if (!key)
+        return "";
+    const YPlatformRegistryKey levels = Levels(key);
+    return KeyFolderPath(levels, levels.folders.size());
+}

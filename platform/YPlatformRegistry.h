@@ -113,8 +113,14 @@ struct YPlatformRegistryObstacle {
     std::string path;
     bool folder = false;
     YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+    // In the store, which only the program makes (not a folder of the system above it): removing
+    // what is there is what mends it.
+    bool inStore = false;
 };
 const YPlatformRegistryObstacle& YPlatformRegistryLastObstacle() noexcept;
+
+// The path of the folder that holds key's values ("" for no key).
+std::string YPlatformRegistryKeyFolder(YPlatformRegistryHandle key);
 
 // Tests: while on, every change of the store fails with EACCES, as for a user without the rights.
 void YPlatformRegistryDenyWrites(bool deny) noexcept;

@@ -47,6 +47,14 @@ int SafeWalkRefuse(YPlatformSafeWalk& walk, const std::string& path, YPlatformUn
     return EPERM;
 }
 
+// Whether YPlatformNarrowLevel could narrow level: the user's own, held to be written.
+bool SafeWalkCanNarrow(const YPlatformDirectory& level)
+{
+    struct stat info {};
+    return fstat(level.Descriptor(), &info) == 0 && info.st_uid == geteuid()
+           && (fcntl(level.Descriptor(), F_GETFL) & O_PATH) == 0;
+}
+
 } // namespace
 
 int YPlatformLevelSafety(const YPlatformDirectory& level, bool shared,
@@ -76,7 +84,7 @@ int YPlatformJudgeLevel(const YPlatformDirectory& level, const std::string& path
     // Only a folder of the user's own can be narrowed, and only by its descriptor: a folder held
     // only to be passed through cannot, and stays refused.
     if (reason == YPlatformUnsafeReason::OpenToOthers && walk.narrow && walk.narrow(path)
-        && YPlatformNarrowLevel(level) == 0)
+        && (walk.lookOnly ? SafeWalkCanNarrow(level) : YPlatformNarrowLevel(level) == 0))
         reason = YPlatformUnsafeReason::None;
     return reason == YPlatformUnsafeReason::None ? 0 : SafeWalkRefuse(walk, path, reason);
 }
@@ -105,9 +113,16 @@ int SafeWalkBelow(YPlatformDirectory current, std::string base, const std::strin
                 error = current.OpenChild(name, next);
         }
         if (error == ELOOP && walk.ownLinks) {
-            error = current.OpenOwnLink(name, next, true);
-            if (error == ELOOP)
+            YPlatformLinkObstacle obstacle;
+            obstacle.base = base;
+            error = current.OpenOwnLink(name, next, true, &obstacle);
+            if (error == ELOOP) {
+                if (obstacle.level != path) {
+                    walk.cause = obstacle.level;
+                    walk.causeReason = obstacle.reason;
+                }
                 return SafeWalkRefuse(walk, path, YPlatformUnsafeReason::ForeignLink);
+            }
         }
         if (error != 0) {
             walk.level = path;

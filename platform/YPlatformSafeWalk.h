@@ -30,6 +30,15 @@ enum class YPlatformUnsafeReason {
 int YPlatformLevelSafety(const YPlatformDirectory& level, bool shared,
                          YPlatformUnsafeReason& reason);
 
+// Where following a link was refused (YPlatformDirectory::OpenOwnLink): given base, the path of
+// the folder that holds the link, level names the level on the link's way that another user could
+// change (the link itself, a further link, a folder it passes through) and reason says why.
+struct YPlatformLinkObstacle {
+    std::string base;
+    std::string level;
+    YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+};
+
 struct YPlatformSafeWalk {
     // Whether a link on the way is followed as told above; without, any link is refused (ELOOP):
     // below a folder the program made, nothing of the kind is its own.
@@ -38,6 +47,9 @@ struct YPlatformSafeWalk {
     // it (group and other write taken away) instead of refusing it. For folders the program itself
     // made, which an earlier build could leave open.
     std::function<bool(const std::string& level)> narrow;
+    // With narrow: a level it accepts passes as it stands, unnarrowed. For a look ahead of a run
+    // that will narrow it, which changes nothing.
+    bool lookOnly = false;
     // Makes a missing level (with create): the folder name inside parent, level its path; 0 or an
     // errno value. Without it the level is made as YPlatformDirectory::MakeDirectory makes it.
     std::function<int(const YPlatformDirectory& parent, const std::string& name,
@@ -51,6 +63,10 @@ struct YPlatformSafeWalk {
     // after EPERM why it was refused.
     std::string level;
     YPlatformUnsafeReason reason = YPlatformUnsafeReason::None;
+    // For a link refused (ForeignLink) for a level on its way other than itself (a further link,
+    // a folder it passes through): that level's path and why; "" otherwise.
+    std::string cause;
+    YPlatformUnsafeReason causeReason = YPlatformUnsafeReason::None;
 };
 
 // Whether a walk's result is a level it refused (EPERM with a reason), not a failure of the
@@ -74,8 +90,8 @@ int YPlatformOpenSafeFolderBelow(const YPlatformDirectory& top, const std::strin
                                  YPlatformDirectory& folder, YPlatformSafeWalk& walk);
 
 // Judges a level the caller opened itself as the walk judges each of its levels (narrowing it
-// where walk.narrow accepts its path; shared as for YPlatformLevelSafety): 0, EPERM with walk
-// telling why, or the system's error.
+// where walk.narrow accepts its path, or with lookOnly letting it pass when it is the user's own;
+// shared as for YPlatformLevelSafety): 0, EPERM with walk telling why, or the system's error.
 int YPlatformJudgeLevel(const YPlatformDirectory& level, const std::string& path,
                         YPlatformSafeWalk& walk, bool shared = true);
 

@@ -1,5 +1,6 @@
 #include "setupui/YDirectorySetupPage.h"
 
+#include "app/YSafePlaces.h"
 #include "controls/YButton.h"
 #include "controls/YEdit.h"
 #include "controls/YStatic.h"
@@ -21,6 +22,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -28,10 +30,8 @@
 YException YChosenFolderRefusal(const char* format, int error, const YString& path)
 {
     YException refusal = YFileSystemError(format, error, {path});
-    const YString& text = refusal.message;
-    const bool sentence = !text.IsEmpty() && text[text.GetLength() - 1] == u'.';
     if (error == EACCES || error == EPERM)
-        refusal.message.Append(sentence ? " " : ". ").Append(
+        refusal.message.Append(" ").Append(
             YTranslate("Please choose a folder of your own, or start the installation as a user "
                        "who may install software."));
     return refusal;
@@ -242,10 +242,32 @@ int YDirectorySetupPage::OnActivate(int)
     return UpdateDirectoryUse();
 }
 
+std::set<std::string> YDirectorySetupPage::RecordedFolders() const
+{
+    // The installation keeps its record in the definition's first directory.
+    const Row* main = nullptr;
+    for (YXMLItem* element : GetSetupWindow().GetDefinition().GetChildren())
+        if (IsDirectoryItemNamed(*element, "directory")) {
+            if (!m_rows.empty() && m_rows.front().element == element)
+                main = &m_rows.front();
+            break;
+        }
+    if (!main)
+        return {};
+    const YString path = ExpandMacros(YDirectoryPageExpandHome(main->edit->GetText()));
+    if (!YDirectoryPageIsAbsolute(path) || path.Find(u'{') >= 0)
+        return {};
+    return YRecordedProductFolders(YMakeAbsolutePath(path));
+}
+
 int YDirectorySetupPage::CommitForward()
 {
     // A row in use must name a folder that can be made and written before anything is written;
     // an empty or relative one would install relative to whatever the current directory is.
+    // One that another user could change is refused as the installation would refuse it; the
+    // folders the product made, which the installation narrows, pass.
+    const std::set<std::string> own = RecordedFolders();
+    const auto narrow = [&own](const std::string& level) { return own.count(level) != 0; };
     std::vector<YString> paths;
     for (const Row& row : m_rows) {
         const YString path = YDirectoryPageExpandHome(row.edit->GetText());
@@ -260,7 +282,9 @@ int YDirectorySetupPage::CommitForward()
             refusal = YTranslate("Please enter a full path.");
         } else if (expanded.Find(u'{') < 0) {
             try {
-                YDirectoryPageProbeFolder(YMakeAbsolutePath(expanded));
+                const YString absolute = YMakeAbsolutePath(expanded);
+                YDirectoryPageProbeFolder(absolute);
+                YCheckProductPlaces({absolute}, narrow, "Please choose another folder.", true);
             } catch (const YException& e) {
                 refusal = e.message;
             }

@@ -4,6 +4,8 @@
 // are greyed out; with none in use the page skips itself.
 #include "setupui/YSetupWindow.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 class YButton;
@@ -21,7 +23,9 @@ public:
 
     // Either direction: the defaults, then the rows in use; skipped when none is.
     int OnActivate(int direction) override;
-    // Writes each row's path, made absolute, into "path"; an empty row in use is refused.
+    // Writes each row's path, made absolute, into "path". A row in use that is empty, relative,
+    // cannot be made or written, or that another user could change (as the installation judges
+    // the folders its files go into) is refused with a box saying why and what to do.
     int CommitForward() override;
 
     // Sets every edit to its default path.
@@ -39,5 +43,7 @@ public:
 
 private:
     YString DefaultPath(YXMLItem& element) const;
+    // The folders the record in the chosen program folder says the product made.
+    std::set<std::string> RecordedFolders() const;
     std::vector<Row> m_rows;
 };

@@ -1,12 +1,12 @@
 #include "io/files/YFileSystem.h"
 
 #include "core/YFormatter.h"
+#include "core/YSystemErrorText.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YPath.h"
 #include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
 #include "platform/YPlatformDirectory.h"
-#include "platform/YPlatformError.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformFolders.h"
 #include "platform/YPlatformProcess.h"
@@ -80,7 +80,7 @@ YException YFileSystemError(const char* format, int error, std::initializer_list
         // The walks open every level without following links: ELOOP there is a link in the way,
         // which the system's "Too many levels of symbolic links" would hide.
         YString reason = error == ELOOP ? YTranslate("A link is in the way, and it is not followed.")
-                                        : YFromSystemText(YPlatformErrorText(error));
+                                        : YSystemErrorSentence(error);
         if (!reason.IsEmpty())
             message.Append(" ").Append(reason);
     }

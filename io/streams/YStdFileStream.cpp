@@ -3,6 +3,7 @@
 #include "core/YByteBuffer.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YSystemErrorText.h"
 #include "core/YTranslationTable.h"
 #include "core/YSystemText.h"
 #include "platform/YPlatformError.h"
@@ -117,7 +118,7 @@ int64_t YStdFileStream::Open(const YString& path, int mode)
             YString message = WithPath("File \"{0}\" could not be created. Make sure there is no "
                                        "write-protected file already existing.", m_path);
             if (error != 0 && YPlatformHasErrorText(error))
-                message.Append(" ").Append(YFromSystemText(YPlatformErrorText(error)));
+                message.Append(" ").Append(YSystemErrorSentence(error));
             throw YException(message, Y_ERROR_OPEN);
         }
         throw YException(WithPath("File \"{0}\" could not be open. Make sure it exists.", m_path),

@@ -494,7 +494,7 @@ TEST_F(YFileProcessorTest, FailuresThatEndTheRun)
     const Case cases[] = {
         {"a file where the destination must go",
          R"(<files enabled="1" currentpath="@/blocker/app"><file name="a" op="create" data="a"/>)",
-         "Could not create path \"@/blocker/app\". Not a directory/0"},
+         "Could not create path \"@/blocker/app\". Not a directory./0"},
         {"a file without its op",
          R"(<files enabled="1" currentpath="@/app"><file name="a" data="a"/>)",
          corrupt + "Could not find required attribute (op)./256"},

@@ -170,7 +170,7 @@ TEST_F(YInstallThreadTest, AFailedRunEndsWithItsErrorTextAndARecordOfWhatItDid)
         {"no rights in the registry",
          [](YTestSandbox&) { YPlatformRegistryDenyWrites(true); },
          "The list of installed programs cannot be changed; nothing has been installed. Please "
-         "start the installation as a user who may install software. Permission denied",
+         "start the installation as a user who may install software. Permission denied.",
          false, {}},
         {"a file where the menu folder must go",
          [](YTestSandbox& box) { box.WriteFile("root/usr/share", "a file"); },

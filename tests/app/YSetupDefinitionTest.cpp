@@ -452,13 +452,13 @@ TEST(YSetupState, AFailedSaveLeavesThePreviousStateWhole)
     // The temporary cannot be made: its folder is gone. The failure names the state.
     const std::string lost = dir.Path("gone/setup.state");
     std::string failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(lost)); });
-    EXPECT_EQ(failure, "Could not write file \"" + lost + "\". No such file or directory/0");
+    EXPECT_EQ(failure, "Could not write file \"" + lost + "\". No such file or directory./0");
 
     // It is written but cannot take the state's place: the state is named, not its temporary.
     const std::string path = dir.Path("setup.state");
     std::filesystem::create_directories(path + "/inside");
     failure = Failure([&] { YSaveSetupState(*second, YFromSystemText(path)); });
-    EXPECT_EQ(failure, "Could not write file \"" + path + "\". Is a directory/0");
+    EXPECT_EQ(failure, "Could not write file \"" + path + "\". Is a directory./0");
     EXPECT_EQ(temporaries(), 0) << "no temporary file left behind";
     std::filesystem::remove_all(path);
 

@@ -508,7 +508,7 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
                           {{"program/sample.bin", kNewSample}, {"program/taken", "t"}});
     const auto beforeSecond = Snapshot(m_box.Path("root"));
     EXPECT_YEXCEPTION(Install(R"(<update name="S" package="1"/>)", *second),
-                      "Could not write file \"" + m_main + "/taken\". Is a directory", 0);
+                      "Could not write file \"" + m_main + "/taken\". Is a directory.", 0);
     EXPECT_TRUE(Snapshot(m_box.Path("root")) == beforeSecond);
 
     // A state that cannot be saved (a folder at its name) once every file is in place: each one

@@ -988,7 +988,7 @@ TEST_F(YWebDownloaderInstallerTest, AnythingButAFileAtTheInstallersNameIsRefused
          [&] { fs::create_symlink(box.Path("outside/copy.exe"), Folder("Product-SETUP.exe")); },
          "A link is in the way, and it is not followed."},
         {"a pipe", [&] { ASSERT_EQ(mkfifo(Folder("Product-SETUP.exe").c_str(), 0600), 0); },
-         "Invalid argument"},
+         "Invalid argument."},
     };
     for (const auto& c : cases) {
         ui.dialogs.answers = {false};

@@ -714,7 +714,7 @@ TEST_F(YInstallFailure, AUserWithoutRightsIsToldBeforeAnythingIsInstalled)
     ASSERT_EQ(log.size(), 2u) << LogText();
     EXPECT_EQ(log[1], "box The list of installed programs cannot be changed; nothing has been "
                       "installed. Please start the installation as a user who may install "
-                      "software. Permission denied");
+                      "software. Permission denied.");
     // Not a folder either.
     EXPECT_EQ(Everything(), std::set<std::string>{});
 }

@@ -19,7 +19,7 @@ namespace e2e {
 namespace {
 
 constexpr uid_t kOtherUser = 65534;
-constexpr const char* kNothingInstalled = "Nothing has been installed.";
+constexpr const char* kChooseAnother = "Please choose another folder.";
 
 // Runs body as the other user in a child process; its result. body may only make system calls (the
 // child is forked from a process with threads).
@@ -80,22 +80,30 @@ protected:
         ASSERT_EQ(chmod(Root("opt").c_str(), 01777), 0);
     }
 
-    // Every default but the program folder, typed as main on the folders page; a failed
-    // installation ends on its page, left with Exit.
-    Ending InstallInto(const std::string& main)
+    // Every default but the program folder, typed as main on the folders page when given: a
+    // refusal there is answered and the wizard left on that page with Exit, and so is the error
+    // page of a failed installation. The processing page is noted when it is reached.
+    Ending InstallOrLeave(const std::string& main = "")
     {
         m_server.SetIndex("<updates/>");
         Script script;
-        script.act = [main](Driver& driver, YControl& window) {
+        const auto told = std::make_shared<bool>(false);
+        script.answer = [told](const std::string& text) {
+            *told = *told || text.find("Please choose another folder.") != std::string::npos;
+            return std::string("Button0");
+        };
+        script.act = [main, told](Driver& driver, YControl& window) {
             auto* wizard = dynamic_cast<YSetupWindow*>(&window);
             const std::string page = wizard && wizard->GetCurrentPage()
                                          ? Utf8(wizard->GetCurrentPage()->GetName())
                                          : std::string();
-            if (page == "onerror") {
+            if (page == "onerror" || page == "onabort" || (page == "directories" && *told)) {
                 driver.Press(window, "Exit", page);
                 return;
             }
-            if (page == "directories")
+            if (page == "processing")
+                driver.Note("page processing");
+            if (page == "directories" && !main.empty())
                 if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main")))
                     if (Utf8(edit->GetText()) != main)
                         edit->SetText(YFromSystemText(main));
@@ -128,6 +136,11 @@ protected:
         };
         return RunEntry(program, arguments, std::move(script), log, 60);
     }
+    bool Reached(const std::string& line) const
+    {
+        const std::vector<std::string> log = Log();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
     std::string Box() const
     {
         for (const std::string& line : Log())
@@ -139,8 +152,9 @@ protected:
 
 // Root installs into a program folder inside a folder every user may write into (sticky, as /tmp),
 // where the other user got there first: a link of theirs to a private folder of root's, a folder
-// of theirs open to all, or a folder of root's that others may write into. The installation is
-// refused before anything is installed, naming the folder and why; what the link leads to stays.
+// of theirs open to all, or a folder of root's that others may write into. The folders page
+// refuses it, naming the folder, why and what to do, before the installation starts; what the
+// link leads to stays.
 TEST_F(YSecondUser, AProgramFolderAnotherUserCouldChangeIsRefusedBeforeAnythingIsInstalled)
 {
     struct Case {
@@ -178,12 +192,13 @@ TEST_F(YSecondUser, AProgramFolderAnotherUserCouldChangeIsRefusedBeforeAnythingI
         const std::string mainBefore = Listing(Main());
         const std::set<std::string> before = Sandbox();
 
-        const Ending ending = InstallOrFail();
+        const Ending ending = InstallOrLeave();
         ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(ending.status, 1) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 2) << ReadFile(Path("log"));
         EXPECT_EQ(Box(), "The folder \"" + Main() + "\" cannot be used: " + c.why + " "
-                             + kNothingInstalled)
+                             + kChooseAnother)
             << ReadFile(Path("log"));
+        EXPECT_FALSE(Reached("page processing")) << ReadFile(Path("log"));
         EXPECT_TRUE(Listing(Path("private")) == privateBefore) << "what the link leads to changed";
         EXPECT_TRUE(Listing(Main()) == mainBefore) << "the program folder changed";
         EXPECT_EQ(Sandbox(), before) << "nothing is installed anywhere";
@@ -193,8 +208,8 @@ TEST_F(YSecondUser, AProgramFolderAnotherUserCouldChangeIsRefusedBeforeAnythingI
 // The program folder is a folder others may add names to, though it is sticky: the shared folder
 // itself (as the program folder chosen to be /tmp), or a folder of root's in it made sticky and
 // open to all. The other user got there first with a folder at a name the product needs and a
-// file of theirs. The product's files may not go where others put names of their own: refused
-// before anything is installed, naming the folder; theirs stay as they were.
+// file of theirs. The product's files may not go where others put names of their own: the
+// folders page refuses it, naming the folder; theirs stay as they were.
 TEST_F(YSecondUser, AProgramFolderOthersMayWriteIntoIsRefusedThoughSticky)
 {
     struct Case {
@@ -222,13 +237,14 @@ TEST_F(YSecondUser, AProgramFolderOthersMayWriteIntoIsRefusedThoughSticky)
         const std::string mainBefore = Listing(c.main);
         const std::set<std::string> before = Sandbox();
 
-        const Ending ending = c.chosen ? InstallInto(c.main) : InstallOrFail();
+        const Ending ending = InstallOrLeave(c.chosen ? c.main : "");
         ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(ending.status, 1) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 2) << ReadFile(Path("log"));
         EXPECT_EQ(Box(), "The folder \"" + c.main
                              + "\" cannot be used: other users may write into it. "
-                             + kNothingInstalled)
+                             + kChooseAnother)
             << ReadFile(Path("log"));
+        EXPECT_FALSE(Reached("page processing")) << ReadFile(Path("log"));
         EXPECT_TRUE(Listing(c.main) == mainBefore) << "the program folder changed";
         EXPECT_EQ(Sandbox(), before) << "nothing is installed anywhere";
     }
@@ -237,7 +253,8 @@ TEST_F(YSecondUser, AProgramFolderOthersMayWriteIntoIsRefusedThoughSticky)
 // Root's own link on the way to the program folder, leading through a folder of root's whose
 // access list lets the other user write: they could swap what the link leads to once root has
 // installed there (the uninstaller the menu runs among it). Refused as the same folder open to all
-// by its mode is, naming the link, before anything is installed; where it leads stays as it was.
+// by its mode is, naming that folder (the one to mend, not the link), on the folders page; where
+// the link leads stays as it was.
 TEST_F(YSecondUser, ALinkThroughAFolderAnotherUserMayWriteByAnAccessListIsRefused)
 {
     m_box.MakeDirectory("listed/programs/Quillmere Notes");
@@ -266,13 +283,14 @@ TEST_F(YSecondUser, ALinkThroughAFolderAnotherUserMayWriteByAnAccessListIsRefuse
         const std::string listedBefore = Listing(Path("listed"));
         const std::set<std::string> before = Sandbox();
 
-        const Ending ending = InstallOrFail();
+        const Ending ending = InstallOrLeave();
         ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(ending.status, 1) << ReadFile(Path("log"));
-        EXPECT_EQ(Box(), "The folder \"" + c.link
-                             + "\" cannot be used: it is a link that another user could change. "
-                             + kNothingInstalled)
+        EXPECT_EQ(ending.status, 2) << ReadFile(Path("log"));
+        EXPECT_EQ(Box(), "The folder \"" + Path("listed")
+                             + "\" cannot be used: other users may write into it. "
+                             + kChooseAnother)
             << ReadFile(Path("log"));
+        EXPECT_FALSE(Reached("page processing")) << ReadFile(Path("log"));
         EXPECT_TRUE(Listing(Path("listed")) == listedBefore) << "where the link leads changed";
         EXPECT_EQ(Sandbox(), before) << "nothing is installed anywhere";
     }
@@ -536,7 +554,7 @@ TEST_F(YSecondUser, AnotherUsersEntryInTheStoreIsNamedInTheRefusal)
     const Case cases[] = {
         {"their folder at the key's name", key, [&] { return mkdir(key.c_str(), 0755) == 0; },
          "Cannot set registry value DisplayName. The folder \"" + key
-             + "\" cannot be used: it belongs to another user."},
+             + "\" cannot be used: it belongs to another user. Please remove it and try again."},
         {"their link at the key's name", key,
          [&] { return symlink(Path("theirs").c_str(), key.c_str()) == 0; },
          "Cannot create registry key QuillmereNotes. The file \"" + key + inTheWay},
@@ -615,7 +633,7 @@ TEST_F(YSecondUser, AUserWithoutTheRightsIsToldWhatToDo)
                   "window uninstaller",
                   "box The list of installed programs cannot be changed; nothing has been removed. "
                   "Please start the uninstallation as a user who may install software. Permission "
-                  "denied",
+                  "denied.",
                   "status Preparing..., bar 0.000000"}));
     EXPECT_EQ(Sandbox(), installed) << "nothing is removed";
 

@@ -143,7 +143,7 @@ TEST_F(YUpdateFault, UpdateSetupIntoAFolderThatCannotBeWrittenGivesUpAtOnce)
     ASSERT_FALSE(run.ending.killed) << "the self-replacement still waits";
     EXPECT_EQ(run.ending.status, 255);
     EXPECT_EQ(run.err, "Could not replace the installed copy \"" + Main("setup.exe") +
-                           "\": Read-only file system\n");
+                           "\": Read-only file system.\n");
     EXPECT_EQ(ReadFile(Main("setup.exe")), "the old copy");
 }
 

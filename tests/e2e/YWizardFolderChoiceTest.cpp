@@ -214,9 +214,10 @@ TEST_F(YWizardFolderChoice, FoldersThatCannotBeUsedAreRefusedUntilOneCan)
     EXPECT_EQ(Log(), (std::vector<std::string>{
                          "window YSetupWindow",
                          "typed /proc/quillmere",
-                         "box Could not create path \"/proc/quillmere\". No such file or directory",
+                         "box Could not create path \"/proc/quillmere\". No such file or "
+                         "directory.",
                          "typed " + typed[1],
-                         "box Could not create path \"" + typed[1] + "\". Not a directory",
+                         "box Could not create path \"" + typed[1] + "\". Not a directory.",
                          "typed rel/Quillmere",
                          "box Please enter a full path.",
                          "typed ~/Apps/Quillmere",

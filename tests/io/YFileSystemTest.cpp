@@ -113,10 +113,10 @@ TEST_F(FileSystem, SystemFoldersFallBackOrFail)
     YTestSandbox::Unset("HOME");
     for (int kind : {Y_PATH_USER, Y_PATH_USERDATA, Y_PATH_USERSTARTMENU, Y_PATH_DOCUMENTS})
         EXPECT_EQ(ThrownMessage([&] { YGetSystemPath(kind); }),
-                  "Could not retrieve system path. No such file or directory")
+                  "Could not retrieve system path. No such file or directory.")
             << "kind " << kind;
     EXPECT_EQ(ThrownMessage([] { YGetSystemPath(16); }),
-              "Could not retrieve system path. Invalid argument");
+              "Could not retrieve system path. Invalid argument.");
     EXPECT_EQ(YToSystemText(YGetSystemPath(Y_PATH_DATA)), box.Path("root") + "/var/lib");
 }
 
@@ -170,7 +170,7 @@ TEST_F(FileSystem, DrivesAreTheRootAndMappedLetters)
     EXPECT_EQ(ThrownMessage([] { YFileEnumerator e("T:/", true, true, nullptr); }),
               "Could not access path \"T:/\" to get file list.");
     EXPECT_EQ(ThrownMessage([] { YCreatePath("T:/new/dir"); }),
-              "Could not create path \"T:/new\". No such file or directory");
+              "Could not create path \"T:/new\". No such file or directory.");
 }
 
 // ---------------------------------------------------------------- listings
@@ -268,9 +268,9 @@ TEST_F(FileSystem, CreatePathMakesEveryLevelAndNamesTheOneThatFailed)
 
     box.WriteFile("a/file", "x");
     EXPECT_EQ(ThrownMessage([&] { YCreatePath(P("a/file/c/d")); }),
-              "Could not create path \"" + P("a/file") + "\". File exists");
+              "Could not create path \"" + P("a/file") + "\". File exists.");
     EXPECT_EQ(ThrownMessage([&] { YCreateDirectory(P("x/y")); }),
-              "Could not create path \"" + P("x/y") + "\". No such file or directory");
+              "Could not create path \"" + P("x/y") + "\". No such file or directory.");
     EXPECT_FALSE(box.Exists("a/file/c"));
 }
 
@@ -314,7 +314,7 @@ TEST_F(FileSystem, RenameNeverReplacesAndSkipsOnlyIdenticalNames)
 
     EXPECT_EQ(ThrownMessage([&] { YRenameFile(P("X.txt"), P("other")); }),
               "Could not rename file \"" + P("X.txt") + "\" to \"" + P("other") +
-                  "\". File exists");
+                  "\". File exists.");
     EXPECT_EQ(box.ReadFile("X.txt"), "x");
     EXPECT_EQ(box.ReadFile("other"), "o");
 
@@ -328,12 +328,12 @@ TEST_F(FileSystem, DeletingFilesAndDirectories)
 {
     box.WriteFile("d/f", "x");
     EXPECT_YEXCEPTION(YRemoveDirectory(P("d")),
-                      "Could not remove directory \"" + P("d") + "\". Directory not empty", 0);
+                      "Could not remove directory \"" + P("d") + "\". Directory not empty.", 0);
     EXPECT_YEXCEPTION(YDeleteFile(P("d")),
-                      "Could not delete file \"" + P("d") + "\". Is a directory", 0);
+                      "Could not delete file \"" + P("d") + "\". Is a directory.", 0);
     YDeleteFile(P("d/f"));
     EXPECT_YEXCEPTION(YDeleteFile(P("d/f")),
-                      "Could not delete file \"" + P("d/f") + "\". No such file or directory", 0);
+                      "Could not delete file \"" + P("d/f") + "\". No such file or directory.", 0);
     YRemoveDirectory(P("d"));
     EXPECT_FALSE(box.Exists("d"));
 }
@@ -423,7 +423,7 @@ TEST_F(FileSystem, TreeOperationsHandleLinksAsLinks)
     box.MakeDirectory("taken");
     EXPECT_YEXCEPTION(YCopyDirectory(P("tree/relative"), P("taken")),
                       "File \"" + P("taken") + "\" could not be created. Make sure there is no "
-                      "write-protected file already existing. File exists",
+                      "write-protected file already existing. File exists.",
                       257)
         << "a link copied over a directory";
 
@@ -636,8 +636,8 @@ TEST_F(FileSystem, ExecuteOpensDocumentsAndAddressesAndReportsWhatCannotRun)
               box.Path("readme.txt") + "\nhttps://example.invalid/page\n");
 
     EXPECT_EQ(ThrownMessage([&] { YExecuteFile(P("missing"), nullptr, "", true); }),
-              "Could not execute file \"" + P("missing") + "\". No such file or directory");
+              "Could not execute file \"" + P("missing") + "\". No such file or directory.");
     YTestSandbox::Set("PATH", box.Path("nothing"));
     EXPECT_EQ(ThrownMessage([&] { YExecuteFile(P("readme.txt"), nullptr, "", false); }),
-              "Could not execute file \"" + P("readme.txt") + "\". No such file or directory");
+              "Could not execute file \"" + P("readme.txt") + "\". No such file or directory.");
 }

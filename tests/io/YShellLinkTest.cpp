@@ -106,10 +106,10 @@ TEST_F(ShellLink, FailuresWriteNothing)
     box.WriteScript("tool", "exit 0\n");
     EXPECT_EQ(ThrownMessage([&] { YCreateFileLink(P("tool"), P("gone/Tool"), "", ""); }),
               "Could not create file link at \"" + P("gone/Tool.desktop") + "\" to \"" + P("tool") +
-                  "\". No such file or directory");
+                  "\". No such file or directory.");
     EXPECT_EQ(ThrownMessage([&] { YCreateFileLink("http://a/b", P("gone/Site"), "", ""); }),
               "Could not create file link at \"" + P("gone/Site.desktop") +
-                  "\" to \"http://a/b\". No such file or directory");
+                  "\" to \"http://a/b\". No such file or directory.");
 }
 
 TEST_F(ShellLink, DeletingRemovesWhatCreationWroteAndAnEarlierWebShortcut)
@@ -122,7 +122,7 @@ TEST_F(ShellLink, DeletingRemovesWhatCreationWroteAndAnEarlierWebShortcut)
     EXPECT_FALSE(box.Exists("Tool.desktop"));
     EXPECT_FALSE(box.Exists("Site.desktop"));
     EXPECT_EQ(ThrownMessage([&] { YDeleteFileLink(P("Site")); }),
-              "Could not delete file \"" + P("Site.desktop") + "\". No such file or directory");
+              "Could not delete file \"" + P("Site.desktop") + "\". No such file or directory.");
 
     // An earlier installation's ".url", alone or beside the entry that replaced it.
     box.WriteFile("Old.url", "[InternetShortcut]\nURL=http://a/b\n");

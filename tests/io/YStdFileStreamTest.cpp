@@ -63,10 +63,10 @@ TEST_F(YStdFileStreamTest, OpenFailuresNameTheFile)
         {Path("missing"), Y_FILE_READ, openText},
         {Path("missing"), Y_FILE_WRITE, openText},
         // The system's reason follows: a full disk and a read-only file system read differently.
-        {Path("plain") + "/below", Y_FILE_WRITE | Y_FILE_CREATE, createText + u" Not a directory"},
+        {Path("plain") + "/below", Y_FILE_WRITE | Y_FILE_CREATE, createText + u" Not a directory."},
         {Path("missing") + "/below", Y_FILE_WRITE | Y_FILE_CREATE,
-         createText + u" No such file or directory"},
-        {m_temp.Path(), Y_FILE_WRITE | Y_FILE_CREATE, createText + u" Is a directory"},
+         createText + u" No such file or directory."},
+        {m_temp.Path(), Y_FILE_WRITE | Y_FILE_CREATE, createText + u" Is a directory."},
         {Path("plain"), 0, openText},             // no mode: the file is not tried
         {Path("plain"), Y_FILE_CREATE, createText},
         {m_temp.Path(), Y_FILE_READ, openText},  // a directory is not a file

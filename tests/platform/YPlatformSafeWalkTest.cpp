@@ -42,7 +42,8 @@ TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
     ASSERT_EQ(chmod(box.Path("shared").c_str(), 01777), 0);
     box.MakeDirectory("listed/target/below");
     const bool lists = YGrantWriteByList(box.Path("listed"), kOther);
-    // A folder of this mode and owner, or (with a target) a link of that owner to it.
+    // A folder of this mode and owner, or (with a target) a link of that owner to it. A link
+    // refused for a folder on its way names that folder as the cause.
     struct Case {
         const char* what;
         uint32_t mode;
@@ -50,6 +51,8 @@ TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
         gid_t group;
         const char* target;            // below the sandbox
         YPlatformUnsafeReason reason;  // None: walked
+        const char* cause = nullptr;   // below the sandbox
+        YPlatformUnsafeReason causeReason = YPlatformUnsafeReason::None;
     };
     const Case cases[] = {
         {"root's folder", 0755, 0, 0, nullptr, YPlatformUnsafeReason::None},
@@ -65,10 +68,13 @@ TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
         {"root's link to root's folder", 0, 0, 0, "elsewhere", YPlatformUnsafeReason::None},
         {"another user's link", 0, kOther, kOther, "elsewhere", YPlatformUnsafeReason::ForeignLink},
         {"root's link through a folder open to all", 0, 0, 0, "open/target",
-         YPlatformUnsafeReason::ForeignLink},
+         YPlatformUnsafeReason::ForeignLink, "open", YPlatformUnsafeReason::OpenToOthers},
         // A folder a link passes through is judged as any level on the way.
         {"root's link through a folder another user may write by its access list", 0, 0, 0,
-         "listed/target", YPlatformUnsafeReason::ForeignLink},
+         "listed/target", YPlatformUnsafeReason::ForeignLink, "listed",
+         YPlatformUnsafeReason::OpenToOthers},
+        {"root's link through a folder of another user's", 0, 0, 0, "theirs/target",
+         YPlatformUnsafeReason::ForeignLink, "theirs", YPlatformUnsafeReason::ForeignOwner},
         {"root's link through a sticky folder open to all", 0, 0, 0, "shared/target",
          YPlatformUnsafeReason::None},
         {"root's link to a folder of another user's", 0, 0, 0, "theirs",
@@ -100,6 +106,8 @@ TEST(PlatformSafeWalk, ALevelAnotherUserCouldChangeIsRefusedAndNamed)
                 EXPECT_EQ(error, EPERM);
                 EXPECT_EQ(walk.reason, c.reason);
                 EXPECT_EQ(walk.level, level);
+                EXPECT_EQ(walk.cause, c.cause ? box.Path(c.cause) : "");
+                EXPECT_EQ(walk.causeReason, c.causeReason);
                 EXPECT_FALSE(folder.IsOpen());
             }
         }
@@ -187,9 +195,17 @@ TEST(PlatformSafeWalk, TheFolderFilesGoIntoIsClosedToOthersEvenWhenSticky)
         EXPECT_EQ(ModeOf(folderPath), c.mode | (c.listed ? 0070 : 0)) << "nothing narrowed";
     }
 
-    // The user's own folder left open, sticky: narrowed, not refused.
+    // The user's own folder left open, sticky: narrowed, not refused; only looked at, it passes
+    // as it stands (the run that follows narrows it).
     box.MakeDirectory("own");
     ASSERT_EQ(chmod(box.Path("own").c_str(), 01777), 0);
+    YPlatformSafeWalk looking;
+    looking.filesGoIn = true;
+    looking.lookOnly = true;
+    looking.narrow = [&](const std::string& level) { return level == box.Path("own"); };
+    YPlatformDirectory looked;
+    EXPECT_EQ(YPlatformOpenSafeFolder(box.Path("own"), false, looked, looking), 0);
+    EXPECT_EQ(ModeOf(box.Path("own")), 01777u);
     YPlatformSafeWalk narrowing;
     narrowing.filesGoIn = true;
     narrowing.narrow = [&](const std::string& level) { return level == box.Path("own"); };

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -575,17 +576,28 @@ TEST_F(YDirectoryPageTest, AFolderThatCannotBeUsedIsRefusedOnNextWithItsReason)
 {
     m_box.WriteFile("blocker", "a file where a folder should be");
     const std::string tooLong = m_box.Path("made/") + std::string(300, 'n');
+    // Folders others may write into: one on the way, and a sticky one the files would go into.
+    const std::string open = m_box.Path("open"), shared = m_box.Path("shared");
+    m_box.MakeDirectory("open");
+    m_box.MakeDirectory("shared");
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string othersMayWrite =
+        "\" cannot be used: other users may write into it. Please choose another folder.";
     struct Case {
         std::string typed;
         std::string message;
     };
     const Case cases[] = {
+        {open + "/Sample", "The folder \"" + open + othersMayWrite},
+        {shared, "The folder \"" + shared + othersMayWrite},
         {"rel/Sample", "Please enter a full path."},
         {"~other/Sample", "Please enter a full path."},
-        {"/proc/quillmere", "Could not create path \"/proc/quillmere\". No such file or directory"},
+        {"/proc/quillmere",
+         "Could not create path \"/proc/quillmere\". No such file or directory."},
         {m_box.Path("blocker/Sample"),
-         "Could not create path \"" + m_box.Path("blocker/Sample") + "\". Not a directory"},
-        {tooLong, "Could not create path \"" + tooLong + "\". File name too long"},
+         "Could not create path \"" + m_box.Path("blocker/Sample") + "\". Not a directory."},
+        {tooLong, "Could not create path \"" + tooLong + "\". File name too long."},
     };
     Build("<install name='Sample'>" + std::string(kNoChoice) +
           "<directory id='main' name='Program' default='{data}/Sample'/>"

@@ -74,7 +74,8 @@ protected:
 // Each failure leaves its box up until it is answered (the progress window does not take it down
 // with it) and ends the program with its status: 4 for mirrors that cannot be reached or
 // understood (a certificate, a client certificate refused or a redirect out of TLS said as what it
-// is), 1 for a download that fails its check, 3 for a damaged definition.
+// is) or serve a part that never matches its digest, 1 for a file whose parts match but whose
+// whole fails its check, 3 for a damaged definition.
 TEST_F(YWebDownloaderRun, EveryFailureStaysUntilAnsweredAndEndsWithItsStatus)
 {
     const YTestCertificates& certificates = YTestCertificateSet();
@@ -82,6 +83,10 @@ TEST_F(YWebDownloaderRun, EveryFailureStaysUntilAnsweredAndEndsWithItsStatus)
     YTestTrustScope trust(certificates.authority);
     Publish("m", {{"notes.txt", "notes", {"some ", "notes\n"}}});
     Publish("bad", {{"notes.txt", "notes", {"some ", "notes\n"}, true}});
+    // Its second part served with other bytes than the index's digest of it.
+    const DownloadFile notes{"notes.txt", "notes", {"some ", "notes\n"}};
+    Publish("badpart", {notes});
+    m_box.WriteFile("www" + notes.PartRoute("badpart", 1), "notes?\n");
     std::map<std::string, std::unique_ptr<YUpdateFixtureServer>> secure;
     for (const auto& [name, certificate] :
          {std::pair<std::string, std::string>{"expired", certificates.expired},
@@ -125,6 +130,9 @@ TEST_F(YWebDownloaderRun, EveryFailureStaysUntilAnsweredAndEndsWithItsStatus)
          "The secure connection to localhost failed: tlsv13 alert certificate required.", 4},
         {"a file that never matches its digest", Definition(Mirror("bad")),
          "The downloaded file is damaged. Please try again later.", 1},
+        // What the mirror serves cannot be used, as an index that does not parse.
+        {"a part that never matches its digest", Definition(Mirror("badpart")),
+         "No mirrors are available. Please check your internet connection.", 4},
         {"a definition without its ID",
          "<downloader><Mirror>" + Mirror("m") + "</Mirror></downloader>",
          "Could not find required attribute (ID).", 3},

@@ -2,12 +2,10 @@
 // record "setup.state" cut, zeroed or emptied, the lock's note lost (as the installation leaves
 // it) or kept (its emptying not on the disk). The uninstaller tells the damaged record and changes
 // nothing; the installation run again, as it asks, and the uninstaller after it leave nothing.
-#include "tests/e2e/YWholeProgramFixture.h"
-#include "tests/support/YSyscallKillPoint.h"
+#include "tests/e2e/YKilledRunFixture.h"
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,16 +23,8 @@ const Damage kDamages[] = {
     {"emptied", [](const std::string&) { return std::string(); }},
 };
 
-class YDamagedRecord : public YWholeProgramTest {
+class YDamagedRecord : public YKilledRunTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(m_server.Error(), "");
-        BuildInstaller();
-        MakeSystemFolders();
-        m_before = Sandbox();
-    }
-
     // The lock's folder in the registry's store, and its file.
     std::string LockFolder() const
     {
@@ -42,11 +32,6 @@ protected:
                     "currentversion/uninstall/.locks");
     }
     std::string LockFile() const { return LockFolder() + "/quillmerenotes.lock"; }
-
-    Ending Uninstall()
-    {
-        return Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
-    }
 
     // The files and folders of the sandbox with the bytes of each file.
     std::map<std::string, std::string> Listing() const
@@ -62,9 +47,7 @@ protected:
     // record's rename is made), else "".
     std::string InstallFresh(bool keepNote)
     {
-        for (const char* part : {"root", "home"})
-            fs::remove_all(Path(part));
-        MakeSystemFolders();
+        RestoreBefore();
         const std::string note = Path("note");
         const std::string lock = LockFile();
         fs::remove(note);
@@ -124,18 +107,8 @@ protected:
             << ReadFile(Path("log"));
         EXPECT_EQ(Listing(), damaged) << "nothing changed";
 
-        const Ending installed = Install();
-        ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(installed.status, 0) << ReadFile(Path("log")) << Err();
-        const Ending removed = Uninstall();
-        ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(removed.status, 0) << Err();
-        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
-                                                   "box Uninstallation has been completed."}));
-        EXPECT_EQ(Sandbox(), m_before);
+        InstallAgainAndUninstall();
     }
-
-    std::set<std::string> m_before;
 };
 
 } // namespace

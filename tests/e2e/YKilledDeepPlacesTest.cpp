@@ -5,60 +5,37 @@
 // place made, or their temporaries (a folder's mode is set between noting it and renaming it into
 // place, after the level above was made); the installation run again and the uninstaller after it
 // leave nothing.
-#include "tests/e2e/YWholeProgramFixture.h"
-#include "tests/support/YSyscallKillPoint.h"
+#include "tests/e2e/YKilledRunFixture.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
 namespace e2e {
 namespace {
 
-using At = std::function<bool(const YSyscallKillCall&)>;
-
-class YKilledDeepPlaces : public YWholeProgramTest {
+class YKilledDeepPlaces : public YKilledRunTest {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(m_server.Error(), "");
-        std::string definition = ReadFile(DemoFolder() + "/install.xml");
-        const std::string main = "default=\"{programfiles}/Quillmere Notes\"";
-        const size_t at = definition.find(main);
-        ASSERT_NE(at, std::string::npos);
-        definition.replace(at, main.size(),
-                           "default=\"{programfiles}/acme/tools/Quillmere Notes\"");
-        const std::string opening = "<install ";
-        ASSERT_NE(definition.find(opening), std::string::npos);
-        definition.insert(definition.find(opening) + opening.size(),
-                          "updateaddress=\"" + m_server.Address() + "\" ");
-        m_box.WriteFile("build/install.xml", definition);
-        YPackBuild(Y(Path("build/install.xml")), Y(DemoFolder() + "/files"),
-                   Y(Path("build/setup.dat")));
-        YPackWriteMD5(Y(Path("build/setup.dat")));
-        YPackWriteSfx(Y(Executable()), Y(Path("build/setup.dat")),
-                      Y(Path("build/quillmere-setup")));
-        fs::permissions(Path("build/quillmere-setup"), fs::perms(0755));
-        MakeSystemFolders();
-        fs::remove_all(Root("usr"));
+        ASSERT_NO_FATAL_FAILURE(
+            BuildInstaller({{"default=\"{programfiles}/Quillmere Notes\"",
+                             "default=\"{programfiles}/acme/tools/Quillmere Notes\""}}));
+        RestoreNewAccount();
         m_before = Sandbox();
+    }
+
+    // As before installation, on a new account: no menus' folder nor the levels above it.
+    void RestoreNewAccount()
+    {
+        RestoreBefore();
+        fs::remove_all(Root("usr"));
     }
 
     std::string DeepMain(const std::string& relative) const
     {
         return Root("opt/acme/tools/Quillmere Notes/" + relative);
     }
-
-    Ending InstallKilled(At at)
-    {
-        m_server.SetIndex("<updates/>");
-        Script script;
-        script.act = &AcceptDefaults;
-        script.beforeEntry = [at] { return YKillAtSyscall(at); };
-        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
-    }
-
-    std::set<std::string> m_before;
 };
 
 } // namespace
@@ -67,11 +44,7 @@ TEST_F(YKilledDeepPlaces, AtEachModeTheNextInstallationAndUninstallLeaveNothing)
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     const std::string calls = Path("calls");
-    const Ending whole = InstallKilled([calls](const YSyscallKillCall& call) {
-        if (call.kind == YSyscallKillCall::SetMode)
-            AppendLine(calls, call.name + "\n");
-        return false;
-    });
+    const Ending whole = InstallKilled(RecordCalls(calls, &SetsMode));
     ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
     ASSERT_EQ(whole.status, 0) << Err();
     ASSERT_TRUE(fs::exists(DeepMain("quillmere.sh")));
@@ -82,25 +55,10 @@ TEST_F(YKilledDeepPlaces, AtEachModeTheNextInstallationAndUninstallLeaveNothing)
     for (size_t point = 1; point <= names.size(); ++point) {
         SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
                      + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
-        for (const char* part : {"root", "home"})
-            fs::remove_all(Path(part));
-        MakeSystemFolders();
-        fs::remove_all(Root("usr"));
-        const Ending killed =
-            InstallKilled([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
-                return call.kind == YSyscallKillCall::SetMode && ++seen == point;
-            });
+        RestoreNewAccount();
+        const Ending killed = InstallKilled(KillAtCall(&SetsMode, point));
         ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
-        const Ending again = Install();
-        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(again.status, 0) << Err();
-        const Ending removed =
-            Entry(DeepMain("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
-        ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(removed.status, 0) << Err();
-        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
-                                                   "box Uninstallation has been completed."}));
-        EXPECT_EQ(Sandbox(), m_before);
+        ASSERT_NO_FATAL_FAILURE(InstallAgainAndUninstall(DeepMain("setup.exe")));
     }
 }
 

@@ -6,11 +6,10 @@
 // so does the temporary of a run still under way.
 #include "app/YReplacingFile.h"
 #include "tests/e2e/YDownloaderFixture.h"
-#include "tests/support/YSyscallKillPoint.h"
+#include "tests/e2e/YKilledRunFixture.h"
 
 #include <chrono>
 #include <csignal>
-#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -62,7 +61,7 @@ protected:
     }
 
     // A run of the downloader; with at, killed before the call it picks.
-    Ending Download(std::function<bool(const YSyscallKillCall&)> at = nullptr)
+    Ending Download(At at = {})
     {
         Script script;
         if (at)
@@ -126,10 +125,9 @@ TEST_F(YKilledDownload, AtEachFileSystemCallTheNextRunLeavesOnlyTheDownload)
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     const std::string calls = Path("calls");
-    const Ending whole = Download([calls](const YSyscallKillCall& call) {
-        AppendLine(calls, std::to_string(int(call.kind)) + " " + call.name + "\n");
-        return false;
-    });
+    const Ending whole = Download(RecordCalls(calls, &EveryCall, [](const YSyscallKillCall& call) {
+        return std::to_string(int(call.kind)) + " " + call.name;
+    }));
     ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
     ASSERT_EQ(whole.status, 0) << Err();
     ExpectOnlyTheDownload();
@@ -140,9 +138,7 @@ TEST_F(YKilledDownload, AtEachFileSystemCallTheNextRunLeavesOnlyTheDownload)
         SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
                      + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
         fs::remove_all(Path("media/quill"));
-        const Ending killed = Download([point, seen = size_t(0)](const YSyscallKillCall&) mutable {
-            return ++seen == point;
-        });
+        const Ending killed = Download(KillAtCall(&EveryCall, point));
         ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
         const Ending again = Download();
         ASSERT_FALSE(again.killed) << ReadFile(Path("log"));

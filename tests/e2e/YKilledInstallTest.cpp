@@ -6,8 +6,7 @@
 // loss could (the next run tells the damaged record, or installs one version anew).
 #include "app/YFileProcessor.h"
 #include "setupui/YSetupWindow.h"
-#include "tests/e2e/YWholeProgramFixture.h"
-#include "tests/support/YSyscallKillPoint.h"
+#include "tests/e2e/YKilledRunFixture.h"
 
 #include <algorithm>
 #include <map>
@@ -18,8 +17,6 @@
 namespace e2e {
 namespace {
 
-using At = std::function<bool(const YSyscallKillCall&)>;
-
 // A call that gives something its mode, or writes the lock's note (the only file written at an
 // offset).
 bool SetsModeOrNotes(const YSyscallKillCall& call)
@@ -27,56 +24,7 @@ bool SetsModeOrNotes(const YSyscallKillCall& call)
     return call.kind == YSyscallKillCall::SetMode || call.kind == YSyscallKillCall::Write;
 }
 
-class YKilledInstall : public YWholeProgramTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(m_server.Error(), "");
-        BuildInstaller();
-        MakeSystemFolders();
-        m_before = Sandbox();
-    }
-
-    // The sandbox as it was before anything was installed.
-    void RestoreBefore()
-    {
-        for (const char* part : {"root", "home"})
-            fs::remove_all(Path(part));
-        MakeSystemFolders();
-    }
-
-    // The installer accepting every default; with at, killed before the call it picks.
-    Ending InstallKilled(At at)
-    {
-        m_server.SetIndex("<updates/>");
-        Script script;
-        script.act = &AcceptDefaults;
-        script.beforeEntry = [at] { return YKillAtSyscall(at); };
-        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
-    }
-
-    // The uninstaller with its button pressed; with cancel, left without removing.
-    Ending Uninstall(bool cancel = false)
-    {
-        return Entry(Main("setup.exe"), {},
-                     Pressing("uninstaller", cancel ? "Cancel" : "Uninstall"));
-    }
-
-    // Appends the kind and name of each call SetsModeOrNotes picks to the file calls, one line
-    // each.
-    static At Recording(const std::string& calls)
-    {
-        return [calls](const YSyscallKillCall& call) {
-            if (!SetsModeOrNotes(call))
-                return false;
-            AppendLine(calls,
-                       (call.kind == YSyscallKillCall::Write ? "note " : "mode ") + call.name + "\n");
-            return false;
-        };
-    }
-
-    std::set<std::string> m_before;
-};
+class YKilledInstall : public YKilledRunTest {};
 
 } // namespace
 
@@ -87,7 +35,10 @@ TEST_F(YKilledInstall, AtEachModeAndNoteTheNextInstallationAndUninstallLeaveNoth
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     const std::string calls = Path("calls");
-    const Ending whole = InstallKilled(Recording(calls));
+    const Ending whole =
+        InstallKilled(RecordCalls(calls, &SetsModeOrNotes, [](const YSyscallKillCall& call) {
+            return (call.kind == YSyscallKillCall::Write ? "note " : "mode ") + call.name;
+        }));
     ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
     ASSERT_EQ(whole.status, 0) << Err();
     const std::vector<std::string> names = Lines(ReadFile(calls));
@@ -97,20 +48,9 @@ TEST_F(YKilledInstall, AtEachModeAndNoteTheNextInstallationAndUninstallLeaveNoth
         SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
                      + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
         RestoreBefore();
-        const Ending killed =
-            InstallKilled([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
-                return SetsModeOrNotes(call) && ++seen == point;
-            });
+        const Ending killed = InstallKilled(KillAtCall(&SetsModeOrNotes, point));
         ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
-        const Ending again = Install();
-        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(again.status, 0) << Err();
-        const Ending removed = Uninstall();
-        ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(removed.status, 0) << Err();
-        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
-                                                   "box Uninstallation has been completed."}));
-        EXPECT_EQ(Sandbox(), m_before);
+        ASSERT_NO_FATAL_FAILURE(InstallAgainAndUninstall());
     }
 }
 
@@ -136,7 +76,8 @@ TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAn
     };
     const Next nexts[] = {
         {"the installer, left at once", [this] { return StartInstallerAndLeave(); }, 2},
-        {"the uninstaller, left without removing", [this] { return Uninstall(true); }, 2},
+        {"the uninstaller, left without removing",
+         [this] { return Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Cancel")); }, 2},
         {"the update manager, with nothing offered",
          [this] {
              m_server.SetIndex("<updates/>");
@@ -277,12 +218,7 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
         EXPECT_EQ(name.find("setup.journal"), std::string::npos) << name;
         EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
     }
-    const Ending removed = Uninstall();
-    ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
-    EXPECT_EQ(removed.status, 0) << Err();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
-                                               "box Uninstallation has been completed."}));
-    EXPECT_EQ(Sandbox(), m_before);
+    UninstallLeavesNothing();
 }
 
 } // namespace e2e

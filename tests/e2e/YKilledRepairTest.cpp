@@ -2,28 +2,19 @@
 // (a repair) and killed at each call that gives a new file or folder its mode: its temporaries
 // stand in folders earlier runs made, which no note of the killed run names. The uninstaller at
 // once, or the installer again and the uninstaller, leave nothing of the product.
-#include "tests/e2e/YWholeProgramFixture.h"
-#include "tests/support/YSyscallKillPoint.h"
+#include "tests/e2e/YKilledRunFixture.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
 namespace e2e {
 namespace {
 
-using At = std::function<bool(const YSyscallKillCall&)>;
-
-constexpr const char* kRepairRemovedAll = "box Uninstallation has been completed.";
-
-class YKilledRepair : public YWholeProgramTest {
+class YKilledRepair : public YKilledRunTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_server.Error(), "");
-        BuildInstaller();
-        MakeSystemFolders();
-        m_before = Sandbox();
+        ASSERT_NO_FATAL_FAILURE(YKilledRunTest::SetUp());
         ASSERT_EQ(Install().status, 0) << Err();
     }
 
@@ -49,38 +40,13 @@ protected:
         ASSERT_EQ(ReadFile(Main("help/index.txt")), "Help.\n");
     }
 
-    // The installer accepting every default, killed before the call at picks.
-    Ending InstallKilled(At at)
-    {
-        m_server.SetIndex("<updates/>");
-        Script script;
-        script.act = &AcceptDefaults;
-        script.beforeEntry = [at] { return YKillAtSyscall(at); };
-        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
-    }
-
-    // The uninstaller says that everything went, and nothing of the product is left.
-    void UninstallLeavesNothing()
-    {
-        const Ending removed =
-            Entry(Main("setup.exe"), {}, Pressing("uninstaller", "Uninstall"));
-        ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(removed.status, 0) << Err();
-        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", kRepairRemovedAll}));
-        EXPECT_EQ(Sandbox(), m_before);
-    }
-
     // A repair over the product as it stands, killed at each call that gives a new file or
     // folder its mode; then the uninstaller at once, and the installer again and the uninstaller.
     void KillEachRepairAndRemove()
     {
         SaveSandbox("installed");
         const std::string calls = Path("calls");
-        const Ending whole = InstallKilled([calls](const YSyscallKillCall& call) {
-            if (call.kind == YSyscallKillCall::SetMode)
-                AppendLine(calls, call.name + "\n");
-            return false;
-        });
+        const Ending whole = InstallKilled(RecordCalls(calls, &SetsMode));
         ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
         ASSERT_EQ(whole.status, 0) << Err();
         const std::vector<std::string> names = Lines(ReadFile(calls));
@@ -90,10 +56,7 @@ protected:
             SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
                          + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
             RestoreSandbox("installed");
-            const Ending killed =
-                InstallKilled([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
-                    return call.kind == YSyscallKillCall::SetMode && ++seen == point;
-                });
+            const Ending killed = InstallKilled(KillAtCall(&SetsMode, point));
             ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
             SaveSandbox("killed");
             {
@@ -102,14 +65,9 @@ protected:
             }
             SCOPED_TRACE("then the installer and the uninstaller");
             RestoreSandbox("killed");
-            const Ending again = Install();
-            ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
-            EXPECT_EQ(again.status, 0) << Err();
-            UninstallLeavesNothing();
+            ASSERT_NO_FATAL_FAILURE(InstallAgainAndUninstall());
         }
     }
-
-    std::set<std::string> m_before;
 };
 
 } // namespace

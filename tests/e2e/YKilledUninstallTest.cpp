@@ -2,8 +2,7 @@
 // file or a folder: one further run of what the user still has (the uninstaller where it is still
 // there, else the installer, left at its first page) leaves nothing of the product.
 #include "setupui/YSetupWindow.h"
-#include "tests/e2e/YWholeProgramFixture.h"
-#include "tests/support/YSyscallKillPoint.h"
+#include "tests/e2e/YKilledRunFixture.h"
 
 #include <set>
 #include <string>
@@ -17,28 +16,14 @@ bool Deletes(const YSyscallKillCall& call)
     return call.kind == YSyscallKillCall::Remove || call.kind == YSyscallKillCall::RemoveFolder;
 }
 
-class YKilledUninstall : public YWholeProgramTest {
+class YKilledUninstall : public YKilledRunTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_server.Error(), "");
-        BuildInstaller();
-        MakeSystemFolders();
-        m_before = Sandbox();
+        ASSERT_NO_FATAL_FAILURE(YKilledRunTest::SetUp());
         ASSERT_EQ(Install().status, 0) << Err();
         SaveSandbox("installed");
     }
-
-    // The uninstaller with its button pressed; with at, killed before the call it picks.
-    Ending Uninstall(std::function<bool(const YSyscallKillCall&)> at = {})
-    {
-        Script script = Pressing("uninstaller", "Uninstall");
-        if (at)
-            script.beforeEntry = [at] { return YKillAtSyscall(at); };
-        return Entry(Main("setup.exe"), {}, std::move(script));
-    }
-
-    std::set<std::string> m_before;
 };
 
 } // namespace
@@ -48,11 +33,7 @@ TEST_F(YKilledUninstall, AtEachDeletionOneFurtherRunLeavesNothingOfTheProduct)
     Y_SKIP_WITHOUT_KILL_POINT();
     // The deleting calls of a whole uninstallation, as the watcher sees them: one line each.
     const std::string calls = Path("calls");
-    const Ending whole = Uninstall([calls](const YSyscallKillCall& call) {
-        if (Deletes(call))
-            AppendLine(calls, call.name + "\n");
-        return false;
-    });
+    const Ending whole = Uninstall(RecordCalls(calls, &Deletes));
     ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
     ASSERT_EQ(whole.status, 0) << Err();
     ASSERT_EQ(Sandbox(), m_before) << "a whole uninstallation leaves nothing";
@@ -63,9 +44,7 @@ TEST_F(YKilledUninstall, AtEachDeletionOneFurtherRunLeavesNothingOfTheProduct)
         SCOPED_TRACE("killed before deleting call " + std::to_string(point) + " of "
                      + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
         RestoreSandbox("installed");
-        const Ending killed = Uninstall([point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
-            return Deletes(call) && ++seen == point;
-        });
+        const Ending killed = Uninstall(KillAtCall(&Deletes, point));
         ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
         const bool uninstaller = fs::exists(Main("setup.exe")) && fs::exists(Main("setup.state"));
         const Ending next = uninstaller ? Uninstall() : StartInstallerAndLeave();
@@ -74,8 +53,7 @@ TEST_F(YKilledUninstall, AtEachDeletionOneFurtherRunLeavesNothingOfTheProduct)
         // The uninstaller finds everything it removes in its place, or already gone.
         if (uninstaller) {
             EXPECT_EQ(next.status, 0) << Err();
-            EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
-                                                       "box Uninstallation has been completed."}));
+            EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", kEverythingRemoved}));
         } else {
             EXPECT_EQ(Log(), (std::vector<std::string>{
                                  "window YSetupWindow",
@@ -112,12 +90,7 @@ TEST_F(YKilledUninstall, TheInstallersStartLeavesAWorkingUninstallerToFinish)
     ASSERT_FALSE(idle.killed) << ReadFile(Path("log"));
     EXPECT_EQ(product(), left);
 
-    const Ending ending = Uninstall();
-    ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
-    EXPECT_EQ(ending.status, 0) << Err();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller",
-                                               "box Uninstallation has been completed."}));
-    EXPECT_EQ(Sandbox(), m_before);
+    UninstallLeavesNothing();
 }
 
 } // namespace e2e

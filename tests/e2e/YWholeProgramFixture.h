@@ -463,11 +463,17 @@ protected:
     }
     static YString Y(const std::string& text) { return YFromSystemText(text); }
 
-    // The demo's installer in build/: its definition with the update server's address, the
-    // payload, its digest and the real program in front of it.
-    void BuildInstaller()
+    // The demo's installer in build/: its definition with the update server's address (and each
+    // text of changes replaced by its value), the payload, its digest and the real program in
+    // front of it.
+    void BuildInstaller(const std::map<std::string, std::string>& changes = {})
     {
         std::string definition = ReadFile(DemoFolder() + "/install.xml");
+        for (const auto& [from, to] : changes) {
+            const size_t found = definition.find(from);
+            ASSERT_NE(found, std::string::npos) << from;
+            definition.replace(found, from.size(), to);
+        }
         const std::string opening = "<install ";
         const size_t at = definition.find(opening);
         ASSERT_NE(at, std::string::npos);

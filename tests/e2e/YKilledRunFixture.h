@@ -1,0 +1,111 @@
+#pragma once
+// Test helper of the whole-program runs killed at a system call: a whole run first records the
+// calls of a kind, one line each, then a run is killed before each of them in turn. The demo's
+// installer and uninstaller run so, and the sandbox is put back as it was before installation.
+#include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/support/YSyscallKillPoint.h"
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+// Picks a call the watcher is handed: the one a run is killed before, or one to record.
+using At = std::function<bool(const YSyscallKillCall&)>;
+
+// Every call the watcher is handed.
+inline bool EveryCall(const YSyscallKillCall&) { return true; }
+
+// A call that gives a new folder or file its mode.
+inline bool SetsMode(const YSyscallKillCall& call)
+{
+    return call.kind == YSyscallKillCall::SetMode;
+}
+
+// The point-th call pick accepts (from 1). Each run counts anew, in its own child's copy.
+inline At KillAtCall(At pick, size_t point)
+{
+    return [pick = std::move(pick), point, seen = size_t(0)](const YSyscallKillCall& call) mutable {
+        return pick(call) && ++seen == point;
+    };
+}
+
+// Kills nothing: appends a line to the file calls for each call pick accepts (what line makes of
+// it, else its name), so that the lines of a whole run count the points to kill a run at.
+inline At RecordCalls(const std::string& calls, At pick,
+                      std::function<std::string(const YSyscallKillCall&)> line = {})
+{
+    return [calls, pick = std::move(pick), line = std::move(line)](const YSyscallKillCall& call) {
+        if (pick(call))
+            AppendLine(calls, (line ? line(call) : call.name) + "\n");
+        return false;
+    };
+}
+
+class YKilledRunTest : public YWholeProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_server.Error(), "");
+        BuildInstaller();
+        MakeSystemFolders();
+        m_before = Sandbox();
+    }
+
+    // The sandbox as it was before anything was installed.
+    void RestoreBefore()
+    {
+        for (const char* part : {"root", "home"})
+            fs::remove_all(Path(part));
+        MakeSystemFolders();
+    }
+
+    // The installer accepting every default, killed before the call at picks.
+    Ending InstallKilled(At at)
+    {
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = &AcceptDefaults;
+        script.beforeEntry = [at] { return YKillAtSyscall(at); };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
+
+    // The uninstaller with its button pressed (the product's copy at program, by default the
+    // demo's in its usual place); with at, killed before the call it picks.
+    Ending Uninstall(At at = {}, const std::string& program = "")
+    {
+        Script script = Pressing("uninstaller", "Uninstall");
+        if (at)
+            script.beforeEntry = [at] { return YKillAtSyscall(at); };
+        return Entry(program.empty() ? Main("setup.exe") : program, {}, std::move(script));
+    }
+
+    // The uninstaller says that everything went, and nothing of the product is left.
+    void UninstallLeavesNothing(const std::string& program = "")
+    {
+        const Ending removed = Uninstall({}, program);
+        ASSERT_FALSE(removed.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(removed.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window uninstaller", kEverythingRemoved}));
+        EXPECT_EQ(Sandbox(), m_before);
+    }
+
+    // The installer run again, every default accepted, and then the uninstaller leave nothing.
+    void InstallAgainAndUninstall(const std::string& program = "")
+    {
+        const Ending again = Install();
+        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(again.status, 0) << ReadFile(Path("log")) << Err();
+        UninstallLeavesNothing(program);
+    }
+
+    static constexpr const char* kEverythingRemoved = "box Uninstallation has been completed.";
+
+    std::set<std::string> m_before;
+};
+
+} // namespace e2e

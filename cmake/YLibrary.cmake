@@ -41,15 +41,25 @@ endfunction()
 # that many shards of the whole executable. Shards start a few dozen processes instead of
 # thousands, which counts where a process is slow to start (under the sanitizers a fifth of a
 # second each). Each process gets Y_TEST_TIMEOUT seconds, and is told so in the variable of that
-# name (tests/support/YTestDeadline.h).
+# name (tests/support/YTestDeadline.h). An executable whose cases are long (whole-program runs)
+# sets Y_TEST_SHARD_FACTOR in its folder before it is added: it gets that many times the shards,
+# and they start first, so that no long shard is left running alone at the end while the other
+# processors wait.
 function(y_register_test name)
   set(timeout "Y_TEST_TIMEOUT=${Y_TEST_TIMEOUT}")
   if(Y_TEST_SHARDS GREATER 0)
-    math(EXPR last "${Y_TEST_SHARDS} - 1")
+    set(shards ${Y_TEST_SHARDS})
+    set(cost 0)
+    if(Y_TEST_SHARD_FACTOR GREATER 1)
+      math(EXPR shards "${Y_TEST_SHARDS} * ${Y_TEST_SHARD_FACTOR}")
+      set(cost 1000)
+    endif()
+    math(EXPR last "${shards} - 1")
     foreach(index RANGE ${last})
       add_test(NAME ${name}.shard${index} COMMAND ${name})
-      set_tests_properties(${name}.shard${index} PROPERTIES TIMEOUT ${Y_TEST_TIMEOUT} ENVIRONMENT
-        "GTEST_TOTAL_SHARDS=${Y_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${timeout};${ARGN}")
+      set_tests_properties(${name}.shard${index} PROPERTIES TIMEOUT ${Y_TEST_TIMEOUT} COST ${cost}
+        ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};${timeout};${ARGN}")
     endforeach()
   else()
     # The discovered tests' properties are written out one argument each: a list would lose its

@@ -19,10 +19,18 @@ endfunction()
 function(y_add_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} y_options GTest::gtest GTest::gtest_main GTest::gmock)
-  # Every test includes the test framework: compiling its headers once per executable instead
-  # of once per file nearly halves the tests' build time.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main)
+  y_test_options(${name})
+  # Every test includes the test framework: its headers are compiled once for all executables
+  # (y_test_framework_headers) instead of once per file, or once per executable.
+  target_precompile_headers(${name} REUSE_FROM y_test_framework_headers)
+  y_register_test(${name} "Y_WINDOW_BACKEND=headless")
+endfunction()
+
+# y_test_options(target): what every test executable is compiled with; the precompiled
+# framework headers are only used where these are the same.
+function(y_test_options name)
+  target_link_libraries(${name} PRIVATE y_options GTest::gtest GTest::gmock)
   # Test code itself needs little optimisation: at -O1 with line tables only it compiles in
   # about half the time, and in the sanitizer builds (Debug) clang compiles it without any in
   # half the time again. The libraries under test keep the build type's flags.
@@ -33,7 +41,16 @@ function(y_add_test name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
-  y_register_test(${name} "Y_WINDOW_BACKEND=headless")
+endfunction()
+
+# y_add_test_framework_headers(): the target whose precompiled test framework headers every
+# test executable reuses, made once before the first test.
+function(y_add_test_framework_headers)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/y_test_framework_headers.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled headers' own translation unit.\n")
+  add_library(y_test_framework_headers OBJECT ${source})
+  y_test_options(y_test_framework_headers)
+  target_precompile_headers(y_test_framework_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
 # y_register_test(name [variable=value...]): registers a GoogleTest executable with CTest, run

@@ -44,7 +44,7 @@ TEST_F(YKilledInstall, AtEachModeAndNoteTheNextInstallationAndUninstallLeaveNoth
     const std::vector<std::string> names = Lines(ReadFile(calls));
     ASSERT_GT(names.size(), 30u);
 
-    for (size_t point = 1; point <= names.size(); ++point) {
+    for (const size_t point : KillPoints(names.size())) {
         SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
                      + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
         RestoreBefore();

@@ -34,6 +34,32 @@ inline At KillAtCall(At pick, size_t point)
     };
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define Y_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Y_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The points, from 1 to count, a loop kills a run at: every one. Under AddressSanitizer each run
+// costs several times as much, and the sanitizer looks at the same code whichever point a run
+// ends at: there every third point and the last are tried (the normal build tries them all).
+inline std::vector<size_t> KillPoints(size_t count)
+{
+#ifdef Y_TEST_ADDRESS_SANITIZER
+    constexpr size_t step = 3;
+#else
+    constexpr size_t step = 1;
+#endif
+    std::vector<size_t> points;
+    for (size_t point = 1; point <= count; point += step)
+        points.push_back(point);
+    if (!points.empty() && points.back() != count)
+        points.push_back(count);
+    return points;
+}
+
 // Kills nothing: appends a line to the file calls for each call pick accepts (what line makes of
 // it, else its name), so that the lines of a whole run count the points to kill a run at.
 inline At RecordCalls(const std::string& calls, At pick,

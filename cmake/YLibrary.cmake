@@ -31,11 +31,9 @@ endfunction()
 # framework headers are only used where these are the same.
 function(y_test_options name)
   target_link_libraries(${name} PRIVATE y_options GTest::gtest GTest::gmock)
-  # Test code itself needs little optimisation: at -O1 with line tables only it compiles in
-  # about half the time, and in the sanitizer builds (Debug) clang compiles it without any in
-  # half the time again. The libraries under test keep the build type's flags.
-  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>"
-                                         "$<$<CONFIG:Debug>:-O0>")
+  # Test code itself needs no optimisation: without any it compiles in about a third of the
+  # time -O2 -g takes, and runs little longer, the libraries under test keeping their flags.
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Debug>:-O0>")
   # With the framework precompiled, g++ 12 takes string concatenations inlined into test
   # bodies for out-of-bounds copies (a known false positive); the libraries keep the warning.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -94,7 +94,17 @@ TEST_F(YRefusalWithWhatToDo, AFolderOthersMayWriteIntoIsRefusedByTheFoldersPage)
             continue;
         SCOPED_TRACE(c.what);
         FreshSystem();
-        const std::set<std::string> before = Names(c.named);
+        // Other processes come and go in the shared temporary folder: there only the product's
+        // own names are looked for, never the whole tree.
+        const auto present = [&product] {
+            std::set<std::string> found;
+            std::error_code error;
+            for (const std::string& name : product)
+                if (fs::exists("/tmp/" + name, error))
+                    found.insert(name);
+            return found;
+        };
+        const std::set<std::string> before = c.named == "/tmp" ? present() : Names(c.named);
         Script script;
         const auto refused = std::make_shared<bool>(false);
         script.answer = [refused](const std::string&) {
@@ -126,8 +136,7 @@ TEST_F(YRefusalWithWhatToDo, AFolderOthersMayWriteIntoIsRefusedByTheFoldersPage)
         EXPECT_TRUE(fs::is_regular_file(Main("setup.state")));
         EXPECT_TRUE(fs::is_regular_file(Root("var/lib/Quillmere Notes/Plugins/quillmere.plugin")));
         if (c.named == "/tmp") {
-            for (const std::string& name : product)
-                EXPECT_FALSE(fs::exists("/tmp/" + name) && !before.count(name)) << name;
+            EXPECT_EQ(present(), before) << "nothing went into the refused folder";
         } else {
             EXPECT_EQ(Names(c.named), before) << "nothing went into the refused folder";
         }

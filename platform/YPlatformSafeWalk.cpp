@@ -47,12 +47,16 @@ int SafeWalkRefuse(YPlatformSafeWalk& walk, const std::string& path, YPlatformUn
     return EPERM;
 }
 
-// Whether YPlatformNarrowLevel could narrow level: the user's own, held to be written.
-bool SafeWalkCanNarrow(const YPlatformDirectory& level)
+// Whether level can be narrowed by its descriptor: 0 when it is the user's own and held to be
+// written (info then its status), EPERM for another's, EBADF for one held only to be passed
+// through, or the system's error.
+int SafeWalkNarrowable(const YPlatformDirectory& level, struct stat& info)
 {
-    struct stat info {};
-    return fstat(level.Descriptor(), &info) == 0 && info.st_uid == geteuid()
-           && (fcntl(level.Descriptor(), F_GETFL) & O_PATH) == 0;
+    if (fstat(level.Descriptor(), &info) != 0)
+        return errno;
+    if (info.st_uid != geteuid())
+        return EPERM;
+    return (fcntl(level.Descriptor(), F_GETFL) & O_PATH) == 0 ? 0 : EBADF;
 }
 
 } // namespace
@@ -82,9 +86,10 @@ int YPlatformJudgeLevel(const YPlatformDirectory& level, const std::string& path
     if (int error = YPlatformLevelSafety(level, shared, reason))
         return error;
     // Only a folder of the user's own can be narrowed, and only by its descriptor: a folder held
-    // only to be passed through cannot, and stays refused.
+    // only to be passed through cannot, and stays refused. A look ahead asks only whether it could.
+    struct stat info {};
     if (reason == YPlatformUnsafeReason::OpenToOthers && walk.narrow && walk.narrow(path)
-        && (walk.lookOnly ? SafeWalkCanNarrow(level) : YPlatformNarrowLevel(level) == 0))
+        && (walk.lookOnly ? SafeWalkNarrowable(level, info) : YPlatformNarrowLevel(level)) == 0)
         reason = YPlatformUnsafeReason::None;
     return reason == YPlatformUnsafeReason::None ? 0 : SafeWalkRefuse(walk, path, reason);
 }
@@ -169,10 +174,8 @@ int YPlatformOpenSafeFolderBelow(const YPlatformDirectory& top, const std::strin
 int YPlatformNarrowLevel(const YPlatformDirectory& level)
 {
     struct stat info {};
-    if (fstat(level.Descriptor(), &info) != 0)
-        return errno;
-    if (info.st_uid != geteuid())
-        return EPERM;
+    if (const int error = SafeWalkNarrowable(level, info))
+        return error;
     return fchmod(level.Descriptor(), info.st_mode & 07755) == 0 ? 0 : errno;
 }
 

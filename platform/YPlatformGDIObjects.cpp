@@ -1,19 +1,10 @@
 #include "platform/YPlatformGDIObjects.h"
+#include "platform/YPlatformSanitizer.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define Y_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define Y_ASAN 1
-#endif
-#endif
-#ifndef Y_ASAN
-#define Y_ASAN 0
-#endif
 #if Y_ASAN
 #include <sanitizer/asan_interface.h>
 #endif

@@ -2,6 +2,7 @@
 // Test helper of the whole-program runs killed at a system call: a whole run first records the
 // calls of a kind, one line each, then a run is killed before each of them in turn. The demo's
 // installer and uninstaller run so, and the sandbox is put back as it was before installation.
+#include "platform/YPlatformSanitizer.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YSyscallKillPoint.h"
 
@@ -34,24 +35,12 @@ inline At KillAtCall(At pick, size_t point)
     };
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define Y_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define Y_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // The points, from 1 to count, a loop kills a run at: every one. Under AddressSanitizer each run
 // costs several times as much, and the sanitizer looks at the same code whichever point a run
 // ends at: there every third point and the last are tried (the normal build tries them all).
 inline std::vector<size_t> KillPoints(size_t count)
 {
-#ifdef Y_TEST_ADDRESS_SANITIZER
-    constexpr size_t step = 3;
-#else
-    constexpr size_t step = 1;
-#endif
+    constexpr size_t step = Y_ASAN ? 3 : 1;
     std::vector<size_t> points;
     for (size_t point = 1; point <= count; point += step)
         points.push_back(point);

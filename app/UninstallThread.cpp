@@ -152,6 +152,7 @@ void UninstallThread::Uninstall()
     std::vector<YString> anchors = places;
     anchors.insert(anchors.end(), shortcutFolders.begin(), shortcutFolders.end());
     YInstallFolders leftovers(lock, places, shortcutFolders);
+    leftovers.AddOwnFiles(YGetProductFiles(state, mainPath, m_adminRights));
     std::vector<YString> folders = leftovers.ClearLeftFolders(mainPath);
     if (removed) {
         m_nothingToDo = true;

@@ -247,20 +247,15 @@ std::string YSetupTemporaryPrefix(const std::string& name)
 
 bool YIsSetupTemporaryName(const std::string& name)
 {
-    static const std::string marker = kYSetupTemporaryMarker;
-    const size_t at = name.rfind(marker);
-    return at != std::string::npos
-           && YPlatformDirectory::IsUniqueSuffix(name.substr(at + marker.size()));
+    return YPlatformDirectory::IsUniqueName(name, kYSetupTemporaryMarker);
 }
 
 bool YIsSetupTemporaryOf(const std::string& name, const std::string& file)
 {
-    for (const std::string& prefix : {YSetupTemporaryPrefix(file), file + kYSetupTemporaryMarker}) {
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
-            && YPlatformDirectory::IsUniqueSuffix(name.substr(prefix.size())))
-            return true;
-    }
-    return false;
+    return !file.empty()
+           && (YPlatformDirectory::IsUniqueName(name, kYSetupTemporaryMarker,
+                                                YPlatformDirectory::TemporaryTag(file))
+               || YPlatformDirectory::IsUniqueName(name, kYSetupTemporaryMarker, file));
 }
 
 YFileProcessor::YFileProcessor()

@@ -60,9 +60,10 @@ inline constexpr const char* kYSetupTemporaryMarker = ".ysetup-partial-";
 // The prefix of the installation's temporaries of the file name (a name, not a path).
 std::string YSetupTemporaryPrefix(const std::string& name);
 
-// Whether name is one a temporary of the installation gets: anything (the digest of a file's
-// name, or an older run's file name itself, or nothing), the marker, and six random lower-case
-// letters or digits.
+// Whether name is one a temporary of the installation gets, of any file: the digest of a file's
+// name (YPlatformDirectory::IsUniqueName), the marker, and six random lower-case letters or
+// digits. An older run's form (the file's own name for the digest) counts only by
+// YIsSetupTemporaryOf, for a file that is known.
 bool YIsSetupTemporaryName(const std::string& name);
 // Whether name is a temporary of the installation of the file file: its prefix, or the prefix an
 // older run gave it (the file's name and the marker), and six random characters.

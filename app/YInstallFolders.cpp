@@ -134,35 +134,32 @@ int OpenHolder(const std::string& path, const std::set<std::string>& made,
     return 0;
 }
 
-bool IsDigits(const std::string& text)
-{
-    return !text.empty()
-           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool IsStateTemporaryName(const std::string& name) { return YIsSetupStateTemporaryName(name); }
 
-// The names the installation's temporaries get: a file's, one moved aside and the installed
-// copy's, the state's, and those of the walks that write small files (".name.pid.n.tmp").
-bool IsTemporaryName(const std::string& name)
+const std::set<std::string> kNoNames;
+
+// Whether name is a temporary the program gives a file of the product in a folder whose files
+// are names: one of the installation's (a file's, one moved aside, the installed copy's: of any
+// file, an update may bring names no record lists) or the record's, and a small file's (a menu
+// entry's, ".tag.pid.n.tmp") only with the tag of one of names. An earlier build's forms (the
+// file's own name for the tag) only for one of names.
+bool IsOwnTemporary(const std::string& name, const std::set<std::string>& names)
 {
     if (YIsSetupTemporaryName(name) || IsStateTemporaryName(name))
         return true;
-    const std::string tail = ".tmp";
-    if (name.size() <= tail.size() + 1 || name[0] != '.'
-        || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
-        return false;
-    const std::string stem = name.substr(0, name.size() - tail.size());
-    const size_t counter = stem.rfind('.');
-    const size_t pid = counter == std::string::npos || counter == 0 ? std::string::npos
-                                                                   : stem.rfind('.', counter - 1);
-    return pid != std::string::npos && pid > 0 && IsDigits(stem.substr(counter + 1))
-           && IsDigits(stem.substr(pid + 1, counter - pid - 1));
+    if (YPlatformDirectory::IsTemporaryName(name)) {
+        const std::string tag = name.substr(1, 16);
+        return std::any_of(names.begin(), names.end(), [&tag](const std::string& file) {
+            return YPlatformDirectory::TemporaryTag(file) == tag;
+        });
+    }
+    return std::any_of(names.begin(), names.end(),
+                       [&name](const std::string& file) { return YIsSetupTemporaryOf(name, file); });
 }
 
-// In a folder a run that died made: its temporaries, and in the main path an installed copy or a
-// state alone.
-void ClearLeftFiles(const YPlatformDirectory& folder, bool main)
+// In a folder a run that died made, whose files are names: its temporaries, and in the main path
+// an installed copy or a state alone.
+void ClearLeftFiles(const YPlatformDirectory& folder, bool main, const std::set<std::string>& names)
 {
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (folder.List(entries) != 0)
@@ -173,7 +170,7 @@ void ClearLeftFiles(const YPlatformDirectory& folder, bool main)
     for (const auto& [name, kind] : entries) {
         if (kind != YPlatformFileKind::File)
             continue;
-        if (IsTemporaryName(name))
+        if (IsOwnTemporary(name, names))
             folder.DeleteFile(name);
         hasCopy = hasCopy || name == copy;
         hasState = hasState || name == state;
@@ -278,7 +275,7 @@ std::vector<YString> YInstallFolders::ClearNotedFiles(const YString& mainPath)
                                       const std::string& name) {
         YPlatformDirectory folder;
         if (holder.OpenChild(name, folder) == 0)
-            ClearLeftFiles(folder, path == main);
+            ClearLeftFiles(folder, path == main, OwnNamesIn(path));
     });
     return noted;
 }
@@ -287,11 +284,27 @@ void YInstallFolders::ClearTemporaries(const std::vector<YString>& folders) cons
 {
     std::vector<YString> refused;
     ForEachHeld(YProductFolders(folders, m_roots, m_places, refused), m_anchors,
-                [](const std::string&, const YPlatformDirectory& holder, const std::string& name) {
+                [this](const std::string& path, const YPlatformDirectory& holder,
+                       const std::string& name) {
                     YPlatformDirectory folder;
                     if (holder.OpenChild(name, folder) == 0)
-                        ClearLeftFiles(folder, false);
+                        ClearLeftFiles(folder, false, OwnNamesIn(path));
                 });
+}
+
+void YInstallFolders::AddOwnFiles(const std::vector<YString>& files)
+{
+    for (const YString& file : files) {
+        const std::string path = YFolderPathOf(file);
+        if (path.size() > 1)
+            m_ownNames[ParentOf(path)].insert(path.substr(path.rfind('/') + 1));
+    }
+}
+
+const std::set<std::string>& YInstallFolders::OwnNamesIn(const std::string& folder) const
+{
+    const auto found = m_ownNames.find(folder);
+    return found == m_ownNames.end() ? kNoNames : found->second;
 }
 
 std::vector<YString> YInstallFolders::FoldersStillThere(const std::vector<YString>& noted) const
@@ -508,9 +521,10 @@ void YRemoveSetupTemporaries(const YString& mainPath)
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (YOpenProductFolder(mainPath, false, folder, walk) != 0 || folder.List(entries) != 0)
         return;
+    const std::set<std::string> names = {YToSystemText(YString("setup") + kYExecutableExtension),
+                                         kYSetupStateFileName};
     for (const auto& [name, kind] : entries) {
-        if (kind == YPlatformFileKind::File
-            && (YIsSetupTemporaryName(name) || IsStateTemporaryName(name)))
+        if (kind == YPlatformFileKind::File && IsOwnTemporary(name, names))
             folder.DeleteFile(name);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/YPlatformSafeWalk.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ public:
     // gives its own temporaries (the installation's files, the installed copy's and the record's,
     // a menu entry's or another small file's) goes, and nothing else.
     void ClearTemporaries(const std::vector<YString>& folders) const;
+    // The product's files (absolute paths, YGetProductFiles): in their folders the sweeps above
+    // take a small file's temporary (YPlatformDirectory::CreateTemporary's form, which other
+    // programs' names may share) only with the tag of one of them, and an earlier build's forms
+    // only with one of their names. Elsewhere neither goes.
+    void AddOwnFiles(const std::vector<YString>& files);
     // What an uninstallation killed in its last steps left, as its note names it (mainPath its
     // main path, installationName the product's): unless its uninstaller is still there (the
     // installed copy beside the record in mainPath), a record alone in mainPath that is the
@@ -91,6 +97,8 @@ private:
     // Of noted (the lock's note), the folders at the product's places.
     std::vector<YString> ProductsOf(const std::vector<YString>& noted) const;
     std::vector<YString> FoldersStillThere(const std::vector<YString>& noted) const;
+    // The names of the product's files in folder (as YFolderPathOf gives it).
+    const std::set<std::string>& OwnNamesIn(const std::string& folder) const;
     void Record(const YString& path);
     // The walk that makes the missing levels (MakeFolder) and narrows the product's own folders.
     YPlatformSafeWalk MakingWalk(bool ownLinks);
@@ -108,6 +116,7 @@ private:
     std::vector<YString> m_left;
     std::set<std::string> m_known;
     std::set<std::string> m_narrowable;
+    std::map<std::string, std::set<std::string>> m_ownNames;  // folder -> its files' names
 };
 
 // The temporaries an interrupted run left in mainPath (reached by the safe walk): of "setup.state",

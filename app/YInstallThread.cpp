@@ -164,6 +164,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     const YString absoluteMain = YMakeAbsolutePath(mainPath);
     YProductPlaces places = YGetProductPlaces(root, absoluteMain, m_adminRights);
     YInstallFolders folders(lock, std::move(places.roots), std::move(places.places));
+    folders.AddOwnFiles(YGetProductFiles(root, absoluteMain, m_adminRights));
     folders.Adopt(folders.ClearLeftFolders(absoluteMain));
 
     // The uninstaller and its record come first, so that whatever the run writes afterwards can
@@ -189,6 +190,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
             YLoadSetupState(earlier, statePath);
             complete = YReadCreatedFolders(earlier, made);
             folders.Adopt(made);
+            folders.AddOwnFiles(YGetProductFiles(earlier, absoluteMain, m_adminRights));
             record.KeepEarlierEntries(earlier);
         });
     }

@@ -60,6 +60,7 @@ void SweepTemporaries(const YString& statePath)
     const YProductRoots roots(state, mainPath);
     const YRemovalPlaces removal = YTakeRemovalPlaces(state, roots, adminRights);
     YInstallFolders leftovers(*lock, removal.places, removal.shortcutFolders);
+    leftovers.AddOwnFiles(YGetProductFiles(state, mainPath, adminRights));
     std::vector<YString> folders = leftovers.ClearLeftTemporaries();
     std::vector<YString> made, refused;
     YReadCreatedFolders(state, made);

@@ -173,9 +173,8 @@ bool YIsFolderTemporaryOf(const std::string& temporary, const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    const std::string prefix = YPlatformDirectory::TemporaryPrefix(name, kYFolderTemporaryMarker);
-    return temporary.size() > prefix.size() && temporary.compare(0, prefix.size(), prefix) == 0
-           && YPlatformDirectory::IsUniqueSuffix(temporary.substr(prefix.size()));
+    return YPlatformDirectory::IsUniqueName(temporary, kYFolderTemporaryMarker,
+                                            YPlatformDirectory::TemporaryTag(name));
 }
 
 YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,

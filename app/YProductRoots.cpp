@@ -1,5 +1,6 @@
 #include "app/YProductRoots.h"
 
+#include "app/YFileProcessor.h"
 #include "app/YInstallFolders.h"
 #include "app/YSetupDefinition.h"
 #include "app/YShortcuts.h"
@@ -89,6 +90,28 @@ YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32
         found.places = YShortcutFolders(adminRights, YGetStartMenuFolder(adminRights), &state);
     });
     return found;
+}
+
+std::vector<YString> YGetProductFiles(YXMLItem& state, const YString& mainPath,
+                                      int32_t adminRights)
+{
+    std::vector<YString> files;
+    if (!mainPath.IsEmpty()) {
+        files.push_back(YPathJoin(mainPath, YString("setup") + kYExecutableExtension));
+        files.push_back(YPathJoin(mainPath, kYSetupStateFileName));
+    }
+    YCatchAll("The files of the record", [&] {
+        std::vector<YPlannedTarget> targets;
+        YFileProcessor::PlanTargets(&state, targets);
+        for (const YPlannedTarget& target : targets)
+            files.push_back(target.path);
+    });
+    YCatchAll("The shortcuts of the record", [&] {
+        for (const YString& file :
+             YShortcutFiles(adminRights, YGetStartMenuFolder(adminRights), &state))
+            files.push_back(file);
+    });
+    return files;
 }
 
 YRemovalPlaces YTakeRemovalPlaces(YXMLItem& state, const YProductRoots& roots, int32_t adminRights)

@@ -39,6 +39,12 @@ struct YProductPlaces {
     std::vector<YString> places;
 };
 YProductPlaces YGetProductPlaces(YXMLItem& state, const YString& mainPath, int32_t adminRights);
+// The files a product's record (or the definition a run installs) names: the installed copy and
+// the record in the main path, every file its enabled destinations get and the files of its
+// shortcuts. Their temporaries are the product's (YInstallFolders::AddOwnFiles). What cannot be
+// read is left out.
+std::vector<YString> YGetProductFiles(YXMLItem& state, const YString& mainPath,
+                                      int32_t adminRights);
 
 // A product's places as a run that removes what it finds there takes them (the uninstallation, and
 // the sweep of what a killed run left): a destination outside the product (not absolute, or not

@@ -44,14 +44,10 @@ const YXMLItem& Holder(const YXMLItem* item) { return item->parent ? *item->pare
 
 bool YIsSetupStateTemporaryName(const std::string& name)
 {
-    for (const std::string& prefix :
-         {YTemporaryPrefix(kYSetupStateFileName, kYSetupStateTemporaryMarker),
-          std::string(kYSetupStateFileName) + kYSetupStateTemporaryMarker}) {
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
-            && YPlatformDirectory::IsUniqueSuffix(name.substr(prefix.size())))
-            return true;
-    }
-    return false;
+    static const std::string tag = YPlatformDirectory::TemporaryTag(kYSetupStateFileName);
+    return YPlatformDirectory::IsUniqueName(name, kYSetupStateTemporaryMarker, tag)
+           || YPlatformDirectory::IsUniqueName(name, kYSetupStateTemporaryMarker,
+                                               kYSetupStateFileName);
 }
 
 void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions, bool writeThrough)

@@ -179,6 +179,23 @@ void AddShortcutFolders(int32_t adminRights, const YString& folder, YXMLItem* el
     }
 }
 
+void AddShortcutFiles(int32_t adminRights, const YString& folder, YXMLItem* element,
+                      std::vector<YString>& files)
+{
+    const YDefinitionShortcutGroup group(element);
+    for (YDefinitionShortcut& shortcut : group.GetShortcuts())
+        YCatchAll("A shortcut of the record", [&] {
+            const YString name = ContainedName(shortcut.GetName());
+            files.push_back(YFileLinkFileName(
+                YPathJoin(shortcut.IsDesktop() ? DesktopFolder(adminRights) : folder, name)));
+        });
+    for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories())
+        YCatchAll("A shortcut folder of the record", [&] {
+            AddShortcutFiles(adminRights, YPathJoin(folder, ContainedName(directory.GetName())),
+                             directory.GetItem(), files);
+        });
+}
+
 } // namespace
 
 YString YGetStartMenuFolder(int32_t adminRights)
@@ -204,4 +221,11 @@ std::vector<YString> YShortcutFolders(int32_t adminRights, const YString& folder
     std::vector<YString> folders{folder};
     AddShortcutFolders(adminRights, folder, element, folders);
     return folders;
+}
+
+std::vector<YString> YShortcutFiles(int32_t adminRights, const YString& folder, YXMLItem* element)
+{
+    std::vector<YString> files;
+    AddShortcutFiles(adminRights, folder, element, files);
+    return files;
 }

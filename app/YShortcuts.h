@@ -50,3 +50,6 @@ int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, Y
 // "shortcutdirectory" (those with a usable name) and the desktop when a shortcut goes there.
 std::vector<YString> YShortcutFolders(int32_t adminRights, const YString& folder,
                                       YXMLItem* element);
+// The files the links of element are written to (YCreateShortcuts with folder): each shortcut's
+// with a usable name, in the subfolders of the "shortcutdirectory" children or on the desktop.
+std::vector<YString> YShortcutFiles(int32_t adminRights, const YString& folder, YXMLItem* element);

@@ -304,6 +304,7 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     const YString statePath = context.GetStatePath();
     YProductPlaces places = YGetProductPlaces(state, mainPath, NumberSet(state, "adminrights"));
     YInstallFolders folders(lock, std::move(places.roots), std::move(places.places));
+    folders.AddOwnFiles(YGetProductFiles(state, mainPath, NumberSet(state, "adminrights")));
     folders.Adopt(folders.ClearLeftFolders());
     std::vector<YString> made;
     const bool recorded = YReadCreatedFolders(state, made);

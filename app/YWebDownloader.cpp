@@ -217,24 +217,9 @@ int DownloaderDescriptorMD5(int fd, YString& hex)
 // YPlatformDirectory::CreateTemporary; an earlier build put the name itself for the tag).
 bool IsStateTemporary(const std::string& name)
 {
-    const auto digits = [](const std::string& text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    };
-    const std::string suffix = ".tmp";
-    for (const std::string& tag :
-         {YPlatformDirectory::TemporaryTag(kStateFileName), std::string(kStateFileName)}) {
-        const std::string prefix = "." + tag + ".";
-        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix)
-            || name.compare(name.size() - suffix.size(), suffix.size(), suffix))
-            continue;
-        const std::string numbers =
-            name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-        const size_t dot = numbers.find('.');
-        if (dot != std::string::npos && digits(numbers.substr(0, dot))
-            && digits(numbers.substr(dot + 1)))
-            return true;
-    }
-    return false;
+    static const std::string tag = YPlatformDirectory::TemporaryTag(kStateFileName);
+    return YPlatformDirectory::IsTemporaryName(name, tag)
+           || YPlatformDirectory::IsTemporaryName(name, kStateFileName);
 }
 
 // Whether nobody else may change what the folder holds, as for a folder the download writes into:
@@ -251,12 +236,12 @@ bool IsClosedFolder(const YPlatformDirectory& folder)
 void DeleteTemporaries(const YPlatformDirectory& folder, const std::set<std::string>& files,
                        bool state)
 {
-    // A file's temporaries are its prefix and a unique suffix; an earlier build put the file's
-    // name for its tag.
-    std::set<std::string> prefixes;
+    // A file's temporaries are its tag, the marker and a unique suffix; an earlier build put the
+    // file's name for its tag.
+    std::set<std::string> stems;
     for (const std::string& file : files) {
-        prefixes.insert(YTemporaryPrefix(file, kPartialMarker));
-        prefixes.insert(file + kPartialMarker);
+        stems.insert(YPlatformDirectory::TemporaryTag(file));
+        stems.insert(file);
     }
     const std::string marker = kPartialMarker;
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
@@ -266,9 +251,8 @@ void DeleteTemporaries(const YPlatformDirectory& folder, const std::set<std::str
         if (kind == YPlatformFileKind::Directory || files.count(name))
             continue;
         const size_t at = name.rfind(marker);
-        const bool partial =
-            at != std::string::npos && prefixes.count(name.substr(0, at + marker.size()))
-            && YPlatformDirectory::IsUniqueSuffix(name.substr(at + marker.size()));
+        const bool partial = at != std::string::npos && stems.count(name.substr(0, at))
+                             && YPlatformDirectory::IsUniqueName(name, marker, name.substr(0, at));
         if (partial || (state && IsStateTemporary(name)))
             folder.DeleteFile(name);
     }

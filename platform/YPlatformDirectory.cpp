@@ -3,6 +3,8 @@
 #include "platform/YPlatformSafeWalk.h"
 
 #include <atomic>
+#include <cstdint>
+#include <string_view>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -486,12 +488,84 @@ namespace {
 constexpr char kDirHandleUniqueLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kDirHandleUniqueLength = 6;
 
+bool DirHandleIsUniqueSuffix(std::string_view text) noexcept
+{
+    return text.size() == kDirHandleUniqueLength
+           && text.find_first_not_of(kDirHandleUniqueLetters) == std::string_view::npos;
+}
+
+bool DirHandleIsTag(std::string_view text) noexcept
+{
+    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// A decimal number as std::to_string writes it: digits only, no leading zero, at most limit.
+bool DirHandleIsWrittenNumber(std::string_view text, uint64_t limit, uint64_t& value) noexcept
+{
+    if (text.empty() || (text.size() > 1 && text[0] == '0'))
+        return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > (limit - uint64_t(c - '0')) / 10)
+            return false;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return true;
+}
+
+// Whether text starts with stem, any tag when stem is empty; what follows goes to rest.
+bool DirHandleTakeStem(std::string_view text, std::string_view stem, std::string_view& rest) noexcept
+{
+    const size_t length = stem.empty() ? 16 : stem.size();
+    if (text.size() < length)
+        return false;
+    const std::string_view head = text.substr(0, length);
+    if (stem.empty() ? !DirHandleIsTag(head) : head != stem)
+        return false;
+    rest = text.substr(length);
+    return true;
+}
+
 } // namespace
 
 bool YPlatformDirectory::IsUniqueSuffix(const std::string& text) noexcept
 {
-    return text.size() == kDirHandleUniqueLength
-           && text.find_first_not_of(kDirHandleUniqueLetters) == std::string::npos;
+    return DirHandleIsUniqueSuffix(text);
+}
+
+bool YPlatformDirectory::IsTag(const std::string& text) noexcept { return DirHandleIsTag(text); }
+
+bool YPlatformDirectory::IsTemporaryName(const std::string& name, const std::string& stem,
+                                         int* pid) noexcept
+{
+    constexpr std::string_view tail = ".tmp";
+    std::string_view text = name;
+    if (text.size() <= tail.size() + 1 || text[0] != '.'
+        || text.substr(text.size() - tail.size()) != tail)
+        return false;
+    text = text.substr(1, text.size() - 1 - tail.size());
+    std::string_view numbers;
+    if (!DirHandleTakeStem(text, stem, numbers) || numbers.empty() || numbers[0] != '.')
+        return false;
+    numbers.remove_prefix(1);
+    const size_t dot = numbers.find('.');
+    uint64_t process = 0, counter = 0;
+    if (dot == std::string_view::npos
+        || !DirHandleIsWrittenNumber(numbers.substr(0, dot), INT32_MAX, process) || process == 0
+        || !DirHandleIsWrittenNumber(numbers.substr(dot + 1), UINT32_MAX, counter))
+        return false;
+    if (pid)
+        *pid = int(process);
+    return true;
+}
+
+bool YPlatformDirectory::IsUniqueName(const std::string& name, const std::string& marker,
+                                      const std::string& stem) noexcept
+{
+    std::string_view rest;
+    const std::string_view mark = marker;
+    return !mark.empty() && DirHandleTakeStem(name, stem, rest) && rest.size() > mark.size()
+           && rest.substr(0, mark.size()) == mark && DirHandleIsUniqueSuffix(rest.substr(mark.size()));
 }
 
 int YPlatformDirectory::CreateUnique(const std::string& prefix, int& fd,

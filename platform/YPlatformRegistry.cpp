@@ -447,22 +447,12 @@ int LoadValues(const YPlatformDirectory& folder, const std::string& path,
 // tag), naming a process that no longer runs.
 bool IsLeftValuesTemporary(const std::string& name)
 {
-    const std::string tail = ".tmp";
-    for (const std::string& stem : {"." + YPlatformDirectory::TemporaryTag(kValuesFile) + ".",
-                                    std::string(".") + kValuesFile + "."}) {
-        if (name.size() <= stem.size() + tail.size() || name.compare(0, stem.size(), stem) != 0
-            || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
-            continue;
-        const std::string middle =
-            name.substr(stem.size(), name.size() - stem.size() - tail.size());
-        const size_t dot = middle.find('.');
-        uint64_t pid = 0, counter = 0;
-        if (dot == std::string::npos || !ParseNumber(middle.substr(0, dot), INT32_MAX, pid)
-            || !ParseNumber(middle.substr(dot + 1), UINT32_MAX, counter) || pid == 0)
-            return false;
-        return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-    }
-    return false;
+    static const std::string tag = YPlatformDirectory::TemporaryTag(kValuesFile);
+    int pid = 0;
+    if (!YPlatformDirectory::IsTemporaryName(name, tag, &pid)
+        && !YPlatformDirectory::IsTemporaryName(name, kValuesFile, &pid))
+        return false;
+    return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 int SaveValues(const YPlatformDirectory& folder, const std::vector<NamedValue>& values)

@@ -185,7 +185,7 @@ void YCreateFileLinkBelow(const YString& root, const YString& relative, const YS
     }
     YPlatformDirectory folder;
     std::string leaf;
-    int error = ShellLinkOpenFolder(root, relative + ".desktop", folder, leaf);
+    int error = ShellLinkOpenFolder(root, YFileLinkFileName(relative), folder, leaf);
     // Written beside it and renamed over it: a link planted at the name is replaced, never
     // written through. Readable by every user of the menu, whatever the umask.
     if (error == 0)
@@ -202,11 +202,13 @@ void YCreateFileLink(const YString& target, const YString& name, const YString& 
                          description);
 }
 
+YString YFileLinkFileName(const YString& name) { return name + ".desktop"; }
+
 void YDeleteFileLinkBelow(const YString& root, const YString& relative)
 {
     YPlatformDirectory folder;
     std::string leaf;
-    int error = ShellLinkOpenFolder(root, relative + ".desktop", folder, leaf);
+    int error = ShellLinkOpenFolder(root, YFileLinkFileName(relative), folder, leaf);
     std::string extension = ".desktop";
     if (error == 0) {
         // Earlier installations wrote web shortcuts as ".url" files: one found is removed too,

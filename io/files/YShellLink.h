@@ -22,3 +22,5 @@ YString YParseShellPath(const YString& path);
 void YCreateFileLinkBelow(const YString& root, const YString& relative, const YString& target,
                           const YString& arguments, const YString& description);
 void YDeleteFileLinkBelow(const YString& root, const YString& relative);
+// The file a shortcut named name is written to.
+YString YFileLinkFileName(const YString& name);

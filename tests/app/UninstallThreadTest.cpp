@@ -453,24 +453,25 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
 TEST_F(UninstallThreadTest, StaleTemporariesOfAnInterruptedRunGoWithTheProduct)
 {
     ASSERT_EQ(Install(), "");
-    // What a run killed while writing leaves: temporaries beside the files, the copy, the state;
-    // those of files only a killed update brought, and a file it moved aside under the marker
-    // alone.
-    for (const char* stale : {"sample.bin.ysetup-partial-a1b2c3", "docs/readme.txt.ysetup-partial-zz9y8x",
-                              "setup.exe.ysetup-partial-000000", "setup.state.tmp-qwerty",
-                              "notes.ysetup-partial-abcdef", ".ysetup-partial-x1y2z3",
-                              "docs/new.txt.ysetup-partial-qq0000"})
+    // What a run killed while writing leaves: temporaries beside the files, the copy, the state
+    // (an earlier build named them after their files); and those of files only a killed update
+    // brought, which no record names.
+    for (const std::string& stale :
+         {std::string("sample.bin.ysetup-partial-a1b2c3"), std::string("docs/readme.txt.ysetup-partial-zz9y8x"),
+          std::string("setup.exe.ysetup-partial-000000"), std::string("setup.state.tmp-qwerty"),
+          YSetupTemporaryPrefix("notes") + "abcdef", "docs/" + YSetupTemporaryPrefix("new.txt") + "qq0000"})
         WriteFile(Main(stale), "part");
-    // Names that are no temporary's.
-    for (const char* kept : {"sample.bin.backup", "notes.ysetup-partial-abcdef.txt",
-                             "notes.ysetup-partial-ABCDEF"})
-        WriteFile(Main(kept), "not a temporary");
+    // Names that are no temporary's of this program: an earlier build's form for a file nobody
+    // names, the marker with no tag, a longer or an upper-case suffix.
+    const std::set<std::string> kept = {"sample.bin.backup", "notes.ysetup-partial-abcdef",
+                                        ".ysetup-partial-x1y2z3", "notes.ysetup-partial-abcdef.txt",
+                                        YSetupTemporaryPrefix("notes") + "ABCDEF"};
+    for (const std::string& name : kept)
+        WriteFile(Main(name), "not a temporary");
     const UninstallOutcome outcome = Uninstall();
     EXPECT_EQ(outcome.error, "");
     // The installed copy went too; the folder stays for the files that are not the product's.
-    EXPECT_EQ(Tree(Main()), (std::set<std::string>{"notes.ysetup-partial-ABCDEF",
-                                                   "notes.ysetup-partial-abcdef.txt",
-                                                   "sample.bin.backup"}));
+    EXPECT_EQ(Tree(Main()), kept);
 }
 
 // A component's folder swapped for a link to a folder of someone else's, over and over while the

@@ -1,6 +1,7 @@
 // The folders of an installation: those a run made are removed again when empty, from the folder
 // above them reached without a link, and what a run that died left in the product's lock is
 // cleared by the next run.
+#include "app/YFileProcessor.h"
 #include "app/YInstallFolders.h"
 #include "app/YProductLock.h"
 #include "platform/YPlatformDirectory.h"
@@ -42,16 +43,34 @@ protected:
             lock.NoteMadeFolder(Y("elsewhere/empty"));
         }
         m_box.MakeDirectory("elsewhere/empty");
-        // The installation's temporaries, and in the main path a copy without its record, are the
-        // dead run's; a file of another name is the product's, and keeps its folder.
-        for (const char* file : {"p/main/setup.exe", "p/main/setup.exe.ysetup-partial-a1b2c3",
-                                 "p/main/setup.state.tmp-qwe123", "p/data/sub/.x.desktop.123.4.tmp",
-                                 "p/data/notes.txt", "p/data/sub/notes.txt.ysetup-partial-zzzzzz",
-                                 "p/data/setup.state", "other/setup.exe",
-                                 "other/notes.txt.ysetup-partial-zzzzzz", "elsewhere/setup.exe",
-                                 "elsewhere/notes.txt.ysetup-partial-zzzzzz"})
+        // The installation's temporaries (an earlier build's named after their files), a menu
+        // entry's, and in the main path a copy without its record, are the dead run's; a file of
+        // another name is the product's, and keeps its folder.
+        for (const std::string& file :
+             {std::string("p/main/setup.exe"), std::string("p/main/setup.exe.ysetup-partial-a1b2c3"),
+              std::string("p/main/setup.state.tmp-qwe123"), "p/data/sub/" + SmallFileTemporary("x.desktop"),
+              std::string("p/data/notes.txt"), std::string("p/data/sub/notes.txt.ysetup-partial-zzzzzz"),
+              std::string("p/data/setup.state"), std::string("other/setup.exe"),
+              std::string("other/notes.txt.ysetup-partial-zzzzzz"), std::string("elsewhere/setup.exe"),
+              std::string("elsewhere/notes.txt.ysetup-partial-zzzzzz")})
             m_box.WriteFile(file, "left");
-        m_box.WriteFile("p/data/sub/setup.state.backup", "not a temporary");
+        // A user's files that only look like temporaries stay.
+        for (const char* file : {"p/data/sub/setup.state.backup", "p/data/sub/.x.desktop.123.4.tmp",
+                                 "p/data/sub/.notes.2024.1.tmp"})
+            m_box.WriteFile(file, "not a temporary");
+    }
+
+    // The product's files of that run, in its folders.
+    void OwnFiles(YInstallFolders& folders) const
+    {
+        folders.AddOwnFiles({Y("p/main/setup.exe"), Y("p/main/setup.state"), Y("p/data/notes.txt"),
+                             Y("p/data/sub/notes.txt"), Y("p/data/sub/x.desktop")});
+    }
+
+    // What a small file's write leaves when killed before its rename (CreateTemporary's form).
+    static std::string SmallFileTemporary(const std::string& name)
+    {
+        return "." + YPlatformDirectory::TemporaryTag(name) + ".4242.7.tmp";
     }
 
     // A temporary name of the form a folder named name is made under.
@@ -128,10 +147,13 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
               (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub"),
                                     Y("elsewhere"), Y("elsewhere/empty")}));
     YInstallFolders folders(lock, {Y("p/main"), Y("p/data")}, {});
+    OwnFiles(folders);
     EXPECT_EQ(folders.ClearLeftFolders(Y("p/main")),
               (std::vector<YString>{Y("p"), Y("p/data"), Y("p/data/sub")}));
-    EXPECT_EQ(Tree(At("p")), (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state",
-                                                    "data/sub/", "data/sub/setup.state.backup"}));
+    EXPECT_EQ(Tree(At("p")),
+              (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state", "data/sub/",
+                                     "data/sub/setup.state.backup", "data/sub/.x.desktop.123.4.tmp",
+                                     "data/sub/.notes.2024.1.tmp"}));
     EXPECT_EQ(Tree(At("other")),
               (std::set<std::string>{"setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
     EXPECT_EQ(Tree(At("elsewhere")),
@@ -153,12 +175,14 @@ TEST_F(YInstallFoldersTest, ARunThatRecordsNothingClearsOnlyTheTemporariesOfTheN
         const std::unique_ptr<YProductLock> lock = YProductLock::TryTake(YString("product"));
         ASSERT_NE(lock, nullptr);
         YInstallFolders folders(*lock, {Y("p/main"), Y("p/data")}, {});
+        OwnFiles(folders);
         EXPECT_EQ(folders.ClearLeftTemporaries(),
                   (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
     }
     EXPECT_EQ(Tree(At("p")),
               (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state", "data/sub/",
-                                     "data/sub/setup.state.backup", "main/", "main/setup.exe"}));
+                                     "data/sub/setup.state.backup", "data/sub/.x.desktop.123.4.tmp",
+                                     "data/sub/.notes.2024.1.tmp", "main/", "main/setup.exe"}));
     EXPECT_EQ(Tree(At("other")),
               (std::set<std::string>{"setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
     EXPECT_EQ(Tree(At("elsewhere")),
@@ -281,15 +305,21 @@ TEST_F(YInstallFoldersTest, AFolderARunDiedMakingIsTheNextRunsOnlyWhereItIsTheOn
 }
 
 // The temporaries killed runs left in folders of the product's that no note names (made by an
-// earlier run, listed in its record) go: files of the program's own temporary forms, and only at
-// the product's places.
+// earlier run, listed in its record) go: files of the program's own temporary forms, a small
+// file's only with the tag of a file of the product's there, and only at the product's places.
+// A user's files that look like them stay.
 TEST_F(YInstallFoldersTest, TheTemporariesInTheProductsFoldersGoWhicheverRunMadeThem)
 {
-    const std::set<std::string> temporaries = {".0123456789abcdef.123.4.tmp", ".x.desktop.12.3.tmp",
-                                               "notes.txt.ysetup-partial-zzzzzz",
-                                               "setup.state.tmp-qwe123"};
-    const std::set<std::string> others = {"notes.txt", ".hidden.tmp", ".x.desktop.12a.3.tmp",
-                                          "notes.txt.ysetup-partial-ZZZZZZ", "x.12.3.tmp"};
+    const std::string desktop = YPlatformDirectory::TemporaryTag("x.desktop");
+    const std::set<std::string> temporaries = {
+        SmallFileTemporary("x.desktop"), "." + YPlatformDirectory::TemporaryTag("notes.txt") + ".1.0.tmp",
+        "notes.txt.ysetup-partial-zzzzzz", YSetupTemporaryPrefix("new.txt") + "abc123",
+        "setup.state.tmp-qwe123"};
+    const std::set<std::string> others = {
+        "notes.txt", ".hidden.tmp", ".x.desktop.12.3.tmp", ".notes.2024.1.tmp", "x.12.3.tmp",
+        // Of a file that is not the product's there, or numbers it never writes.
+        SmallFileTemporary("mine.txt"), "." + desktop + ".0123.4.tmp", "." + desktop + ".0.4.tmp",
+        "new.txt.ysetup-partial-abc123", "notes.txt.ysetup-partial-ZZZZZZ"};
     const std::vector<std::string> listed = {"p/main/docs", "menu/Product", "elsewhere"};
     for (const std::string& folder : listed)
         for (const std::set<std::string>* names : {&temporaries, &others})
@@ -297,6 +327,8 @@ TEST_F(YInstallFoldersTest, TheTemporariesInTheProductsFoldersGoWhicheverRunMade
                 m_box.WriteFile(folder + "/" + name, "left");
     YProductLock lock(YString("Product"), m_status, {});
     YInstallFolders folders(lock, {Y("p/main")}, {Y("menu/Product")});
+    for (const std::string& folder : listed)
+        folders.AddOwnFiles({Y(folder + "/notes.txt"), Y(folder + "/x.desktop")});
     folders.ClearTemporaries({Y("p/main/docs"), Y("menu/Product"), Y("elsewhere")});
     EXPECT_EQ(Tree(At("p/main/docs")), others);
     EXPECT_EQ(Tree(At("menu/Product")), others);

@@ -255,6 +255,110 @@ TEST(PlatformDirectory, TemporariesOfTheLongestNameAreNoLongerThanAnyOthers)
     EXPECT_EQ(fixture.box.ReadFile("in/real/" + longest), "whole");
 }
 
+// A clean-up removes a temporary by its name: only the exact forms CreateTemporary and
+// CreateUnique write are taken, never a name a user may give a file of theirs.
+TEST(PlatformDirectory, OnlyTheFormsTheProgramWritesAreTakenForItsTemporaries)
+{
+    DirectoryWalkBox fixture;
+    YPlatformDirectory real;
+    ASSERT_EQ(real.Open(fixture.box.Path("in/real")), 0);
+    const std::string marker = ".m-";
+    for (const std::string& name : {std::string("setup.exe"), std::string("Manual.desktop"),
+                                    std::string(255, 'x'), std::string(".values")}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        const std::string tag = YPlatformDirectory::TemporaryTag(name);
+        const std::string other = YPlatformDirectory::TemporaryTag(name + "2");
+        int fd = -1;
+        std::string made;
+        ASSERT_EQ(real.CreateTemporary(name, fd, made), 0);
+        close(fd);
+        int pid = 0;
+        EXPECT_TRUE(YPlatformDirectory::IsTemporaryName(made, tag, &pid)) << made;
+        EXPECT_EQ(pid, getpid());
+        EXPECT_TRUE(YPlatformDirectory::IsTemporaryName(made));
+        EXPECT_FALSE(YPlatformDirectory::IsTemporaryName(made, other));
+        EXPECT_FALSE(YPlatformDirectory::IsUniqueName(made, marker));
+        ASSERT_EQ(real.CreateUnique(YPlatformDirectory::TemporaryPrefix(name, marker), fd, made), 0);
+        close(fd);
+        EXPECT_TRUE(YPlatformDirectory::IsUniqueName(made, marker, tag)) << made;
+        EXPECT_TRUE(YPlatformDirectory::IsUniqueName(made, marker));
+        EXPECT_FALSE(YPlatformDirectory::IsUniqueName(made, marker, other));
+        EXPECT_FALSE(YPlatformDirectory::IsUniqueName(made, ".n-"));
+        EXPECT_FALSE(YPlatformDirectory::IsTemporaryName(made));
+    }
+
+    const std::string tag = YPlatformDirectory::TemporaryTag("notes.txt");
+    std::string upper = tag;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string running = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool taken;
+    };
+    // Any tag, or with stem the file's own name (an earlier build's form).
+    const Case numbered[] = {
+        {"." + tag + ".1.0.tmp", true},
+        {"." + tag + "." + running + ".17.tmp", true},
+        {"." + tag + ".2147483647.4294967295.tmp", true},
+        // A user's names of that shape.
+        {".notes.2024.1.tmp", false},
+        {"..2024.1.tmp", false},
+        {".report.7.3.tmp", false},
+        {".a.b.1.2.tmp", false},
+        {".draft.2026.1.tmp", false},
+        {".notes." + running + ".1.tmp", false},
+        {".0123456789abcdef.notes.1.2.tmp", false},
+        // Near the form, but never written so.
+        {"." + tag + ".017067.4.tmp", false},
+        {"." + tag + ".1.04.tmp", false},
+        {"." + tag + ".0.1.tmp", false},
+        {"." + tag + ".+1.2.tmp", false},
+        {"." + tag + ".-1.2.tmp", false},
+        {"." + tag + ".1 .2.tmp", false},
+        {"." + tag + ".2147483648.1.tmp", false},
+        {"." + tag + ".1.4294967296.tmp", false},
+        {"." + tag + ".1.99999999999999999999999.tmp", false},
+        {"." + tag + ".1.tmp", false},
+        {"." + tag + ".1.2.3.tmp", false},
+        {"." + tag + "..2.tmp", false},
+        {"." + tag + ".1..tmp", false},
+        {"." + tag + ".1.2.TMP", false},
+        {"." + tag + ".1.2.tmp.bak", false},
+        {"." + upper + ".1.2.tmp", false},
+        {"." + tag.substr(1) + ".1.2.tmp", false},
+        {"." + tag + "0.1.2.tmp", false},
+        {tag + ".1.2.tmp", false},
+        {"", false},
+        {".tmp", false},
+    };
+    for (const Case& c : numbered)
+        EXPECT_EQ(YPlatformDirectory::IsTemporaryName(c.name), c.taken) << c.name;
+    EXPECT_TRUE(YPlatformDirectory::IsTemporaryName(".downloader.dat.12.3.tmp", "downloader.dat"));
+    for (const char* name : {".downloader.dat.012.3.tmp", ".downloader.dat2.12.3.tmp",
+                             ".downloader.dat.12.3.tmp.old", ".x.downloader.dat.12.3.tmp"})
+        EXPECT_FALSE(YPlatformDirectory::IsTemporaryName(name, "downloader.dat")) << name;
+
+    const Case unique[] = {
+        {tag + marker + "abc123", true},
+        {tag + marker + "000000", true},
+        {tag + marker + "ABCDEF", false},
+        {tag + marker + "abc12", false},
+        {tag + marker + "abc1234", false},
+        {tag + marker + "abc-12", false},
+        {upper + marker + "abc123", false},
+        {"x" + tag + marker + "abc123", false},
+        {marker + "abc123", false},
+        {"notes.txt" + marker + "abc123", false},
+        {tag + ".n-abc123", false},
+    };
+    for (const Case& c : unique)
+        EXPECT_EQ(YPlatformDirectory::IsUniqueName(c.name, marker), c.taken) << c.name;
+    EXPECT_TRUE(YPlatformDirectory::IsUniqueName("notes.txt" + marker + "abc123", marker, "notes.txt"));
+    EXPECT_FALSE(YPlatformDirectory::IsUniqueName("notes.txt" + marker + "abc123", marker, "notes"));
+    EXPECT_FALSE(YPlatformDirectory::IsUniqueName(tag + "abc123", "", tag));
+}
+
 TEST(PlatformDirectory, CopiesRefuseALinkAtTheTargetAndKeepTheSourceItself)
 {
     DirectoryWalkBox fixture;

@@ -205,6 +205,10 @@ TEST_F(YKilledDownload, OnlyTheTemporariesOfItsFilesAndStateGo)
         state + ".4242.tmp",
         state + ".42a.17.tmp",
         state + ".4242.17.tmp.bak",
+        state + ".04242.17.tmp",
+        state + ".4242.017.tmp",
+        ".downloader.dat.04242.3.tmp",
+        ".notes.2024.1.tmp",
         "data.bin.part-",
         "user notes.txt",
     };

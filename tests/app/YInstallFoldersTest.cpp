@@ -4,6 +4,7 @@
 #include "app/YFileProcessor.h"
 #include "app/YInstallFolders.h"
 #include "app/YProductLock.h"
+#include "app/YSetupDefinition.h"
 #include "platform/YPlatformDirectory.h"
 #include "tests/app/YRecordingDisplays.h"
 #include "tests/support/YLinkSwapRace.h"
@@ -335,6 +336,46 @@ TEST_F(YInstallFoldersTest, TheTemporariesInTheProductsFoldersGoWhicheverRunMade
     std::set<std::string> all = others;
     all.insert(temporaries.begin(), temporaries.end());
     EXPECT_EQ(Tree(At("elsewhere")), all);
+}
+
+// Each kind of the program's temporaries is known by its exact form: a file's (and one moved
+// aside), the record's, a folder's; an earlier build's only for the file it was named after. A
+// name a user gives a file of theirs is none of them.
+TEST_F(YInstallFoldersTest, EachKindOfTemporaryIsKnownOnlyByTheFormItIsWritten)
+{
+    const std::string tag = YPlatformDirectory::TemporaryTag("notes.txt");
+    struct Case {
+        std::string name;
+        bool file, fileOfNotes, state, folderOfNotes;
+    };
+    const Case cases[] = {
+        {YSetupTemporaryPrefix("notes.txt") + "abc123", true, true, false, false},
+        {YSetupTemporaryPrefix("other.txt") + "abc123", true, false, false, false},
+        {"notes.txt.ysetup-partial-abc123", false, true, false, false},
+        {YPlatformDirectory::TemporaryPrefix("setup.state", ".tmp-") + "qwe123", false, false, true,
+         false},
+        {"setup.state.tmp-qwe123", false, false, true, false},
+        {Temporary("notes.txt"), false, false, false, true},
+        // Near the forms, never written so.
+        {"notes.txt.ysetup-folder-abc123", false, false, false, false},
+        {YSetupTemporaryPrefix("notes.txt") + "ABC123", false, false, false, false},
+        {YSetupTemporaryPrefix("notes.txt") + "abc1234", false, false, false, false},
+        {".ysetup-partial-abc123", false, false, false, false},
+        {"x" + YSetupTemporaryPrefix("notes.txt") + "abc123", false, false, false, false},
+        {"notes.ysetup-partial-abc123", false, false, false, false},
+        {"setup.state.tmp-qwe123.txt", false, false, false, false},
+        {"my setup.state.tmp-qwe123", false, false, false, false},
+        {"." + tag + ".12.3.tmp", false, false, false, false},
+        {".notes.2024.1.tmp", false, false, false, false},
+        {"notes.txt", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(YIsSetupTemporaryName(c.name), c.file);
+        EXPECT_EQ(YIsSetupTemporaryOf(c.name, "notes.txt"), c.fileOfNotes);
+        EXPECT_EQ(YIsSetupStateTemporaryName(c.name), c.state);
+        EXPECT_EQ(YIsFolderTemporaryOf(c.name, "notes.txt"), c.folderOfNotes);
+    }
 }
 
 // A line of the note names the temporary a folder was made under: only a name of the form the

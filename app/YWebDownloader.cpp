@@ -1,6 +1,7 @@
 #include "app/YWebDownloader.h"
 
 #include "app/YContainedName.h"
+#include "app/YDiskFull.h"
 #include "app/YExitStatus.h"
 #include "app/YFormatByteSize.h"
 #include "app/YModule.h"
@@ -10,6 +11,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YRandom.h"
+#include "core/YSynchronizer.h"
 #include "core/YSystemText.h"
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
@@ -24,6 +26,7 @@
 #include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformProcess.h"
+#include "platform/YPlatformRunLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +42,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -69,6 +71,10 @@ constexpr uint32_t kFolderPermissions = 0755;
 constexpr uint32_t kFilePermissions = 0644;
 // A file's temporary: its name, this marker and six random characters.
 constexpr const char* kPartialMarker = ".part-";
+// The lock of the runs in the download folder, and how often a run waiting for another's sweep
+// looks again.
+constexpr const char* kRunLockName = ".downloader.lock";
+constexpr int kLockPollMilliseconds = 20;
 
 // The millisecond timer of the start mirror and the speed: 32 bits that wrap.
 uint32_t TimeGetTime() { return uint32_t(YPlatformMilliseconds()); }
@@ -328,9 +334,16 @@ private:
         Store(file, 0, 0);
     }
     void SaveState();
+    // Takes the lock of the runs in the download folder, kept until this run ends: alone when no
+    // other run holds it, and then what killed runs left goes first (SweepTemporaries); shared
+    // with the runs under way otherwise. False when the user cancelled the wait for another run's
+    // sweep.
+    bool TakeRunLock();
     // Removes what runs killed on their way left in the folders of the state's files: the
     // temporaries of those files and of the state, nothing else.
     void SweepTemporaries();
+    // A failure to write into the download folder, or (a full disk) by the folder.
+    YException WriteError(const char* format, int error, const YString& path) const;
     double Position(int64_t bytes) const { return double(std::clamp<int64_t>(bytes, 0, m_size)); }
 
     YModule& m_module;
@@ -343,6 +356,7 @@ private:
     YString m_folder;
     // The download folder, opened once: its own files are reached from it and never by name.
     YPlatformDirectory m_directory;
+    YPlatformRunLock m_runLock;
     YString m_statePath;
     YXMLItem m_state;
     int64_t m_size = 0;
@@ -394,7 +408,10 @@ void Downloader::Run(YXMLItem& definition)
         }
         CheckIndex();
     }
-    SweepTemporaries();
+    if (!TakeRunLock()) {
+        Cancel();
+        return;
+    }
     m_size = NonNegative(m_state, "Size");
     m_downloaded = NonNegative(m_state, "Downloaded");
     m_downloadedTotal = NonNegative(m_state, "DownloadedTotal");
@@ -407,8 +424,8 @@ void Downloader::Run(YXMLItem& definition)
         YPlatformDirectory made;
         if (const int error = m_directory.OpenPath(YToSystemText(directory->text), true, made,
                                                    false, kFolderPermissions))
-            throw YFileSystemError("Could not create path \"{0}\".", error,
-                                   {YPathJoin(m_folder, directory->text)});
+            throw WriteError("Could not create path \"{0}\".", error,
+                             YPathJoin(m_folder, directory->text));
     }
 
     const uint32_t random = TimeGetTime() * 214013u + 2531011u;
@@ -427,6 +444,8 @@ void Downloader::Run(YXMLItem& definition)
     }
     SaveState();
     m_progress->Hide();
+    // Nothing more is written here: the installer it may start is no run of the downloader's.
+    m_runLock.Release();
     OfferInstaller();
 }
 
@@ -541,54 +560,75 @@ void Downloader::SaveState()
         std::string(reinterpret_cast<const char*>(data.GetData()), size_t(bytes.GetSize())),
         kFilePermissions);
     if (error != 0)
-        throw YFileSystemError("Could not create file \"{0}\".", error, {m_statePath});
+        throw WriteError("Could not create file \"{0}\".", error, m_statePath);
+}
+
+YException Downloader::WriteError(const char* format, int error, const YString& path) const
+{
+    if (YIsDiskFull(error))
+        return YDiskFullError(YGetDirectoryPart(path));
+    return YFileSystemError(format, error, {path});
+}
+
+bool Downloader::TakeRunLock()
+{
+    // A run under way has its temporaries in the folders and holds the lock shared until it ends:
+    // what is there while no run holds it, killed runs left. The lock's file is one only this
+    // user can open, so nobody else can keep the sweep away or a run from its lock.
+    const auto wait = [this] {
+        YSleep(kLockPollMilliseconds);
+        m_progress->Update();
+        return !m_progress->IsCancelled();
+    };
+    int error = m_runLock.Take(m_directory, kRunLockName, wait);
+    if (error == 0 && m_runLock.IsAlone()) {
+        SweepTemporaries();
+        error = m_runLock.Share(wait);
+    }
+    if (error == ECANCELED)
+        return false;
+    if (error != 0)
+        throw WriteError("Could not create file \"{0}\".", error,
+                         YPathJoin(m_folder, kRunLockName));
+    return true;
 }
 
 void Downloader::SweepTemporaries()
 {
-    // A run under way has its temporaries in the folders and holds the download folder shared
-    // until it ends: what is there while none does, killed runs left. Another user holding it
-    // only leaves the sweep to a later run.
-    const int lock = m_directory.Descriptor();
-    if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
-        // The folders by identity, with the names of the state's files in each.
-        using Identity = std::pair<dev_t, ino_t>;
-        struct Folder {
-            YPlatformDirectory directory;
-            std::set<std::string> files;
-        };
-        std::map<Identity, Folder> folders;
-        const auto add = [&folders](YPlatformDirectory directory, const std::string& file) {
-            struct stat info {};
-            if (fstat(directory.Descriptor(), &info) != 0)
-                return Identity{};
-            Folder& folder = folders[{info.st_dev, info.st_ino}];
-            if (!folder.directory.IsOpen())
-                folder.directory = std::move(directory);
-            if (!file.empty())
-                folder.files.insert(file);
-            return Identity{info.st_dev, info.st_ino};
-        };
-        // The download folder holds the state's temporaries too.
-        Identity top{};
-        YPlatformDirectory whole;
-        if (m_directory.OpenPath(std::string(), false, whole) == 0)
-            top = add(std::move(whole), std::string());
-        YXMLItemIterator files(&m_state, "File");
-        while (YXMLItem* file = files.Next()) {
-            YPlatformDirectory folder;
-            std::string name;
-            // Reached as its download reaches it: a link on the way is not followed.
-            if (YOpenFolderBelow(m_directory, file->text, false, folder, name) == 0)
-                add(std::move(folder), name);
-        }
-        for (const auto& [identity, folder] : folders)
-            if (identity == top || IsClosedFolder(folder.directory))
-                DeleteTemporaries(folder.directory, folder.files, identity == top);
+    // The folders by identity, with the names of the state's files in each.
+    using Identity = std::pair<dev_t, ino_t>;
+    struct Folder {
+        YPlatformDirectory directory;
+        std::set<std::string> files;
+    };
+    std::map<Identity, Folder> folders;
+    const auto add = [&folders](YPlatformDirectory directory, const std::string& file) {
+        struct stat info {};
+        if (fstat(directory.Descriptor(), &info) != 0)
+            return Identity{};
+        Folder& folder = folders[{info.st_dev, info.st_ino}];
+        if (!folder.directory.IsOpen())
+            folder.directory = std::move(directory);
+        if (!file.empty())
+            folder.files.insert(file);
+        return Identity{info.st_dev, info.st_ino};
+    };
+    // The download folder holds the state's temporaries too.
+    Identity top{};
+    YPlatformDirectory whole;
+    if (m_directory.OpenPath(std::string(), false, whole) == 0)
+        top = add(std::move(whole), std::string());
+    YXMLItemIterator files(&m_state, "File");
+    while (YXMLItem* file = files.Next()) {
+        YPlatformDirectory folder;
+        std::string name;
+        // Reached as its download reaches it: a link on the way is not followed.
+        if (YOpenFolderBelow(m_directory, file->text, false, folder, name) == 0)
+            add(std::move(folder), name);
     }
-    // Converted, or shared with the runs under way, and held until this run ends: its own
-    // temporaries are kept from their sweeps.
-    flock(lock, LOCK_SH | LOCK_NB);
+    for (const auto& [identity, folder] : folders)
+        if (identity == top || IsClosedFolder(folder.directory))
+            DeleteTemporaries(folder.directory, folder.files, identity == top);
 }
 
 Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
@@ -652,7 +692,7 @@ Downloader::Outcome Downloader::DownloadFile(YXMLItem& file)
         }
         const auto commit = [&] {
             if (const int error = target.Commit())
-                throw YFileSystemError("Could not write file \"{0}\".", error, {path});
+                throw YCommitError(path, error);
         };
 
         for (size_t p = size_t(index); p < parts.size(); ++p) {

@@ -7,8 +7,11 @@
 #include "app/YReplacingFile.h"
 #include "tests/e2e/YDownloaderFixture.h"
 #include "tests/e2e/YKilledRunFixture.h"
+#include "tests/support/YOtherUser.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <csignal>
 #include <set>
 #include <string>
@@ -49,6 +52,46 @@ struct RunningChild {
         pid = -1;
         return ending;
     }
+};
+
+// Another user of the machine (nobody) holding an exclusive lock on a folder they may read, from
+// Start until Stop.
+class FolderLockHolder {
+public:
+    ~FolderLockHolder() { Stop(); }
+    // True once the lock is held.
+    bool Start(const std::string& folder)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return false;
+        std::fflush(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(ready[0]);
+            const int fd = YBecomeUser(65534) ? open(folder.c_str(), O_RDONLY | O_DIRECTORY) : -1;
+            if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "1", 1) != 1)
+                _exit(1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char byte = 0;
+        const bool held = m_pid > 0 && read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+        return held;
+    }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
 };
 
 class YKilledDownload : public YDownloaderTest {
@@ -248,6 +291,77 @@ TEST_F(YKilledDownload, TheTemporaryOfARunUnderWayIsLeftToIt)
     ASSERT_TRUE(AwaitRequest(route));
     const std::set<std::string> held = Temporaries();
     ASSERT_EQ(held.size(), 1u);
+
+    const Ending second = Entry(Path("media/quill.bin"), {}, Script());
+    ASSERT_FALSE(second.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(second.status, 0) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
+    EXPECT_EQ(Temporaries(), held);
+
+    m_box.WriteFile("gate", "");
+    const Ending ending = first.Reaped();
+    ASSERT_FALSE(ending.killed) << ReadFile(Path("first"));
+    EXPECT_EQ(ending.status, 0) << ReadFile(Path("first.err"));
+    EXPECT_EQ(Lines(ReadFile(Path("first"))),
+              (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
+    ExpectOnlyTheDownload();
+}
+
+// Another user who may read the download folder holds a lock on it the whole time: the run still
+// removes what a killed run left, and downloads.
+TEST_F(YKilledDownload, AnotherUsersLockOnTheFolderDoesNotStopTheSweep)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the other user is played by root";
+    for (const char* folder : {"", "media"})
+        ASSERT_EQ(chmod(Path(folder).c_str(), 0755), 0);
+    m_box.MakeDirectory("media/quill/docs");
+    for (const char* folder : {"media/quill", "media/quill/docs"})
+        ASSERT_EQ(chmod(Path(folder).c_str(), 0755), 0);
+    FolderLockHolder other;
+    ASSERT_TRUE(other.Start(Path("media/quill")));
+    const std::string left[] = {YTemporaryPrefix("data.bin", kPartMarker) + "k3x9q0",
+                                "docs/" + YTemporaryPrefix("notes.txt", kPartMarker) + "a1b2c3",
+                                "." + YPlatformDirectory::TemporaryTag("downloader.dat") + ".4242.17.tmp"};
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        fs::remove(Path("media/quill/data.bin"));
+        fs::remove(Path("media/quill/docs/notes.txt"));
+        fs::remove(Path("media/quill/downloader.dat"));
+        for (const std::string& name : left)
+            m_box.WriteFile("media/quill/" + name, "left");
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
+        ExpectOnlyTheDownload();
+    }
+}
+
+// Another user locks the download folder as a first run starts and lets go while it downloads: a
+// second run at that moment leaves the first run's temporary alone, and both finish.
+TEST_F(YKilledDownload, AnotherUsersLockAtAStartNeverLeavesARunWithoutItsLock)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the other user is played by root";
+    for (const char* folder : {"", "media"})
+        ASSERT_EQ(chmod(Path(folder).c_str(), 0755), 0);
+    m_box.MakeDirectory("media/quill");
+    ASSERT_EQ(chmod(Path("media/quill").c_str(), 0755), 0);
+    Publish("m2", m_files, {"docs"});
+    m_box.WriteFile("definition.dat", Definition(Mirror("m2")));
+    YPackWriteSfx(Y(Executable()), Y(Path("definition.dat")), Y(Path("media/quill.bin")));
+    fs::permissions(Path("media/quill.bin"), fs::perms(0755));
+    FolderLockHolder other;
+    ASSERT_TRUE(other.Start(Path("media/quill")));
+    const std::string route = m_files[1].PartRoute("m", 1);
+    HoldHalfWay(route, Path("gate"));
+    RunningChild first{StartEntry(Path("media/quill.exe"), {}, Script(), Path("first"))};
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(AwaitRequest(route));
+    const std::set<std::string> held = Temporaries();
+    ASSERT_EQ(held.size(), 1u);
+    other.Stop();
 
     const Ending second = Entry(Path("media/quill.bin"), {}, Script());
     ASSERT_FALSE(second.killed) << ReadFile(Path("log"));

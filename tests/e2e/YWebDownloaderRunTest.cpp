@@ -5,6 +5,7 @@
 #include "tests/e2e/YDownloaderFixture.h"
 #include "tests/support/YAccessList.h"
 #include "tests/support/YLinkSwapRace.h"
+#include "tests/support/YSmallDisk.h"
 #include "tests/support/YTestCertificates.h"
 #include "tests/support/YTestClosedPort.h"
 #include "tests/support/YTestZlib.h"
@@ -200,6 +201,48 @@ TEST_F(YWebDownloaderRun, AGoodMirrorDownloadsEverythingAndRunsTheInstaller)
     EXPECT_EQ(Answered(), std::vector<std::string>{kRunInstaller});
     EXPECT_EQ(Await(Path("marker"), "ours\n"), "ours\n");
     EXPECT_EQ(ReadFile(Path("media/quill-setup/docs/notes.txt")), "some notes\n");
+}
+
+// The download folder on a disk that is full where the run makes its lock, saves its state or
+// writes it: told by the folder and what to do, as every full disk is, status 1, and nothing of
+// the run left there.
+TEST_F(YWebDownloaderRun, AFullDiskIsToldByTheFolderAndWhatToDo)
+{
+    Publish("m", {{"data.bin", "data", {std::string(20000, 'd')}}});
+    Media(Definition(Mirror("m")));
+    YSmallDisk disk;
+    const std::string roomy = "size=4m,nr_inodes=100,mode=0755";
+    if (const std::string why = disk.Mount(Path("media/quill"), roomy); !why.empty())
+        GTEST_SKIP() << "a file system cannot be mounted here: " << why;
+    // A file of the user's there: it stays, and a disk holding nothing could not be limited.
+    m_box.WriteFile("media/quill/mine.txt", "mine\n");
+    struct Room {
+        const char* what;
+        uint64_t files;
+        uint64_t pages;
+    };
+    const Room rooms[] = {
+        {"no file for the lock", 0, 100},
+        {"no file for the state's temporary", 1, 100},
+        {"no page for the state", 100, 0},
+    };
+    const std::string full = "box The disk that holds \"" + Path("media/quill")
+                             + "\" is full. Please free some space on it and try again.";
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.what);
+        ASSERT_TRUE(disk.Limit(roomy));
+        ASSERT_TRUE(disk.Leave(room.files, room.pages));
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 1) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, full}));
+        EXPECT_EQ(SandboxTree(Path("media/quill")), std::set<std::string>{"mine.txt"});
+    }
+    ASSERT_TRUE(disk.Limit(roomy));
+    const Ending ending = Download();
+    EXPECT_EQ(ending.status, 0) << Err();
+    EXPECT_EQ(SandboxTree(Path("media/quill")),
+              (std::set<std::string>{"data.bin", "downloader.dat", "mine.txt"}));
 }
 
 // Another user made the download folder beforehand, or left it open to others, and planted their

@@ -51,7 +51,7 @@ int64_t Resolve(YSTMLContext& context, const YSTMLSize& size, int64_t extent, bo
     case YSTMLSize::kMetric:
         return context.drawer->GetMetric(size.metric);
     default:
-        return extent * size.value / 100;
+        return YMulDiv(extent, size.value, 100);
     }
 }
 
@@ -97,11 +97,15 @@ uint8_t YSTMLItem::DrawBackground(YSTMLContext& context, int32_t left, int32_t t
         if (borderLines > 0) {
             YColor border = text();
             border.A = ScaleAlpha(border.A, borderAlpha);
-            // More lines than the rectangle has room for draw nothing further.
-            for (int32_t i = 0; i < borderLines && left <= right && top <= bottom; ++i) {
-                drawer.Rectangle(left, top, right, bottom, border, YColorOp::Alphablend);
-                ++left, ++top, --right, --bottom;
-            }
+            // More lines than the rectangle has room for draw nothing further. Each line steps
+            // inward in 64 bits: a rectangle on the plane's edge would wrap in 32.
+            int64_t l = left, t = top, r = right, b = bottom;
+            for (int32_t i = 0; i < borderLines && l <= r && t <= b; ++i, ++l, ++t, --r, --b)
+                drawer.Rectangle(int32_t(l), int32_t(t), int32_t(r), int32_t(b), border,
+                                 YColorOp::Alphablend);
+            // An edge stepped past the plane leaves the rectangle empty all the same.
+            left = YClampInt32(l), top = YClampInt32(t), right = YClampInt32(r);
+            bottom = YClampInt32(b);
         }
         if (fillAlpha > 0) {
             color = text();

@@ -122,7 +122,7 @@ int64_t YSTMLTableRow::ComputeColumns(YSTMLContext& context, int64_t inner)
     }
     for (YSTMLTableCell* cell : cells) {
         if (IsPercentColumn(*cell))
-            cell->columnWidth = YClampInt32((inner - fixed) * cell->width.value / 100);
+            cell->columnWidth = YClampInt32(YMulDiv(inner - fixed, cell->width.value, 100));
     }
     return fixed;
 }

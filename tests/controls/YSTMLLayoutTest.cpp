@@ -5,11 +5,13 @@
 #include "controls/stml/YSTMLObject.h"
 #include "controls/stml/YSTMLParagraph.h"
 #include "controls/stml/YSTMLTable.h"
+#include "core/YRect.h"
 #include "tests/controls/YSTMLTestDrawer.h"
 #include "tests/support/YTestException.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -325,6 +327,65 @@ TEST(YSTMLLayout, MeasuresStayFiniteForHugeAndNegativeSizes)
         document.stml.GetLineHeight(&document.drawer, -1);
         document.Draw(199);
     }
+}
+
+TEST(YSTMLLayout, HugeTablesLayOutAndDrawWithoutOverflow)
+{
+    // Each pushes a cell, a row or an object to an edge of the 32-bit plane or past it, where
+    // sizes and positions must saturate instead of wrapping.
+    const char* texts[] = {
+        // A bordered cell right of a column as wide as the plane.
+        "<tr><td width=2147483647><td width=1 border=3 fill=FF0000>c",
+        // A bordered row below one as high as the plane.
+        "<tr height=2147483647><td>a</td></tr><tr border=3><td border=3 fillalpha=80>b",
+        // Fixed columns summing far beyond 32 bits beside the largest percentage.
+        ("<tr><td width=2147483647><td width=2147483647><td width=2147483647>"
+         "<td width=2147483647><td width=2147483647% border=2>c"),
+        // Borders, paddings and cell spaces at their limits, both signs.
+        ("<tr border=32767 padding=32767 cellspaces=32767><td width=2147483647 border=32767 "
+         "padding=32767>a<td border=-32768 padding=-32768 valign=bottom>b<td autosize=1 "
+         "border=32767 valign=center>c"),
+        // Rows nested in cells as wide as the plane.
+        ("<tr><td width=2147483647 border=1><tr><td width=2147483647 border=2><td border=3>x"
+         "<tr cellspaces=-32768><td width=2147483647><td border=3>y"),
+        // Objects at the largest percentages and sizes, inside a column of the largest share.
+        ("<tr><td width=2147483647% border=1><rectangle width=2147483647% height=2147483647% "
+         "bordercolor=000000FF><indicator width=2147483647% height=2147483647 value=1>"
+         "<hline size=2147483647 width=2147483647% hspace=-2147483648><img icon=question "
+         "width=2147483647% valign=bottom align=right>"),
+        // Percentages whose digits wrap to the negative extremes.
+        ("<tr><td width=4294967295% border=1>a<td width=2147483648% border=1>b"
+         "<td width=2147483648>c"),
+    };
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const YRect rects[] = {{0, 0, 199, 299},
+                           {kMax - 50, kMax - 50, kMax, kMax},
+                           {kMin, kMin, kMin + 99, kMin + 99},
+                           {kMin, kMin, kMax, kMax}};
+    for (const char* text : texts) {
+        for (int32_t scale : {100, 100000}) {
+            SCOPED_TRACE(std::string(text) + " at scale " + std::to_string(scale));
+            Document document(text);
+            document.drawer.scaleX = document.drawer.scaleY = scale;
+            for (int32_t width : {0, 200, kMax}) {
+                int32_t used = 0;
+                document.Height(width, &used);
+            }
+            EXPECT_GE(document.stml.GetMinimalWidth(&document.drawer, -1), 0);
+            document.stml.GetWidthForHeight(&document.drawer, 10, -1);
+            document.stml.GetLineHeight(&document.drawer, -1);
+            for (const YRect& rect : rects)
+                document.stml.Draw(&document.drawer, rect.left, rect.top, rect.right,
+                                   rect.bottom, 0, -1, YColor{0, 0, 0, 0});
+        }
+    }
+    // A column as wide as the plane saturates the measures instead of wrapping them.
+    Document wide("<tr><td width=2147483647><td width=1 border=3>c");
+    EXPECT_EQ(wide.stml.GetMinimalWidth(&wide.drawer, -1), kMax);
+    int32_t used = 0;
+    EXPECT_EQ(wide.Height(200, &used), 10 + 2 * (2 + 3));
+    EXPECT_EQ(used, kMax);
 }
 
 } // namespace

@@ -163,10 +163,12 @@ YException YUnreadableRecordError(const YString& path)
                       Y_ERROR_STREAM);
 }
 
-YStatusException YDamagedRecord(const YException& cause)
+YStatusException YDamagedRecord(const YException& cause, const char* fileName)
 {
-    return YStatusException(YTranslate("The installation's record \"setup.state\" is damaged. "
-                                       "Please install the software again.") +
+    return YStatusException(YFormatter(YTranslate("The installation's record \"{0}\" is damaged. "
+                                                  "Please install the software again."))
+                                    .Arg(fileName)
+                                    .GetText() +
                                 "\n" + cause.message,
                             Y_ERROR_STREAM, YExitStatus::kCorrupt);
 }

@@ -53,9 +53,10 @@ void YLoadSetupState(YXMLItem& state, const YString& path, bool narrow = true);
 // be read: it is cut short or its contents are damaged." naming it (code 256).
 YException YUnreadableRecordError(const YString& path);
 // A record that cannot be used: "The installation's record \"setup.state\" is damaged. Please
-// install the software again.", a line break and cause's message (code 256; the run ends with
-// status corrupt).
-YStatusException YDamagedRecord(const YException& cause);
+// install the software again." (naming fileName, the record's file that cannot be used), a line
+// break and cause's message (code 256; the run ends with status corrupt).
+YStatusException YDamagedRecord(const YException& cause,
+                                const char* fileName = kYSetupStateFileName);
 // Throws YDamagedRecord unless the record has what every run over it reads first: "name",
 // "mainpath" and "adminrights".
 void YCheckSetupState(const YXMLItem& state);

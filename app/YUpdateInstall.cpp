@@ -250,6 +250,25 @@ void CheckNewer(const YUpdateContext& context, const YXMLItem& offer)
         throw YException(YTranslate("This update is already installed."), Y_ERROR_GENERAL);
 }
 
+// Records a package in the state once, by its time as the update manager compares it: a run of
+// the same package again (after one killed once its record was saved) takes the place of the
+// record that run left.
+void RecordPackage(YXMLItem& state, const YXMLItem& offer)
+{
+    if (const YString time = offer.GetAttribute("time", ""); !time.IsEmpty()) {
+        std::vector<YXMLItem*> same;
+        YXMLItemIterator records(&state, "package");
+        while (YXMLItem* record = records.Next())
+            if (YString::CompareNoCase(record->GetAttribute("time", ""), time) == 0)
+                same.push_back(record);
+        for (YXMLItem* record : same)
+            record->Remove();
+    }
+    YXMLItem* record = state.AddSubItem("package");
+    record->Assign(offer);
+    record->name = "package";
+}
+
 // Installs the offer's files and records it in "setup.state", under the product's lock.
 void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, const YString& name)
 {
@@ -352,11 +371,9 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
         // new to it, and the update is offered again.
         YXMLItem pending;
         pending.Assign(state);
-        if (package) {
-            YXMLItem* record = state.AddSubItem("package");
-            record->Assign(offer);
-            record->name = "package";
-        } else
+        if (package)
+            RecordPackage(state, offer);
+        else
             state.SetAttribute("time", offer.GetRequiredAttribute("time"));
         pendingSaved = true;
         // Both records reach the disk before what they name changes: the journal's first, this

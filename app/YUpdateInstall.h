@@ -39,7 +39,8 @@ class YUpdateContext;
 // ones (its time unchanged), and a journal beside it (YUpdateJournal.h) lets the next run of the
 // product take back whatever a kill leaves of the update; before this one changes anything, it
 // takes back one that a killed run left. The entries of a component whose places
-// "removelastfilefrompath" cuts by different names stay recorded where they lie.
+// "removelastfilefrompath" cuts by different names stay recorded where they lie. A package is
+// recorded once, by its time: installed again, its record takes the place of the earlier one.
 bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream);
 
 // The update-package mode: definition is the root of the running executable's payload index, with

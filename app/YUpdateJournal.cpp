@@ -309,7 +309,8 @@ YDamagedJournal::YDamagedJournal()
     : YStatusException(YDamagedRecord(
           YException(YTranslate("An update was interrupted, and its list of the files it changed "
                                 "is cut short or damaged."),
-                     Y_ERROR_STREAM)))
+                     Y_ERROR_STREAM),
+          kYUpdateJournalFileName))
 {
 }
 

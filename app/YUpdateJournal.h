@@ -27,8 +27,8 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
 // power loss would take back an update whose old files are gone); throws when it stays.
 void YRemoveUpdateJournal(const YString& statePath);
 
-// A journal of the product's that cannot be read: the damaged record it stands for (YDamagedRecord,
-// status corrupt), its second line saying that an update was interrupted.
+// A journal of the product's that cannot be read: the damaged record it stands for (YDamagedRecord
+// naming "setup.journal", status corrupt), its second line saying that an update was interrupted.
 class YDamagedJournal : public YStatusException {
 public:
     YDamagedJournal();

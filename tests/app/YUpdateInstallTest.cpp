@@ -294,6 +294,29 @@ TEST_F(YUpdateInstallTest, PackagesAreRecordedWholeWithoutChangingTheTime)
     }
 }
 
+// A package is recorded by its time: installed again (as after a run killed once its record was
+// saved) it is listed once, as it was offered the last time; other packages stay listed.
+TEST_F(YUpdateInstallTest, APackageInstalledAgainIsRecordedOnce)
+{
+    auto package = Package(R"(<install name="Extra"><files name="Program" path="program">
+        <file name="extra.txt" op="create"/></files></install>)",
+                           {{"program/extra.txt", "extra"}});
+    const char* const offers[] = {
+        R"(<update package="1" name="Extra" time="1990-01-01 00:00:00"/>)",
+        R"(<update package="1" name="Other" time="1990-02-01 00:00:00"/>)",
+        R"(<update package="1" name="Extra again" time="1990-01-01 00:00:00"/>)",
+    };
+    for (const char* offer : offers)
+        EXPECT_FALSE(Install(offer, *package)) << offer;
+
+    std::vector<std::string> records;
+    auto saved = SavedState();
+    YXMLItemIterator found(saved.get(), "package");
+    while (YXMLItem* record = found.Next())
+        records.push_back(Utf8(record->GetAttribute("name", "")));
+    EXPECT_EQ(records, (std::vector<std::string>{"Other", "Extra again"}));
+}
+
 TEST_F(YUpdateInstallTest, OnlyPairedComponentsAreProcessed)
 {
     // Writable presets: were the unpaired component processed, its file would be rewritten from

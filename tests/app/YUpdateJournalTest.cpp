@@ -253,7 +253,7 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
         } catch (const YDamagedJournal& e) {
             EXPECT_EQ(e.status, YExitStatus::kCorrupt);
             EXPECT_EQ(YToSystemText(e.message),
-                      "The installation's record \"setup.state\" is damaged. Please install the "
+                      "The installation's record \"setup.journal\" is damaged. Please install the "
                       "software again.\nAn update was interrupted, and its list of the files it "
                       "changed is cut short or damaged.");
         }

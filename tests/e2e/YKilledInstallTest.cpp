@@ -2,8 +2,8 @@
 // yet: its installation at each call that gives a new folder or file its mode and at each write
 // of the lock's note (the next installation and the uninstaller after it leave nothing), the
 // self-replacement before its new copy is renamed into place (the next run of any mode removes the
-// copy's temporary), and an update among its exchanges with its journal then cut short as a power
-// loss could (the next run tells the damaged record, or installs one version anew).
+// copy's temporary), and an update among its exchanges with its journal then cut short or zeroed
+// as a power loss could (the next run tells the damaged journal, or installs one version anew).
 #include "app/YFileProcessor.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YKilledRunFixture.h"
@@ -107,11 +107,12 @@ TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAn
     }
 }
 
-// An update killed among its exchanges, its journal then cut in half: the product holds files of
-// both versions and nothing says which. The update manager, the uninstaller and the update again
-// tell the damaged record (3) and change nothing; the installer, as the message asks, installs
-// one version byte for byte, and the uninstaller after it leaves nothing.
-TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAgain)
+// An update killed among its exchanges, its journal then cut in half or its bytes zeroed: the
+// product holds files of both versions and nothing says which. The update manager, the uninstaller
+// and the update again tell the damaged journal by its name (3) and change nothing; the installer,
+// as the message asks, installs one version byte for byte, and the uninstaller after it leaves
+// nothing.
+TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalledAgain)
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     ASSERT_EQ(Install().status, 0) << Err();
@@ -143,7 +144,7 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
                : bytes == ReadFile(Path("update/files/program/" + name)) ? 1
                                                                           : -1;
     };
-    // Killed at its second exchange of a file with the old one, the journal then cut in half.
+    // Killed at its second exchange of a file with the old one.
     Script updating = Pressing("updateinstaller", "Process");
     updating.beforeEntry = [] {
         return YKillAtSyscall([seen = 0](const YSyscallKillCall& call) mutable {
@@ -157,13 +158,11 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
     ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log")) << Err();
     const std::string journal = ReadFile(Main("setup.journal"));
     ASSERT_GT(journal.size(), 100u);
-    m_box.WriteFile("root/opt/Quillmere Notes/setup.journal",
-                    journal.substr(0, journal.size() / 2));
     std::set<int> versions;
     for (const char* name : {"quillmere.sh", "docs/manual.txt", "docs/changes.txt"})
         versions.insert(version(name));
     ASSERT_EQ(versions, (std::set<int>{0, 1})) << "the kill left both versions";
-    SaveSandbox("installed");
+    SaveSandbox("killed");
     // The product's files with their bytes (the lock's file goes with a run that gives it back).
     const auto listing = [this] {
         std::map<std::string, std::string> files;
@@ -172,10 +171,10 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
                 files[name] = name.back() == '/' ? "" : ReadFile(Path(name));
         return files;
     };
-    const std::map<std::string, std::string> cut = listing();
 
+    // The journal named, not the record, which is whole.
     const std::string damaged =
-        "box The installation's record \"setup.state\" is damaged. Please install the software "
+        "box The installation's record \"setup.journal\" is damaged. Please install the software "
         "again.\\nAn update was interrupted, and its list of the files it changed is cut short or "
         "damaged.";
     struct Next {
@@ -195,30 +194,42 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutInHalfIsADamagedRecordUntilInstalledAg
                           Pressing("updateinstaller", "Process"));
          }},
     };
-    for (const Next& next : telling) {
-        SCOPED_TRACE(next.what);
-        RestoreSandbox("installed");
-        const Ending ending = next.run();
-        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(ending.status, 3) << ReadFile(Path("log")) << Err();
-        const std::vector<std::string> log = Log();
-        EXPECT_NE(std::find(log.begin(), log.end(), damaged), log.end()) << ReadFile(Path("log"));
-        EXPECT_EQ(listing(), cut) << "nothing changed";
-    }
+    const std::pair<const char*, std::string> damages[] = {
+        {"cut in half", journal.substr(0, journal.size() / 2)},
+        {"zeroed", std::string(journal.size(), '\0')},
+    };
+    for (const auto& [how, bytes] : damages) {
+        SCOPED_TRACE(std::string("the journal ") + how);
+        RestoreSandbox("killed");
+        m_box.WriteFile("root/opt/Quillmere Notes/setup.journal", bytes);
+        SaveSandbox("installed");
+        const std::map<std::string, std::string> before = listing();
+        for (const Next& next : telling) {
+            SCOPED_TRACE(next.what);
+            RestoreSandbox("installed");
+            const Ending ending = next.run();
+            ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+            EXPECT_EQ(ending.status, 3) << ReadFile(Path("log")) << Err();
+            const std::vector<std::string> log = Log();
+            EXPECT_NE(std::find(log.begin(), log.end(), damaged), log.end())
+                << ReadFile(Path("log"));
+            EXPECT_EQ(listing(), before) << "nothing changed";
+        }
 
-    SCOPED_TRACE("the installer");
-    RestoreSandbox("installed");
-    const Ending installed = Install();
-    ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
-    EXPECT_EQ(installed.status, 0) << ReadFile(Path("log")) << Err();
-    for (const char* name :
-         {"quillmere.sh", "quillmere.png", "docs/manual.txt", "docs/changes.txt"})
-        EXPECT_EQ(version(name), 0) << name;
-    for (const std::string& name : Sandbox()) {
-        EXPECT_EQ(name.find("setup.journal"), std::string::npos) << name;
-        EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
+        SCOPED_TRACE("the installer");
+        RestoreSandbox("installed");
+        const Ending installed = Install();
+        ASSERT_FALSE(installed.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(installed.status, 0) << ReadFile(Path("log")) << Err();
+        for (const char* name :
+             {"quillmere.sh", "quillmere.png", "docs/manual.txt", "docs/changes.txt"})
+            EXPECT_EQ(version(name), 0) << name;
+        for (const std::string& name : Sandbox()) {
+            EXPECT_EQ(name.find("setup.journal"), std::string::npos) << name;
+            EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
+        }
+        UninstallLeavesNothing();
     }
-    UninstallLeavesNothing();
 }
 
 } // namespace e2e

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <csignal>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -152,6 +153,40 @@ protected:
         m_server.SetFault(route, "{\"gate\": " + YJsonText(gate) + ", \"gate_at\": 8192}");
     }
 
+    // A first run held half-way through a part, its temporary in the folder, and once whileHeld
+    // has run a second run downloading into the same folder from a mirror of its own: the second
+    // leaves that temporary alone, and the first then finishes as well.
+    void TwoRunsAtOnce(const std::function<void()>& whileHeld = {})
+    {
+        Publish("m2", m_files, {"docs"});
+        m_box.WriteFile("definition.dat", Definition(Mirror("m2")));
+        YPackWriteSfx(Y(Executable()), Y(Path("definition.dat")), Y(Path("media/quill.bin")));
+        fs::permissions(Path("media/quill.bin"), fs::perms(0755));
+        const std::string route = m_files[1].PartRoute("m", 1);
+        HoldHalfWay(route, Path("gate"));
+        RunningChild first{StartEntry(Path("media/quill.exe"), {}, Script(), Path("first"))};
+        ASSERT_GT(first.pid, 0);
+        ASSERT_TRUE(AwaitRequest(route));
+        const std::set<std::string> held = Temporaries();
+        ASSERT_EQ(held.size(), 1u);
+        if (whileHeld)
+            whileHeld();
+
+        const Ending second = Entry(Path("media/quill.bin"), {}, Script());
+        ASSERT_FALSE(second.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(second.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
+        EXPECT_EQ(Temporaries(), held);
+
+        m_box.WriteFile("gate", "");
+        const Ending ending = first.Reaped();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("first"));
+        EXPECT_EQ(ending.status, 0) << ReadFile(Path("first.err"));
+        EXPECT_EQ(Lines(ReadFile(Path("first"))),
+                  (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
+        ExpectOnlyTheDownload();
+    }
+
     // A file in a folder of the index and one in the download folder, in parts of 16 KiB.
     const std::vector<DownloadFile> m_files = {
         {"docs/notes.txt", "notes", {Pattern(1, 16384), Pattern(2, 16384)}},
@@ -280,31 +315,7 @@ TEST_F(YKilledDownload, OnlyTheTemporariesOfItsFilesAndStateGo)
 // first then finishes as well.
 TEST_F(YKilledDownload, TheTemporaryOfARunUnderWayIsLeftToIt)
 {
-    Publish("m2", m_files, {"docs"});
-    m_box.WriteFile("definition.dat", Definition(Mirror("m2")));
-    YPackWriteSfx(Y(Executable()), Y(Path("definition.dat")), Y(Path("media/quill.bin")));
-    fs::permissions(Path("media/quill.bin"), fs::perms(0755));
-    const std::string route = m_files[1].PartRoute("m", 1);
-    HoldHalfWay(route, Path("gate"));
-    RunningChild first{StartEntry(Path("media/quill.exe"), {}, Script(), Path("first"))};
-    ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(AwaitRequest(route));
-    const std::set<std::string> held = Temporaries();
-    ASSERT_EQ(held.size(), 1u);
-
-    const Ending second = Entry(Path("media/quill.bin"), {}, Script());
-    ASSERT_FALSE(second.killed) << ReadFile(Path("log"));
-    EXPECT_EQ(second.status, 0) << Err();
-    EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
-    EXPECT_EQ(Temporaries(), held);
-
-    m_box.WriteFile("gate", "");
-    const Ending ending = first.Reaped();
-    ASSERT_FALSE(ending.killed) << ReadFile(Path("first"));
-    EXPECT_EQ(ending.status, 0) << ReadFile(Path("first.err"));
-    EXPECT_EQ(Lines(ReadFile(Path("first"))),
-              (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
-    ExpectOnlyTheDownload();
+    TwoRunsAtOnce();
 }
 
 // Another user who may read the download folder holds a lock on it the whole time: the run still
@@ -348,34 +359,9 @@ TEST_F(YKilledDownload, AnotherUsersLockAtAStartNeverLeavesARunWithoutItsLock)
         ASSERT_EQ(chmod(Path(folder).c_str(), 0755), 0);
     m_box.MakeDirectory("media/quill");
     ASSERT_EQ(chmod(Path("media/quill").c_str(), 0755), 0);
-    Publish("m2", m_files, {"docs"});
-    m_box.WriteFile("definition.dat", Definition(Mirror("m2")));
-    YPackWriteSfx(Y(Executable()), Y(Path("definition.dat")), Y(Path("media/quill.bin")));
-    fs::permissions(Path("media/quill.bin"), fs::perms(0755));
     FolderLockHolder other;
     ASSERT_TRUE(other.Start(Path("media/quill")));
-    const std::string route = m_files[1].PartRoute("m", 1);
-    HoldHalfWay(route, Path("gate"));
-    RunningChild first{StartEntry(Path("media/quill.exe"), {}, Script(), Path("first"))};
-    ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(AwaitRequest(route));
-    const std::set<std::string> held = Temporaries();
-    ASSERT_EQ(held.size(), 1u);
-    other.Stop();
-
-    const Ending second = Entry(Path("media/quill.bin"), {}, Script());
-    ASSERT_FALSE(second.killed) << ReadFile(Path("log"));
-    EXPECT_EQ(second.status, 0) << Err();
-    EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
-    EXPECT_EQ(Temporaries(), held);
-
-    m_box.WriteFile("gate", "");
-    const Ending ending = first.Reaped();
-    ASSERT_FALSE(ending.killed) << ReadFile(Path("first"));
-    EXPECT_EQ(ending.status, 0) << ReadFile(Path("first.err"));
-    EXPECT_EQ(Lines(ReadFile(Path("first"))),
-              (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
-    ExpectOnlyTheDownload();
+    TwoRunsAtOnce([&] { other.Stop(); });
 }
 
 } // namespace e2e

@@ -45,28 +45,18 @@ protected:
     void KillEachRepairAndRemove()
     {
         SaveSandbox("installed");
-        const std::string calls = Path("calls");
-        const Ending whole = InstallKilled(RecordCalls(calls, &SetsMode));
-        ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
-        ASSERT_EQ(whole.status, 0) << Err();
-        const std::vector<std::string> names = Lines(ReadFile(calls));
-        ASSERT_GT(names.size(), 10u);
-
-        for (const size_t point : KillPoints(names.size())) {
-            SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
-                         + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
-            RestoreSandbox("installed");
-            const Ending killed = InstallKilled(KillAtCall(&SetsMode, point));
-            ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
-            SaveSandbox("killed");
-            {
-                SCOPED_TRACE("then the uninstaller");
-                UninstallLeavesNothing();
-            }
-            SCOPED_TRACE("then the installer and the uninstaller");
-            RestoreSandbox("killed");
-            ASSERT_NO_FATAL_FAILURE(InstallAgainAndUninstall());
-        }
+        KillEachInstallation(
+            &SetsMode, [this] { RestoreSandbox("installed"); },
+            [this] {
+                SaveSandbox("killed");
+                {
+                    SCOPED_TRACE("then the uninstaller");
+                    UninstallLeavesNothing();
+                }
+                SCOPED_TRACE("then the installer and the uninstaller");
+                RestoreSandbox("killed");
+                ASSERT_NO_FATAL_FAILURE(InstallAgainAndUninstall());
+            });
     }
 };
 

@@ -118,6 +118,29 @@ protected:
         UninstallLeavesNothing(program);
     }
 
+    // The installer killed before each call pick accepts in turn (KillPoints of the calls a whole
+    // run, which must succeed, counts first), each run after prepare puts the sandbox as it must
+    // find it, and then followed by after.
+    void KillEachInstallation(const At& pick, const std::function<void()>& prepare,
+                              const std::function<void()>& after)
+    {
+        const std::string calls = Path("calls");
+        fs::remove(calls);
+        const Ending whole = InstallKilled(RecordCalls(calls, pick));
+        ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
+        ASSERT_EQ(whole.status, 0) << Err();
+        const std::vector<std::string> names = Lines(ReadFile(calls));
+        ASSERT_GT(names.size(), 10u);
+        for (const size_t point : KillPoints(names.size())) {
+            SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
+                         + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
+            prepare();
+            const Ending killed = InstallKilled(KillAtCall(pick, point));
+            ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+            ASSERT_NO_FATAL_FAILURE(after());
+        }
+    }
+
     static constexpr const char* kEverythingRemoved = "box Uninstallation has been completed.";
 
     std::set<std::string> m_before;

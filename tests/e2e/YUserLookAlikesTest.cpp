@@ -160,29 +160,19 @@ TEST_F(YUserLookAlikes, TheSweepAfterAKilledRepairLeavesTheUsersFiles)
     ASSERT_EQ(Install().status, 0) << Err();
     const std::map<std::string, std::string> planted = Plant(true);
     SaveSandbox("planted");
-    const std::string calls = Path("calls");
-    const Ending whole = InstallKilled(RecordCalls(calls, &SetsMode));
-    ASSERT_FALSE(whole.killed) << ReadFile(Path("log"));
-    ASSERT_EQ(whole.status, 0) << Err();
-    const std::vector<std::string> names = Lines(ReadFile(calls));
-    ASSERT_GT(names.size(), 10u);
-
-    for (const size_t point : KillPoints(names.size())) {
-        SCOPED_TRACE("killed before call " + std::to_string(point) + " of "
-                     + std::to_string(names.size()) + ", \"" + names[point - 1] + "\"");
-        RestoreSandbox("planted");
-        const Ending killed = InstallKilled(KillAtCall(&SetsMode, point));
-        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
-        {
-            SCOPED_TRACE("the sweep at the installer's start");
-            const Ending started = StartInstallerAndLeave();
-            ASSERT_FALSE(started.killed) << ReadFile(Path("log"));
-            UserFilesStayAndOwnTemporariesGo(planted);
-            NoTemporaryOfTheProgramsIsLeft(planted);
-        }
-        SCOPED_TRACE("then the uninstaller");
-        ASSERT_NO_FATAL_FAILURE(UninstallLeavesOnlyTheUsersFiles(planted));
-    }
+    KillEachInstallation(
+        &SetsMode, [this] { RestoreSandbox("planted"); },
+        [&] {
+            {
+                SCOPED_TRACE("the sweep at the installer's start");
+                const Ending started = StartInstallerAndLeave();
+                ASSERT_FALSE(started.killed) << ReadFile(Path("log"));
+                UserFilesStayAndOwnTemporariesGo(planted);
+                NoTemporaryOfTheProgramsIsLeft(planted);
+            }
+            SCOPED_TRACE("then the uninstaller");
+            UninstallLeavesOnlyTheUsersFiles(planted);
+        });
 }
 
 } // namespace e2e

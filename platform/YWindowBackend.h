@@ -59,6 +59,12 @@ struct YRawInput {
     char16_t character = 0;
     void* otherUser = nullptr;     // FocusOut: the window taking the focus, when it is ours
     int64_t time = 0;              // YPlatformMilliseconds at arrival
+    // Buttons and motion, when the backend knows it: the pointer's place on the screen. The
+    // client position is taken against the window's place on the server at that moment, which
+    // may lag behind the place the program last gave it.
+    bool onScreen = false;
+    int32_t screenX = 0;
+    int32_t screenY = 0;
 };
 
 // Where a backend hands its raw input; called on whatever thread reads or injects it.

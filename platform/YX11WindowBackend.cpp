@@ -438,6 +438,17 @@ struct YX11WindowBackend::State {
     }
 
     void Translate(const XEvent& event, std::vector<YRawInput>& out);
+    // The pointer's place on the screen, for a window of the screen's own (an embedded one's
+    // place is in its foreign parent).
+    static void ScreenPosition(const Window& window, int sameScreen, int x, int y,
+                               YRawInput& input)
+    {
+        if (!sameScreen || window.foreignParent)
+            return;
+        input.onScreen = true;
+        input.screenX = x;
+        input.screenY = y;
+    }
 
     // The geometry a window manager changed is the one to restore its maximize to unless the
     // window manager holds the window maximized (it may have said so before we read its notice).
@@ -1532,6 +1543,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         input.time = EventTime(button.time);
         input.x = button.x;
         input.y = button.y;
+        ScreenPosition(*window, button.same_screen, button.x_root, button.y_root, input);
         input.modifiers = ModifiersOf(button.state);
         if (button.button == Button4 || button.button == Button5) {
             if (event.type == ButtonRelease)
@@ -1554,6 +1566,8 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         input.time = EventTime(event.xmotion.time);
         input.x = event.xmotion.x;
         input.y = event.xmotion.y;
+        ScreenPosition(*window, event.xmotion.same_screen, event.xmotion.x_root,
+                       event.xmotion.y_root, input);
         input.modifiers = ModifiersOf(event.xmotion.state);
         out.push_back(input);
         return;

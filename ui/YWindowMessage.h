@@ -1,6 +1,7 @@
 #pragma once
 // The messages of the portable window system's queue, numbered as the window class of the design
 // numbers them, and the window procedure that handles them on the GUI thread.
+#include "core/YPoint.h"
 #include "core/YRect.h"
 #include "core/YSystemEvent.h"
 
@@ -52,6 +53,9 @@ struct YWindowMessage {
     intptr_t lParam = 0;
     YSystemEvent event;           // input messages: the record as the controls will see it
     YRect rect;                   // WM_PAINT
+    // Mouse messages, when the backend knows it: the pointer's place on the screen.
+    bool onScreen = false;
+    YPoint screen;
 
     bool IsInput() const noexcept
     {

@@ -1,6 +1,7 @@
 #include "ui/YWindowProc.h"
 
 #include "core/YException.h"
+#include "core/YMulDiv.h"
 #include "io/files/YPath.h"
 #include "ui/YControl.h"
 #include "ui/YWindowSystemPortable.h"
@@ -181,9 +182,19 @@ int YWindowProc::WndProcMouse(YWindowMessage& message, int kind, int wheelDelta,
             window->UpdateCursor();
             return;
         }
+        int32_t x = message.event.x, y = message.event.y;
+        // A window moved or resized by a drag follows the pointer on the screen: its positions
+        // are taken against the place the program has given the window, as the drag adds that
+        // place back, not against where the server had it, which lags while moves are on their
+        // way (the drag would run ahead of the pointer).
+        if (message.onScreen && window->GetFlag(YControlFlag::Dragging)) {
+            const YPoint at = window->GetPosition();
+            x = YClampInt32(int64_t(message.screen.x) - at.x);
+            y = YClampInt32(int64_t(message.screen.y) - at.y);
+        }
         // Large virtual screens: positions beyond the 16-bit words are held at their ends.
-        int32_t x = std::clamp(message.event.x, -kMouseWordLimit, kMouseWordLimit);
-        int32_t y = std::clamp(message.event.y, -kMouseWordLimit, kMouseWordLimit);
+        x = std::clamp(x, -kMouseWordLimit, kMouseWordLimit);
+        y = std::clamp(y, -kMouseWordLimit, kMouseWordLimit);
         uint8_t modifiers = message.event.modifiers;
         bool activated = false;
         {

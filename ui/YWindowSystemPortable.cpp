@@ -648,7 +648,14 @@ void YWindowSystemPortable::DefaultHandle(YWindowMessage& message)
         break;
     case WM_MOVE:
         // The window manager moved the window: menus open and states are saved at its place.
-        window->SetPosition({message.rect.left, message.rect.top});
+        // The program may have moved it again since the notice came (a drag read late): the
+        // backend's place is the latest.
+        if (YBackendWindow native = GetBackendWindow(window)) {
+            const YBackendRect rect = m_backend->GetGeometry(native);
+            window->SetPosition({rect.x, rect.y});
+        } else {
+            window->SetPosition({message.rect.left, message.rect.top});
+        }
         break;
     case WM_SIZE:
         if (message.wParam == SIZE_MAXIMIZED) {

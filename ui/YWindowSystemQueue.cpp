@@ -486,6 +486,8 @@ void YWindowSystemPortable::OnRawInput(const YRawInput& input)
     message.event.x = input.x;
     message.event.y = input.y;
     message.event.modifiers = input.modifiers;
+    message.onScreen = input.onScreen;
+    message.screen = {input.screenX, input.screenY};
     const int button = std::min<int>(input.button, 2);
     bool wake;
     {

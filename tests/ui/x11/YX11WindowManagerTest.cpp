@@ -20,6 +20,7 @@
 #include <memory>
 #include <utility>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -173,16 +174,15 @@ protected:
             probe->Key(*key, false);
         probe->Sync();
     }
-    // A left-button drag of the window from one screen point to another, through a point
-    // between them; the moves wait until the press has started the drag (a window manager
-    // may hold the press for a moment to focus the window).
-    void Drag(YControl* window, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
+    // Presses the left button at a screen point of the window until the press has started a
+    // drag (a window manager may hold the press for a moment to focus the window).
+    bool StartDrag(YControl* window, int32_t x, int32_t y)
     {
         // A press the window manager kept while it was still settling the window is pressed
         // again, for as long as the test may take.
         bool dragging = false;
         while (!dragging && YTestMillisecondsLeft() > 0) {
-            probe->MovePointer(fromX, fromY);
+            probe->MovePointer(x, y);
             probe->Button(1, true);
             probe->Sync();
             dragging = PumpUntil([&] { return window->GetFlag(YControlFlag::Dragging); }, 1000);
@@ -192,7 +192,13 @@ protected:
                 PumpUntil([] { return false; }, 50);
             }
         }
-        EXPECT_TRUE(dragging);
+        return dragging;
+    }
+    // A left-button drag of the window from one screen point to another, through a point
+    // between them; the moves wait until the press has started the drag.
+    void Drag(YControl* window, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
+    {
+        EXPECT_TRUE(StartDrag(window, fromX, fromY));
         const std::pair<int32_t, int32_t> points[] = {{(fromX + toX) / 2, (fromY + toY) / 2},
                                                       {toX, toY}};
         for (auto [x, y] : points) {
@@ -376,16 +382,19 @@ TEST_F(X11WindowManagerTest, TheCaptionStaysOnTheWorkAreaAndTheGripResizes)
     EXPECT_TRUE(PumpUntil([&] {
         const YBackendRect at = Server(window);
         return at.y == kManagedScreenHeight - 20 && at.x > kManagedScreenWidth - 100 &&
-               at.x <= kManagedScreenWidth - 20;
-    })) << "at " << Server(window).x << "," << Server(window).y;
+               at.x <= kManagedScreenWidth - 20 && window->GetPosition() == YPoint{at.x, at.y};
+    })) << "at " << Server(window).x << "," << Server(window).y << ", the program's "
+        << window->GetPosition().x << "," << window->GetPosition().y;
     // Taken by the caption's right end, up and left beyond the screen.
     system->SetNativeRect(window, {200, 150, 499, 349});
     ASSERT_TRUE(PumpUntil([&] { return Server(window) == YBackendRect{200, 150, 300, 200}; }));
     Drag(window, 200 + 290, 150 + 5, 0, 0);
     EXPECT_TRUE(PumpUntil([&] {
         const YBackendRect now = Server(window);
-        return now.y == 0 && now.x >= 20 - 300 && now.x < -200;
-    })) << "at " << Server(window).x << "," << Server(window).y;
+        return now.y == 0 && now.x >= 20 - 300 && now.x < -200 &&
+               window->GetPosition() == YPoint{now.x, now.y};
+    })) << "at " << Server(window).x << "," << Server(window).y << ", the program's "
+        << window->GetPosition().x << "," << window->GetPosition().y;
 
     system->SetNativeRect(window, {200, 150, 499, 349});
     ASSERT_TRUE(PumpUntil([&] { return Server(window) == YBackendRect{200, 150, 300, 200}; }));
@@ -395,6 +404,60 @@ TEST_F(X11WindowManagerTest, TheCaptionStaysOnTheWorkAreaAndTheGripResizes)
     EXPECT_TRUE(PumpUntil([&] { return Server(window) == YBackendRect{200, 150, 346, 236}; }))
         << "resized to " << Server(window).width << "x" << Server(window).height;
     EXPECT_EQ(window->GetSize(), (YSize{346, 236}));
+}
+
+// A busy program reads a whole drag late: every position came while the window was still where
+// the press found it, though the program moves it at the first one it reads. The window ends
+// under the pointer where it was let go, on the server and in the program, also when the window
+// manager moved it before the program read the drag.
+TEST_F(X11WindowManagerTest, ADragReadLateEndsUnderThePointer)
+{
+    struct Case {
+        const char* what;
+        YPoint press;
+        std::vector<YPoint> points;
+        bool managerMoves;
+        YBackendRect expected;
+    };
+    const Case cases[] = {
+        {"by the caption", {210, 160}, {{310, 210}, {430, 280}}, false, {420, 270, 300, 200}},
+        // The outermost pixel is the window's own: its left edge follows the pointer.
+        {"by the left edge", {200, 250}, {{160, 250}, {120, 250}}, false, {120, 150, 380, 200}},
+        {"moved by the window manager meanwhile", {210, 160}, {{310, 210}}, true,
+         {300, 200, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        made.clear();
+        YWindow* window = Show("late", {200, 150, 300, 200});
+        YControl content(window, "content");
+        content.SetPosition({1, 1});
+        content.SetSizeField({298, 198});
+        content.ComputeOrigin();
+        ASSERT_TRUE(StartDrag(window, c.press.x, c.press.y));
+        // From here on the program reads nothing until the button is up.
+        for (const YPoint& point : c.points) {
+            probe->MovePointer(point.x, point.y);
+            probe->Sync();
+        }
+        if (c.managerMoves) {
+            const YBackendRect elsewhere{500, 400, 300, 200};
+            probe->MoveResize(Id(window), elsewhere);
+            EXPECT_TRUE(WaitServer([&] { return Server(window) == elsewhere; }));
+        }
+        probe->Button(1, false);
+        probe->Sync();
+        EXPECT_TRUE(PumpUntil([&] { return !window->GetFlag(YControlFlag::Dragging); }));
+        const YBackendRect& expected = c.expected;
+        EXPECT_TRUE(PumpUntil([&] {
+            return Server(window) == expected &&
+                   window->GetPosition() == YPoint{expected.x, expected.y} &&
+                   window->GetSize() == YSize{expected.width, expected.height};
+        })) << "at " << Server(window).x << "," << Server(window).y << " "
+            << Server(window).width << "x" << Server(window).height << ", the program's "
+            << window->GetPosition().x << "," << window->GetPosition().y << " "
+            << window->GetSize().width << "x" << window->GetSize().height;
+    }
 }
 
 TEST_F(X11WindowManagerTest, TwoMonitorsAndAPanel)

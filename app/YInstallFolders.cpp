@@ -136,30 +136,27 @@ int OpenHolder(const std::string& path, const std::set<std::string>& made,
 
 bool IsStateTemporaryName(const std::string& name) { return YIsSetupStateTemporaryName(name); }
 
-const std::set<std::string> kNoNames;
-
 // Whether name is a temporary the program gives a file of the product in a folder whose files
-// are names: one of the installation's (a file's, one moved aside, the installed copy's: of any
-// file, an update may bring names no record lists) or the record's, and a small file's (a menu
-// entry's, ".tag.pid.n.tmp") only with the tag of one of names. An earlier build's forms (the
-// file's own name for the tag) only for one of names.
-bool IsOwnTemporary(const std::string& name, const std::set<std::string>& names)
+// are names (their tags in tags): one of the installation's (a file's, one moved aside, the
+// installed copy's: of any file, an update may bring names no record lists) or the record's, and
+// a small file's (a menu entry's, ".tag.pid.n.tmp") only with the tag of one of names. An earlier
+// build's forms (the file's own name for the tag) only for one of names.
+bool IsOwnTemporary(const std::string& name, const std::set<std::string>& names,
+                    const std::set<std::string>& tags)
 {
     if (YIsSetupTemporaryName(name) || IsStateTemporaryName(name))
         return true;
-    if (YPlatformDirectory::IsTemporaryName(name)) {
-        const std::string tag = name.substr(1, 16);
-        return std::any_of(names.begin(), names.end(), [&tag](const std::string& file) {
-            return YPlatformDirectory::TemporaryTag(file) == tag;
-        });
-    }
-    return std::any_of(names.begin(), names.end(),
-                       [&name](const std::string& file) { return YIsSetupTemporaryOf(name, file); });
+    if (YPlatformDirectory::IsTemporaryName(name))
+        return tags.count(name.substr(1, 16)) != 0;
+    const size_t marker = name.rfind(kYSetupTemporaryMarker);
+    return marker != std::string::npos && names.count(name.substr(0, marker))
+           && YIsSetupTemporaryOf(name, name.substr(0, marker));
 }
 
-// In a folder a run that died made, whose files are names: its temporaries, and in the main path
-// an installed copy or a state alone.
-void ClearLeftFiles(const YPlatformDirectory& folder, bool main, const std::set<std::string>& names)
+// In a folder a run that died made, whose files are names (their tags in tags): its temporaries,
+// and in the main path an installed copy or a state alone.
+void ClearLeftFiles(const YPlatformDirectory& folder, bool main, const std::set<std::string>& names,
+                    const std::set<std::string>& tags)
 {
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (folder.List(entries) != 0)
@@ -170,7 +167,7 @@ void ClearLeftFiles(const YPlatformDirectory& folder, bool main, const std::set<
     for (const auto& [name, kind] : entries) {
         if (kind != YPlatformFileKind::File)
             continue;
-        if (IsOwnTemporary(name, names))
+        if (IsOwnTemporary(name, names, tags))
             folder.DeleteFile(name);
         hasCopy = hasCopy || name == copy;
         hasState = hasState || name == state;
@@ -274,8 +271,9 @@ std::vector<YString> YInstallFolders::ClearNotedFiles(const YString& mainPath)
     ForEachHeld(noted, m_anchors, [&](const std::string& path, const YPlatformDirectory& holder,
                                       const std::string& name) {
         YPlatformDirectory folder;
+        const OwnNames& own = OwnNamesIn(path);
         if (holder.OpenChild(name, folder) == 0)
-            ClearLeftFiles(folder, path == main, OwnNamesIn(path));
+            ClearLeftFiles(folder, path == main, own.names, own.tags);
     });
     return noted;
 }
@@ -287,8 +285,9 @@ void YInstallFolders::ClearTemporaries(const std::vector<YString>& folders) cons
                 [this](const std::string& path, const YPlatformDirectory& holder,
                        const std::string& name) {
                     YPlatformDirectory folder;
+                    const OwnNames& own = OwnNamesIn(path);
                     if (holder.OpenChild(name, folder) == 0)
-                        ClearLeftFiles(folder, false, OwnNamesIn(path));
+                        ClearLeftFiles(folder, false, own.names, own.tags);
                 });
 }
 
@@ -296,15 +295,20 @@ void YInstallFolders::AddOwnFiles(const std::vector<YString>& files)
 {
     for (const YString& file : files) {
         const std::string path = YFolderPathOf(file);
-        if (path.size() > 1)
-            m_ownNames[ParentOf(path)].insert(path.substr(path.rfind('/') + 1));
+        if (path.size() <= 1)
+            continue;
+        OwnNames& own = m_ownNames[ParentOf(path)];
+        const std::string name = path.substr(path.rfind('/') + 1);
+        if (own.names.insert(name).second)
+            own.tags.insert(YPlatformDirectory::TemporaryTag(name));
     }
 }
 
-const std::set<std::string>& YInstallFolders::OwnNamesIn(const std::string& folder) const
+const YInstallFolders::OwnNames& YInstallFolders::OwnNamesIn(const std::string& folder) const
 {
+    static const OwnNames kNone;
     const auto found = m_ownNames.find(folder);
-    return found == m_ownNames.end() ? kNoNames : found->second;
+    return found == m_ownNames.end() ? kNone : found->second;
 }
 
 std::vector<YString> YInstallFolders::FoldersStillThere(const std::vector<YString>& noted) const
@@ -523,8 +527,11 @@ void YRemoveSetupTemporaries(const YString& mainPath)
         return;
     const std::set<std::string> names = {YToSystemText(YString("setup") + kYExecutableExtension),
                                          kYSetupStateFileName};
+    std::set<std::string> tags;
+    for (const std::string& file : names)
+        tags.insert(YPlatformDirectory::TemporaryTag(file));
     for (const auto& [name, kind] : entries) {
-        if (kind == YPlatformFileKind::File && IsOwnTemporary(name, names))
+        if (kind == YPlatformFileKind::File && IsOwnTemporary(name, names, tags))
             folder.DeleteFile(name);
     }
 }

@@ -97,8 +97,13 @@ private:
     // Of noted (the lock's note), the folders at the product's places.
     std::vector<YString> ProductsOf(const std::vector<YString>& noted) const;
     std::vector<YString> FoldersStillThere(const std::vector<YString>& noted) const;
-    // The names of the product's files in folder (as YFolderPathOf gives it).
-    const std::set<std::string>& OwnNamesIn(const std::string& folder) const;
+    // The names of the product's files in a folder, and their temporary tags.
+    struct OwnNames {
+        std::set<std::string> names;
+        std::set<std::string> tags;
+    };
+    // Those of folder (as YFolderPathOf gives it).
+    const OwnNames& OwnNamesIn(const std::string& folder) const;
     void Record(const YString& path);
     // The walk that makes the missing levels (MakeFolder) and narrows the product's own folders.
     YPlatformSafeWalk MakingWalk(bool ownLinks);
@@ -116,7 +121,7 @@ private:
     std::vector<YString> m_left;
     std::set<std::string> m_known;
     std::set<std::string> m_narrowable;
-    std::map<std::string, std::set<std::string>> m_ownNames;  // folder -> its files' names
+    std::map<std::string, OwnNames> m_ownNames;  // by folder
 };
 
 // The temporaries an interrupted run left in mainPath (reached by the safe walk): of "setup.state",

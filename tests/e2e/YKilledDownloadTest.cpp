@@ -153,6 +153,15 @@ protected:
         m_server.SetFault(route, "{\"gate\": " + YJsonText(gate) + ", \"gate_at\": 8192}");
     }
 
+    // The download folder and its folder "docs" made as the downloader makes them, and open to the
+    // other user to read, as the way to them is.
+    void FoldersOthersMayRead()
+    {
+        m_box.MakeDirectory("media/quill/docs");
+        for (const char* folder : {"", "media", "media/quill", "media/quill/docs"})
+            ASSERT_EQ(chmod(Path(folder).c_str(), 0755), 0);
+    }
+
     // A first run held half-way through a part, its temporary in the folder, and once whileHeld
     // has run a second run downloading into the same folder from a mirror of its own: the second
     // leaves that temporary alone, and the first then finishes as well.
@@ -324,11 +333,7 @@ TEST_F(YKilledDownload, AnotherUsersLockOnTheFolderDoesNotStopTheSweep)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "the other user is played by root";
-    for (const char* folder : {"", "media"})
-        ASSERT_EQ(chmod(Path(folder).c_str(), 0755), 0);
-    m_box.MakeDirectory("media/quill/docs");
-    for (const char* folder : {"media/quill", "media/quill/docs"})
-        ASSERT_EQ(chmod(Path(folder).c_str(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(FoldersOthersMayRead());
     FolderLockHolder other;
     ASSERT_TRUE(other.Start(Path("media/quill")));
     const std::string left[] = {YTemporaryPrefix("data.bin", kPartMarker) + "k3x9q0",
@@ -355,10 +360,7 @@ TEST_F(YKilledDownload, AnotherUsersLockAtAStartNeverLeavesARunWithoutItsLock)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "the other user is played by root";
-    for (const char* folder : {"", "media"})
-        ASSERT_EQ(chmod(Path(folder).c_str(), 0755), 0);
-    m_box.MakeDirectory("media/quill");
-    ASSERT_EQ(chmod(Path("media/quill").c_str(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(FoldersOthersMayRead());
     FolderLockHolder other;
     ASSERT_TRUE(other.Start(Path("media/quill")));
     TwoRunsAtOnce([&] { other.Stop(); });

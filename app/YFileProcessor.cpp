@@ -252,10 +252,7 @@ bool YIsSetupTemporaryName(const std::string& name)
 
 bool YIsSetupTemporaryOf(const std::string& name, const std::string& file)
 {
-    return !file.empty()
-           && (YPlatformDirectory::IsUniqueName(name, kYSetupTemporaryMarker,
-                                                YPlatformDirectory::TemporaryTag(file))
-               || YPlatformDirectory::IsUniqueName(name, kYSetupTemporaryMarker, file));
+    return YPlatformDirectory::IsUniqueOf(name, kYSetupTemporaryMarker, file);
 }
 
 YFileProcessor::YFileProcessor()

@@ -173,8 +173,10 @@ bool YIsFolderTemporaryOf(const std::string& temporary, const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    return YPlatformDirectory::IsUniqueName(temporary, kYFolderTemporaryMarker,
-                                            YPlatformDirectory::TemporaryTag(name));
+    // Only with the tag: no build named a folder's temporary after the folder itself.
+    return YPlatformDirectory::IsUniqueName(temporary, kYFolderTemporaryMarker)
+           && temporary.rfind(YPlatformDirectory::TemporaryPrefix(name, kYFolderTemporaryMarker), 0)
+                  == 0;
 }
 
 YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,

@@ -44,10 +44,7 @@ const YXMLItem& Holder(const YXMLItem* item) { return item->parent ? *item->pare
 
 bool YIsSetupStateTemporaryName(const std::string& name)
 {
-    static const std::string tag = YPlatformDirectory::TemporaryTag(kYSetupStateFileName);
-    return YPlatformDirectory::IsUniqueName(name, kYSetupStateTemporaryMarker, tag)
-           || YPlatformDirectory::IsUniqueName(name, kYSetupStateTemporaryMarker,
-                                               kYSetupStateFileName);
+    return YPlatformDirectory::IsUniqueOf(name, kYSetupStateTemporaryMarker, kYSetupStateFileName);
 }
 
 void YSaveSetupState(YXMLItem& root, const YString& path, uint32_t permissions, bool writeThrough)

@@ -159,41 +159,23 @@ int RemoveShortcutsBelow(const YShortcutSettings& settings, const YString& root,
     return failures;
 }
 
-void AddShortcutFolders(int32_t adminRights, const YString& folder, YXMLItem* element,
-                        std::vector<YString>& folders)
+// Walks element's shortcuts as the creation places them, folder being the one they go in:
+// shortcut(folder, shortcut) for each, then subfolder(path) for each "shortcutdirectory" and its
+// shortcuts below it. A folder without a usable name is passed over with what it holds.
+template <class Shortcut, class Subfolder>
+void WalkRecordedShortcuts(const YString& folder, YXMLItem* element, Shortcut& shortcut,
+                           Subfolder& subfolder)
 {
     const YDefinitionShortcutGroup group(element);
-    for (YDefinitionShortcut& shortcut : group.GetShortcuts()) {
-        if (!shortcut.IsDesktop())
-            continue;
-        const YString desktop = DesktopFolder(adminRights);
-        if (std::find(folders.begin(), folders.end(), desktop) == folders.end())
-            folders.push_back(desktop);
-    }
+    for (YDefinitionShortcut& item : group.GetShortcuts())
+        shortcut(folder, item);
     for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories()) {
         YCatchAll("A shortcut folder of the record", [&] {
-            const YString subfolder = YPathJoin(folder, ContainedName(directory.GetName()));
-            folders.push_back(subfolder);
-            AddShortcutFolders(adminRights, subfolder, directory.GetItem(), folders);
+            const YString path = YPathJoin(folder, ContainedName(directory.GetName()));
+            subfolder(path);
+            WalkRecordedShortcuts(path, directory.GetItem(), shortcut, subfolder);
         });
     }
-}
-
-void AddShortcutFiles(int32_t adminRights, const YString& folder, YXMLItem* element,
-                      std::vector<YString>& files)
-{
-    const YDefinitionShortcutGroup group(element);
-    for (YDefinitionShortcut& shortcut : group.GetShortcuts())
-        YCatchAll("A shortcut of the record", [&] {
-            const YString name = ContainedName(shortcut.GetName());
-            files.push_back(YFileLinkFileName(
-                YPathJoin(shortcut.IsDesktop() ? DesktopFolder(adminRights) : folder, name)));
-        });
-    for (YDefinitionShortcutDirectory& directory : group.GetShortcutDirectories())
-        YCatchAll("A shortcut folder of the record", [&] {
-            AddShortcutFiles(adminRights, YPathJoin(folder, ContainedName(directory.GetName())),
-                             directory.GetItem(), files);
-        });
 }
 
 } // namespace
@@ -219,13 +201,29 @@ int YRemoveShortcuts(const YShortcutSettings& settings, const YString& folder, Y
 std::vector<YString> YShortcutFolders(int32_t adminRights, const YString& folder, YXMLItem* element)
 {
     std::vector<YString> folders{folder};
-    AddShortcutFolders(adminRights, folder, element, folders);
+    auto shortcut = [&](const YString&, YDefinitionShortcut& item) {
+        if (!item.IsDesktop())
+            return;
+        const YString desktop = DesktopFolder(adminRights);
+        if (std::find(folders.begin(), folders.end(), desktop) == folders.end())
+            folders.push_back(desktop);
+    };
+    auto subfolder = [&](const YString& path) { folders.push_back(path); };
+    WalkRecordedShortcuts(folder, element, shortcut, subfolder);
     return folders;
 }
 
 std::vector<YString> YShortcutFiles(int32_t adminRights, const YString& folder, YXMLItem* element)
 {
     std::vector<YString> files;
-    AddShortcutFiles(adminRights, folder, element, files);
+    auto shortcut = [&](const YString& in, YDefinitionShortcut& item) {
+        YCatchAll("A shortcut of the record", [&] {
+            const YString name = ContainedName(item.GetName());
+            files.push_back(
+                YFileLinkFileName(YPathJoin(item.IsDesktop() ? DesktopFolder(adminRights) : in, name)));
+        });
+    };
+    auto subfolder = [](const YString&) {};
+    WalkRecordedShortcuts(folder, element, shortcut, subfolder);
     return files;
 }

@@ -223,9 +223,7 @@ int DownloaderDescriptorMD5(int fd, YString& hex)
 // YPlatformDirectory::CreateTemporary; an earlier build put the name itself for the tag).
 bool IsStateTemporary(const std::string& name)
 {
-    static const std::string tag = YPlatformDirectory::TemporaryTag(kStateFileName);
-    return YPlatformDirectory::IsTemporaryName(name, tag)
-           || YPlatformDirectory::IsTemporaryName(name, kStateFileName);
+    return YPlatformDirectory::IsTemporaryOf(name, kStateFileName);
 }
 
 // Whether nobody else may change what the folder holds, as for a folder the download writes into:
@@ -243,11 +241,11 @@ void DeleteTemporaries(const YPlatformDirectory& folder, const std::set<std::str
                        bool state)
 {
     // A file's temporaries are its tag, the marker and a unique suffix; an earlier build put the
-    // file's name for its tag.
-    std::set<std::string> stems;
+    // file's name for its tag. Each leads to its file.
+    std::map<std::string, std::string> byStem;
     for (const std::string& file : files) {
-        stems.insert(YPlatformDirectory::TemporaryTag(file));
-        stems.insert(file);
+        byStem[YPlatformDirectory::TemporaryTag(file)] = file;
+        byStem[file] = file;
     }
     const std::string marker = kPartialMarker;
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
@@ -257,8 +255,9 @@ void DeleteTemporaries(const YPlatformDirectory& folder, const std::set<std::str
         if (kind == YPlatformFileKind::Directory || files.count(name))
             continue;
         const size_t at = name.rfind(marker);
-        const bool partial = at != std::string::npos && stems.count(name.substr(0, at))
-                             && YPlatformDirectory::IsUniqueName(name, marker, name.substr(0, at));
+        const auto file = at == std::string::npos ? byStem.end() : byStem.find(name.substr(0, at));
+        const bool partial =
+            file != byStem.end() && YPlatformDirectory::IsUniqueOf(name, marker, file->second);
         if (partial || (state && IsStateTemporary(name)))
             folder.DeleteFile(name);
     }

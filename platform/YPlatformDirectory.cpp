@@ -463,7 +463,12 @@ int YPlatformDirectory::CreateTemporary(const std::string& name, int& fd,
     });
 }
 
-std::string YPlatformDirectory::TemporaryTag(const std::string& name)
+namespace {
+
+constexpr size_t kDirHandleTagLength = 16;
+
+// TemporaryTag's digits, without allocating.
+void DirHandleTag(std::string_view name, char (&tag)[kDirHandleTagLength]) noexcept
 {
     // 64-bit FNV-1a: stable across runs and builds, which a later run's sweep relies on.
     uint64_t hash = 14695981039346656037ull;
@@ -472,10 +477,17 @@ std::string YPlatformDirectory::TemporaryTag(const std::string& name)
         hash *= 1099511628211ull;
     }
     static const char kDigits[] = "0123456789abcdef";
-    std::string tag(16, '0');
-    for (size_t i = tag.size(); i-- > 0; hash >>= 4)
+    for (size_t i = kDirHandleTagLength; i-- > 0; hash >>= 4)
         tag[i] = kDigits[hash & 15];
-    return tag;
+}
+
+} // namespace
+
+std::string YPlatformDirectory::TemporaryTag(const std::string& name)
+{
+    char tag[kDirHandleTagLength];
+    DirHandleTag(name, tag);
+    return std::string(tag, sizeof tag);
 }
 
 std::string YPlatformDirectory::TemporaryPrefix(const std::string& name, const std::string& marker)
@@ -496,7 +508,8 @@ bool DirHandleIsUniqueSuffix(std::string_view text) noexcept
 
 bool DirHandleIsTag(std::string_view text) noexcept
 {
-    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    return text.size() == kDirHandleTagLength
+           && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 // A decimal number as std::to_string writes it: digits only, no leading zero, at most limit.
@@ -513,17 +526,67 @@ bool DirHandleIsWrittenNumber(std::string_view text, uint64_t limit, uint64_t& v
     return true;
 }
 
-// Whether text starts with stem, any tag when stem is empty; what follows goes to rest.
-bool DirHandleTakeStem(std::string_view text, std::string_view stem, std::string_view& rest) noexcept
+// The stems a temporary's name may start with: any tag (file null), or file's tag and its own
+// name (an earlier build's form).
+struct DirHandleStems {
+    const std::string* file = nullptr;
+    char tag[kDirHandleTagLength] = {};
+    explicit DirHandleStems(const std::string* of) noexcept : file(of)
+    {
+        if (file)
+            DirHandleTag(*file, tag);
+    }
+    // Whether text starts with one of them (the tag tried first); what follows goes to rest.
+    bool Take(std::string_view text, std::string_view& rest) const noexcept
+    {
+        const std::string_view tagged = text.substr(0, kDirHandleTagLength);
+        if (tagged.size() == kDirHandleTagLength
+            && (file ? tagged == std::string_view(tag, sizeof tag) : DirHandleIsTag(tagged))) {
+            rest = text.substr(kDirHandleTagLength);
+            return true;
+        }
+        if (file && text.substr(0, file->size()) == *file) {
+            rest = text.substr(file->size());
+            return true;
+        }
+        return false;
+    }
+};
+
+// "." stem "." pid "." counter ".tmp", stem one of stems.
+bool DirHandleIsTemporary(std::string_view name, const DirHandleStems& stems, int* pid) noexcept
 {
-    const size_t length = stem.empty() ? 16 : stem.size();
-    if (text.size() < length)
+    constexpr std::string_view tail = ".tmp";
+    if (name.size() <= tail.size() + 1 || name[0] != '.'
+        || name.substr(name.size() - tail.size()) != tail)
         return false;
-    const std::string_view head = text.substr(0, length);
-    if (stem.empty() ? !DirHandleIsTag(head) : head != stem)
-        return false;
-    rest = text.substr(length);
-    return true;
+    const std::string_view text = name.substr(1, name.size() - 1 - tail.size());
+    const auto numbersOf = [pid](std::string_view numbers) {
+        if (numbers.empty() || numbers[0] != '.')
+            return false;
+        numbers.remove_prefix(1);
+        const size_t dot = numbers.find('.');
+        uint64_t process = 0, counter = 0;
+        if (dot == std::string_view::npos
+            || !DirHandleIsWrittenNumber(numbers.substr(0, dot), INT32_MAX, process) || process == 0
+            || !DirHandleIsWrittenNumber(numbers.substr(dot + 1), UINT32_MAX, counter))
+            return false;
+        if (pid)
+            *pid = int(process);
+        return true;
+    };
+    std::string_view rest;
+    return stems.Take(text, rest) && numbersOf(rest);
+}
+
+// stem marker suffix, stem one of stems.
+bool DirHandleIsUnique(std::string_view name, std::string_view marker,
+                       const DirHandleStems& stems) noexcept
+{
+    std::string_view rest;
+    return !marker.empty() && stems.Take(name, rest) && rest.size() > marker.size()
+           && rest.substr(0, marker.size()) == marker
+           && DirHandleIsUniqueSuffix(rest.substr(marker.size()));
 }
 
 } // namespace
@@ -533,39 +596,26 @@ bool YPlatformDirectory::IsUniqueSuffix(const std::string& text) noexcept
     return DirHandleIsUniqueSuffix(text);
 }
 
-bool YPlatformDirectory::IsTag(const std::string& text) noexcept { return DirHandleIsTag(text); }
-
-bool YPlatformDirectory::IsTemporaryName(const std::string& name, const std::string& stem,
-                                         int* pid) noexcept
+bool YPlatformDirectory::IsTemporaryName(const std::string& name, int* pid) noexcept
 {
-    constexpr std::string_view tail = ".tmp";
-    std::string_view text = name;
-    if (text.size() <= tail.size() + 1 || text[0] != '.'
-        || text.substr(text.size() - tail.size()) != tail)
-        return false;
-    text = text.substr(1, text.size() - 1 - tail.size());
-    std::string_view numbers;
-    if (!DirHandleTakeStem(text, stem, numbers) || numbers.empty() || numbers[0] != '.')
-        return false;
-    numbers.remove_prefix(1);
-    const size_t dot = numbers.find('.');
-    uint64_t process = 0, counter = 0;
-    if (dot == std::string_view::npos
-        || !DirHandleIsWrittenNumber(numbers.substr(0, dot), INT32_MAX, process) || process == 0
-        || !DirHandleIsWrittenNumber(numbers.substr(dot + 1), UINT32_MAX, counter))
-        return false;
-    if (pid)
-        *pid = int(process);
-    return true;
+    return DirHandleIsTemporary(name, DirHandleStems(nullptr), pid);
 }
 
-bool YPlatformDirectory::IsUniqueName(const std::string& name, const std::string& marker,
-                                      const std::string& stem) noexcept
+bool YPlatformDirectory::IsTemporaryOf(const std::string& name, const std::string& file,
+                                       int* pid) noexcept
 {
-    std::string_view rest;
-    const std::string_view mark = marker;
-    return !mark.empty() && DirHandleTakeStem(name, stem, rest) && rest.size() > mark.size()
-           && rest.substr(0, mark.size()) == mark && DirHandleIsUniqueSuffix(rest.substr(mark.size()));
+    return !file.empty() && DirHandleIsTemporary(name, DirHandleStems(&file), pid);
+}
+
+bool YPlatformDirectory::IsUniqueName(const std::string& name, const std::string& marker) noexcept
+{
+    return DirHandleIsUnique(name, marker, DirHandleStems(nullptr));
+}
+
+bool YPlatformDirectory::IsUniqueOf(const std::string& name, const std::string& marker,
+                                    const std::string& file) noexcept
+{
+    return !file.empty() && DirHandleIsUnique(name, marker, DirHandleStems(&file));
 }
 
 int YPlatformDirectory::CreateUnique(const std::string& prefix, int& fd,

@@ -89,18 +89,20 @@ public:
     static std::string TemporaryPrefix(const std::string& name, const std::string& marker);
     // The one test of a clean-up that removes the program's temporaries by name: only the exact
     // forms the program writes, never a shape a user's own file can have by chance.
-    // Whether name is one CreateTemporary gives: "." stem "." process id "." counter ".tmp", each
-    // number in decimal as written (no sign, no leading zero, a process id above 0, both within
-    // their types). stem is a file's TemporaryTag, any tag when empty, or the file's own name
-    // (an earlier build's form). The process id goes to pid when given.
-    static bool IsTemporaryName(const std::string& name, const std::string& stem = {},
-                                int* pid = nullptr) noexcept;
-    // Whether name is one CreateUnique gives for a TemporaryPrefix with marker: stem (a file's
-    // tag, any tag when empty, or the file's own name), marker, then a unique suffix.
-    static bool IsUniqueName(const std::string& name, const std::string& marker,
-                             const std::string& stem = {}) noexcept;
-    // Whether text is what TemporaryTag gives (sixteen lower-case hexadecimal digits).
-    static bool IsTag(const std::string& text) noexcept;
+    // Whether name is one CreateTemporary gives, of any file: "." tag "." process id "." counter
+    // ".tmp", the tag sixteen lower-case hexadecimal digits, each number in decimal as written (no
+    // sign, no leading zero, a process id above 0, both within their types). The process id goes
+    // to pid when given.
+    static bool IsTemporaryName(const std::string& name, int* pid = nullptr) noexcept;
+    // The same of file: its tag, or its own name in the tag's place (an earlier build's form).
+    static bool IsTemporaryOf(const std::string& name, const std::string& file,
+                              int* pid = nullptr) noexcept;
+    // Whether name is one CreateUnique gives for a TemporaryPrefix with marker, of any file: a
+    // tag, marker, then a unique suffix.
+    static bool IsUniqueName(const std::string& name, const std::string& marker) noexcept;
+    // The same of file: its tag, or its own name in the tag's place (an earlier build's form).
+    static bool IsUniqueOf(const std::string& name, const std::string& marker,
+                           const std::string& file) noexcept;
     // Renames within this directory or into another one, replacing what is at to (a link there is
     // replaced, not followed).
     int Rename(const std::string& from, const YPlatformDirectory& toDirectory,

@@ -447,10 +447,8 @@ int LoadValues(const YPlatformDirectory& folder, const std::string& path,
 // tag), naming a process that no longer runs.
 bool IsLeftValuesTemporary(const std::string& name)
 {
-    static const std::string tag = YPlatformDirectory::TemporaryTag(kValuesFile);
     int pid = 0;
-    if (!YPlatformDirectory::IsTemporaryName(name, tag, &pid)
-        && !YPlatformDirectory::IsTemporaryName(name, kValuesFile, &pid))
+    if (!YPlatformDirectory::IsTemporaryOf(name, kValuesFile, &pid))
         return false;
     return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }

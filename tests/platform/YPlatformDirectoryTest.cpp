@@ -266,23 +266,22 @@ TEST(PlatformDirectory, OnlyTheFormsTheProgramWritesAreTakenForItsTemporaries)
     for (const std::string& name : {std::string("setup.exe"), std::string("Manual.desktop"),
                                     std::string(255, 'x'), std::string(".values")}) {
         SCOPED_TRACE(name.substr(0, 20));
-        const std::string tag = YPlatformDirectory::TemporaryTag(name);
-        const std::string other = YPlatformDirectory::TemporaryTag(name + "2");
+        const std::string other = name + "2";
         int fd = -1;
         std::string made;
         ASSERT_EQ(real.CreateTemporary(name, fd, made), 0);
         close(fd);
         int pid = 0;
-        EXPECT_TRUE(YPlatformDirectory::IsTemporaryName(made, tag, &pid)) << made;
+        EXPECT_TRUE(YPlatformDirectory::IsTemporaryOf(made, name, &pid)) << made;
         EXPECT_EQ(pid, getpid());
         EXPECT_TRUE(YPlatformDirectory::IsTemporaryName(made));
-        EXPECT_FALSE(YPlatformDirectory::IsTemporaryName(made, other));
+        EXPECT_FALSE(YPlatformDirectory::IsTemporaryOf(made, other));
         EXPECT_FALSE(YPlatformDirectory::IsUniqueName(made, marker));
         ASSERT_EQ(real.CreateUnique(YPlatformDirectory::TemporaryPrefix(name, marker), fd, made), 0);
         close(fd);
-        EXPECT_TRUE(YPlatformDirectory::IsUniqueName(made, marker, tag)) << made;
+        EXPECT_TRUE(YPlatformDirectory::IsUniqueOf(made, marker, name)) << made;
         EXPECT_TRUE(YPlatformDirectory::IsUniqueName(made, marker));
-        EXPECT_FALSE(YPlatformDirectory::IsUniqueName(made, marker, other));
+        EXPECT_FALSE(YPlatformDirectory::IsUniqueOf(made, marker, other));
         EXPECT_FALSE(YPlatformDirectory::IsUniqueName(made, ".n-"));
         EXPECT_FALSE(YPlatformDirectory::IsTemporaryName(made));
     }
@@ -334,10 +333,10 @@ TEST(PlatformDirectory, OnlyTheFormsTheProgramWritesAreTakenForItsTemporaries)
     };
     for (const Case& c : numbered)
         EXPECT_EQ(YPlatformDirectory::IsTemporaryName(c.name), c.taken) << c.name;
-    EXPECT_TRUE(YPlatformDirectory::IsTemporaryName(".downloader.dat.12.3.tmp", "downloader.dat"));
+    EXPECT_TRUE(YPlatformDirectory::IsTemporaryOf(".downloader.dat.12.3.tmp", "downloader.dat"));
     for (const char* name : {".downloader.dat.012.3.tmp", ".downloader.dat2.12.3.tmp",
                              ".downloader.dat.12.3.tmp.old", ".x.downloader.dat.12.3.tmp"})
-        EXPECT_FALSE(YPlatformDirectory::IsTemporaryName(name, "downloader.dat")) << name;
+        EXPECT_FALSE(YPlatformDirectory::IsTemporaryOf(name, "downloader.dat")) << name;
 
     const Case unique[] = {
         {tag + marker + "abc123", true},
@@ -354,9 +353,9 @@ TEST(PlatformDirectory, OnlyTheFormsTheProgramWritesAreTakenForItsTemporaries)
     };
     for (const Case& c : unique)
         EXPECT_EQ(YPlatformDirectory::IsUniqueName(c.name, marker), c.taken) << c.name;
-    EXPECT_TRUE(YPlatformDirectory::IsUniqueName("notes.txt" + marker + "abc123", marker, "notes.txt"));
-    EXPECT_FALSE(YPlatformDirectory::IsUniqueName("notes.txt" + marker + "abc123", marker, "notes"));
-    EXPECT_FALSE(YPlatformDirectory::IsUniqueName(tag + "abc123", "", tag));
+    EXPECT_TRUE(YPlatformDirectory::IsUniqueOf("notes.txt" + marker + "abc123", marker, "notes.txt"));
+    EXPECT_FALSE(YPlatformDirectory::IsUniqueOf("notes.txt" + marker + "abc123", marker, "notes"));
+    EXPECT_FALSE(YPlatformDirectory::IsUniqueOf(tag + "abc123", "", "notes.txt"));
 }
 
 TEST(PlatformDirectory, CopiesRefuseALinkAtTheTargetAndKeepTheSourceItself)

@@ -586,9 +586,15 @@ bool Downloader::TakeRunLock()
     }
     if (error == ECANCELED)
         return false;
+    const YString path = YPathJoin(m_folder, YFromSystemText(m_runLock.FailedName()));
+    // Only what is at the guard's name is never cleared: a run could not tell it from another's.
+    if (error == EEXIST)
+        throw YException(Formatted("The file \"{0}\" is in the way: it is not this program's own. "
+                                   "Please remove it and try again.",
+                                   path),
+                         Y_ERROR_GENERAL);
     if (error != 0)
-        throw WriteError("Could not create file \"{0}\".", error,
-                         YPathJoin(m_folder, kRunLockName));
+        throw WriteError("Could not create file \"{0}\".", error, path);
     return true;
 }
 

@@ -20,10 +20,13 @@ public:
     // and returns whether to go on waiting. Without one the wait blocks.
     using Wait = std::function<bool()>;
 
-    // Takes the lock file name in folder, made when missing (a link or a file others may open at
-    // its name is replaced; a folder there is refused): alone when no other run holds it, else
-    // shared, waiting while another has it alone (ECANCELED when wait stops it). 0 or an errno
-    // value; on a failure nothing is held.
+    // Takes the lock file name in folder, made when missing: alone when no other run holds it,
+    // else shared, waiting while another has it alone (ECANCELED when wait stops it). Anything at
+    // the name but a file of the user's alone (a link, a file others may open, a pipe, a socket, a
+    // device) is removed first, by one run at a time under a second lock, name + GuardSuffix; a
+    // folder there is refused (EISDIR), and so is anything but a lock of the user's at the
+    // second name (EEXIST). 0 or an errno value; on a failure nothing is held and FailedName says
+    // which name failed.
     int Take(const YPlatformDirectory& folder, const std::string& name, const Wait& wait = {});
     bool IsAlone() const noexcept { return m_alone; }
     // From alone to shared, waiting as Take does: another run may take it alone in between, the
@@ -32,14 +35,19 @@ public:
     // Lets it go, and removes the file when no other run holds it.
     void Release() noexcept;
 
+    const std::string& FailedName() const noexcept { return m_failedName; }
+    static constexpr const char* kGuardSuffix = ".clearing";
+
 private:
-    int Open();
-    int WaitShared(const Wait& wait);
-    bool StillNamed() const;
+    int Acquire(bool alone, const Wait& wait);
+    int ClearName(const Wait& wait);
+    void SweepGuard() noexcept;
+    void CloseHeld() noexcept;
     int Fail(int error) noexcept;
 
     YPlatformDirectory m_folder;
     std::string m_name;
+    std::string m_failedName;
     int m_fd = -1;
     bool m_alone = false;
 };

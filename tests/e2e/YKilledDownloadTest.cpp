@@ -5,6 +5,7 @@
 // state, nothing else. Only what runs of the downloader left goes: names that look alike stay, and
 // so does the temporary of a run still under way.
 #include "app/YReplacingFile.h"
+#include "platform/YPlatformRunLock.h"
 #include "tests/e2e/YDownloaderFixture.h"
 #include "tests/e2e/YKilledRunFixture.h"
 #include "tests/support/YOtherUser.h"
@@ -16,7 +17,9 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -364,6 +367,78 @@ TEST_F(YKilledDownload, AnotherUsersLockAtAStartNeverLeavesARunWithoutItsLock)
     FolderLockHolder other;
     ASSERT_TRUE(other.Start(Path("media/quill")));
     TwoRunsAtOnce([&] { other.Stop(); });
+}
+
+} // namespace e2e
+
+namespace e2e {
+
+// Whatever else is at the name of the runs' lock in the download folder (never this user's lock: a
+// user's own doing) is replaced, never opened or followed, or the run says in words what is in
+// the way: a folder, or a stranger at the name of the guard under which runs clear the lock's name
+// one at a time. A guard a killed run left goes.
+TEST_F(YKilledDownload, WhateverElseIsAtTheLocksNameIsReplacedOrToldInWords)
+{
+    const std::string folder = Path("media/quill");
+    const std::string lock = folder + "/.downloader.lock";
+    const std::string guard = lock + YPlatformRunLock::kGuardSuffix;
+    m_box.WriteFile("target", "precious");
+    const auto socketAt = [](const std::string& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        // The box of a refusal, or none when the download goes on.
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a socket", [&] { socketAt(lock); }, ""},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, ""},
+        {"a link, and the guard a killed run left",
+         [&] {
+             ASSERT_EQ(symlink(Path("target").c_str(), lock.c_str()), 0);
+             m_box.WriteFile("media/quill/.downloader.lock.clearing", "");
+             ASSERT_EQ(chmod(guard.c_str(), 0600), 0);
+         },
+         ""},
+        {"a folder", [&] { m_box.MakeDirectory("media/quill/.downloader.lock/inside"); },
+         "box Could not create file \"" + lock + "\". Is a directory."},
+        {"links at the lock's name and the guard's",
+         [&] {
+             ASSERT_EQ(symlink(Path("target").c_str(), lock.c_str()), 0);
+             ASSERT_EQ(symlink(Path("target").c_str(), guard.c_str()), 0);
+         },
+         "box The file \"" + guard + "\" is in the way: it is not this program's own. Please "
+         "remove it and try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        m_box.MakeDirectory("media/quill");
+        c.plant();
+        const std::set<std::string> planted = Folder();
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        if (c.refusal.empty()) {
+            EXPECT_EQ(ending.status, 0) << Err();
+            EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, kDownloaded}));
+            ExpectOnlyTheDownload();
+        } else {
+            EXPECT_EQ(ending.status, 1) << Err();
+            EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, c.refusal}));
+            for (const std::string& name : planted)
+                EXPECT_TRUE(Folder().count(name)) << name << " left as it was";
+        }
+        EXPECT_EQ(ReadFile(Path("target")), "precious");
+    }
 }
 
 } // namespace e2e

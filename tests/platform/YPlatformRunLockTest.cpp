@@ -3,13 +3,19 @@
 #include "platform/YPlatformRunLock.h"
 #include "tests/support/YTestSandbox.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -86,8 +92,9 @@ TEST(PlatformRunLock, AWaiterHoldsTheFileAtTheNameAfterTheLastRunRemovedIt)
 }
 
 // Whoever holds a lock on the folder itself, or on a file at the lock's name that others may open
-// (made there before), does not hold the runs' lock: such a file, or a link there, is replaced.
-// A folder at its name is refused.
+// (made there before), does not hold the runs' lock: such a file, a link, a second name of a file, a
+// pipe or a socket there is replaced, never opened or followed. A folder at its name is refused,
+// and so is anything but a lock of the user's at the name of the guard that clears it.
 TEST(PlatformRunLock, OnlyAFileOfTheRunningUsersAloneIsTheLock)
 {
     RunLockBox fixture;
@@ -95,17 +102,33 @@ TEST(PlatformRunLock, OnlyAFileOfTheRunningUsersAloneIsTheLock)
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
     fixture.box.WriteFile("target", "precious");
+    const std::string lockName = std::string("work/") + kRunLockName;
+    const std::string guardName = lockName + YPlatformRunLock::kGuardSuffix;
+    const std::string guard = fixture.box.Path(guardName);
     std::vector<int> others;
     struct Case {
         const char* what;
         std::function<void()> plant;
         int error;
+        // What stays at the lock's name, and at the guard's, when the take is refused.
+        std::function<bool()> left;
+        const char* failedName;
+    };
+    const auto socketAt = [&](const std::string& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        others.push_back(fd);
     };
     const Case cases[] = {
-        {"nothing there", [] {}, 0},
+        {"nothing there", [] {}, 0, {}, ""},
         {"a file others may open, held by them",
          [&] {
-             fixture.box.WriteFile(std::string("work/") + kRunLockName, "");
+             fixture.box.WriteFile(lockName, "");
              ASSERT_EQ(chmod(fixture.Lock().c_str(), 0644), 0);
              const int other = open(fixture.Lock().c_str(), O_RDONLY | O_CLOEXEC);
              ASSERT_GE(other, 0);
@@ -113,13 +136,32 @@ TEST(PlatformRunLock, OnlyAFileOfTheRunningUsersAloneIsTheLock)
              // Kept open and locked for the rest of the test, as another user would.
              others.push_back(other);
          },
-         0},
-        {"a link to a file", [&] { fixture.box.MakeLink(fixture.box.Path("target"), std::string("work/") + kRunLockName); }, 0},
-        {"a folder", [&] { fixture.box.MakeDirectory(std::string("work/") + kRunLockName + "/inside"); }, EISDIR},
+         0, {}, ""},
+        {"a link to a file", [&] { fixture.box.MakeLink(fixture.box.Path("target"), lockName); }, 0, {}, ""},
+        {"a second name of a file",
+         [&] { ASSERT_EQ(link(fixture.box.Path("target").c_str(), fixture.Lock().c_str()), 0); }, 0, {}, ""},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(fixture.Lock().c_str(), 0600), 0); }, 0, {}, ""},
+        {"a socket", [&] { socketAt(fixture.Lock()); }, 0, {}, ""},
+        {"the guard a killed run left, beside a link",
+         [&] {
+             fixture.box.WriteFile(guardName, "");
+             ASSERT_EQ(chmod(guard.c_str(), 0600), 0);
+             fixture.box.MakeLink(fixture.box.Path("target"), lockName);
+         },
+         0, {}, ""},
+        {"a folder", [&] { fixture.box.MakeDirectory(lockName + "/inside"); }, EISDIR,
+         [&] { return fs::is_directory(fixture.Lock() + "/inside"); }, kRunLockName},
+        {"a link at the guard's name, beside a link",
+         [&] {
+             fixture.box.MakeLink(fixture.box.Path("target"), guardName);
+             fixture.box.MakeLink(fixture.box.Path("target"), lockName);
+         },
+         EEXIST, [&] { return fs::is_symlink(guard) && fs::is_symlink(fixture.Lock()); }, ".runs.lock.clearing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(fixture.Lock());
+        fs::remove_all(guard);
         c.plant();
         YPlatformRunLock lock;
         EXPECT_EQ(lock.Take(fixture.folder, kRunLockName), c.error);
@@ -129,12 +171,124 @@ TEST(PlatformRunLock, OnlyAFileOfTheRunningUsersAloneIsTheLock)
             ASSERT_EQ(lstat(fixture.Lock().c_str(), &info), 0);
             EXPECT_TRUE(S_ISREG(info.st_mode));
             EXPECT_EQ(info.st_mode & 077, 0u);
+            EXPECT_EQ(info.st_nlink, 1u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(guard))) << "the guard goes with its run";
         } else {
-            EXPECT_TRUE(fs::is_directory(fixture.Lock() + "/inside")) << "left as it was";
+            EXPECT_TRUE(c.left()) << "left as it was";
+            EXPECT_EQ(lock.FailedName(), c.failedName);
         }
     }
     EXPECT_EQ(fixture.box.ReadFile("target"), "precious");
     close(held);
     for (const int other : others)
         close(other);
+}
+
+// Runs on threads, each with its own descriptor as a process has, counting while they hold the lock
+// alone (the sweep of what killed runs left) and while they work: a run alone never meets another.
+class RunLockRuns {
+public:
+    explicit RunLockRuns(const YPlatformDirectory& folder) : m_folder(folder) {}
+
+    // One run: takes the lock, sweeps when alone, shares it and works, lets it go.
+    bool Run()
+    {
+        const YPlatformRunLock::Wait wait = [] {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            return true;
+        };
+        YPlatformRunLock lock;
+        if (const int error = lock.Take(m_folder, kRunLockName, wait))
+            return Failed(error);
+        if (lock.IsAlone()) {
+            ++m_alones;
+            if (m_alone.fetch_add(1) != 0 || m_working.load() != 0)
+                ++m_meetings;
+            // Long enough for the others to come and go meanwhile.
+            for (int i = 0; i < 200; ++i)
+                std::this_thread::yield();
+            if (m_alone.fetch_sub(1) != 1 || m_working.load() != 0)
+                ++m_meetings;
+            if (const int error = lock.Share(wait))
+                return Failed(error);
+        }
+        m_working.fetch_add(1);
+        if (m_alone.load() != 0)
+            ++m_meetings;
+        m_working.fetch_sub(1);
+        lock.Release();
+        return true;
+    }
+
+    int Meetings() const { return m_meetings.load(); }
+    int Alones() const { return m_alones.load(); }
+    int Failures() const { return m_failures.load(); }
+    // strerror of the first failure.
+    std::string FirstError() const { return m_failures.load() ? strerror(m_firstError.load()) : ""; }
+
+private:
+    bool Failed(int error)
+    {
+        if (m_failures++ == 0)
+            m_firstError = error;
+        return false;
+    }
+
+    const YPlatformDirectory& m_folder;
+    std::atomic<int> m_alone{0}, m_working{0}, m_meetings{0}, m_alones{0}, m_failures{0};
+    std::atomic<int> m_firstError{0};
+};
+
+// Four runs over and over: the last of a round removes the file while the next ones open it. A
+// file opened as it loses its name is nobody's; no run deletes the one another has just made.
+TEST(PlatformRunLock, ARunAloneNeverMeetsAnotherRun)
+{
+    RunLockBox fixture;
+    RunLockRuns runs(fixture.folder);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&runs] {
+            for (int round = 0; round < 4000 && runs.Run(); ++round) {
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(runs.Failures(), 0) << runs.FirstError();
+    EXPECT_EQ(runs.Meetings(), 0) << "of " << runs.Alones() << " runs alone";
+    EXPECT_FALSE(fs::exists(fixture.Lock()));
+}
+
+// Four runs start at once over something at the lock's name that is not a lock of the user's
+// alone: one of them clears it, and what another makes meanwhile is never taken away.
+TEST(PlatformRunLock, RunsThatMeetAStrangerAtTheNameAtOnceAreNeverAloneTogether)
+{
+    RunLockBox fixture;
+    fixture.box.WriteFile("target", "precious");
+    const std::function<void()> plants[] = {
+        [&] {
+            fixture.box.WriteFile(std::string("work/") + kRunLockName, "");
+            ASSERT_EQ(chmod(fixture.Lock().c_str(), 0644), 0);
+        },
+        [&] { fixture.box.MakeLink(fixture.box.Path("target"), std::string("work/") + kRunLockName); },
+        [&] { ASSERT_EQ(mkfifo(fixture.Lock().c_str(), 0600), 0); },
+    };
+    RunLockRuns runs(fixture.folder);
+    for (int round = 0; round < 300; ++round) {
+        fs::remove(fixture.Lock());
+        plants[round % 3]();
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&] {
+                ++ready;
+                while (ready.load() < 4)
+                    std::this_thread::yield();
+                runs.Run();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(runs.Failures(), 0) << runs.FirstError();
+    EXPECT_EQ(runs.Meetings(), 0) << "of " << runs.Alones() << " runs alone";
+    EXPECT_EQ(fixture.box.ReadFile("target"), "precious");
 }

@@ -240,14 +240,52 @@ void ReplaceExecutable(YSfx& sfx, const YString& path)
     }
 }
 
-// An update not newer than the installed copy is refused; packages are not compared.
-void CheckNewer(const YUpdateContext& context, const YXMLItem& offer)
+// How an offer stands against the installed copy: a package is never compared, an update goes in
+// only when it is newer.
+enum class Standing { Newer, Installed, Older };
+
+Standing StandingOf(const YUpdateContext& context, const YXMLItem& offer)
 {
     if (YIsPackageOffer(offer))
-        return;
-    const YDateTime time = YDateTime::Parse(offer.GetRequiredAttribute("time"));
-    if (time.ToMicroseconds() <= context.GetInstalledTime().ToMicroseconds())
-        throw YException(YTranslate("This update is already installed."), Y_ERROR_GENERAL);
+        return Standing::Newer;
+    const int64_t time = YDateTime::Parse(offer.GetRequiredAttribute("time")).ToMicroseconds();
+    const int64_t installed = context.GetInstalledTime().ToMicroseconds();
+    return time > installed ? Standing::Newer
+                            : time == installed ? Standing::Installed : Standing::Older;
+}
+
+[[noreturn]] void ThrowAlreadyInstalled()
+{
+    throw YException(YTranslate("This update is already installed."), Y_ERROR_GENERAL);
+}
+
+// A package run from the disk puts its own program in place of the installed copy, while it holds
+// the product's lock: no other run of the product comes between, and nothing waits for one unseen
+// once the window is gone.
+void PutPackageProgramInPlace(const YString& mainPath)
+{
+    YSfx sfx;
+    ReplaceExecutable(sfx, YPathJoin(mainPath, YString("setup") + kYExecutableExtension));
+}
+
+// An update package from the disk that carries the update installed (run again, or after a run
+// killed once the record was saved and before its program was in place) still puts its program in
+// place, unless the package is damaged; an older one's would take the place of a newer program.
+[[noreturn]] void RefuseInstalled(YUpdateContext& context, Standing standing, YStream& stream)
+{
+    if (standing == Standing::Installed && context.HasLocalPackage()) {
+        YLargeResourceLibrary library;
+        bool whole = true;
+        try {
+            stream.Seek(0, Y_SEEK_BEGIN);
+            library.Open(&stream);
+        } catch (const YException&) {
+            whole = false;
+        }
+        if (whole)
+            PutPackageProgramInPlace(context.GetMainPath());
+    }
+    ThrowAlreadyInstalled();
 }
 
 // Records a package in the state once, by its time as the update manager compares it: a run of
@@ -285,7 +323,8 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     YRollBackUpdate(context.GetStatePath());
     if (!context.ReloadInstalledState())
         throw YStatusException(YTranslate(kNoInstallation), Y_ERROR_GENERAL, YExitStatus::kFailed);
-    CheckNewer(context, offer);
+    if (const Standing standing = StandingOf(context, offer); standing != Standing::Newer)
+        RefuseInstalled(context, standing, stream);
 
     // A package that cannot be used is the file the person has (the package mode), or what the
     // server sent.
@@ -399,13 +438,8 @@ void InstallFiles(YUpdateContext& context, YXMLItem& offer, YStream& stream, con
     // Listed in the record now.
     lock.ClearNote();
     context.GetInstalledState().Assign(state);
-    // A package run from the disk puts its own program in place of the installed copy while it
-    // holds the lock: no other run of the product comes between, and nothing waits for one
-    // unseen once the window is gone.
-    if (context.HasLocalPackage()) {
-        YSfx sfx;
-        ReplaceExecutable(sfx, YPathJoin(mainPath, YString("setup") + kYExecutableExtension));
-    }
+    if (context.HasLocalPackage())
+        PutPackageProgramInPlace(mainPath);
 }
 
 // Ends the installing state of the context however the offer ends.
@@ -427,7 +461,12 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
     YUpdateWindowContext& window = context.GetWindow();
     // Begins once the lock is taken (InstallFiles).
     InstallingScope installing(context);
-    CheckNewer(context, offer);
+    // The one installed is refused under the lock, where a package from the disk still puts its
+    // program in place.
+    const Standing standing = StandingOf(context, offer);
+    if (standing == Standing::Older
+        || (standing == Standing::Installed && !context.HasLocalPackage()))
+        ThrowAlreadyInstalled();
     const YString name = offer.GetRequiredAttribute("name");
     window.GetMainStatus().SetText(
         YFormatter(YTranslate("<b>Installing <i>{0}</i>...")).Arg(name).GetText());

@@ -12,6 +12,8 @@
 #include "core/YTranslationTable.h"
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
+#include "io/hash/YMD5Stream.h"
+#include "io/streams/YMemoryStream.h"
 #include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformSafeWalk.h"
@@ -27,11 +29,15 @@
 
 namespace {
 
-// The format: this line; a line "F" and a folder before the files of that folder; a line "f" for
-// each file with its name, the new file's inode number and the old one's ("-" for none); a line
-// "R" with the record's size, and the record's bytes to the end. Names and folders are written in
-// hexadecimal: any byte a name holds is kept.
-constexpr const char* kHeader = "ysetup update journal 1\n";
+// The format: this line; a line with the length of the rest and its MD5 (upper-case hexadecimal);
+// then the rest: a line "F" and a folder before the files of that folder; a line "f" for each file
+// with its name, the new file's inode number and the old one's ("-" for none); a line "R" with the
+// record's size, and the record's bytes to the end. Names and folders are written in hexadecimal:
+// any byte a name holds is kept. The check finds storage that damaged the journal in place, which
+// keeps its length: such bytes must never be written over the record.
+constexpr const char* kHeader = "ysetup update journal 2\n";
+// An earlier build's: the rest without the check line.
+constexpr const char* kUncheckedHeader = "ysetup update journal 1\n";
 // The record, and a line or two a file.
 constexpr int64_t kMaxJournalSize = 2 * kYMaxSetupStateSize;
 
@@ -131,14 +137,16 @@ bool IsPlainName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// False for anything a run did not write whole.
-bool ParseJournal(const std::string& bytes, Journal& journal)
+std::string Digest(const std::string& bytes, size_t at)
 {
-    const std::string header = kHeader;
-    if (bytes.compare(0, header.size(), header) != 0)
-        return false;
+    // Bounded by kMaxJournalSize, well below what an int holds.
+    return YToSystemText(YGetMD5Hex(bytes.data() + at, int(bytes.size() - at)));
+}
+
+// False for anything a run did not write whole. The files and the record from at on.
+bool ParseJournalFrom(const std::string& bytes, size_t at, Journal& journal)
+{
     std::string folder;
-    size_t at = header.size();
     for (;;) {
         const size_t end = bytes.find('\n', at);
         if (end == std::string::npos)
@@ -166,6 +174,49 @@ bool ParseJournal(const std::string& bytes, Journal& journal)
         file.folder = folder;
         journal.files.push_back(std::move(file));
     }
+}
+
+// An earlier build's journal holds no check: its record must at least be one a run reads, or
+// damaged bytes could replace a whole record.
+bool IsSetupState(const std::string& record)
+{
+    if (record.find('\0') != std::string::npos)
+        return false;
+    YMemoryStream stream;
+    if (!record.empty())
+        stream.Write(record.data(), int(record.size()));
+    stream.Seek(0, Y_SEEK_BEGIN);
+    try {
+        YXMLItem state;
+        if (!state.Load(stream))
+            return false;
+        YCheckSetupState(state);
+        return true;
+    } catch (const YException&) {
+        return false;
+    }
+}
+
+// False for anything a run did not write whole: nothing of the rest is read before its check
+// holds.
+bool ParseJournal(const std::string& bytes, Journal& journal)
+{
+    const std::string unchecked = kUncheckedHeader;
+    if (bytes.compare(0, unchecked.size(), unchecked) == 0)
+        return ParseJournalFrom(bytes, unchecked.size(), journal) && IsSetupState(journal.record);
+    const std::string header = kHeader;
+    if (bytes.compare(0, header.size(), header) != 0)
+        return false;
+    const size_t end = bytes.find('\n', header.size());
+    if (end == std::string::npos)
+        return false;
+    const std::vector<std::string> fields =
+        Fields(bytes.substr(header.size(), end - header.size()));
+    std::optional<uint64_t> length;
+    if (fields.size() != 2 || !ParseNumber(fields[0], length) || !length
+        || *length != bytes.size() - (end + 1) || fields[1] != Digest(bytes, end + 1))
+        return false;
+    return ParseJournalFrom(bytes, end + 1, journal);
 }
 
 bool IsFileKind(YPlatformFileKind kind)
@@ -266,7 +317,7 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
     std::string record;
     if (const int error = ReadSafeFile(folder, name, kYMaxSetupStateSize, record))
         throw YFileSystemError("Could not open file \"{0}\".", error, {state});
-    std::string text = kHeader;
+    std::string text;
     std::string current;
     for (const YStagedChanges::Planned& planned : changes.GetPlan()) {
         const std::string path = YToSystemText(YMakeAbsolutePath(planned.folderPath));
@@ -279,6 +330,7 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
     }
     text += "R " + std::to_string(record.size()) + "\n";
     text += record;
+    text = kHeader + std::to_string(text.size()) + " " + Digest(text, 0) + "\n" + text;
     const YString journalPath = JournalPath(state);
     if (int64_t(text.size()) > kMaxJournalSize)
         throw YFileSystemError("Could not write file \"{0}\".", EFBIG, {journalPath});
@@ -305,10 +357,12 @@ void YRemoveUpdateJournal(const YString& statePath)
         throw YFileSystemError("Could not delete file \"{0}\".", error, {path});
 }
 
-YDamagedJournal::YDamagedJournal()
+YDamagedJournal::YDamagedJournal(const YString& journalPath)
     : YStatusException(YDamagedRecord(
-          YException(YTranslate("An update was interrupted, and its list of the files it changed "
-                                "is cut short or damaged."),
+          YException(YFormatter(YTranslate("An update was interrupted, and its list of the files "
+                                           "it changed, \"{0}\", is cut short or damaged."))
+                         .Arg(journalPath)
+                         .GetText(),
                      Y_ERROR_STREAM),
           kYUpdateJournalFileName))
 {
@@ -346,7 +400,7 @@ void YRollBackUpdate(const YString& statePath)
     }
     // The product's own, but not whole: which files are of which version cannot be told.
     if (error == EFBIG || (error == 0 && !ParseJournal(bytes, journal)))
-        throw YDamagedJournal();
+        throw YDamagedJournal(journalPath);
     if (error != 0)
         throw YFileSystemError("Could not open file \"{0}\".", error, {journalPath});
     bytes.clear();

@@ -4,14 +4,15 @@
 // place) before the first file changes and removed once the state that records the update is
 // saved, before the old files go. It names every file the update replaces, adds or deletes (its
 // folder, its name, and the inode numbers of the new file and of the file it takes the place of)
-// and holds the record's bytes as they were before. A run killed in between leaves it, and the
-// temporaries holding the old files: the next run of the product, under the product's lock and
-// before it removes any temporary, takes the product back to the version its record named
-// (YRollBackUpdate). Without a journal (a run killed before it was written, or after it was
-// removed, or a run of an earlier build) the temporaries hold only new files or only old ones that
-// were replaced for good, and go as they always did. A journal of the product's that cannot be
-// read (cut short by a power loss, damaged on the disk) leaves the product of two versions: it
-// stands for a damaged record until an installation writes the product anew.
+// and holds the record's bytes as they were before, all of it under a check of its length and
+// digest. A run killed in between leaves it, and the temporaries holding the old files: the next
+// run of the product, under the product's lock and before it removes any temporary, takes the
+// product back to the version its record named (YRollBackUpdate), once the check holds. Without
+// a journal (a run killed before it was written, or after it was removed, or a run of an earlier
+// build) the temporaries hold only new files or only old ones that were replaced for good, and go
+// as they always did. A journal of the product's that cannot be read (cut short by a power loss,
+// damaged on the disk) leaves the product of two versions: it stands for a damaged record until an
+// installation writes the product anew.
 #include "app/YExitStatus.h"
 #include "core/YString.h"
 
@@ -28,10 +29,11 @@ void YWriteUpdateJournal(const YString& statePath, const YStagedChanges& changes
 void YRemoveUpdateJournal(const YString& statePath);
 
 // A journal of the product's that cannot be read: the damaged record it stands for (YDamagedRecord
-// naming "setup.journal", status corrupt), its second line saying that an update was interrupted.
+// naming "setup.journal", status corrupt), its second line saying that an update was interrupted
+// and naming the journal at journalPath.
 class YDamagedJournal : public YStatusException {
 public:
-    YDamagedJournal();
+    explicit YDamagedJournal(const YString& journalPath);
 };
 
 // Takes back what the update a journal beside statePath names left: each old file goes back to
@@ -40,8 +42,9 @@ public:
 // bytes back (only where a record is there, written through to the disk) and the journal goes.
 // Every step can be done again: a run killed meanwhile leaves the journal to the next one.
 // Nothing without a journal; one another user could have written (or no regular file) is removed
-// unread and the product left as it is; one of the product's that cannot be read throws
-// YDamagedJournal and stays. Every folder is reached as the update reached it, never through a
-// level another user could change (such a level throws, naming it). Throws when a file cannot be
-// put back or the record not written: the journal then stays.
+// unread and the product left as it is; one of the product's that cannot be read (its check
+// fails, or an earlier build's, which has none, holds a record that is no setup state) throws
+// YDamagedJournal and stays, the record as it is. Every folder is reached as the update reached
+// it, never through a level another user could change (such a level throws, naming it). Throws
+// when a file cannot be put back or the record not written: the journal then stays.
 void YRollBackUpdate(const YString& statePath);

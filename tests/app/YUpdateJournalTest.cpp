@@ -2,14 +2,16 @@
 // process killed at each call that renames or removes something (with and without a file system
 // that swaps two names), then what the next run does: take the update back from the journal
 // (killed too, at each of its own calls, and done again), sweep the temporaries. The product is
-// then one version, its record naming it. A journal that cannot be read is a damaged record;
-// one another user could have written is only removed.
+// then one version, its record naming it. A journal that cannot be read, or damaged in place, is a
+// damaged record and the record stays as it is; one another user could have written is only
+// removed.
 #include "app/YFileProcessor.h"
 #include "app/YReplacingFile.h"
 #include "app/YStagedChanges.h"
 #include "app/YUpdateJournal.h"
 #include "core/YException.h"
 #include "core/YSystemText.h"
+#include "io/hash/YMD5Stream.h"
 #include "tests/app/YRefuseExchange.h"
 #include "tests/support/YReadFile.h"
 #include "tests/support/YSyscallKillPoint.h"
@@ -53,11 +55,21 @@ uint64_t Inode(const std::string& path)
 
 // The product before and after the update: "a" and "b" replaced, "n" added, "d" deleted.
 const std::map<std::string, std::string> kOld = {
-    {"setup.state", "<install time=\"1\"/>"}, {"dir/a", "old a"}, {"dir/b", "old b"},
-    {"dir/d", "old d"}, {"dir/keep", "kept"}};
+    {"setup.state", "<install name=\"p\" mainpath=\"/p\" adminrights=\"0\" time=\"1\"/>"},
+    {"dir/a", "old a"}, {"dir/b", "old b"}, {"dir/d", "old d"}, {"dir/keep", "kept"}};
 const std::map<std::string, std::string> kNew = {
     {"setup.state", "<install time=\"2\"/>"}, {"dir/a", "new a"}, {"dir/b", "new b"},
     {"dir/n", "new n"}, {"dir/keep", "kept"}};
+
+const std::string kJournalHeader = "ysetup update journal 2\n";
+const std::string kEarlierJournalHeader = "ysetup update journal 1\n";
+
+// The journal of the files and record in rest, under its check.
+std::string Checked(const std::string& rest)
+{
+    return kJournalHeader + std::to_string(rest.size()) + " "
+           + YToSystemText(YGetMD5Hex(rest.data(), int(rest.size()))) + "\n" + rest;
+}
 
 // How a child process ended: killed, or its exit status.
 struct Ended {
@@ -111,9 +123,18 @@ protected:
         return ended;
     }
 
+    std::string DamagedJournalMessage() const
+    {
+        return "The installation's record \"setup.journal\" is damaged. Please install the "
+               "software again.\nAn update was interrupted, and its list of the files it "
+               "changed, \""
+               + Product("setup.journal") + "\", is cut short or damaged.";
+    }
+
     // The update as an update puts it in place: every new file whole in its temporary, the
-    // journal, the files, the record, the journal removed, the old files gone.
-    void Update() const
+    // journal, the files, the record, the journal removed, the old files gone; or the process
+    // killed before the journal is removed (the new files and record, the journal).
+    void Update(bool killBeforeJournalGoes = false) const
     {
         YPlatformDirectory base, folder;
         if (base.Open(Product()) != 0 || base.OpenChild("dir", folder) != 0)
@@ -140,6 +161,8 @@ protected:
         record.GetStream().Write(bytes.data(), int(bytes.size()));
         if (record.Commit() != 0)
             throw YException("no record", 0);
+        if (killBeforeJournalGoes)
+            raise(SIGKILL);
         YRemoveUpdateJournal(State());
         changes.Keep();
     }
@@ -200,11 +223,11 @@ TEST_F(YUpdateJournalTest, AnUpdateKilledAnywhereIsOneVersionOnceTakenBack)
 }
 
 // A journal of the product's that cannot be read (a power loss cut it short, the disk damaged it)
-// is the damaged record it stands for, and stays with everything else; one that another user
-// could have written is removed unread.
+// is the damaged record it stands for, and stays with everything else, whether an earlier build
+// wrote it without a check or its check holds: the check does not make what it covers sound. One
+// that another user could have written is removed unread.
 TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUsersGoesUnread)
 {
-    const std::string header = "ysetup update journal 1\n";
     const std::string folder = Product("dir");
     std::string hexFolder;
     for (const unsigned char c : folder) {
@@ -212,13 +235,20 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
         hexFolder += digits[c >> 4];
         hexFolder += digits[c & 15];
     }
-    // Would put "a" back from its temporary were it a journal (the inode is the temporary's).
+    // What follows the header and check. Would put "a" back from its temporary were it a journal
+    // (the inode is the temporary's).
     const auto withFile = [&](const std::string& line, const std::string& tail) {
-        return header + "F " + hexFolder + "\n" + line + "\n" + tail;
+        return "F " + hexFolder + "\n" + line + "\n" + tail;
+    };
+    const std::pair<const char*, std::function<std::string(const std::string&)>> formats[] = {
+        {"without a header", [](const std::string& rest) { return rest; }},
+        {"an earlier build's",
+         [](const std::string& rest) { return kEarlierJournalHeader + rest; }},
+        {"checked", &Checked},
     };
     struct Case {
         const char* what;
-        std::function<std::string(uint64_t inode)> journal;
+        std::function<std::string(uint64_t inode)> rest;
     };
     const Case cases[] = {
         {"empty", [&](uint64_t) { return std::string(); }},
@@ -236,29 +266,28 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
              return withFile("f 2e2e - " + std::to_string(inode), "R 0\n");
          }},
         {"a relative folder", [&](uint64_t inode) {
-             return header + "F 6469 72\nf 61 - " + std::to_string(inode) + "\nR 0\n";
+             return "F 6469 72\nf 61 - " + std::to_string(inode) + "\nR 0\n";
          }},
         {"a number that is none", [&](uint64_t) { return withFile("f 61 - 12x", "R 0\n"); }},
     };
     const std::string temporary = YSetupTemporaryPrefix("a") + "abc123";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        PutOld();
-        PutFile(Product("dir/" + temporary), "the old a");
-        PutFile(Product("setup.journal"), c.journal(Inode(Product("dir/" + temporary))));
-        const std::map<std::string, std::string> before = FilesBelow(Product());
-        try {
-            YRollBackUpdate(State());
-            ADD_FAILURE() << "taken for a journal";
-        } catch (const YDamagedJournal& e) {
-            EXPECT_EQ(e.status, YExitStatus::kCorrupt);
-            EXPECT_EQ(YToSystemText(e.message),
-                      "The installation's record \"setup.journal\" is damaged. Please install the "
-                      "software again.\nAn update was interrupted, and its list of the files it "
-                      "changed is cut short or damaged.");
+    for (const auto& [format, journal] : formats)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + format);
+            PutOld();
+            PutFile(Product("dir/" + temporary), "the old a");
+            PutFile(Product("setup.journal"),
+                    journal(c.rest(Inode(Product("dir/" + temporary)))));
+            const std::map<std::string, std::string> before = FilesBelow(Product());
+            try {
+                YRollBackUpdate(State());
+                ADD_FAILURE() << "taken for a journal";
+            } catch (const YDamagedJournal& e) {
+                EXPECT_EQ(e.status, YExitStatus::kCorrupt);
+                EXPECT_EQ(YToSystemText(e.message), DamagedJournalMessage());
+            }
+            EXPECT_EQ(FilesBelow(Product()), before);
         }
-        EXPECT_EQ(FilesBelow(Product()), before);
-    }
 
     // Sound, but another user could have written it: nothing it says is believed.
     const std::pair<const char*, std::function<void(const std::string&)>> others[] = {
@@ -273,7 +302,8 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
         fs::rename(Product("dir/a"), Product("dir/" + temporary));
         PutFile(Product("dir/a"), "new a");
         const uint64_t old = Inode(Product("dir/" + temporary));
-        PutFile(Product("setup.journal"), withFile("f 61 - " + std::to_string(old), "R 5\nstate"));
+        PutFile(Product("setup.journal"),
+                Checked(withFile("f 61 - " + std::to_string(old), "R 5\nstate")));
         change(Product("setup.journal"));
         std::map<std::string, std::string> expected = FilesBelow(Product());
         YRollBackUpdate(State());
@@ -287,11 +317,113 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
     fs::rename(Product("dir/a"), Product("dir/" + temporary));
     PutFile(Product("dir/a"), "new a");
     PutFile(Product("setup.journal"),
-          withFile("f 61 - " + std::to_string(Inode(Product("dir/" + temporary))), "R 5\nstate"));
+            Checked(withFile("f 61 - " + std::to_string(Inode(Product("dir/" + temporary))),
+                             "R 5\nstate")));
     YRollBackUpdate(State());
     std::map<std::string, std::string> expected = kOld;
     expected.erase("setup.state");
     EXPECT_EQ(FilesBelow(Product()), expected);
+}
+
+// An update killed with its journal, which damaged storage then changed where it lies (its length
+// kept) or cut short: taken back only when its check holds; otherwise the damaged record it
+// stands for, and the record, the files and the journal stay byte for byte (damaged bytes never
+// replace a whole record). An earlier build's journal has no check: taken back only when its
+// record is one a run reads.
+TEST_F(YUpdateJournalTest, AJournalIsTakenBackOnlyWhenItsCheckHolds)
+{
+    // Where the record starts: after the line "R".
+    const auto recordAt = [](const std::string& journal) {
+        return journal.find('\n', journal.find("\nR ") + 1) + 1;
+    };
+    const auto zero = [](std::string journal, size_t from, size_t to) {
+        std::fill(journal.begin() + long(from), journal.begin() + long(to), '\0');
+        return journal;
+    };
+    // As an earlier build wrote it: the same, without the check.
+    const auto unchecked = [](const std::string& journal) {
+        const size_t rest = journal.find('\n', kJournalHeader.size()) + 1;
+        return kEarlierJournalHeader + journal.substr(rest);
+    };
+    // The check line: its length, a space, its digest.
+    const auto checkSpace = [](const std::string& journal) {
+        return journal.find(' ', kJournalHeader.size());
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> damage;
+        bool takenBack;
+    };
+    const Case cases[] = {
+        {"whole", [](std::string journal) { return journal; }, true},
+        {"zeroed from 30 % to 90 %",
+         [&](std::string journal) {
+             return zero(journal, journal.size() * 3 / 10, journal.size() * 9 / 10);
+         },
+         false},
+        {"a byte of the record flipped",
+         [&](std::string journal) {
+             journal[(recordAt(journal) + journal.size()) / 2] ^= 1;
+             return journal;
+         },
+         false},
+        {"another digit in the old inode number of \"a\"",
+         [](std::string journal) {
+             journal[journal.find('\n', journal.find("\nf 61 ") + 1) - 1] ^= 1;
+             return journal;
+         },
+         false},
+        {"its length changed",
+         [&](std::string journal) {
+             journal[checkSpace(journal) - 1] ^= 1;
+             return journal;
+         },
+         false},
+        {"its digest changed",
+         [&](std::string journal) {
+             char& digit = journal[checkSpace(journal) + 1];
+             digit = digit == '0' ? '1' : '0';
+             return journal;
+         },
+         false},
+        {"cut short by a byte",
+         [](std::string journal) {
+             journal.pop_back();
+             return journal;
+         },
+         false},
+        {"an earlier build's", unchecked, true},
+        {"an earlier build's, its record zeroed in part",
+         [&](std::string journal) {
+             journal = unchecked(journal);
+             return zero(journal, recordAt(journal) + 8, journal.size() - 8);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOld();
+        const Ended update = InChild(0, false, [this] { Update(true); });
+        ASSERT_TRUE(update.killed) << update.status;
+        const std::string journal = YReadFile(Product("setup.journal"));
+        ASSERT_EQ(journal.rfind(kJournalHeader, 0), 0u) << journal;
+        PutFile(Product("setup.journal"), c.damage(journal));
+        const std::map<std::string, std::string> before = FilesBelow(Product());
+        if (c.takenBack) {
+            YRollBackUpdate(State());
+            Sweep();
+            EXPECT_EQ(FilesBelow(Product()), kOld);
+            continue;
+        }
+        try {
+            YRollBackUpdate(State());
+            ADD_FAILURE() << "taken back";
+        } catch (const YDamagedJournal& e) {
+            EXPECT_EQ(e.status, YExitStatus::kCorrupt);
+            EXPECT_EQ(YToSystemText(e.message), DamagedJournalMessage());
+        }
+        EXPECT_EQ(FilesBelow(Product()), before);
+    }
 }
 
 } // namespace

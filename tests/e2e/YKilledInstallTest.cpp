@@ -2,8 +2,9 @@
 // yet: its installation at each call that gives a new folder or file its mode and at each write
 // of the lock's note (the next installation and the uninstaller after it leave nothing), the
 // self-replacement before its new copy is renamed into place (the next run of any mode removes the
-// copy's temporary), and an update among its exchanges with its journal then cut short or zeroed
-// as a power loss could (the next run tells the damaged journal, or installs one version anew).
+// copy's temporary), and an update among its exchanges with its journal then cut short, zeroed or
+// changed as damaged storage could (the next run tells the damaged journal and leaves the record
+// as it is, or installs one version anew).
 #include "app/YFileProcessor.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YKilledRunFixture.h"
@@ -107,11 +108,12 @@ TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAn
     }
 }
 
-// An update killed among its exchanges, its journal then cut in half or its bytes zeroed: the
-// product holds files of both versions and nothing says which. The update manager, the uninstaller
-// and the update again tell the damaged journal by its name (3) and change nothing; the installer,
-// as the message asks, installs one version byte for byte, and the uninstaller after it leaves
-// nothing.
+// An update killed among its exchanges, its journal then cut in half, its bytes zeroed (all, or a
+// stretch of them with its length kept) or one byte of its record changed: the product holds files
+// of both versions and nothing says which. The update manager, the uninstaller and the update
+// again tell the damaged journal by its path (3) and change nothing, the whole record least of
+// all; the installer, as the message asks, installs one version byte for byte, and the
+// uninstaller after it leaves nothing.
 TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalledAgain)
 {
     Y_SKIP_WITHOUT_KILL_POINT();
@@ -175,8 +177,9 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalled
     // The journal named, not the record, which is whole.
     const std::string damaged =
         "box The installation's record \"setup.journal\" is damaged. Please install the software "
-        "again.\\nAn update was interrupted, and its list of the files it changed is cut short or "
-        "damaged.";
+        "again.\\nAn update was interrupted, and its list of the files it changed, \""
+        + Main("setup.journal") + "\", is cut short or damaged.";
+    const std::string record = ReadFile(Main("setup.state"));
     struct Next {
         const char* what;
         std::function<Ending()> run;
@@ -194,9 +197,21 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalled
                           Pressing("updateinstaller", "Process"));
          }},
     };
+    // Damaged in place, its length kept: a stretch zeroed, one byte of the record changed.
+    std::string tailZeroed = journal;
+    std::fill(tailZeroed.begin() + long(journal.size() * 3 / 10),
+              tailZeroed.begin() + long(journal.size() * 9 / 10), '\0');
+    const size_t recordLine = journal.find("\nR ");
+    ASSERT_NE(recordLine, std::string::npos);
+    const size_t recordStart = journal.find('\n', recordLine + 1) + 1;
+    ASSERT_LT(recordStart, journal.size());
+    std::string flipped = journal;
+    flipped[(recordStart + journal.size()) / 2] ^= 1;
     const std::pair<const char*, std::string> damages[] = {
         {"cut in half", journal.substr(0, journal.size() / 2)},
         {"zeroed", std::string(journal.size(), '\0')},
+        {"zeroed from 30 % to 90 %", tailZeroed},
+        {"with a byte of its record flipped", flipped},
     };
     for (const auto& [how, bytes] : damages) {
         SCOPED_TRACE(std::string("the journal ") + how);
@@ -213,6 +228,7 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalled
             const std::vector<std::string> log = Log();
             EXPECT_NE(std::find(log.begin(), log.end(), damaged), log.end())
                 << ReadFile(Path("log"));
+            EXPECT_EQ(ReadFile(Main("setup.state")), record) << "the record replaced";
             EXPECT_EQ(listing(), before) << "nothing changed";
         }
 

@@ -62,11 +62,11 @@ std::string YSetupTemporaryPrefix(const std::string& name);
 
 // Whether name is one a temporary of the installation gets, of any file: the digest of a file's
 // name (YPlatformDirectory::IsUniqueName), the marker, and six random lower-case letters or
-// digits. An older run's form (the file's own name for the digest) counts only by
-// YIsSetupTemporaryOf, for a file that is known.
+// digits. An older run's form (the file's own name for the digest) is not: a user's file can be
+// named so ("notes.txt.ysetup-partial-backup").
 bool YIsSetupTemporaryName(const std::string& name);
-// Whether name is a temporary of the installation of the file file: its prefix, or the prefix an
-// older run gave it (the file's name and the marker), and six random characters.
+// Whether name is a temporary of the installation of the file file: its prefix (the digest of
+// file), and six random characters.
 bool YIsSetupTemporaryOf(const std::string& name, const std::string& file);
 
 // One file the installation will write: the "file" entry, where it goes, and whether its folder is

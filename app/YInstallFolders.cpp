@@ -134,23 +134,20 @@ int OpenHolder(const std::string& path, const std::set<std::string>& made,
     return 0;
 }
 
-bool IsStateTemporaryName(const std::string& name) { return YIsSetupStateTemporaryName(name); }
-
 // Whether name is a temporary the program gives a file of the product in a folder whose files
 // are names (their tags in tags): one of the installation's (a file's, one moved aside, the
-// installed copy's: of any file, an update may bring names no record lists) or the record's, and
-// a small file's (a menu entry's, ".tag.pid.n.tmp") only with the tag of one of names. An earlier
-// build's forms (the file's own name for the tag) only for one of names.
+// installed copy's: of any file, an update may bring names no record lists), the record's only
+// where the record is one of names, and a small file's (a menu entry's, ".tag.pid.n.tmp") only
+// with the tag of one of names. Tagged forms only: an earlier build's, the file's own name for
+// the tag, is a name a user's file can have, and stays.
 bool IsOwnTemporary(const std::string& name, const std::set<std::string>& names,
                     const std::set<std::string>& tags)
 {
-    if (YIsSetupTemporaryName(name) || IsStateTemporaryName(name))
+    if (YIsSetupTemporaryName(name))
         return true;
-    if (YPlatformDirectory::IsTemporaryName(name))
-        return tags.count(name.substr(1, 16)) != 0;
-    const size_t marker = name.rfind(kYSetupTemporaryMarker);
-    return marker != std::string::npos && names.count(name.substr(0, marker))
-           && YIsSetupTemporaryOf(name, name.substr(0, marker));
+    if (YIsSetupStateTemporaryName(name))
+        return names.count(kYSetupStateFileName) != 0;
+    return YPlatformDirectory::IsTemporaryName(name) && tags.count(name.substr(1, 16)) != 0;
 }
 
 // In a folder a run that died made, whose files are names (their tags in tags): its temporaries,

@@ -41,12 +41,13 @@ public:
     // one (folders: those a record or the note lists; only those at the product's places, as
     // YProductFolders bounds them, reached as the note's are): every file of a form the program
     // gives its own temporaries (the installation's files, the installed copy's and the record's,
-    // a menu entry's or another small file's) goes, and nothing else.
+    // a menu entry's or another small file's) goes, and nothing else; an earlier build's forms
+    // (named after their files, not by their tags) stay.
     void ClearTemporaries(const std::vector<YString>& folders) const;
     // The product's files (absolute paths, YGetProductFiles): in their folders the sweeps above
     // take a small file's temporary (YPlatformDirectory::CreateTemporary's form, which other
-    // programs' names may share) only with the tag of one of them, and an earlier build's forms
-    // only with one of their names. Elsewhere neither goes.
+    // programs' names may share) only with the tag of one of them, and the record's temporary
+    // only where the record is one of them. Elsewhere neither goes.
     void AddOwnFiles(const std::vector<YString>& files);
     // What an uninstallation killed in its last steps left, as its note names it (mainPath its
     // main path, installationName the product's): unless its uninstaller is still there (the

@@ -28,8 +28,9 @@ inline constexpr const char* kYSetupStateFileName = "setup.state";
 // then renamed over path, so a failed write leaves the previous state whole. A failure names path
 // ("Could not write file", or the stream's message), a full disk its folder (YDiskFullError).
 inline constexpr const char* kYSetupStateTemporaryMarker = ".tmp-";
-// Whether name is a temporary of "setup.state" (one an older run named "setup.state.tmp-" and six
-// characters too).
+// Whether name is a temporary of "setup.state": its prefix and six random characters (not the
+// "setup.state.tmp-" and six an older run wrote: a user's "setup.state.tmp-backup" is that too).
+// A clean-up takes one only beside the record.
 bool YIsSetupStateTemporaryName(const std::string& name);
 // The mode an installation gives "setup.state": the uninstaller acts on it as root.
 inline constexpr uint32_t kYSetupStateMode = 0644;

@@ -10,9 +10,9 @@
 // product back to the version its record named (YRollBackUpdate), once the check holds. Without
 // a journal (a run killed before it was written, or after it was removed, or a run of an earlier
 // build) the temporaries hold only new files or only old ones that were replaced for good, and go
-// as they always did. A journal of the product's that cannot be read (cut short by a power loss,
-// damaged on the disk) leaves the product of two versions: it stands for a damaged record until an
-// installation writes the product anew.
+// as the sweeps take them (the tagged forms only). A journal of the product's that cannot be read
+// (cut short by a power loss, damaged on the disk) leaves the product of two versions: it stands
+// for a damaged record until an installation writes the product anew.
 #include "app/YExitStatus.h"
 #include "core/YString.h"
 

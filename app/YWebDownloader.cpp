@@ -220,7 +220,7 @@ int DownloaderDescriptorMD5(int fd, YString& hex)
 }
 
 // Whether name is a temporary of a save of the state ("." tag "." process id "." counter ".tmp",
-// YPlatformDirectory::CreateTemporary; an earlier build put the name itself for the tag).
+// YPlatformDirectory::CreateTemporary).
 bool IsStateTemporary(const std::string& name)
 {
     return YPlatformDirectory::IsTemporaryOf(name, kStateFileName);
@@ -240,13 +240,11 @@ bool IsClosedFolder(const YPlatformDirectory& folder)
 void DeleteTemporaries(const YPlatformDirectory& folder, const std::set<std::string>& files,
                        bool state)
 {
-    // A file's temporaries are its tag, the marker and a unique suffix; an earlier build put the
-    // file's name for its tag. Each leads to its file.
-    std::map<std::string, std::string> byStem;
-    for (const std::string& file : files) {
-        byStem[YPlatformDirectory::TemporaryTag(file)] = file;
-        byStem[file] = file;
-    }
+    // A file's temporaries are its tag, the marker and a unique suffix; each tag leads to its
+    // file. What an earlier build named after the file itself stays: a user's file may be so named.
+    std::map<std::string, std::string> byTag;
+    for (const std::string& file : files)
+        byTag[YPlatformDirectory::TemporaryTag(file)] = file;
     const std::string marker = kPartialMarker;
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (folder.List(entries) != 0)
@@ -255,9 +253,9 @@ void DeleteTemporaries(const YPlatformDirectory& folder, const std::set<std::str
         if (kind == YPlatformFileKind::Directory || files.count(name))
             continue;
         const size_t at = name.rfind(marker);
-        const auto file = at == std::string::npos ? byStem.end() : byStem.find(name.substr(0, at));
+        const auto file = at == std::string::npos ? byTag.end() : byTag.find(name.substr(0, at));
         const bool partial =
-            file != byStem.end() && YPlatformDirectory::IsUniqueOf(name, marker, file->second);
+            file != byTag.end() && YPlatformDirectory::IsUniqueOf(name, marker, file->second);
         if (partial || (state && IsStateTemporary(name)))
             folder.DeleteFile(name);
     }

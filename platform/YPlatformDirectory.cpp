@@ -526,8 +526,9 @@ bool DirHandleIsWrittenNumber(std::string_view text, uint64_t limit, uint64_t& v
     return true;
 }
 
-// The stems a temporary's name may start with: any tag (file null), or file's tag and its own
-// name (an earlier build's form).
+// The stem a temporary's name starts with: any tag (file null), or file's tag. Never the file's
+// own name: an earlier build wrote that form, but a user's file ("notes.txt.tmp-backup") can have
+// it too, so what that build left stays.
 struct DirHandleStems {
     const std::string* file = nullptr;
     char tag[kDirHandleTagLength] = {};
@@ -536,20 +537,15 @@ struct DirHandleStems {
         if (file)
             DirHandleTag(*file, tag);
     }
-    // Whether text starts with one of them (the tag tried first); what follows goes to rest.
+    // Whether text starts with it; what follows goes to rest.
     bool Take(std::string_view text, std::string_view& rest) const noexcept
     {
         const std::string_view tagged = text.substr(0, kDirHandleTagLength);
-        if (tagged.size() == kDirHandleTagLength
-            && (file ? tagged == std::string_view(tag, sizeof tag) : DirHandleIsTag(tagged))) {
-            rest = text.substr(kDirHandleTagLength);
-            return true;
-        }
-        if (file && text.substr(0, file->size()) == *file) {
-            rest = text.substr(file->size());
-            return true;
-        }
-        return false;
+        if (tagged.size() != kDirHandleTagLength
+            || !(file ? tagged == std::string_view(tag, sizeof tag) : DirHandleIsTag(tagged)))
+            return false;
+        rest = text.substr(kDirHandleTagLength);
+        return true;
     }
 };
 

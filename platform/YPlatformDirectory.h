@@ -94,13 +94,14 @@ public:
     // sign, no leading zero, a process id above 0, both within their types). The process id goes
     // to pid when given.
     static bool IsTemporaryName(const std::string& name, int* pid = nullptr) noexcept;
-    // The same of file: its tag, or its own name in the tag's place (an earlier build's form).
+    // The same of file: with its tag only. The form an earlier build wrote, the file's own name in
+    // the tag's place, is not taken: a user's file can be named so.
     static bool IsTemporaryOf(const std::string& name, const std::string& file,
                               int* pid = nullptr) noexcept;
     // Whether name is one CreateUnique gives for a TemporaryPrefix with marker, of any file: a
     // tag, marker, then a unique suffix.
     static bool IsUniqueName(const std::string& name, const std::string& marker) noexcept;
-    // The same of file: its tag, or its own name in the tag's place (an earlier build's form).
+    // The same of file: with its tag only (not the file's own name, as IsTemporaryOf).
     static bool IsUniqueOf(const std::string& name, const std::string& marker,
                            const std::string& file) noexcept;
     // Renames within this directory or into another one, replacing what is at to (a link there is

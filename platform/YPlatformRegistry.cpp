@@ -443,8 +443,7 @@ int LoadValues(const YPlatformDirectory& folder, const std::string& path,
 }
 
 // Whether name is a temporary of the values file that a writer killed before its rename left:
-// of the form CreateTemporary gives it (or an earlier build's, the file's name in place of its
-// tag), naming a process that no longer runs.
+// of the form CreateTemporary gives it, naming a process that no longer runs.
 bool IsLeftValuesTemporary(const std::string& name)
 {
     int pid = 0;

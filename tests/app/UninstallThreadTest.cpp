@@ -1,6 +1,9 @@
 #include "app/UninstallThread.h"
+#include "app/YFileProcessor.h"
 #include "app/YRegistryKey.h"
+#include "app/YSetupDefinition.h"
 #include "io/net/YSendFeedback.h"
+#include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformTime.h"
 #include "tests/app/YInstallFixture.h"
 #include "tests/support/YLinkSwapRace.h"
@@ -453,25 +456,34 @@ TEST_F(UninstallThreadTest, AfterAFailureAtEachStepTheUninstallerRemovesWhatWasI
 TEST_F(UninstallThreadTest, StaleTemporariesOfAnInterruptedRunGoWithTheProduct)
 {
     ASSERT_EQ(Install(), "");
-    // What a run killed while writing leaves: temporaries beside the files, the copy, the state
-    // (an earlier build named them after their files); and those of files only a killed update
-    // brought, which no record names.
+    // What a run killed while writing leaves: temporaries beside the files, the copy, the state;
+    // and those of files only a killed update brought, which no record names.
     for (const std::string& stale :
-         {std::string("sample.bin.ysetup-partial-a1b2c3"), std::string("docs/readme.txt.ysetup-partial-zz9y8x"),
-          std::string("setup.exe.ysetup-partial-000000"), std::string("setup.state.tmp-qwerty"),
+         {YSetupTemporaryPrefix("sample.bin") + "a1b2c3",
+          "docs/" + YSetupTemporaryPrefix("readme.txt") + "zz9y8x",
+          YSetupTemporaryPrefix("setup.exe") + "000000",
+          YPlatformDirectory::TemporaryPrefix(kYSetupStateFileName, kYSetupStateTemporaryMarker)
+              + "qwerty",
           YSetupTemporaryPrefix("notes") + "abcdef", "docs/" + YSetupTemporaryPrefix("new.txt") + "qq0000"})
         WriteFile(Main(stale), "part");
-    // Names that are no temporary's of this program: an earlier build's form for a file nobody
-    // names, the marker with no tag, a longer or an upper-case suffix.
-    const std::set<std::string> kept = {"sample.bin.backup", "notes.ysetup-partial-abcdef",
+    // Names that are no temporary's of this program: the form an earlier build gave the files'
+    // temporaries (named after their files), which a user's names share, that form for a file
+    // nobody names, the marker with no tag, a longer or an upper-case suffix.
+    const std::set<std::string> kept = {"sample.bin.backup", "sample.bin.ysetup-partial-a1b2c3",
+                                        "sample.bin.ysetup-partial-mycopy",
+                                        "docs/readme.txt.ysetup-partial-zz9y8x",
+                                        "setup.exe.ysetup-partial-000000", "setup.state.tmp-qwerty",
+                                        "setup.state.tmp-backup", "notes.ysetup-partial-abcdef",
                                         ".ysetup-partial-x1y2z3", "notes.ysetup-partial-abcdef.txt",
                                         YSetupTemporaryPrefix("notes") + "ABCDEF"};
     for (const std::string& name : kept)
         WriteFile(Main(name), "not a temporary");
     const UninstallOutcome outcome = Uninstall();
     EXPECT_EQ(outcome.error, "");
-    // The installed copy went too; the folder stays for the files that are not the product's.
-    EXPECT_EQ(Tree(Main()), kept);
+    // The installed copy went too; the folders stay for the files that are not the product's.
+    std::set<std::string> left = kept;
+    left.insert("docs/");
+    EXPECT_EQ(Tree(Main()), left);
 }
 
 // A component's folder swapped for a link to a folder of someone else's, over and over while the

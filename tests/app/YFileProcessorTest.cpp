@@ -750,15 +750,19 @@ TEST_F(YFileProcessorTest, LeftTemporariesGoFromTheProductsFoldersAndNothingElse
     const auto temporary = [](const std::string& file, const char* suffix) {
         return YSetupTemporaryPrefix(file) + suffix;
     };
-    // Of a file, of one only a killed update brought, and an earlier build's of a file there.
+    // Of a file, and of one only a killed update brought.
     const std::vector<std::string> stale = {
         "app/" + temporary("a.txt", "a1b2c3"), "app/" + temporary("new.bin", "d4e5f6"),
-        std::string("app/lib/b.txt") + kYSetupTemporaryMarker + "x1y2z3",
         "app/lib/" + temporary("b.txt", "qwe123"), "system/" + temporary("s.dll", "aaa111")};
     const std::vector<std::string> kept = {
         "app/" + temporary("a.txt", "ABCDEF"), "app/lib/notes.txt",
-        // The marker with no tag, and an earlier build's form of a file nobody names.
+        // The marker with no tag, and the form an earlier build wrote (the file's own name for
+        // the tag), which a user's names share: of a file there, in a shared folder too, and of a
+        // file nobody names.
         std::string("app/lib/") + kYSetupTemporaryMarker + "x1y2z3",
+        std::string("app/lib/b.txt") + kYSetupTemporaryMarker + "x1y2z3",
+        std::string("app/lib/b.txt") + kYSetupTemporaryMarker + "mycopy",
+        std::string("system/s.dll") + kYSetupTemporaryMarker + "backup",
         std::string("app/lib/new.bin") + kYSetupTemporaryMarker + "x1y2z3",
         // Another product's in the shared folder, and one whose file is not named.
         "system/" + temporary("other.dll", "bbb222"),

@@ -44,21 +44,49 @@ protected:
             lock.NoteMadeFolder(Y("elsewhere/empty"));
         }
         m_box.MakeDirectory("elsewhere/empty");
-        // The installation's temporaries (an earlier build's named after their files), a menu
-        // entry's, and in the main path a copy without its record, are the dead run's; a file of
-        // another name is the product's, and keeps its folder.
+        // The installation's temporaries, the record's in the main path, a menu entry's, and in
+        // the main path a copy without its record, are the dead run's; a file of another name is
+        // the product's, and keeps its folder.
         for (const std::string& file :
-             {std::string("p/main/setup.exe"), std::string("p/main/setup.exe.ysetup-partial-a1b2c3"),
-              std::string("p/main/setup.state.tmp-qwe123"), "p/data/sub/" + SmallFileTemporary("x.desktop"),
-              std::string("p/data/notes.txt"), std::string("p/data/sub/notes.txt.ysetup-partial-zzzzzz"),
+             {std::string("p/main/setup.exe"),
+              "p/main/" + YSetupTemporaryPrefix("setup.exe") + "a1b2c3", "p/main/" + StateTemporary(),
+              "p/data/sub/" + SmallFileTemporary("x.desktop"), std::string("p/data/notes.txt"),
+              "p/data/sub/" + YSetupTemporaryPrefix("notes.txt") + "zzzzzz",
               std::string("p/data/setup.state"), std::string("other/setup.exe"),
               std::string("other/notes.txt.ysetup-partial-zzzzzz"), std::string("elsewhere/setup.exe"),
               std::string("elsewhere/notes.txt.ysetup-partial-zzzzzz")})
             m_box.WriteFile(file, "left");
-        // A user's files that only look like temporaries stay.
-        for (const char* file : {"p/data/sub/setup.state.backup", "p/data/sub/.x.desktop.123.4.tmp",
-                                 "p/data/sub/.notes.2024.1.tmp"})
+        // A user's files that only look like temporaries stay: among them the forms an earlier
+        // build named after their files, and the record's temporary away from the record.
+        for (const std::string& file : UsersLookAlikes())
             m_box.WriteFile(file, "not a temporary");
+    }
+
+    static std::vector<std::string> UsersLookAlikes()
+    {
+        return {"p/data/sub/setup.state.backup", "p/data/sub/.x.desktop.123.4.tmp",
+                "p/data/sub/.notes.2024.1.tmp", "p/data/sub/setup.state.tmp-backup",
+                "p/data/sub/notes.txt.ysetup-partial-mycopy",
+                "p/data/sub/notes.txt.ysetup-partial-zzzzzz",
+                "p/data/sub/" + StateTemporary()};
+    }
+
+    // The record's temporary, as a save of "setup.state" killed before its rename leaves it.
+    static std::string StateTemporary()
+    {
+        return YPlatformDirectory::TemporaryPrefix(kYSetupStateFileName,
+                                                   kYSetupStateTemporaryMarker)
+               + "qwe123";
+    }
+
+    // The files of p as the sweeps leave them: the product's and the user's look-alikes, with
+    // more.
+    static std::set<std::string> LeftInP(std::set<std::string> more)
+    {
+        more.insert({"data/", "data/notes.txt", "data/setup.state", "data/sub/"});
+        for (const std::string& file : UsersLookAlikes())
+            more.insert(file.substr(2));
+        return more;
     }
 
     // The product's files of that run, in its folders.
@@ -151,10 +179,7 @@ TEST_F(YInstallFoldersTest, WhatARunThatDiedLeftIsClearedByTheNextRun)
     OwnFiles(folders);
     EXPECT_EQ(folders.ClearLeftFolders(Y("p/main")),
               (std::vector<YString>{Y("p"), Y("p/data"), Y("p/data/sub")}));
-    EXPECT_EQ(Tree(At("p")),
-              (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state", "data/sub/",
-                                     "data/sub/setup.state.backup", "data/sub/.x.desktop.123.4.tmp",
-                                     "data/sub/.notes.2024.1.tmp"}));
+    EXPECT_EQ(Tree(At("p")), LeftInP({}));
     EXPECT_EQ(Tree(At("other")),
               (std::set<std::string>{"setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
     EXPECT_EQ(Tree(At("elsewhere")),
@@ -180,10 +205,7 @@ TEST_F(YInstallFoldersTest, ARunThatRecordsNothingClearsOnlyTheTemporariesOfTheN
         EXPECT_EQ(folders.ClearLeftTemporaries(),
                   (std::vector<YString>{Y("p"), Y("p/main"), Y("p/data"), Y("p/data/sub")}));
     }
-    EXPECT_EQ(Tree(At("p")),
-              (std::set<std::string>{"data/", "data/notes.txt", "data/setup.state", "data/sub/",
-                                     "data/sub/setup.state.backup", "data/sub/.x.desktop.123.4.tmp",
-                                     "data/sub/.notes.2024.1.tmp", "main/", "main/setup.exe"}));
+    EXPECT_EQ(Tree(At("p")), LeftInP({"main/", "main/setup.exe"}));
     EXPECT_EQ(Tree(At("other")),
               (std::set<std::string>{"setup.exe", "notes.txt.ysetup-partial-zzzzzz"}));
     EXPECT_EQ(Tree(At("elsewhere")),
@@ -307,40 +329,55 @@ TEST_F(YInstallFoldersTest, AFolderARunDiedMakingIsTheNextRunsOnlyWhereItIsTheOn
 
 // The temporaries killed runs left in folders of the product's that no note names (made by an
 // earlier run, listed in its record) go: files of the program's own temporary forms, a small
-// file's only with the tag of a file of the product's there, and only at the product's places.
-// A user's files that look like them stay.
+// file's only with the tag of a file of the product's there, the record's only beside the record,
+// and only at the product's places. A user's files that look like them stay, those named as an
+// earlier build named its temporaries too.
 TEST_F(YInstallFoldersTest, TheTemporariesInTheProductsFoldersGoWhicheverRunMadeThem)
 {
     const std::string desktop = YPlatformDirectory::TemporaryTag("x.desktop");
     const std::set<std::string> temporaries = {
         SmallFileTemporary("x.desktop"), "." + YPlatformDirectory::TemporaryTag("notes.txt") + ".1.0.tmp",
-        "notes.txt.ysetup-partial-zzzzzz", YSetupTemporaryPrefix("new.txt") + "abc123",
-        "setup.state.tmp-qwe123"};
+        YSetupTemporaryPrefix("notes.txt") + "zzzzzz", YSetupTemporaryPrefix("new.txt") + "abc123"};
     const std::set<std::string> others = {
         "notes.txt", ".hidden.tmp", ".x.desktop.12.3.tmp", ".notes.2024.1.tmp", "x.12.3.tmp",
         // Of a file that is not the product's there, or numbers it never writes.
         SmallFileTemporary("mine.txt"), "." + desktop + ".0123.4.tmp", "." + desktop + ".0.4.tmp",
-        "new.txt.ysetup-partial-abc123", "notes.txt.ysetup-partial-ZZZZZZ"};
-    const std::vector<std::string> listed = {"p/main/docs", "menu/Product", "elsewhere"};
-    for (const std::string& folder : listed)
+        "new.txt.ysetup-partial-abc123", "notes.txt.ysetup-partial-ZZZZZZ",
+        // An earlier build's forms, the file's own name for its tag, which a user's names share.
+        "notes.txt.ysetup-partial-zzzzzz", "notes.txt.ysetup-partial-mycopy",
+        "setup.state.tmp-qwe123", "setup.state.tmp-backup"};
+    // Beside the record only.
+    const std::string state = StateTemporary();
+    const std::vector<std::string> listed = {"p/main", "p/main/docs", "menu/Product", "elsewhere"};
+    for (const std::string& folder : listed) {
         for (const std::set<std::string>* names : {&temporaries, &others})
             for (const std::string& name : *names)
                 m_box.WriteFile(folder + "/" + name, "left");
+        m_box.WriteFile(folder + "/" + state, "left");
+    }
     YProductLock lock(YString("Product"), m_status, {});
     YInstallFolders folders(lock, {Y("p/main")}, {Y("menu/Product")});
     for (const std::string& folder : listed)
         folders.AddOwnFiles({Y(folder + "/notes.txt"), Y(folder + "/x.desktop")});
-    folders.ClearTemporaries({Y("p/main/docs"), Y("menu/Product"), Y("elsewhere")});
-    EXPECT_EQ(Tree(At("p/main/docs")), others);
-    EXPECT_EQ(Tree(At("menu/Product")), others);
-    std::set<std::string> all = others;
+    folders.AddOwnFiles({Y("p/main/setup.state")});
+    folders.ClearTemporaries({Y("p/main"), Y("p/main/docs"), Y("menu/Product"), Y("elsewhere")});
+    std::set<std::string> withState = others;
+    withState.insert(state);
+    std::set<std::string> main = others;
+    main.insert("docs/");
+    for (const std::string& name : withState)
+        main.insert("docs/" + name);
+    EXPECT_EQ(Tree(At("p/main")), main);
+    EXPECT_EQ(Tree(At("p/main/docs")), withState);
+    EXPECT_EQ(Tree(At("menu/Product")), withState);
+    std::set<std::string> all = withState;
     all.insert(temporaries.begin(), temporaries.end());
     EXPECT_EQ(Tree(At("elsewhere")), all);
 }
 
 // Each kind of the program's temporaries is known by its exact form: a file's (and one moved
-// aside), the record's, a folder's; an earlier build's only for the file it was named after. A
-// name a user gives a file of theirs is none of them.
+// aside), the record's, a folder's, each with a tag. A name a user gives a file of theirs is none
+// of them, also one of the form an earlier build wrote.
 TEST_F(YInstallFoldersTest, EachKindOfTemporaryIsKnownOnlyByTheFormItIsWritten)
 {
     const std::string tag = YPlatformDirectory::TemporaryTag("notes.txt");
@@ -351,11 +388,14 @@ TEST_F(YInstallFoldersTest, EachKindOfTemporaryIsKnownOnlyByTheFormItIsWritten)
     const Case cases[] = {
         {YSetupTemporaryPrefix("notes.txt") + "abc123", true, true, false, false},
         {YSetupTemporaryPrefix("other.txt") + "abc123", true, false, false, false},
-        {"notes.txt.ysetup-partial-abc123", false, true, false, false},
         {YPlatformDirectory::TemporaryPrefix("setup.state", ".tmp-") + "qwe123", false, false, true,
          false},
-        {"setup.state.tmp-qwe123", false, false, true, false},
         {Temporary("notes.txt"), false, false, false, true},
+        // An earlier build's forms, the file's own name for the tag: a user's names have them.
+        {"notes.txt.ysetup-partial-abc123", false, false, false, false},
+        {"notes.txt.ysetup-partial-mycopy", false, false, false, false},
+        {"setup.state.tmp-qwe123", false, false, false, false},
+        {"setup.state.tmp-backup", false, false, false, false},
         // Near the forms, never written so.
         {"notes.txt.ysetup-folder-abc123", false, false, false, false},
         {YSetupTemporaryPrefix("notes.txt") + "ABC123", false, false, false, false},

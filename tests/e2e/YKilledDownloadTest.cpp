@@ -269,20 +269,25 @@ TEST_F(YKilledDownload, KilledWhileAPartArrivesTheNextRunLeavesOnlyTheDownload)
     }
 }
 
-// Beside the temporaries of the index's files and of the state, by this build and an earlier one
-// (which named them after their file), the folder holds names that only look like them: of a file
-// the index does not list, in another folder than their file's, with another suffix, and a folder.
-// The run removes the temporaries and keeps every other name.
+// Beside the temporaries of the index's files and of the state, the folder holds names that only
+// look like them: of a file the index does not list, in another folder than their file's, with
+// another suffix, of the form an earlier build wrote (named after their file, as a user may name
+// a copy), and a folder. The run removes the temporaries and keeps every other name.
 TEST_F(YKilledDownload, OnlyTheTemporariesOfItsFilesAndStateGo)
 {
     const std::string data = YTemporaryPrefix("data.bin", kPartMarker);
     const std::string notes = YTemporaryPrefix("notes.txt", kPartMarker);
     const std::string state = "." + YPlatformDirectory::TemporaryTag("downloader.dat");
     const std::vector<std::string> temporaries = {
-        data + "k3x9q0",       "docs/" + notes + "a1b2c3",   "data.bin.part-zz0000",
-        "docs/notes.txt.part-000000", state + ".4242.17.tmp", ".downloader.dat.4242.3.tmp",
+        data + "k3x9q0",
+        "docs/" + notes + "a1b2c3",
+        state + ".4242.17.tmp",
     };
     const std::set<std::string> alike = {
+        "data.bin.part-zz0000",
+        "data.bin.part-backup",
+        "docs/notes.txt.part-000000",
+        ".downloader.dat.4242.3.tmp",
         YTemporaryPrefix("other.bin", kPartMarker) + "k3x9q0",
         "other.bin.part-k3x9q0",
         notes + "a1b2c3",

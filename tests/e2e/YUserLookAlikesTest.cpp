@@ -1,7 +1,7 @@
 // The whole program over the demo product with a user's files in its folders whose names only
-// look like the temporaries the program writes: a repair, the uninstaller and the sweep at the
-// start of a run after a killed one remove the program's own temporaries beside them, and leave
-// every one of the user's.
+// look like the temporaries the program writes, or wrote in an earlier build: a repair, the
+// uninstaller and the sweep at the start of a run after a killed one remove the program's own
+// temporaries beside them, and leave every one of the user's.
 #include "app/YFileProcessor.h"
 #include "app/YSetupDefinition.h"
 #include "platform/YPlatformDirectory.h"
@@ -37,7 +37,9 @@ protected:
     }
 
     // The user's files: names of the temporaries' shape (one holding the id of a process that
-    // runs: this one), names near the program's forms that it never writes, and plain ones.
+    // runs: this one), names near the program's forms that it never writes, names of the forms
+    // an earlier build wrote (a file's own name for its tag: "backup" and "mycopy" are six
+    // letters), and plain ones.
     static std::vector<std::string> LookAlikes(const std::string& own)
     {
         const std::string running = std::to_string(getpid());
@@ -50,17 +52,20 @@ protected:
                 "." + Tag(own) + ".017067.4.tmp",
                 "." + Tag("mine.txt") + "." + running + ".1.tmp",
                 own + ".ysetup-partial-ABCDEF",
+                own + ".ysetup-partial-mycopy",
+                own + ".ysetup-partial-x1y2z3",
+                "setup.state.tmp-backup",
+                "." + own + ".4242.3.tmp",
                 "mine.ysetup-partial-abc123",
                 "mine.txt",
                 "notes.txt"};
     }
 
-    // The program's own temporaries that a killed run left: a small file's, a file's, a file's
-    // moved aside by an earlier build, the record's.
+    // The program's own temporaries that a killed run left: a small file's, a file's, the
+    // record's.
     static std::vector<std::string> OwnTemporaries(const Folder& folder)
     {
-        std::vector<std::string> names = {YSetupTemporaryPrefix(folder.own) + "abc123",
-                                          folder.own + kYSetupTemporaryMarker + "x1y2z3"};
+        std::vector<std::string> names = {YSetupTemporaryPrefix(folder.own) + "abc123"};
         if (folder.own == "Manual.desktop")
             names.push_back(SmallFileTemporary(folder.own));
         if (folder.own == "quillmere.sh")

@@ -295,7 +295,7 @@ TEST(PlatformDirectory, OnlyTheFormsTheProgramWritesAreTakenForItsTemporaries)
         std::string name;
         bool taken;
     };
-    // Any tag, or with stem the file's own name (an earlier build's form).
+    // Any tag.
     const Case numbered[] = {
         {"." + tag + ".1.0.tmp", true},
         {"." + tag + "." + running + ".17.tmp", true},
@@ -333,10 +333,20 @@ TEST(PlatformDirectory, OnlyTheFormsTheProgramWritesAreTakenForItsTemporaries)
     };
     for (const Case& c : numbered)
         EXPECT_EQ(YPlatformDirectory::IsTemporaryName(c.name), c.taken) << c.name;
-    EXPECT_TRUE(YPlatformDirectory::IsTemporaryOf(".downloader.dat.12.3.tmp", "downloader.dat"));
-    for (const char* name : {".downloader.dat.012.3.tmp", ".downloader.dat2.12.3.tmp",
-                             ".downloader.dat.12.3.tmp.old", ".x.downloader.dat.12.3.tmp"})
-        EXPECT_FALSE(YPlatformDirectory::IsTemporaryOf(name, "downloader.dat")) << name;
+    // Of one file: its tag only. The file's own name in the tag's place, as an earlier build
+    // wrote it, is a name a user's file can have.
+    const std::string state = YPlatformDirectory::TemporaryTag("downloader.dat");
+    const Case numberedOf[] = {
+        {"." + state + ".12.3.tmp", true},
+        {"." + tag + ".12.3.tmp", false},
+        {".downloader.dat.12.3.tmp", false},
+        {".downloader.dat.012.3.tmp", false},
+        {".downloader.dat2.12.3.tmp", false},
+        {".downloader.dat.12.3.tmp.old", false},
+        {".x.downloader.dat.12.3.tmp", false},
+    };
+    for (const Case& c : numberedOf)
+        EXPECT_EQ(YPlatformDirectory::IsTemporaryOf(c.name, "downloader.dat"), c.taken) << c.name;
 
     const Case unique[] = {
         {tag + marker + "abc123", true},
@@ -353,8 +363,16 @@ TEST(PlatformDirectory, OnlyTheFormsTheProgramWritesAreTakenForItsTemporaries)
     };
     for (const Case& c : unique)
         EXPECT_EQ(YPlatformDirectory::IsUniqueName(c.name, marker), c.taken) << c.name;
-    EXPECT_TRUE(YPlatformDirectory::IsUniqueOf("notes.txt" + marker + "abc123", marker, "notes.txt"));
-    EXPECT_FALSE(YPlatformDirectory::IsUniqueOf("notes.txt" + marker + "abc123", marker, "notes"));
+    // Of one file as above: "backup" and "mycopy" are six letters.
+    const Case uniqueOf[] = {
+        {tag + marker + "abc123", true},
+        {YPlatformDirectory::TemporaryTag("notes") + marker + "abc123", false},
+        {"notes.txt" + marker + "abc123", false},
+        {"notes.txt" + marker + "backup", false},
+        {"notes.txt" + marker + "mycopy", false},
+    };
+    for (const Case& c : uniqueOf)
+        EXPECT_EQ(YPlatformDirectory::IsUniqueOf(c.name, marker, "notes.txt"), c.taken) << c.name;
     EXPECT_FALSE(YPlatformDirectory::IsUniqueOf(tag + "abc123", "", "notes.txt"));
 }
 

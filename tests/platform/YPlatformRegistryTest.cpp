@@ -283,12 +283,14 @@ TEST_F(PlatformRegistry, TheValuesTemporariesOfKilledWritersGoWithTheNextChange)
     const std::string dead = std::to_string(child), live = std::to_string(getpid());
     const std::string tag = "." + YPlatformDirectory::TemporaryTag(".values") + ".";
     const std::string folder = kStore + "/Vendor/Product/";
-    const std::set<std::string> gone = {tag + dead + ".0.tmp", "..values." + dead + ".1.tmp"};
-    // A live writer's, and names the store never writes (numbers with a leading zero among them).
+    const std::set<std::string> gone = {tag + dead + ".0.tmp"};
+    // A live writer's, names the store never writes (numbers with a leading zero among them), and
+    // the form an earlier build wrote, the file's own name for its tag: not surely the store's.
     const std::set<std::string> kept = {tag + live + ".2.tmp", tag + dead + ".x.tmp",
                                         tag + dead + ".3.tmp.old", ".other." + dead + ".0.tmp",
                                         tag + "0" + dead + ".4.tmp", tag + dead + ".05.tmp",
-                                        "..values.0" + dead + ".1.tmp"};
+                                        "..values.0" + dead + ".1.tmp",
+                                        "..values." + dead + ".1.tmp"};
     for (const std::set<std::string>* names : {&gone, &kept})
         for (const std::string& name : *names)
             m_box.WriteFile(folder + name, "REG_SZ\tName\tleft\n");

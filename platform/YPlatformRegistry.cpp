@@ -712,6 +712,25 @@ void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string&
         unlinkat(keyFolder.Descriptor(), name.c_str(), 0);
 }
 
+// A folder of another user's in a key's folder (one an earlier build left open to others) is no
+// key of the store's, and what it holds is not the deletion's to remove: named (EPERM) so that
+// someone who may can remove it.
+int JudgeKeyEntries(const YPlatformDirectory& folder, const std::string& path)
+{
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    if (int error = folder.List(entries))
+        return error;
+    for (const auto& [name, kind] : entries) {
+        struct stat info {};
+        if (kind != YPlatformFileKind::Directory
+            || fstatat(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode) && info.st_uid != geteuid())
+            return StoreObstacle(path + "/" + name, true, YPlatformUnsafeReason::ForeignOwner);
+    }
+    return 0;
+}
+
 bool HasSubkeys(const YPlatformDirectory& folder)
 {
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
@@ -820,6 +839,11 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
         error = ENOENT;
     if (error != 0)
         return error;  // ENOENT: a system key never stored
+    // Narrowed first where others could write into it, so nothing of theirs comes in meanwhile.
+    const std::string keyPath = KeyFolderPath(*held, levels);
+    if ((error = JudgeKeyFolder(folder, keyPath)) != 0
+        || (error = JudgeKeyEntries(folder, keyPath)) != 0)
+        return error;
     if (HasSubkeys(folder))
         return ENOTEMPTY;
     // Held until the key's folder is gone: a process killed on the way leaves it to the next

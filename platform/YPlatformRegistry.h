@@ -53,6 +53,8 @@ void YPlatformRegistryCloseKey(YPlatformRegistryHandle key) noexcept;
 // and so is the empty path (EINVAL), which would name key itself. The folders of the system keys
 // above it that are left empty go with it, and the store's folders when it holds nothing more.
 // The key is moved aside first, to a hidden folder its process holds until the folder is gone.
+// A key's folder that is another user's, or that holds a folder of another user's, is refused
+// (EPERM, YPlatformRegistryLastObstacle names that folder) and left as it is.
 int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& path);
 // Removes what processes killed while deleting keys directly below key left there (the folders
 // they moved the keys aside to, which no process holds any more); a deletion still running is

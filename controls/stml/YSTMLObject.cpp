@@ -131,9 +131,14 @@ void YSTMLImage::DrawObject(YSTMLContext& context, int32_t left, int32_t top, in
 
 std::unique_ptr<YSTMLItem> YSTMLLine::Clone() const { return std::make_unique<YSTMLLine>(*this); }
 
+// A thickness as far as a border or padding reaches (16 bits); a negative one draws nothing.
+int32_t YSTMLLine::Thickness() const { return std::clamp(size, 0, 32767); }
+
 YSize YSTMLLine::GetSize(YSTMLContext&)
 {
-    return YSize{YClampInt32(2 * int64_t(hspace) + 1), YClampInt32(int64_t(size) + 2 * int64_t(vspace))};
+    // Spaces that eat more than the line leave no room, never a negative height.
+    const int64_t height = std::max<int64_t>(0, int64_t(Thickness()) + 2 * int64_t(vspace));
+    return YSize{YClampInt32(2 * int64_t(hspace) + 1), YClampInt32(height)};
 }
 
 void YSTMLLine::DrawObject(YSTMLContext& context, int32_t left, int32_t top, int32_t right,
@@ -145,10 +150,13 @@ void YSTMLLine::DrawObject(YSTMLContext& context, int32_t left, int32_t top, int
         return;
     if (state)
         line = InvertRGB(line);
-    int64_t y = (int64_t(top) + bottom - size) / 2;
+    const int32_t thickness = Thickness();
+    if (thickness == 0)
+        return;
+    int64_t y = (int64_t(top) + bottom - thickness) / 2;
     context.drawer->FillRectangle(YClampInt32(int64_t(left) + hspace), YClampInt32(y),
-                                  YClampInt32(int64_t(right) - hspace), YClampInt32(y + size - 1), line,
-                                  YColorOp::Alphablend);
+                                  YClampInt32(int64_t(right) - hspace),
+                                  YClampInt32(y + thickness - 1), line, YColorOp::Alphablend);
 }
 
 // ---------------------------------------------------------------- rectangle

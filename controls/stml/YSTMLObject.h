@@ -56,6 +56,9 @@ public:
     void DrawObject(YSTMLContext& context, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, uint8_t state) override;
 
+    // The size as laid out and drawn: within 0 and a bound whatever the markup said.
+    int32_t Thickness() const;
+
     int32_t size = 1;
     int32_t color = 1;  // YStdColor
     int32_t alpha = 200;

@@ -9,6 +9,7 @@
 #include "tests/controls/YSTMLTestDrawer.h"
 #include "tests/support/YTestException.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
@@ -326,6 +327,42 @@ TEST(YSTMLLayout, MeasuresStayFiniteForHugeAndNegativeSizes)
         document.stml.GetWidthForHeight(&document.drawer, 10, -1);
         document.stml.GetLineHeight(&document.drawer, -1);
         document.Draw(199);
+    }
+}
+
+TEST(YSTMLLayout, LineThicknessStaysWithinZeroAndItsBound)
+{
+    // The number reader keeps the low 32 bits, so huge digits may come back negative.
+    struct Case {
+        const char* text;
+        int32_t lineHeight;  // the line item's; the word's paragraph starts below it
+        int32_t firstRow;    // the rows the line paints (none when first > last)
+        int32_t lastRow;
+    };
+    const Case cases[] = {
+        {"<hline size=-2147483648>word", 12, 1, 0},
+        {"<hline size=2147483648>word", 12, 1, 0},
+        {"<hline size=-1>word", 12, 1, 0},
+        {"<hline size=4294967297>word", 13, 5, 5},
+        {"<hline size=2147483647>word", 32767 + 12, 5, 5 + 32767 - 1},
+        {"<hline size=99999 vspace=0>word", 32767, 0, 32767 - 1},
+        {"<hline size=3 vspace=-2147483648>word", 0, 1, 0},
+    };
+    const YColor white = STMLTestDrawer::kBackground;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Document document(c.text);
+        EXPECT_EQ(document.Height(200), c.lineHeight + 10);
+        EXPECT_EQ(document.stml.GetLineHeight(&document.drawer, -1), c.lineHeight + 10);
+        document.Draw(199, 65535);
+        EXPECT_EQ(document.stml.children[0]->laidOutHeight, c.lineHeight);
+        ASSERT_EQ(document.drawer.masks.size(), 4u);
+        for (const YPoint& glyph : document.drawer.masks)
+            EXPECT_EQ(glyph.y - 2, c.lineHeight);
+        for (int32_t row = 0; row < std::min(c.lineHeight, 300); ++row)
+            EXPECT_EQ(document.drawer.Pixel(150, row) != white,
+                      row >= c.firstRow && row <= c.lastRow)
+                << "row " << row;
     }
 }
 

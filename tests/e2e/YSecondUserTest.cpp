@@ -476,7 +476,8 @@ TEST_F(YSecondUser, TheProductsOwnFoldersAnEarlierBuildLeftOpenAreNarrowed)
 // The registry's store as an earlier build could leave it, its folders open to all, where the other
 // user put a file at the product's lock name: every run of root's refuses, naming that file, and
 // the store's folders are no longer theirs to write. A folder of the store that is the other
-// user's refuses the run, named. Once the file is gone, the product uninstalls.
+// user's refuses the run, named, and so does a folder of theirs in the product's key, which the
+// uninstallation does not remove. Once those are gone, the product uninstalls.
 TEST_F(YSecondUser, TheRegistryStoreIsNotLeftToAnotherUser)
 {
     m_box.MakeDirectory("root");
@@ -523,10 +524,30 @@ TEST_F(YSecondUser, TheRegistryStoreIsNotLeftToAnotherUser)
     EXPECT_TRUE(fs::exists(Main("setup.state"))) << "nothing is removed";
 
     ASSERT_EQ(chown(microsoft.c_str(), 0, 0), 0);
+    // A folder of theirs in the product's key, its folder left open too: the key stays with their
+    // folder, which is named with what to do.
+    const std::string key = list + "/QuillmereNotes";
+    const std::string folder = key + "/theirs";
+    ASSERT_EQ(chmod(key.c_str(), 0777), 0);
+    ASSERT_TRUE(AsOtherUser([&] {
+        const int fd = mkdir(folder.c_str(), 0755) == 0
+                           ? open((folder + "/file").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)
+                           : -1;
+        return fd >= 0 && close(fd) == 0;
+    }));
+    const Ending inTheWay = Uninstall();
+    EXPECT_EQ(inTheWay.status, 1) << ReadFile(Path("log"));
+    EXPECT_EQ(Box(), "Cannot delete registry key QuillmereNotes. The folder \"" + folder
+                         + "\" cannot be used: it belongs to another user. Please remove it and "
+                           "try again.");
+    EXPECT_TRUE(fs::exists(folder + "/file")) << "their folder is not removed";
+
+    fs::remove_all(folder);
     const Ending ending = Uninstall();
     EXPECT_EQ(ending.status, 0) << ReadFile(Path("log"));
     EXPECT_EQ(Box(), "Uninstallation has been completed.");
     EXPECT_FALSE(fs::exists(Main()));
+    EXPECT_FALSE(fs::exists(key));
 }
 
 // The registry's store as an earlier build left it open to all, where the other user put an entry

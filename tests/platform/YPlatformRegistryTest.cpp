@@ -215,6 +215,50 @@ TEST_F(PlatformRegistry, DeletingTakesTheKeyWithItsValuesButNotAKeyWithKeys)
         << "a deleted key is not made again through an old handle";
 }
 
+// A key's folder an earlier build left open to others, in which another user put a folder (named
+// as a key, hidden, or at the deletion's lock), or the key's folder theirs: the deletion is refused
+// (EPERM) naming their folder, and removes nothing. Once their folder is gone, the key goes.
+TEST_F(PlatformRegistry, DeletingAKeyNamesAnotherUsersFolderInTheWayAndLeavesIt)
+{
+    const std::string key = kStore + "/Product";
+    const struct {
+        const char* what;
+        std::string theirs;  // below the store
+    } cases[] = {
+        {"their folder named as a key", key + "/Theirs"},
+        {"their hidden folder", key + "/.theirs"},
+        {"their folder at the deletion's lock", key + "/.deleting"},
+        {"the key's folder theirs", key},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_box.Path("root/var"));
+        {
+            Key product = OpenKey(Y_HKEY_LOCAL_MACHINE, "Product", true);
+            ASSERT_EQ(YPlatformRegistrySetValue(product.get(), "Name", Value(Y_REG_SZ, "p")), 0);
+        }
+        ASSERT_EQ(chmod(m_box.Path(key).c_str(), 0777), 0);
+        m_box.WriteFile(c.theirs + "/file", "theirs");
+        ASSERT_EQ(chown(m_box.Path(c.theirs).c_str(), 65534, 65534), 0);
+        const std::string tree = YListTree(m_box.Path(key));
+
+        EXPECT_EQ(YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, "Product"), EPERM);
+        const YPlatformRegistryObstacle& obstacle = YPlatformRegistryLastObstacle();
+        EXPECT_EQ(obstacle.path, m_box.Path(c.theirs));
+        EXPECT_TRUE(obstacle.folder);
+        EXPECT_TRUE(obstacle.inStore);
+        EXPECT_EQ(obstacle.reason, YPlatformUnsafeReason::ForeignOwner);
+        EXPECT_EQ(YListTree(m_box.Path(key)), tree) << "nothing is removed";
+        EXPECT_EQ(m_box.ReadFile(c.theirs + "/file"), "theirs");
+
+        std::filesystem::remove_all(m_box.Path(c.theirs));
+        if (c.theirs == key)
+            continue;
+        EXPECT_EQ(YPlatformRegistryDeleteKey(Y_HKEY_LOCAL_MACHINE, "Product"), 0);
+        EXPECT_FALSE(m_box.Exists(key));
+    }
+}
+
 // The system keys exist with or without their folders: the ones an entry's deletion leaves empty go,
 // and the store's own folders with the last key. Anything holding a value or a key stays.
 TEST_F(PlatformRegistry, DeletingTheLastEntryLeavesNoEmptySystemFolders)

@@ -526,6 +526,20 @@ bool DirHandleIsWrittenNumber(std::string_view text, uint64_t limit, uint64_t& v
     return true;
 }
 
+// "pid.counter", each number as written, the process id above 0.
+bool DirHandleIsProcessCount(std::string_view numbers, int* pid) noexcept
+{
+    const size_t dot = numbers.find('.');
+    uint64_t process = 0, counter = 0;
+    if (dot == std::string_view::npos
+        || !DirHandleIsWrittenNumber(numbers.substr(0, dot), INT32_MAX, process) || process == 0
+        || !DirHandleIsWrittenNumber(numbers.substr(dot + 1), UINT32_MAX, counter))
+        return false;
+    if (pid)
+        *pid = int(process);
+    return true;
+}
+
 // The stem a temporary's name starts with: any tag (file null), or file's tag. Never the file's
 // own name: an earlier build wrote that form, but a user's file ("notes.txt.tmp-backup") can have
 // it too, so what that build left stays.
@@ -557,22 +571,9 @@ bool DirHandleIsTemporary(std::string_view name, const DirHandleStems& stems, in
         || name.substr(name.size() - tail.size()) != tail)
         return false;
     const std::string_view text = name.substr(1, name.size() - 1 - tail.size());
-    const auto numbersOf = [pid](std::string_view numbers) {
-        if (numbers.empty() || numbers[0] != '.')
-            return false;
-        numbers.remove_prefix(1);
-        const size_t dot = numbers.find('.');
-        uint64_t process = 0, counter = 0;
-        if (dot == std::string_view::npos
-            || !DirHandleIsWrittenNumber(numbers.substr(0, dot), INT32_MAX, process) || process == 0
-            || !DirHandleIsWrittenNumber(numbers.substr(dot + 1), UINT32_MAX, counter))
-            return false;
-        if (pid)
-            *pid = int(process);
-        return true;
-    };
     std::string_view rest;
-    return stems.Take(text, rest) && numbersOf(rest);
+    return stems.Take(text, rest) && !rest.empty() && rest[0] == '.'
+           && DirHandleIsProcessCount(rest.substr(1), pid);
 }
 
 // stem marker suffix, stem one of stems.
@@ -601,6 +602,13 @@ bool YPlatformDirectory::IsTemporaryOf(const std::string& name, const std::strin
                                        int* pid) noexcept
 {
     return !file.empty() && DirHandleIsTemporary(name, DirHandleStems(&file), pid);
+}
+
+bool YPlatformDirectory::IsNumberedName(const std::string& name, const std::string& prefix,
+                                        int* pid) noexcept
+{
+    return !prefix.empty() && name.compare(0, prefix.size(), prefix) == 0
+           && DirHandleIsProcessCount(std::string_view(name).substr(prefix.size()), pid);
 }
 
 bool YPlatformDirectory::IsUniqueName(const std::string& name, const std::string& marker) noexcept

@@ -98,6 +98,10 @@ public:
     // the tag's place, is not taken: a user's file can be named so.
     static bool IsTemporaryOf(const std::string& name, const std::string& file,
                               int* pid = nullptr) noexcept;
+    // Whether name is prefix, a process id and a counter: "prefix" pid "." counter, each number
+    // as IsTemporaryName takes it (for a name a process makes its own by its id and a count).
+    static bool IsNumberedName(const std::string& name, const std::string& prefix,
+                               int* pid = nullptr) noexcept;
     // Whether name is one CreateUnique gives for a TemporaryPrefix with marker, of any file: a
     // tag, marker, then a unique suffix.
     static bool IsUniqueName(const std::string& name, const std::string& marker) noexcept;

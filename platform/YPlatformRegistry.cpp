@@ -590,19 +590,22 @@ void RemoveAside(const YPlatformDirectory& parent, const std::string& name,
 }
 
 // The folders of keys being deleted in folder that no process deletes any more: what a process
-// killed while deleting a key left. One whose lock a deletion holds is left to it; a link or a
-// file of that name is not the store's.
+// killed while deleting a key left. One whose lock a deletion holds is left to it; only the exact
+// name a deletion gives, on a folder of the user's own, is the store's (a link, a file, another
+// user's folder or another name of the kind stay).
 void SweepDeletedKeys(const YPlatformDirectory& folder)
 {
     std::vector<std::pair<std::string, YPlatformFileKind>> entries;
     if (folder.List(entries) != 0)
         return;
-    const std::string prefix = kDeletedPrefix;
     for (const auto& [name, kind] : entries) {
-        if (kind != YPlatformFileKind::Directory || name.compare(0, prefix.size(), prefix) != 0)
+        if (kind != YPlatformFileKind::Directory
+            || !YPlatformDirectory::IsNumberedName(name, kDeletedPrefix))
             continue;
         YPlatformDirectory aside;
-        if (folder.OpenChild(name, aside) != 0)
+        struct stat info {};
+        if (folder.OpenChild(name, aside) != 0 || fstat(aside.Descriptor(), &info) != 0
+            || info.st_uid != geteuid())
             continue;
         YPlatformHeldFile lock;
         lock.fd = openat(aside.Descriptor(), kDeletingLock,

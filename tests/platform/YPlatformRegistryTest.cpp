@@ -696,11 +696,24 @@ TEST_F(PlatformRegistry, ASweepTakesWhatKilledDeletionsLeftAndNothingElse)
     m_box.MakeDirectory("outside/empty");
     m_box.MakeLink(m_box.Path("outside"), folder + "/.deleted.link");
     m_box.WriteFile(folder + "/.deleted.file", "a file");
+    // Folders named like them (the name a deletion gives is exact), and one of another user's.
+    std::set<std::string> lookAlikes = {".deleted.x", ".deleted.012.0", ".deleted.5",
+                                        ".deleted.4242.0.bak", ".deleted.0.1", ".deleted."};
+    for (const std::string& name : lookAlikes)
+        m_box.WriteFile(folder + "/" + name + "/notes.txt", "theirs");
+    if (geteuid() == 0) {
+        m_box.WriteFile(folder + "/.deleted.90.0/notes.txt", "theirs");
+        ASSERT_EQ(chown(m_box.Path(folder + "/.deleted.90.0").c_str(), 65534, 65534), 0);
+        lookAlikes.insert(".deleted.90.0");
+    }
     const std::string outside = YListTree(m_box.Path("outside"));
 
     EXPECT_EQ(YPlatformRegistrySweepDeletedKeys(list.get()), 0);
-    EXPECT_EQ(Entries(m_box, folder),
-              (std::set<std::string>{"Kept", ".deleted.77.0", ".deleted.link", ".deleted.file"}));
+    std::set<std::string> stay = {"Kept", ".deleted.77.0", ".deleted.link", ".deleted.file"};
+    stay.insert(lookAlikes.begin(), lookAlikes.end());
+    EXPECT_EQ(Entries(m_box, folder), stay);
+    for (const std::string& name : lookAlikes)
+        EXPECT_EQ(m_box.ReadFile(folder + "/" + name + "/notes.txt"), "theirs") << name;
     EXPECT_TRUE(m_box.Exists(folder + "/.deleted.77.0/.values"));
     EXPECT_EQ(YListTree(m_box.Path("outside")), outside);
     close(heldFolder);
@@ -709,7 +722,9 @@ TEST_F(PlatformRegistry, ASweepTakesWhatKilledDeletionsLeftAndNothingElse)
     // Its process killed, the lock goes with it.
     close(deleting);
     ASSERT_EQ(YPlatformRegistryDeleteKey(list.get(), "Kept"), 0);
-    EXPECT_EQ(Entries(m_box, folder), (std::set<std::string>{".deleted.link", ".deleted.file"}));
+    stay.erase("Kept");
+    stay.erase(".deleted.77.0");
+    EXPECT_EQ(Entries(m_box, folder), stay);
     EXPECT_EQ(YListTree(m_box.Path("outside")), outside);
 }
 

@@ -115,6 +115,23 @@ void CreateShortcutsBelow(const YShortcutSettings& settings, const YString& root
     }
 }
 
+// The web address a shortcut leads to, or empty: what an earlier installation's ".url" for it
+// held.
+YString WebAddressOf(const YShortcutSettings& settings, YDefinitionShortcut& shortcut)
+{
+    YXMLItem& item = *shortcut.GetItem();
+    if (item.HasAttribute("preset") || !item.HasAttribute("destination"))
+        return YString();
+    YString target = shortcut.GetDestination();
+    try {
+        if (settings.macros)
+            target = settings.macros->ExpandMacros(target);
+    } catch (const YException&) {
+        return YString();
+    }
+    return IsWebAddress(target) ? target : YString();
+}
+
 int RemoveShortcutsBelow(const YShortcutSettings& settings, const YString& root,
                          const YString& relative, YXMLItem* element)
 {
@@ -133,7 +150,7 @@ int RemoveShortcutsBelow(const YShortcutSettings& settings, const YString& root,
                 }
             } else
                 name = ShortcutsBelow(relative, name);
-            YDeleteFileLinkBelow(base, name);
+            YDeleteFileLinkBelow(base, name, WebAddressOf(settings, shortcut));
         } catch (const YException&) {
             // Deleted already, or never made: the next one. A link on the way is not followed,
             // and what lies behind it stays: that counts.

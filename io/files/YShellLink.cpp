@@ -8,6 +8,8 @@
 #include "platform/YPlatformFiles.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -204,7 +206,28 @@ void YCreateFileLink(const YString& target, const YString& name, const YString& 
 
 YString YFileLinkFileName(const YString& name) { return name + ".desktop"; }
 
-void YDeleteFileLinkBelow(const YString& root, const YString& relative)
+namespace {
+
+// Whether leaf in folder is the ".url" an earlier installation wrote for webAddress, byte for
+// byte: a user's own file of that name is not the program's to delete.
+bool IsEarlierWebShortcut(const YPlatformDirectory& folder, const std::string& leaf,
+                          const YString& webAddress)
+{
+    if (webAddress.IsEmpty())
+        return false;
+    const std::string written = "[InternetShortcut]\nURL=" + YToSystemText(webAddress) + "\n";
+    int fd = -1;
+    if (folder.OpenFile(leaf, O_RDONLY, fd) != 0)
+        return false;
+    std::string bytes;
+    const int error = YPlatformReadOpenFile(fd, int64_t(written.size()) + 1, bytes);
+    close(fd);
+    return error == 0 && bytes == written;
+}
+
+} // namespace
+
+void YDeleteFileLinkBelow(const YString& root, const YString& relative, const YString& webAddress)
 {
     YPlatformDirectory folder;
     std::string leaf;
@@ -214,8 +237,8 @@ void YDeleteFileLinkBelow(const YString& root, const YString& relative)
         // Earlier installations wrote web shortcuts as ".url" files: one found is removed too,
         // and then the entry need not be there.
         const std::string old = leaf.substr(0, leaf.size() - extension.size()) + ".url";
+        const bool hadOld = IsEarlierWebShortcut(folder, old, webAddress);
         YPlatformFileStatus status;
-        const bool hadOld = folder.Status(old, status) == 0;
         if (hadOld && (error = folder.DeleteFile(old)) != 0)
             extension = ".url";
         else if (!hadOld || folder.Status(leaf, status) == 0)
@@ -227,7 +250,7 @@ void YDeleteFileLinkBelow(const YString& root, const YString& relative)
                                 YString::FromBytes(extension.c_str())});
 }
 
-void YDeleteFileLink(const YString& name)
+void YDeleteFileLink(const YString& name, const YString& webAddress)
 {
-    YDeleteFileLinkBelow(ShellLinkRootOf(name), YGetFileNamePart(name));
+    YDeleteFileLinkBelow(ShellLinkRootOf(name), YGetFileNamePart(name), webAddress);
 }

@@ -11,9 +11,10 @@
 // \"{0}\" to \"{1}\".".
 void YCreateFileLink(const YString& target, const YString& name, const YString& arguments,
                      const YString& description);
-// Deletes name + ".desktop" (whose absence throws "Could not delete file \"{0}\"."), and the
-// name + ".url" an earlier installation wrote for a web address (then the entry may be absent).
-void YDeleteFileLink(const YString& name);
+// Deletes name + ".desktop" (whose absence throws "Could not delete file \"{0}\"."), and, for a
+// shortcut to webAddress, the name + ".url" an earlier installation wrote for it (then the entry
+// may be absent): only a file holding exactly what it wrote, never a user's own of that name.
+void YDeleteFileLink(const YString& name, const YString& webAddress = YString());
 // The absolute form of an existing file or folder; else "Could not resolve path {0}.".
 YString YParseShellPath(const YString& path);
 // The same below a root folder: the folders of relative (a name with its shortcut folders, without
@@ -21,6 +22,7 @@ YString YParseShellPath(const YString& path);
 // a link at the shortcut's own name is replaced by the new file (created) or deleted as itself.
 void YCreateFileLinkBelow(const YString& root, const YString& relative, const YString& target,
                           const YString& arguments, const YString& description);
-void YDeleteFileLinkBelow(const YString& root, const YString& relative);
+void YDeleteFileLinkBelow(const YString& root, const YString& relative,
+                          const YString& webAddress = YString());
 // The file a shortcut named name is written to.
 YString YFileLinkFileName(const YString& name);

@@ -39,8 +39,16 @@ protected:
     // The user's files: names of the temporaries' shape (one holding the id of a process that
     // runs: this one), names near the program's forms that it never writes, names of the forms
     // an earlier build wrote (a file's own name for its tag: "backup" and "mycopy" are six
-    // letters), and plain ones.
+    // letters; in the menu, web shortcuts of the user's own named as an earlier installation
+    // named the product's), and plain ones.
     static std::vector<std::string> LookAlikes(const std::string& own)
+    {
+        std::vector<std::string> names = NamedLikeTemporaries(own);
+        if (own == "Manual.desktop")
+            names.insert(names.end(), {"Manual.url", "Quillmere on the web.url"});
+        return names;
+    }
+    static std::vector<std::string> NamedLikeTemporaries(const std::string& own)
     {
         const std::string running = std::to_string(getpid());
         return {".notes.2024.1.tmp",

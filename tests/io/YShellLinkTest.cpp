@@ -6,6 +6,8 @@
 #include "tests/support/YTestSandbox.h"
 
 #include <cstdio>
+#include <functional>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -124,15 +126,41 @@ TEST_F(ShellLink, DeletingRemovesWhatCreationWroteAndAnEarlierWebShortcut)
     EXPECT_EQ(ThrownMessage([&] { YDeleteFileLink(P("Site")); }),
               "Could not delete file \"" + P("Site.desktop") + "\". No such file or directory.");
 
-    // An earlier installation's ".url", alone or beside the entry that replaced it.
+    // An earlier installation's ".url" for the shortcut's address, alone or beside the entry that
+    // replaced it.
     box.WriteFile("Old.url", "[InternetShortcut]\nURL=http://a/b\n");
-    YDeleteFileLink(P("Old"));
+    YDeleteFileLink(P("Old"), "http://a/b");
     EXPECT_FALSE(box.Exists("Old.url"));
     box.WriteFile("Both.url", "[InternetShortcut]\nURL=http://a/b\n");
     YCreateFileLink("http://a/b", P("Both"), "", "");
-    YDeleteFileLink(P("Both"));
+    YDeleteFileLink(P("Both"), "http://a/b");
     EXPECT_FALSE(box.Exists("Both.url"));
     EXPECT_FALSE(box.Exists("Both.desktop"));
+
+    // A ".url" of the user's own at such a name stays: another address, other bytes, a shortcut to
+    // no address, a link to one written so.
+    box.WriteFile("outside.url", "[InternetShortcut]\nURL=http://a/b\n");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* address;
+    } users[] = {
+        {"another address", [&] { box.WriteFile("Mine.url", "[InternetShortcut]\nURL=http://a/c\n"); }, "http://a/b"},
+        {"other bytes", [&] { box.WriteFile("Mine.url", "[InternetShortcut]\r\nURL=http://a/b\r\n"); }, "http://a/b"},
+        {"more after it", [&] { box.WriteFile("Mine.url", "[InternetShortcut]\nURL=http://a/b\nIconIndex=0\n"); }, "http://a/b"},
+        {"a shortcut to no address", [&] { box.WriteFile("Mine.url", "[InternetShortcut]\nURL=http://a/b\n"); }, ""},
+        {"a link", [&] { box.MakeLink(box.Path("outside.url"), "Mine.url"); }, "http://a/b"},
+    };
+    for (const auto& user : users) {
+        SCOPED_TRACE(user.what);
+        std::filesystem::remove(box.Path("Mine.url"));
+        user.plant();
+        YCreateFileLink("http://a/b", P("Mine"), "", "");
+        YDeleteFileLink(P("Mine"), user.address);
+        EXPECT_FALSE(box.Exists("Mine.desktop"));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(box.Path("Mine.url"))));
+    }
+    EXPECT_EQ(box.ReadFile("outside.url"), "[InternetShortcut]\nURL=http://a/b\n");
 }
 
 TEST_F(ShellLink, PlantedLinksAreReplacedOrRefusedButNeverWrittenThrough)

@@ -17,9 +17,7 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -388,16 +386,6 @@ TEST_F(YKilledDownload, WhateverElseIsAtTheLocksNameIsReplacedOrToldInWords)
     const std::string lock = folder + "/.downloader.lock";
     const std::string guard = lock + YPlatformRunLock::kGuardSuffix;
     m_box.WriteFile("target", "precious");
-    const auto socketAt = [](const std::string& path) {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof address.sun_path);
-        path.copy(address.sun_path, path.size());
-        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        close(fd);
-    };
     struct Case {
         const char* what;
         std::function<void()> plant;
@@ -405,7 +393,7 @@ TEST_F(YKilledDownload, WhateverElseIsAtTheLocksNameIsReplacedOrToldInWords)
         std::string refusal;
     };
     const Case cases[] = {
-        {"a socket", [&] { socketAt(lock); }, ""},
+        {"a socket", [&] { ASSERT_TRUE(m_box.MakeSocket("media/quill/.downloader.lock")); }, ""},
         {"a pipe", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, ""},
         {"a link, and the guard a killed run left",
          [&] {

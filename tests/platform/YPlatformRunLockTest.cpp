@@ -12,9 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -114,16 +112,6 @@ TEST(PlatformRunLock, OnlyAFileOfTheRunningUsersAloneIsTheLock)
         std::function<bool()> left;
         const char* failedName;
     };
-    const auto socketAt = [&](const std::string& path) {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof address.sun_path);
-        path.copy(address.sun_path, path.size());
-        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        others.push_back(fd);
-    };
     const Case cases[] = {
         {"nothing there", [] {}, 0, {}, ""},
         {"a file others may open, held by them",
@@ -141,7 +129,7 @@ TEST(PlatformRunLock, OnlyAFileOfTheRunningUsersAloneIsTheLock)
         {"a second name of a file",
          [&] { ASSERT_EQ(link(fixture.box.Path("target").c_str(), fixture.Lock().c_str()), 0); }, 0, {}, ""},
         {"a pipe", [&] { ASSERT_EQ(mkfifo(fixture.Lock().c_str(), 0600), 0); }, 0, {}, ""},
-        {"a socket", [&] { socketAt(fixture.Lock()); }, 0, {}, ""},
+        {"a socket", [&] { ASSERT_TRUE(fixture.box.MakeSocket(lockName)); }, 0, {}, ""},
         {"the guard a killed run left, beside a link",
          [&] {
              fixture.box.WriteFile(guardName, "");

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -96,6 +98,24 @@ public:
     void MakeLink(const std::string& target, const std::string& relative) const
     {
         std::filesystem::create_symlink(target, Path(relative));
+    }
+    // The name a socket leaves at relative once bound (it stays when the socket closes); false
+    // when it cannot be made.
+    bool MakeSocket(const std::string& relative) const
+    {
+        const std::string path = Path(relative);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || path.size() >= sizeof address.sun_path) {
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        path.copy(address.sun_path, path.size());
+        const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return bound;
     }
     // A link owned by another user (nobody), as one planted by someone else; false where this
     // process may not give a file away (not root), the link then removed again.

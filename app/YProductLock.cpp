@@ -173,10 +173,7 @@ bool YIsFolderTemporaryOf(const std::string& temporary, const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    // Only with the tag: no build named a folder's temporary after the folder itself.
-    return YPlatformDirectory::IsUniqueName(temporary, kYFolderTemporaryMarker)
-           && temporary.rfind(YPlatformDirectory::TemporaryPrefix(name, kYFolderTemporaryMarker), 0)
-                  == 0;
+    return YPlatformDirectory::IsUniqueOf(temporary, kYFolderTemporaryMarker, name);
 }
 
 YProductLock::YProductLock(const YString& installationName, YStatusDisplay& status,

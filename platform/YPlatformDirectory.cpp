@@ -344,6 +344,14 @@ int YPlatformDirectory::OpenPath(const std::string& relative, bool create,
     return 0;
 }
 
+bool YPlatformDirectory::Holds(const std::string& name, int fd) const noexcept
+{
+    struct stat held {}, named {};
+    return fstat(fd, &held) == 0
+           && fstatat(m_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 int YPlatformDirectory::Status(const std::string& name, YPlatformFileStatus& status) const
 {
     if (!name.empty() && !DirHandleIsName(name))

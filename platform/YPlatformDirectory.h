@@ -51,6 +51,8 @@ public:
 
     // Of the entry itself: a link is a Link.
     int Status(const std::string& name, YPlatformFileStatus& status) const;
+    // Whether the entry name (not followed) is still the file or folder open at fd.
+    bool Holds(const std::string& name, int fd) const noexcept;
     // The entries without "." and "..", each with its kind (a link is a Link).
     int List(std::vector<std::pair<std::string, YPlatformFileKind>>& entries) const;
 

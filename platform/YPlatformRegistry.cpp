@@ -530,15 +530,6 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether name in folder is still the file or folder open at fd.
-bool StillNamed(const YPlatformDirectory& folder, const std::string& name, int fd)
-{
-    struct stat held {}, named {};
-    return fstat(fd, &held) == 0
-           && fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-           && SameFile(held, named);
-}
-
 // A key being deleted is first moved aside to a folder of this prefix below its parent. Its
 // deleting process holds the lock file kDeletingLock in the key's folder from before the move
 // until the folder is gone, and removes the file last: a folder moved aside without a held lock
@@ -585,7 +576,7 @@ void RemoveAside(const YPlatformDirectory& parent, const std::string& name,
         if (entry.first != kDeletingLock)
             aside.DeleteTree(entry.first, false, failed, failedDirectory);
     aside.DeleteFile(kDeletingLock);
-    if (StillNamed(parent, name, aside.Descriptor()))
+    if (parent.Holds(name, aside.Descriptor()))
         parent.RemoveDirectory(name);
 }
 
@@ -711,7 +702,7 @@ void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string&
     if ((whole != kept.size() && ftruncate(held, off_t(whole)) != 0)
         || pwrite(held, note.data(), note.size(), off_t(whole)) != ssize_t(note.size()))
         return;
-    if (StillNamed(keyFolder, name, earlier.fd))
+    if (keyFolder.Holds(name, earlier.fd))
         unlinkat(keyFolder.Descriptor(), name.c_str(), 0);
 }
 
@@ -858,7 +849,7 @@ int YPlatformRegistryDeleteKey(YPlatformRegistryHandle key, const std::string& p
     if (flock(lock.fd, LOCK_EX) != 0)
         return errno;
     // Deleted by another process while this one waited.
-    if (!StillNamed(parent, held->folders.back(), folder.Descriptor()))
+    if (!parent.Holds(held->folders.back(), folder.Descriptor()))
         return ENOENT;
     SweepDeletedKeys(parent);
     // Moved aside in one step first: readers see the whole key or none.
@@ -1049,7 +1040,7 @@ int YPlatformRegistryTryLock(YPlatformRegistryHandle key, const std::string& nam
         if (flock(fd, LOCK_EX | LOCK_NB) != 0)
             return errno == EAGAIN ? EWOULDBLOCK : errno;
         // A holder that gave the lock back removed the file: the lock of a removed file is none.
-        if (!StillNamed(locks, file, fd))
+        if (!locks.Holds(file, fd))
             continue;
         if (earlierLeft)
             TakeOverEarlierLock(folder, earlier, fd);

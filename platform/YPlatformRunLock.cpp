@@ -63,14 +63,6 @@ int RunLockWait(int fd, int operation, const YPlatformRunLock::Wait& wait)
     }
 }
 
-bool RunLockIsNamed(int folder, const std::string& name, int fd)
-{
-    struct stat held {}, named {};
-    return fstat(fd, &held) == 0
-           && fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
 // Opens the lock of the user's alone at name, made when missing (with create). Anything else
 // there is kRunLockStranger and, seen first, is never opened (a pipe or a device opened may act);
 // a folder is EISDIR. A file that the last run let go of and removed meanwhile has no name left:
@@ -142,7 +134,7 @@ int YPlatformRunLock::Share(const Wait& wait)
     // Not one step: another run may take it alone in between, and remove it as it ends.
     if (int error = RunLockWait(m_fd, LOCK_SH, wait))
         return Fail(error);
-    if (RunLockIsNamed(m_folder.Descriptor(), m_name, m_fd))
+    if (m_folder.Holds(m_name, m_fd))
         return 0;
     CloseHeld();
     if (int error = Acquire(false, wait))
@@ -157,7 +149,7 @@ void YPlatformRunLock::Release() noexcept
         // it in between: only a run that holds it alone removes it, and anything else at the
         // name goes only once judged so under the guard.
         if (RunLockFlock(m_fd, LOCK_EX | LOCK_NB) == 0
-            && RunLockIsNamed(m_folder.Descriptor(), m_name, m_fd))
+            && m_folder.Holds(m_name, m_fd))
             unlinkat(m_folder.Descriptor(), m_name.c_str(), 0);
         CloseHeld();
     }
@@ -187,7 +179,7 @@ int YPlatformRunLock::Acquire(bool alone, const Wait& wait)
             return error;
         // The run that let it go last may have removed the file meanwhile: the lock is the file
         // at the name.
-        if (RunLockIsNamed(folder, m_name, m_fd))
+        if (m_folder.Holds(m_name, m_fd))
             return 0;
         CloseHeld();
     }
@@ -204,7 +196,7 @@ int YPlatformRunLock::ClearName(const Wait& wait)
     for (;;) {
         if ((error = RunLockOpen(folder, guardName, true, guard)) != 0
             || (error = RunLockWait(guard, LOCK_EX, wait)) != 0
-            || RunLockIsNamed(folder, guardName, guard))
+            || m_folder.Holds(guardName, guard))
             break;
         close(guard);
         guard = -1;
@@ -226,7 +218,7 @@ int YPlatformRunLock::ClearName(const Wait& wait)
     else if (kind == RunLockFile::Stranger && unlinkat(folder, m_name.c_str(), 0) != 0
              && errno != ENOENT)
         error = errno;
-    if (RunLockIsNamed(folder, guardName, guard))
+    if (m_folder.Holds(guardName, guard))
         unlinkat(folder, guardName.c_str(), 0);
     close(guard);
     return error;
@@ -240,7 +232,7 @@ void YPlatformRunLock::SweepGuard() noexcept
     int guard = -1;
     if (RunLockOpen(folder, guardName, false, guard) != 0)
         return;
-    if (RunLockFlock(guard, LOCK_EX | LOCK_NB) == 0 && RunLockIsNamed(folder, guardName, guard))
+    if (RunLockFlock(guard, LOCK_EX | LOCK_NB) == 0 && m_folder.Holds(guardName, guard))
         unlinkat(folder, guardName.c_str(), 0);
     close(guard);
 }

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -216,13 +215,11 @@ bool IsEarlierWebShortcut(const YPlatformDirectory& folder, const std::string& l
     if (webAddress.IsEmpty())
         return false;
     const std::string written = "[InternetShortcut]\nURL=" + YToSystemText(webAddress) + "\n";
-    int fd = -1;
-    if (folder.OpenFile(leaf, O_RDONLY, fd) != 0)
-        return false;
+    YPlatformHeldFile file;
     std::string bytes;
-    const int error = YPlatformReadOpenFile(fd, int64_t(written.size()) + 1, bytes);
-    close(fd);
-    return error == 0 && bytes == written;
+    return folder.OpenFile(leaf, O_RDONLY, file.fd) == 0
+           && YPlatformReadOpenFile(file.fd, int64_t(written.size()) + 1, bytes) == 0
+           && bytes == written;
 }
 
 } // namespace

@@ -131,6 +131,18 @@ protected:
                + Product("setup.journal") + "\", is cut short or damaged.";
     }
 
+    // Taking back the journal beside the record tells it damaged, naming it, as a damaged record.
+    void ExpectToldDamaged() const
+    {
+        try {
+            YRollBackUpdate(State());
+            ADD_FAILURE() << "taken back";
+        } catch (const YDamagedJournal& e) {
+            EXPECT_EQ(e.status, YExitStatus::kCorrupt);
+            EXPECT_EQ(YToSystemText(e.message), DamagedJournalMessage());
+        }
+    }
+
     // The update as an update puts it in place: every new file whole in its temporary, the
     // journal, the files, the record, the journal removed, the old files gone; or the process
     // killed before the journal is removed (the new files and record, the journal).
@@ -279,13 +291,7 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
             PutFile(Product("setup.journal"),
                     journal(c.rest(Inode(Product("dir/" + temporary)))));
             const std::map<std::string, std::string> before = FilesBelow(Product());
-            try {
-                YRollBackUpdate(State());
-                ADD_FAILURE() << "taken for a journal";
-            } catch (const YDamagedJournal& e) {
-                EXPECT_EQ(e.status, YExitStatus::kCorrupt);
-                EXPECT_EQ(YToSystemText(e.message), DamagedJournalMessage());
-            }
+            ExpectToldDamaged();
             EXPECT_EQ(FilesBelow(Product()), before);
         }
 
@@ -415,13 +421,7 @@ TEST_F(YUpdateJournalTest, AJournalIsTakenBackOnlyWhenItsCheckHolds)
             EXPECT_EQ(FilesBelow(Product()), kOld);
             continue;
         }
-        try {
-            YRollBackUpdate(State());
-            ADD_FAILURE() << "taken back";
-        } catch (const YDamagedJournal& e) {
-            EXPECT_EQ(e.status, YExitStatus::kCorrupt);
-            EXPECT_EQ(YToSystemText(e.message), DamagedJournalMessage());
-        }
+        ExpectToldDamaged();
         EXPECT_EQ(FilesBelow(Product()), before);
     }
 }

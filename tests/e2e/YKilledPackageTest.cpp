@@ -39,10 +39,7 @@ protected:
 
     Ending RunPackage(At at = {})
     {
-        Script script = Pressing("updateinstaller", "Process");
-        if (at)
-            script.beforeEntry = [at] { return YKillAtSyscall(at); };
-        return Entry(Path("package/quillmere-package"), {}, std::move(script));
+        return YKilledRunTest::RunPackage(Path("package/quillmere-package"), std::move(at));
     }
 
     // The package installed, recorded once, and nothing of a killed run left.
@@ -134,10 +131,7 @@ protected:
 
     Ending RunPackage(const std::string& folder = "update", At at = {})
     {
-        Script script = Pressing("updateinstaller", "Process");
-        if (at)
-            script.beforeEntry = [at] { return YKillAtSyscall(at); };
-        return Entry(Path(folder + "/quillmere-update"), {}, std::move(script));
+        return YKilledRunTest::RunPackage(Path(folder + "/quillmere-update"), std::move(at));
     }
 
     // The update installed and recorded, the installed copy the package's program, and nothing of

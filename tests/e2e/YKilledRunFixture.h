@@ -99,6 +99,16 @@ protected:
         return Entry(program.empty() ? Main("setup.exe") : program, {}, std::move(script));
     }
 
+    // An update or package run from the disk (the program at path) with Process pressed; with at,
+    // killed before the call it picks.
+    Ending RunPackage(const std::string& path, At at = {})
+    {
+        Script script = Pressing("updateinstaller", "Process");
+        if (at)
+            script.beforeEntry = [at] { return YKillAtSyscall(at); };
+        return Entry(path, {}, std::move(script));
+    }
+
     // The uninstaller says that everything went, and nothing of the product is left.
     void UninstallLeavesNothing(const std::string& program = "")
     {

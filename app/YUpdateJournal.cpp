@@ -13,7 +13,6 @@
 #include "io/files/YFileSystem.h"
 #include "io/files/YPath.h"
 #include "io/hash/YMD5Stream.h"
-#include "io/streams/YMemoryStream.h"
 #include "platform/YPlatformDirectory.h"
 #include "platform/YPlatformFiles.h"
 #include "platform/YPlatformSafeWalk.h"
@@ -35,9 +34,9 @@ namespace {
 // record's size, and the record's bytes to the end. Names and folders are written in hexadecimal:
 // any byte a name holds is kept. The check finds storage that damaged the journal in place, which
 // keeps its length: such bytes must never be written over the record.
+// An earlier build's journal has another header and no check: nothing in it can be told from
+// damaged bytes, so it is told as damaged and never taken back.
 constexpr const char* kHeader = "ysetup update journal 2\n";
-// An earlier build's: the rest without the check line.
-constexpr const char* kUncheckedHeader = "ysetup update journal 1\n";
 // The record, and a line or two a file.
 constexpr int64_t kMaxJournalSize = 2 * kYMaxSetupStateSize;
 
@@ -176,34 +175,10 @@ bool ParseJournalFrom(const std::string& bytes, size_t at, Journal& journal)
     }
 }
 
-// An earlier build's journal holds no check: its record must at least be one a run reads, or
-// damaged bytes could replace a whole record.
-bool IsSetupState(const std::string& record)
-{
-    if (record.find('\0') != std::string::npos)
-        return false;
-    YMemoryStream stream;
-    if (!record.empty())
-        stream.Write(record.data(), int(record.size()));
-    stream.Seek(0, Y_SEEK_BEGIN);
-    try {
-        YXMLItem state;
-        if (!state.Load(stream))
-            return false;
-        YCheckSetupState(state);
-        return true;
-    } catch (const YException&) {
-        return false;
-    }
-}
-
 // False for anything a run did not write whole: nothing of the rest is read before its check
 // holds.
 bool ParseJournal(const std::string& bytes, Journal& journal)
 {
-    const std::string unchecked = kUncheckedHeader;
-    if (bytes.compare(0, unchecked.size(), unchecked) == 0)
-        return ParseJournalFrom(bytes, unchecked.size(), journal) && IsSetupState(journal.record);
     const std::string header = kHeader;
     if (bytes.compare(0, header.size(), header) != 0)
         return false;
@@ -269,6 +244,32 @@ int RollBackFile(const JournalFile& file)
             return error;
     }
     return 0;
+}
+
+// Whether the old file of an entry is where taking it back would find it: at its name, or under
+// a temporary of the name. One that is nowhere says the journal was not written for the files
+// there (damaged, or the files copied since): acting on it would remove temporaries that may hold
+// an old file's only copy.
+bool OldFileThere(const JournalFile& file)
+{
+    if (!file.oldFile)
+        return true;
+    YPlatformSafeWalk walk;
+    YPlatformDirectory folder;
+    std::vector<std::pair<std::string, YPlatformFileKind>> entries;
+    // A folder that cannot be reached is told, or was removed with all of it, when taken back.
+    if (YOpenProductFolder(YFromSystemText(file.folder), false, folder, walk) != 0
+        || folder.List(entries) != 0)
+        return true;
+    YPlatformFileStatus status;
+    if (folder.Status(file.name, status) == 0 && status.inode == *file.oldFile)
+        return true;
+    for (const auto& [entry, kind] : entries) {
+        if (IsFileKind(kind) && YIsSetupTemporaryOf(entry, file.name)
+            && folder.Status(entry, status) == 0 && status.inode == *file.oldFile)
+            return true;
+    }
+    return false;
 }
 
 void WriteAll(YStream& stream, const std::string& bytes)
@@ -404,6 +405,9 @@ void YRollBackUpdate(const YString& statePath)
     if (error != 0)
         throw YFileSystemError("Could not open file \"{0}\".", error, {journalPath});
     bytes.clear();
+    for (const JournalFile& file : journal.files)
+        if (!OldFileThere(file))
+            throw YDamagedJournal(journalPath);
 
     // The files first: a record that names the old version is only written over old files.
     for (auto file = journal.files.rbegin(); file != journal.files.rend(); ++file) {

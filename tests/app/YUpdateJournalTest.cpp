@@ -334,8 +334,8 @@ TEST_F(YUpdateJournalTest, AJournalThatCannotBeReadIsADamagedRecordAndAnotherUse
 // An update killed with its journal, which damaged storage then changed where it lies (its length
 // kept) or cut short: taken back only when its check holds; otherwise the damaged record it
 // stands for, and the record, the files and the journal stay byte for byte (damaged bytes never
-// replace a whole record). An earlier build's journal has no check: taken back only when its
-// record is one a run reads.
+// replace a whole record). An earlier build's journal has no check, and one whose check holds
+// but whose old file is nowhere was not written for these files: neither is taken back.
 TEST_F(YUpdateJournalTest, AJournalIsTakenBackOnlyWhenItsCheckHolds)
 {
     // Where the record starts: after the line "R".
@@ -398,7 +398,13 @@ TEST_F(YUpdateJournalTest, AJournalIsTakenBackOnlyWhenItsCheckHolds)
              return journal;
          },
          false},
-        {"an earlier build's", unchecked, true},
+        {"an earlier build's", unchecked, false},
+        {"checked anew, with an old inode number that is nowhere",
+         [](std::string journal) {
+             journal[journal.find('\n', journal.find("\nf 61 ") + 1) - 1] ^= 1;
+             return Checked(journal.substr(journal.find('\n', kJournalHeader.size()) + 1));
+         },
+         false},
         {"an earlier build's, its record zeroed in part",
          [&](std::string journal) {
              journal = unchecked(journal);

@@ -6,6 +6,8 @@
 // changed as damaged storage could (the next run tells the damaged journal and leaves the record
 // as it is, or installs one version anew).
 #include "app/YFileProcessor.h"
+#include "core/YSystemText.h"
+#include "io/hash/YMD5Stream.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YKilledRunFixture.h"
 
@@ -109,8 +111,9 @@ TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAn
 }
 
 // An update killed among its exchanges, its journal then cut in half, its bytes zeroed (all, or a
-// stretch of them with its length kept) or one byte of its record changed: the product holds files
-// of both versions and nothing says which. The update manager, the uninstaller and the update
+// stretch of them with its length kept), one byte of its record changed, put in an earlier build's
+// form without a check, or checked anew over an old file's number that is nowhere: the product
+// holds files of both versions and nothing says which. The update manager, the uninstaller and the update
 // again tell the damaged journal by its path (3) and change nothing, the whole record least of
 // all; the installer, as the message asks, installs one version byte for byte, and the
 // uninstaller after it leaves nothing.
@@ -207,7 +210,25 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalled
     ASSERT_LT(recordStart, journal.size());
     std::string flipped = journal;
     flipped[(recordStart + journal.size()) / 2] ^= 1;
+    // Its files and record after the check line: as an earlier build wrote them (no check), and
+    // checked anew with the old program's inode number changed (a journal written for other
+    // files, as after the installation was copied: the old program's only copy is a temporary).
+    const std::string rest = journal.substr(journal.find('\n', journal.find('\n') + 1) + 1);
+    std::string program = "f ";
+    for (const unsigned char c : std::string("quillmere.sh")) {
+        program += "0123456789abcdef"[c >> 4];
+        program += "0123456789abcdef"[c & 15];
+    }
+    std::string elsewhere = rest;
+    const size_t programLine = elsewhere.find(program + " ");
+    ASSERT_NE(programLine, std::string::npos);
+    elsewhere[elsewhere.find('\n', programLine) - 1] ^= 1;
+    const std::string rechecked =
+        journal.substr(0, journal.find('\n') + 1) + std::to_string(elsewhere.size()) + " "
+        + YToSystemText(YGetMD5Hex(elsewhere.data(), int(elsewhere.size()))) + "\n" + elsewhere;
     const std::pair<const char*, std::string> damages[] = {
+        {"in an earlier build's form", "ysetup update journal 1\n" + rest},
+        {"checked anew, naming an old program that is nowhere", rechecked},
         {"cut in half", journal.substr(0, journal.size() / 2)},
         {"zeroed", std::string(journal.size(), '\0')},
         {"zeroed from 30 % to 90 %", tailZeroed},

@@ -2,6 +2,7 @@
 
 #include "platform/YPlatformFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,6 +13,10 @@ namespace {
 
 // Something at a name that is not a lock of the user's alone.
 constexpr int kRunLockStranger = EEXIST;
+// What a run writes into a lock file it finds empty: a file of the user's that holds it is a
+// run's lock even where it has since been given a second name or opened to others.
+constexpr char kRunLockMark[] = "ysetup runs' lock\n";
+constexpr size_t kRunLockMarkSize = sizeof kRunLockMark - 1;
 // Opens of a name whose file the last run let go and removed meanwhile, and clearings of the
 // name of one take.
 constexpr int kRunLockOpenAttempts = 100;
@@ -83,11 +88,12 @@ int RunLockOpen(int folder, const std::string& name, bool create, int& fd)
         }
         const int opened =
             openat(folder, name.c_str(),
-                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0),
+                   O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0),
                    kYPlatformNewFileMode);
         if (opened < 0) {
             // Changed since it was seen: judged again.
-            if (errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == ENOENT)
+            if (errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == ENOENT
+                || errno == EACCES)
                 continue;
             return errno;
         }
@@ -95,6 +101,9 @@ int RunLockOpen(int folder, const std::string& name, bool create, int& fd)
         const int error = fstat(opened, &held) == 0 ? 0 : errno;
         const RunLockFile kind = error == 0 ? RunLockJudge(held) : RunLockFile::Gone;
         if (kind == RunLockFile::Lock) {
+            // Marked as a run's; without the mark (a full disk) it is only never joined as one.
+            if (held.st_size == 0)
+                (void)!pwrite(opened, kRunLockMark, kRunLockMarkSize, 0);
             fd = opened;
             return 0;
         }
@@ -165,12 +174,13 @@ int YPlatformRunLock::Acquire(bool alone, const Wait& wait)
         if (error == kRunLockStranger) {
             if (++clearings > kRunLockClearings)
                 return EAGAIN;
-            if ((error = ClearName(wait)) != 0)
+            if ((error = ClearName(wait, m_fd)) != 0)
                 return error;
-            continue;
-        }
-        if (error != 0)
+            if (m_fd < 0)
+                continue;
+        } else if (error != 0) {
             return error;
+        }
         error = alone ? RunLockFlock(m_fd, LOCK_EX | LOCK_NB) : EWOULDBLOCK;
         m_alone = error == 0;
         if (error == EWOULDBLOCK)
@@ -185,7 +195,7 @@ int YPlatformRunLock::Acquire(bool alone, const Wait& wait)
     }
 }
 
-int YPlatformRunLock::ClearName(const Wait& wait)
+int YPlatformRunLock::ClearName(const Wait& wait, int& joined)
 {
     // Runs that meet a stranger at the name at once clear it one at a time, each holding the
     // guard (a lock of the same kind, never cleared: whatever else is at its name is refused).
@@ -215,13 +225,49 @@ int YPlatformRunLock::ClearName(const Wait& wait)
         error = errno == ENOENT ? 0 : errno;
     else if (const RunLockFile kind = RunLockJudge(named); kind == RunLockFile::Folder)
         error = EISDIR;
-    else if (kind == RunLockFile::Stranger && unlinkat(folder, m_name.c_str(), 0) != 0
-             && errno != ENOENT)
-        error = errno;
+    else if (kind == RunLockFile::Stranger)
+        error = ClearStranger(named, joined);
     if (m_folder.Holds(guardName, guard))
         unlinkat(folder, guardName.c_str(), 0);
     close(guard);
     return error;
+}
+
+int YPlatformRunLock::ClearStranger(const struct stat& named, int& joined) const
+{
+    const int folder = m_folder.Descriptor();
+    // A run's lock (the user's own file, marked) may have been given a second name or opened to
+    // others since it was made: held, it is a live run's, and is joined as the lock. Anything
+    // else held is another's hold, which keeps no run out.
+    if (S_ISREG(named.st_mode) && named.st_uid == geteuid()
+        && named.st_size == off_t(kRunLockMarkSize)) {
+        const int opened = openat(folder, m_name.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (opened < 0)
+            return errno == ENOENT ? 0 : errno;
+        struct stat held {};
+        char mark[kRunLockMarkSize] = {};
+        int error = fstat(opened, &held) == 0 ? 0 : errno;
+        if (error == 0 && (held.st_dev != named.st_dev || held.st_ino != named.st_ino))
+            error = EAGAIN;  // changed since it was judged: judged again
+        else if (error == 0)
+            error = RunLockFlock(opened, LOCK_EX | LOCK_NB);
+        if (error == EWOULDBLOCK
+            && pread(opened, mark, kRunLockMarkSize, 0) == ssize_t(kRunLockMarkSize)
+            && std::equal(mark, mark + kRunLockMarkSize, kRunLockMark)) {
+            joined = opened;
+            return 0;
+        }
+        // Not a run's, or nobody's now: nobody else removes anything at the name under the guard.
+        if (error == EWOULDBLOCK)
+            error = 0;
+        if (error == 0 && m_folder.Holds(m_name, opened)
+            && unlinkat(folder, m_name.c_str(), 0) != 0 && errno != ENOENT)
+            error = errno;
+        close(opened);
+        return error == EAGAIN ? 0 : error;
+    }
+    return unlinkat(folder, m_name.c_str(), 0) != 0 && errno != ENOENT ? errno : 0;
 }
 
 void YPlatformRunLock::SweepGuard() noexcept

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+struct stat;
+
 class YPlatformRunLock {
 public:
     YPlatformRunLock() = default;
@@ -23,10 +25,11 @@ public:
     // Takes the lock file name in folder, made when missing: alone when no other run holds it,
     // else shared, waiting while another has it alone (ECANCELED when wait stops it). Anything at
     // the name but a file of the user's alone (a link, a file others may open, a pipe, a socket, a
-    // device) is removed first, by one run at a time under a second lock, name + GuardSuffix; a
-    // folder there is refused (EISDIR), and so is anything but a lock of the user's at the
-    // second name (EEXIST). 0 or an errno value; on a failure nothing is held and FailedName says
-    // which name failed.
+    // device) is removed first, by one run at a time under a second lock, name + GuardSuffix,
+    // unless it is a file of the user's that somebody holds (a live run's lock opened to others
+    // since): that one is joined as the lock. A folder there is refused (EISDIR), and so is
+    // anything but a lock of the user's at the second name (EEXIST). 0 or an errno value; on a
+    // failure nothing is held and FailedName says which name failed.
     int Take(const YPlatformDirectory& folder, const std::string& name, const Wait& wait = {});
     bool IsAlone() const noexcept { return m_alone; }
     // From alone to shared, waiting as Take does: another run may take it alone in between, the
@@ -40,7 +43,9 @@ public:
 
 private:
     int Acquire(bool alone, const Wait& wait);
-    int ClearName(const Wait& wait);
+    // Clears what is not a lock at the name, or sets joined to a held file of the user's there.
+    int ClearName(const Wait& wait, int& joined);
+    int ClearStranger(const struct stat& named, int& joined) const;
     void SweepGuard() noexcept;
     void CloseHeld() noexcept;
     int Fail(int error) noexcept;

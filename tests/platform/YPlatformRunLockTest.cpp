@@ -172,6 +172,48 @@ TEST(PlatformRunLock, OnlyAFileOfTheRunningUsersAloneIsTheLock)
         close(other);
 }
 
+// A live run's lock that the user gives a second name (a backup by hard links) or opens to the
+// group (chmod -R) while the run works stays its lock: the next run shares it, never removes it to
+// hold a lock of its own alone; the last run to let go removes the name, and the user's backup
+// stays. Waits for a run alone are refused here, so a next run that waited would fail.
+TEST(PlatformRunLock, ALiveRunsLockOpenedToOthersIsNeverTakenAway)
+{
+    RunLockBox fixture;
+    const std::string backup = fixture.box.Path("backup");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a second name", [&] { ASSERT_EQ(link(fixture.Lock().c_str(), backup.c_str()), 0); }},
+        {"opened to the group", [&] { ASSERT_EQ(chmod(fixture.Lock().c_str(), 0640), 0); }},
+        {"both", [&] {
+             ASSERT_EQ(chmod(fixture.Lock().c_str(), 0644), 0);
+             ASSERT_EQ(link(fixture.Lock().c_str(), backup.c_str()), 0);
+         }},
+    };
+    const auto inode = [](const std::string& path) {
+        struct stat info {};
+        return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        fs::remove(backup);
+        YPlatformRunLock working, next;
+        ASSERT_EQ(working.Take(fixture.folder, kRunLockName), 0);
+        ASSERT_TRUE(working.IsAlone());
+        ASSERT_EQ(working.Share(), 0);
+        const ino_t held = inode(fixture.Lock());
+        c.change();
+        ASSERT_EQ(next.Take(fixture.folder, kRunLockName, [] { return false; }), 0);
+        EXPECT_FALSE(next.IsAlone()) << "alone while another run works";
+        EXPECT_EQ(inode(fixture.Lock()), held) << "the working run's lock taken away";
+        working.Release();
+        next.Release();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fixture.Lock())));
+        EXPECT_EQ(fs::exists(backup), inode(backup) == held);
+    }
+}
+
 // Runs on threads, each with its own descriptor as a process has, counting while they hold the lock
 // alone (the sweep of what killed runs left) and while they work: a run alone never meets another.
 class RunLockRuns {

@@ -333,6 +333,18 @@ TEST_F(YKilledDownload, TheTemporaryOfARunUnderWayIsLeftToIt)
     TwoRunsAtOnce();
 }
 
+// The user opens the runs' lock to the group and gives it a second name (chmod -R g+r, a backup
+// by hard links) while a run downloads: a second run at that moment joins that lock, leaves the
+// first run's temporary alone, and both finish.
+TEST_F(YKilledDownload, ALiveRunsLockOpenedToOthersStaysItsLock)
+{
+    TwoRunsAtOnce([&] {
+        const std::string lock = Path("media/quill/.downloader.lock");
+        ASSERT_EQ(chmod(lock.c_str(), 0640), 0);
+        ASSERT_EQ(link(lock.c_str(), Path("lock-backup").c_str()), 0);
+    });
+}
+
 // Another user who may read the download folder holds a lock on it the whole time: the run still
 // removes what a killed run left, and downloads.
 TEST_F(YKilledDownload, AnotherUsersLockOnTheFolderDoesNotStopTheSweep)

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -706,6 +707,45 @@ void TakeOverEarlierLock(const YPlatformDirectory& keyFolder, const std::string&
         unlinkat(keyFolder.Descriptor(), name.c_str(), 0);
 }
 
+// Cuts a note (of size bytes, updated) back to just after its last line feed: a line cut short by
+// a kill names nothing, and the next line appended must not run into it.
+int DropCutLine(int fd, off_t& size)
+{
+    if (size == 0)
+        return 0;
+    char buffer[4096];
+    // The last byte first; then the rest, a chunk at a time from its end.
+    off_t end = size;
+    off_t start = size - 1;
+    for (;;) {
+        const ssize_t n = pread(fd, buffer, size_t(end - start), start);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        // Shorter than the size its holder saw: not the note it holds.
+        if (n != end - start)
+            return EIO;
+        const size_t found = std::string_view(buffer, size_t(n)).rfind('\n');
+        if (found != std::string_view::npos) {
+            if (end == size)
+                return 0;
+            start += off_t(found) + 1;
+            break;
+        }
+        if (start == 0)
+            break;
+        end = start;
+        start = end > off_t(sizeof buffer) ? end - off_t(sizeof buffer) : 0;
+    }
+    while (ftruncate(fd, start) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    size = start;
+    return 0;
+}
+
 // A folder of another user's in a key's folder (one an earlier build left open to others) is no
 // key of the store's, and what it holds is not the deletion's to remove: named (EPERM) so that
 // someone who may can remove it.
@@ -1140,6 +1180,9 @@ int YPlatformRegistryAppendLockNote(const YPlatformRegistryLock& lock, const std
     struct stat info {};
     if (fstat(lock.fd, &info) != 0)
         return errno;
+    // What a run killed while appending left of its last line goes before this run's first.
+    if (const int error = DropCutLine(lock.fd, info.st_size))
+        return error;
     for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = pwrite(lock.fd, bytes.data() + done, bytes.size() - done,
                                  off_t(info.st_size) + off_t(done));

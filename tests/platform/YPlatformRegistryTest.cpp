@@ -490,6 +490,44 @@ TEST_F(PlatformRegistry, ALockKeepsItsNoteForTheNextHolder)
     EXPECT_EQ(Entries(m_box, list), std::set<std::string>{"Other"});
 }
 
+// A run killed while appending to its note can leave the last line cut short: the next holder's
+// line starts a line of its own, and nothing of the cut one is left to be read as a folder.
+TEST_F(PlatformRegistry, ALineAppendedToANoteNeverRunsIntoOneCutShort)
+{
+    const std::string list = kStore + "/software/microsoft/windows/currentversion/uninstall";
+    const std::string longLine = "+/" + std::string(5000, 'l') + "\n";
+    Key key = OpenKey(Y_HKEY_LOCAL_MACHINE, kList, false);
+    const struct {
+        const char* what;
+        std::string left, kept;
+    } cases[] = {
+        {"a whole note", "+/own\n", "+/own\n"},
+        {"a line cut after a whole one", "+/own\n+/cu", "+/own\n"},
+        {"a cut line alone", "+/cu", ""},
+        {"a cut uninstall", "+/own\n?temp/path\n-/ma", "+/own\n?temp/path\n"},
+        {"a cut line longer than a read", "+/own\n+/" + std::string(9000, 'c'), "+/own\n"},
+        {"a long whole line before the cut", longLine + "=1 2 temp/pa", longLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_box.Path("root/var"));
+        m_box.WriteFile(list + "/.locks/product.lock", c.left);
+        ASSERT_EQ(chmod(m_box.Path(list + "/.locks/product.lock").c_str(), 0600), 0);
+        YPlatformRegistryLock second;
+        ASSERT_EQ(YPlatformRegistryTryLock(key.get(), "Product", second), 0);
+        ASSERT_EQ(YPlatformRegistryAppendLockNote(second, "+/second/run/folder\n"), 0);
+        YPlatformRegistryUnlock(second);
+
+        YPlatformRegistryLock after;
+        ASSERT_EQ(YPlatformRegistryTryLock(key.get(), "Product", after), 0);
+        std::string note;
+        EXPECT_EQ(YPlatformRegistryReadLockNote(after, 1 << 16, note), 0);
+        EXPECT_EQ(note, c.kept + "+/second/run/folder\n");
+        ASSERT_EQ(YPlatformRegistryClearLockNote(after), 0);
+        YPlatformRegistryUnlock(after);
+    }
+}
+
 // An earlier build kept the lock's file beside the keys, open to others to read, so that anyone
 // could hold it: the next holder takes its note over (its own cut line and the earlier one's
 // dropped, so that no two run together) and removes it, also where only that file was left, but

@@ -131,3 +131,32 @@ TEST_F(YDamagedRecord, WithTheNoteKeptInstallingAgainAndUninstallingLeaveNothing
 }
 
 } // namespace e2e
+
+namespace e2e {
+
+// A run killed while appending to the lock's note left its last line cut short. The next run,
+// killed once it has made a folder under a temporary name and noted only that it was about to,
+// notes on a line of its own: the run after removes that folder, and installing again and
+// uninstalling leave nothing.
+TEST_F(YDamagedRecord, ANoteCutShortByAKillNeverSwallowsTheNextRunsLine)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    for (const char* cut : {"+/ro", "-/root/opt/Quill", "?"}) {
+        SCOPED_TRACE(cut);
+        RestoreBefore();
+        fs::create_directories(LockFolder());
+        fs::permissions(LockFolder(), fs::perms::owner_all);
+        m_box.WriteFile(fs::relative(LockFile(), Path()).string(), cut);
+        fs::permissions(LockFile(), fs::perms::owner_read | fs::perms::owner_write);
+        const Ending killed = InstallKilled([seen = 0](const YSyscallKillCall& call) mutable {
+            return call.kind == YSyscallKillCall::Write && call.name == "quillmerenotes.lock"
+                   && ++seen == 2;
+        });
+        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+        EXPECT_NE(("\n" + ReadFile(LockFile())).find("\n?"), std::string::npos)
+            << "the folder noted on a line of its own: " << ReadFile(LockFile());
+        InstallAgainAndUninstall();
+    }
+}
+
+} // namespace e2e

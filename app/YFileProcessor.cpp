@@ -17,6 +17,7 @@
 #include "io/files/YFileSystem.h"
 #include "io/resources/YLargeResourceLibrary.h"
 #include "io/files/YPath.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/streams/YStdFileStream.h"
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
@@ -42,6 +43,12 @@ bool IsNamed(const YXMLItem& item, const char* name)
 bool IsOp(const YString& op, const char* name) { return YString::CompareNoCase(op, name) == 0; }
 
 std::string SystemPath(const YString& path) { return YToSystemText(path); }
+
+// A kept file at target gets the new presets merged in, its old bytes going to target "backup".
+bool IsPresetFile(const YString& target) { return target.FindNoCase("presets.") >= 0; }
+
+// A presets file is read whole before it is merged; one larger is no user's presets.
+constexpr int64_t kMaxPresetFileSize = int64_t(64) << 20;
 
 // The first path on the way of name, joined to folder, that is a symbolic link ("" for none):
 // through its folders, and with whole, also at its last part. An uninstallation must not follow
@@ -589,7 +596,7 @@ void YFileProcessor::ExecuteFileOperations(const YString& path, YXMLItem* elemen
             if (!rewritable && folder.Status(SystemPath(YGetFileNamePart(target)), kept) == 0
                 && kept.kind != YPlatformFileKind::Link) {
                 // A kept file is not counted as done; a kept preset file gets the new presets.
-                if (target.FindNoCase("presets.") >= 0)
+                if (IsPresetFile(target))
                     YCatchAll("Merge presets", [&] { MergePresetFile(target, folder, child); });
                 continue;
             }
@@ -612,9 +619,15 @@ void YFileProcessor::RemoveStaleTemporaries(const YString& path, YXMLItem* eleme
     const bool own = std::any_of(m_productFolders.begin(), m_productFolders.end(),
                                  [&](const YString& root) { return YIsFolderWithin(path, root); });
     std::vector<std::string> names;
-    for (YXMLItem* child : element->GetChildren())
-        if (IsNamed(*child, "file"))
-            names.push_back(SystemPath(EntryName(child, element, options)));
+    for (YXMLItem* child : element->GetChildren()) {
+        if (!IsNamed(*child, "file"))
+            continue;
+        const YString name = EntryName(child, element, options);
+        names.push_back(SystemPath(name));
+        // A merge killed before its backup was in place left that backup's temporary.
+        if (IsPresetFile(YPathJoin(path, name)))
+            names.push_back(names.back() + "backup");
+    }
     if (names.empty() && !own)
         return;
     YPlatformDirectory folder;
@@ -982,13 +995,28 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
                                      YXMLItem* file)
 {
     const std::string name = SystemPath(YGetFileNamePart(target));
-    YXMLItem existing;
+    // The old bytes are read once: the backup gets exactly what was merged.
+    std::string old;
+    mode_t oldMode = 0;
     {
         int fd = -1;
         if (int error = folder.OpenFile(name, O_RDWR, fd))
             throw YFileSystemError("Could not open file \"{0}\".", error, {target});
-        YStdFileStream in;
-        in.OpenDescriptor(fd, target);
+        struct stat info {};
+        int error = fstat(fd, &info) != 0 ? errno : 0;
+        if (error == 0)
+            error = YPlatformReadOpenFile(fd, kMaxPresetFileSize, old);
+        close(fd);
+        if (error != 0)
+            throw YFileSystemError("Could not open file \"{0}\".", error, {target});
+        oldMode = mode_t(info.st_mode & 07777);
+    }
+    YXMLItem existing;
+    {
+        YMemoryStream in;
+        if (!old.empty())
+            in.Write(old.data(), int(old.size()));
+        in.Seek(0, Y_SEEK_BEGIN);
         existing.Load(in);
     }
     YXMLItem arrived;
@@ -1003,6 +1031,7 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
     const std::string backup = name + "backup";
     int fd = -1;
     std::string temporary;
+    std::string backupTemporary;
     // Named after the file, so that the uninstaller finds one an interrupted run left.
     if (int error = folder.CreateUnique(YSetupTemporaryPrefix(name), fd, temporary))
         throw YFileSystemError("Could not create file \"{0}\".", error, {target});
@@ -1030,25 +1059,39 @@ void YFileProcessor::MergePresetFile(const YString& target, const YPlatformDirec
                                YGetDirectoryPart(target), temporary, name, backup);
             return;
         }
-        if (folder.Status(backup, status) == 0) {
+        // A copy of the old file becomes the backup while the old one stays at its name, which
+        // the merged file then replaces in one step: a kill leaves one of the two there, never
+        // none (a run finding none writes the factory presets).
+        const YString backupPath = target + "backup";
+        // A failed creation leaves a name tried, which may be another file's.
+        std::string made;
+        if (int error = folder.CreateUnique(YSetupTemporaryPrefix(backup), fd, made))
+            throw YFileSystemError("Could not create file \"{0}\".", error, {backupPath});
+        backupTemporary = std::move(made);
+        if (int error = YPlatformWriteAll(fd, old.data(), old.size()))
+            throw FileNotWritten(backupPath, error);
+        fchmod(fd, oldMode);
+        if (close(std::exchange(fd, -1)) != 0)
+            throw FileNotWritten(backupPath, errno);
+        // A file or link at the backup's name is replaced by the rename; a folder is not.
+        if (folder.Status(backup, status) == 0 && status.kind == YPlatformFileKind::Directory) {
             std::string failedPath;
             bool failedDirectory = false;
             if (int error = folder.DeleteTree(backup, false, failedPath, failedDirectory))
-                throw YFileSystemError("Could not delete file \"{0}\".", error,
-                                       {target + "backup"});
+                throw YFileSystemError("Could not delete file \"{0}\".", error, {backupPath});
         }
-        if (int error = folder.Rename(name, folder, backup))
+        if (int error = folder.Rename(backupTemporary, folder, backup))
             throw YFileSystemError("Could not rename file \"{0}\" to \"{1}\".", error,
-                                   {target, target + "backup"});
+                                   {target, backupPath});
+        backupTemporary.clear();
+        if (int error = folder.Rename(temporary, folder, name))
+            throw FileNotWritten(target, error);
     } catch (...) {
         if (fd >= 0)
             close(fd);
+        if (!backupTemporary.empty())
+            folder.DeleteFile(backupTemporary);
         folder.DeleteFile(temporary);
         throw;
-    }
-    if (int error = folder.Rename(temporary, folder, name)) {
-        folder.Rename(backup, folder, name);
-        folder.DeleteFile(temporary);
-        throw FileNotWritten(target, error);
     }
 }

@@ -112,8 +112,9 @@ public:
     void SetFolderMaker(YFolderMaker* maker) noexcept { m_folderMaker = maker; }
     // The folders that are the product's own (absolute paths): in a folder the run walks at or
     // below one of them, every temporary of the installation (YIsSetupTemporaryName) that a run
-    // killed before left goes; elsewhere only those named after the folder's files do. Installing,
-    // a folder is cleared once a run, before the run makes temporaries of its own there.
+    // killed before left goes; elsewhere only those named after the folder's files (and a presets
+    // file's backup) do. Installing, a folder is cleared once a run, before the run makes
+    // temporaries of its own there.
     void SetProductFolders(std::vector<YString> folders) { m_productFolders = std::move(folders); }
     // Removes only what killed runs left at root's destinations (a record, walked as the
     // uninstallation walks it): in each folder of its entries, the temporaries

@@ -271,6 +271,9 @@ TEST_F(YFileProcessorTest, NotRewritableKeepsExistingFilesAndMergesPresetFiles)
         R"(<presets><preset name="Mine"/><preset name="warm" v="user"/></presets>)";
     m_box.WriteFile("data/config.ini", "user");
     m_box.WriteFile("data/Factory presets.xml", userPresets);
+    fs::permissions(m_box.Path("data/Factory presets.xml"), fs::perms(0640));
+    // A folder at the backup's name gives way.
+    m_box.WriteFile("data/Factory presets.xmlbackup/old.xml", "old");
     m_box.WriteFile("data/Same presets.xml", R"(<presets><preset name="Warm"/></presets>)");
     m_box.WriteFile("data/Broken presets.xml", "<presets><preset name='x'></oops>");
     m_box.WriteFile("data/sub/kept.txt", "user");
@@ -289,6 +292,8 @@ TEST_F(YFileProcessorTest, NotRewritableKeepsExistingFilesAndMergesPresetFiles)
               Serialized(*ParseXML(R"(<presets><preset name="Mine"/><preset name="warm" v="user"/>
                                       <preset name="Bright" ExchangeIndex="0"/></presets>)")));
     EXPECT_EQ(m_box.ReadFile("data/Factory presets.xmlbackup"), userPresets);
+    EXPECT_EQ(fs::status(m_box.Path("data/Factory presets.xmlbackup")).permissions(),
+              fs::perms(0640));
     // Nothing new, or a file that does not load: both stay, without a backup.
     EXPECT_EQ(m_box.ReadFile("data/Same presets.xml"), R"(<presets><preset name="Warm"/></presets>)");
     EXPECT_EQ(m_box.ReadFile("data/Broken presets.xml"), "<presets><preset name='x'></oops>");
@@ -739,6 +744,7 @@ TEST_F(YFileProcessorTest, LeftTemporariesGoFromTheProductsFoldersAndNothingElse
                </files>
                <files name="System part" enabled="1" currentpath="@/system">
                  <file name="s.dll" op="create" data="s"/>
+                 <file name="s.presets.xml" op="create" data="p"/>
                </files>
                <files name="Gone" enabled="1" currentpath="@/gone">
                  <file name="g.txt" op="create" data="g"/>
@@ -750,10 +756,11 @@ TEST_F(YFileProcessorTest, LeftTemporariesGoFromTheProductsFoldersAndNothingElse
     const auto temporary = [](const std::string& file, const char* suffix) {
         return YSetupTemporaryPrefix(file) + suffix;
     };
-    // Of a file, and of one only a killed update brought.
+    // Of a file, of one only a killed update brought, and of a presets file's backup.
     const std::vector<std::string> stale = {
         "app/" + temporary("a.txt", "a1b2c3"), "app/" + temporary("new.bin", "d4e5f6"),
-        "app/lib/" + temporary("b.txt", "qwe123"), "system/" + temporary("s.dll", "aaa111")};
+        "app/lib/" + temporary("b.txt", "qwe123"), "system/" + temporary("s.dll", "aaa111"),
+        "system/" + temporary("s.presets.xmlbackup", "eee555")};
     const std::vector<std::string> kept = {
         "app/" + temporary("a.txt", "ABCDEF"), "app/lib/notes.txt",
         // The marker with no tag, and the form an earlier build wrote (the file's own name for
@@ -764,8 +771,10 @@ TEST_F(YFileProcessorTest, LeftTemporariesGoFromTheProductsFoldersAndNothingElse
         std::string("app/lib/b.txt") + kYSetupTemporaryMarker + "mycopy",
         std::string("system/s.dll") + kYSetupTemporaryMarker + "backup",
         std::string("app/lib/new.bin") + kYSetupTemporaryMarker + "x1y2z3",
-        // Another product's in the shared folder, and one whose file is not named.
+        // Another product's in the shared folder, one whose file is not named, and a backup's
+        // of a file that is no presets file.
         "system/" + temporary("other.dll", "bbb222"),
+        "system/" + temporary("s.dllbackup", "fff666"),
         std::string("system/") + kYSetupTemporaryMarker + "ccc333",
         // Below the link.
         "outside/" + temporary("c.txt", "ddd444")};

@@ -252,13 +252,23 @@ std::vector<YString> YInstallFolders::ProductsOf(const std::vector<YString>& not
 
 std::vector<YString> YInstallFolders::ClearNotedFiles(const YString& mainPath)
 {
-    // A note naming a folder elsewhere is not the product's to act on, whoever wrote it.
+    // A note naming a folder elsewhere is not the product's to act on, whoever wrote it. Nor is
+    // it this run's to forget: a run of the product killed in another of its places wrote it, and
+    // its lines stay for a run that acts there.
     std::vector<YString> noted = ProductsOf(m_lock.GetLeftFolders());
     // A folder a run was making when it died: the temporary it was made under goes, when empty.
     std::vector<YString> making;
     for (const YProductLock::Making& folder : m_lock.GetLeftMakings())
         making.push_back(folder.path);
-    ForEachHeld(ProductsOf(making), m_anchors,
+    const std::vector<YString> madeHere = ProductsOf(making);
+    std::vector<YString> elsewhere;
+    for (const std::vector<YString>* lists : {&m_lock.GetLeftFolders(), &std::as_const(making)})
+        for (const YString& folder : *lists)
+            if (std::find(noted.begin(), noted.end(), folder) == noted.end()
+                && std::find(madeHere.begin(), madeHere.end(), folder) == madeHere.end())
+                elsewhere.push_back(folder);
+    m_lock.KeepNoted(elsewhere);
+    ForEachHeld(madeHere, m_anchors,
                 [&](const std::string& path, const YPlatformDirectory& holder, const std::string&) {
                     for (const YProductLock::Making& folder : m_lock.GetLeftMakings())
                         if (YFolderPathOf(folder.path) == path)

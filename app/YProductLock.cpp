@@ -12,6 +12,7 @@
 #include "platform/YPlatformFiles.h"
 
 #include <cerrno>
+#include <set>
 #include <string>
 
 namespace {
@@ -103,7 +104,8 @@ bool IsFolder(const std::string& path, uint64_t device, uint64_t inode)
 // What the note names: the folders made, those being made, and the main path of the last
 // uninstallation noted.
 void ReadFolders(const std::string& note, std::vector<YString>& made,
-                 std::vector<YProductLock::Making>& making, YString& uninstalling)
+                 std::vector<YProductLock::Making>& making, YString& uninstalling,
+                 std::vector<std::pair<YString, std::string>>& lines)
 {
     size_t start = 0;
     while (start < note.size()) {
@@ -114,14 +116,18 @@ void ReadFolders(const std::string& note, std::vector<YString>& made,
         std::string text, temporary, path;
         uint64_t device = 0, inode = 0;
         if (Unescape(note, start + 1, end, text)) {
+            const std::string line = note.substr(start, end + 1 - start);
             if ((mark == kMadeMark || mark == kUninstallingMark) && !text.empty()
                 && text[0] == '/') {
-                if (mark == kMadeMark)
+                if (mark == kMadeMark) {
                     made.push_back(YFromSystemText(text));
-                else
+                    lines.emplace_back(made.back(), line);
+                } else {
                     uninstalling = YFromSystemText(text);
+                }
             } else if (mark == kMakingMark && SplitMaking(text, temporary, path)) {
                 making.push_back({YFromSystemText(path), temporary});
+                lines.emplace_back(making.back().path, line);
             } else if (mark == kMadeAsMark && TakeNumber(text, device) && TakeNumber(text, inode)
                        && SplitMaking(text, temporary, path)) {
                 // Renamed into place, or still under its temporary name: only the one noted is
@@ -129,6 +135,7 @@ void ReadFolders(const std::string& note, std::vector<YString>& made,
                 if (IsFolder(path, device, inode))
                     made.push_back(YFromSystemText(path));
                 making.push_back({YFromSystemText(path), temporary});
+                lines.emplace_back(making.back().path, line);
             }
         }
         start = end + 1;
@@ -233,7 +240,7 @@ void YProductLock::ReadNote()
     std::string note;
     // A note that cannot be read is one that cannot be acted on.
     if (YPlatformRegistryReadLockNote(m_lock, kMaxNoteSize, note) == 0)
-        ReadFolders(note, m_left, m_making, m_uninstalling);
+        ReadFolders(note, m_left, m_making, m_uninstalling, m_lines);
 }
 
 YProductLock::~YProductLock() { YPlatformRegistryUnlock(m_lock); }
@@ -274,7 +281,23 @@ void YProductLock::Note(const std::string& line)
                                {YFromSystemText(m_lock.name)});
 }
 
+void YProductLock::KeepNoted(const std::vector<YString>& folders)
+{
+    for (const auto& [path, line] : m_lines)
+        for (const YString& folder : folders)
+            if (path == folder)
+                m_kept.push_back(line);
+}
+
 void YProductLock::ClearNote() noexcept
 {
     YPlatformRegistryClearLockNote(m_lock);
+    std::string kept;
+    std::set<std::string> seen;
+    for (const std::string& line : m_kept)
+        if (seen.insert(line).second)
+            kept += line;
+    // A failure loses only those lines, as emptying the note did.
+    if (!kept.empty())
+        YPlatformRegistryAppendLockNote(m_lock, kept);
 }

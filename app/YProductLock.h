@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class YStatusDisplay;
@@ -81,7 +82,12 @@ public:
                   uint64_t inode);
     // Notes a folder the holder knows the product's; failures as NoteMaking.
     void NoteMadeFolder(const YString& path);
-    // Empties the note: what it named is in "setup.state" now, or gone.
+    // The folders among those noted when the lock was taken that this run does not act on (of
+    // another place of the product's, where a run killed elsewhere left them): their lines stay
+    // when the note is emptied, for a run that acts there.
+    void KeepNoted(const std::vector<YString>& folders);
+    // Empties the note, but for the lines of the folders KeepNoted named: what it named is in
+    // "setup.state" now, or gone.
     void ClearNote() noexcept;
     // In place of the note: mainPath, whose uninstallation is at its last steps, and folders (made
     // by the product, removed in those steps). Failures as NoteMaking; the note may then be empty.
@@ -93,6 +99,9 @@ private:
     void Note(const std::string& line);
 
     YPlatformRegistryLock m_lock;
+    // Each whole line of the note read when the lock was taken that names a folder, with its path.
+    std::vector<std::pair<YString, std::string>> m_lines;
+    std::vector<std::string> m_kept;
     std::vector<YString> m_left;
     std::vector<Making> m_making;
     YString m_uninstalling;

@@ -6,6 +6,7 @@
 // changed as damaged storage could (the next run tells the damaged journal and leaves the record
 // as it is, or installs one version anew).
 #include "app/YFileProcessor.h"
+#include "controls/YEdit.h"
 #include "core/YSystemText.h"
 #include "io/hash/YMD5Stream.h"
 #include "setupui/YSetupWindow.h"
@@ -27,7 +28,27 @@ bool SetsModeOrNotes(const YSyscallKillCall& call)
     return call.kind == YSyscallKillCall::SetMode || call.kind == YSyscallKillCall::Write;
 }
 
-class YKilledInstall : public YKilledRunTest {};
+class YKilledInstall : public YKilledRunTest {
+protected:
+    // The installer with every default but the program folder, typed as main; with at, killed
+    // before the call it picks.
+    Ending InstallInto(const std::string& main, At at = {})
+    {
+        m_server.SetIndex("<updates/>");
+        Script script;
+        script.act = [main](Driver& driver, YControl& window) {
+            auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+            if (wizard && wizard->GetCurrentPage()
+                && Utf8(wizard->GetCurrentPage()->GetName()) == "directories")
+                if (auto* edit = dynamic_cast<YEdit*>(Driver::Find(&window, "main")))
+                    edit->SetText(YFromSystemText(main));
+            AcceptDefaults(driver, window);
+        };
+        if (at)
+            script.beforeEntry = [at] { return YKillAtSyscall(at); };
+        return Entry(Path("build/quillmere-setup"), {}, std::move(script));
+    }
+};
 
 } // namespace
 
@@ -266,6 +287,46 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalled
             EXPECT_EQ(name.find(kYSetupTemporaryMarker), std::string::npos) << name;
         }
         UninstallLeavesNothing();
+    }
+}
+
+// An installation into a second folder, killed once it has made that folder under a temporary
+// name, before renaming it into place: the lock's note names the folder and the temporary. The
+// next run of the first installation (its uninstaller, or a repair) acts in its own places only,
+// and keeps those lines for a run that acts there: an installation into the second folder then
+// removes the temporary, and the uninstallers leave nothing.
+TEST_F(YKilledInstall, ANoteOfARunKilledInAnotherFolderOutlivesTheRunsOfTheFirst)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    ASSERT_EQ(Install().status, 0) << Err();
+    SaveSandbox("first");
+    const std::string other = Root("opt/Other Notes");
+    const struct {
+        const char* next;
+        bool uninstalled;
+        std::function<Ending()> run;
+    } nexts[] = {
+        {"the first installation's uninstaller", true, [this] { return Uninstall(); }},
+        {"a repair of the first installation", false, [this] { return Install(); }},
+    };
+    for (const auto& next : nexts) {
+        SCOPED_TRACE(next.next);
+        RestoreSandbox("first");
+        const Ending killed = InstallInto(other, [](const YSyscallKillCall& call) {
+            return call.kind == YSyscallKillCall::Rename && call.newName == "Other Notes";
+        });
+        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+        ASSERT_FALSE(fs::exists(other));
+        const Ending ran = next.run();
+        ASSERT_FALSE(ran.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ran.status, 0) << Err();
+        if (!next.uninstalled) {
+            ASSERT_EQ(Uninstall().status, 0) << Err();
+        }
+        const Ending again = InstallInto(other);
+        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
+        ASSERT_EQ(again.status, 0) << Err();
+        UninstallLeavesNothing(other + "/setup.exe");
     }
 }
 

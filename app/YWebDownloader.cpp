@@ -50,6 +50,8 @@
 namespace {
 
 constexpr const char* kStateFileName = "downloader.dat";
+// The state's root attribute naming the definition whose download it is.
+constexpr const char* kStateOwnerAttribute = "DownloaderID";
 constexpr const char* kIndexName = "INDEX.ZIP";
 constexpr const char* kNoMirrors = "No mirrors are available. Please check your internet connection.";
 constexpr const char* kNoServer =
@@ -168,15 +170,25 @@ bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body
     }
 }
 
-// Every name of an index stays inside the download folder and every file and part has its required
-// attributes; throws the first fault.
+// Whether a name of the index would lead to one of the downloader's own files: the state, the
+// runs' lock or its guard, at the top of the folder.
+bool IsDownloaderOwnName(const YString& name)
+{
+    const std::string text = YToSystemText(name);
+    const std::string first = text.substr(0, text.find('/'));
+    return first == kStateFileName || first == kRunLockName
+           || first == std::string(kRunLockName) + YPlatformRunLock::kGuardSuffix;
+}
+
+// Every name of an index stays inside the download folder, clear of the downloader's own files,
+// and every file and part has its required attributes; throws the first fault.
 void CheckIndexItems(const YXMLItem& index)
 {
     for (const YXMLItem* child : index.GetChildren()) {
         const bool file = IsIndexItemNamed(*child, "File");
         if (!file && !IsIndexItemNamed(*child, "Directory"))
             continue;
-        if (!YIsContainedName(child->text, file))
+        if (!YIsContainedName(child->text, file) || IsDownloaderOwnName(child->text))
             throw YException(YTranslate("Invalid file contents."), Y_ERROR_STREAM);
         if (!file)
             continue;
@@ -186,6 +198,18 @@ void CheckIndexItems(const YXMLItem& index)
             if (IsIndexItemNamed(*part, "Part"))
                 part->GetRequiredAttribute("md5");
     }
+}
+
+// The attributes only the downloader writes, of the root and of each file: an index fetched
+// afresh has no progress, whatever its mirror says.
+void ForgetProgress(YXMLItem& index)
+{
+    for (const char* name : {"Downloaded", "DownloadedTotal"})
+        index.RemoveAttribute(name);
+    for (YXMLItem* child : index.GetChildren())
+        if (IsIndexItemNamed(*child, "File"))
+            for (const char* name : {"Finished", "NextPartIndex", "NextPartSize"})
+                child->RemoveAttribute(name);
 }
 
 // A decimal attribute; below 0 (or missing) counts as 0.
@@ -285,7 +309,8 @@ private:
 
     void ReadMirrors(YXMLItem& definition, const YString& id);
     void OpenFolder();
-    bool LoadState();
+    // The state of the download of the definition id, when the folder holds one.
+    bool LoadState(const YString& id);
     // False when the user cancelled.
     bool FetchIndex();
     // Fetch on a thread of its own while this (the GUI) thread keeps the progress window
@@ -397,13 +422,15 @@ void Downloader::Run(YXMLItem& definition)
     m_progress->ShowCancelButton(true);
 
     OpenFolder();
-    const bool resumed = LoadState();
+    const bool resumed = LoadState(id);
     if (!resumed) {
         if (!FetchIndex()) {
             Cancel();
             return;
         }
         CheckIndex();
+        ForgetProgress(m_state);
+        m_state.SetAttribute(kStateOwnerAttribute, id);
     }
     if (!TakeRunLock()) {
         Cancel();
@@ -467,7 +494,7 @@ void Downloader::OpenFolder()
     m_statePath = YPathJoin(m_folder, kStateFileName);
 }
 
-bool Downloader::LoadState()
+bool Downloader::LoadState(const YString& id)
 {
     // Only a regular file of the folder: a link planted at its name is never followed (it is
     // deleted as the link it is and the index fetched again), a pipe never waited on. A state
@@ -491,6 +518,11 @@ bool Downloader::LoadState()
             loaded = YLoadDownloaderDocument(stream, kYMaxDownloaderIndexBytes, m_state);
             if (loaded)
                 CheckIndexItems(m_state);
+            // Another download's, left by a downloader of the same name: not this one's progress.
+            // An earlier build's names none, and is resumed as it always was.
+            if (loaded && m_state.HasAttribute(kStateOwnerAttribute)
+                && m_state.GetAttribute(kStateOwnerAttribute, "") != id)
+                loaded = false;
         } catch (const YException&) {
             loaded = false;
         }

@@ -496,3 +496,62 @@ TEST_F(YWebDownloaderRun, AStateFileOthersCouldHaveWrittenIsNotResumedFrom)
 }
 
 } // namespace e2e
+
+namespace e2e {
+
+// What a mirror serves decides only what is downloaded, never the downloader's own files or
+// progress: an index naming the state, the runs' lock or its guard is refused ("Invalid file
+// contents.", status 4) before anything is written there; progress an index claims
+// (a file finished, parts confirmed) is not taken, so a stale file of the user's at that name is
+// downloaded again; and the state another download left in the folder (a downloader of the same
+// name) is not resumed: this download's index is fetched and its installer run.
+TEST_F(YWebDownloaderRun, OnlyThisDownloadsOwnRunsDecideItsStateAndProgress)
+{
+    for (const char* name : {"downloader.dat", ".downloader.lock", ".downloader.lock.clearing"}) {
+        SCOPED_TRACE(name);
+        Publish("m", {{name, "own", {"served ", "bytes\n"}}, Installer("ours")});
+        Media(Definition(Mirror("m")));
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 4) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, "box Invalid file contents."}));
+        EXPECT_FALSE(fs::exists(Path(std::string("media/quill/") + name)));
+    }
+
+    {
+        SCOPED_TRACE("progress in the index");
+        const DownloadFile notes{"notes.txt", "notes", {"new ", "notes\n"}};
+        Publish("m", {notes, Installer("ours")});
+        std::string index = ReadFile(Path("www/m/Quill/INDEX.ZIP"));
+        index.replace(index.find("<File ID=\"notes\""), 16,
+                      "<File Finished=\"1\" NextPartIndex=\"2\" NextPartSize=\"10\" ID=\"notes\"");
+        index.replace(index.find("<download "), 10, "<download Downloaded=\"10\" ");
+        m_box.WriteFile("www/m/Quill/INDEX.ZIP", index);
+        Media(Definition(Mirror("m")));
+        m_box.WriteFile("media/quill/notes.txt", "old notes\n");
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(ReadFile(Path("media/quill/notes.txt")), notes.Contents());
+    }
+
+    SCOPED_TRACE("another download's state");
+    Publish("m", {Installer("ours")});
+    const std::string theirs = "#!/bin/sh\necho theirs > '" + Path("marker") + "'\n";
+    m_box.WriteFile("www/o/Other/INDEX.ZIP",
+                    "<download Size=\"" + std::to_string(theirs.size()) + "\"><File ID=\"setup\" md5=\""
+                        + DownloadMD5(theirs) + "\">setup.exe<Part md5=\"" + DownloadMD5(theirs)
+                        + "\">a</Part></File></download>");
+    m_box.WriteFile("www/o/Other/setup.a.zip", theirs);
+    Media("<downloader ID=\"Other\"><Mirror>" + Mirror("o") + "</Mirror></downloader>");
+    ASSERT_EQ(Download().status, 0) << Err();
+    ASSERT_EQ(Await(Path("marker"), "theirs\n"), "theirs\n");
+    fs::remove(Path("marker"));
+    m_box.WriteFile("media/setup.dat", Definition(Mirror("m")));
+    const Ending ending = Download();
+    ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+    EXPECT_EQ(ending.status, 0) << Err();
+    EXPECT_EQ(Await(Path("marker"), "ours\n"), "ours\n");
+}
+
+} // namespace e2e

@@ -320,73 +320,113 @@ void YX11Probe::DestroyWindow(unsigned long window)
     XSync(m->display, False);
 }
 
+namespace {
+
+// A drag-and-drop message from the source to the target.
+void SendXdnd(Display* d, ::Window source, ::Window target, const char* name, long l1, long l2,
+              long l3, long l4)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(d, name, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(source);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(d, target, False, NoEventMask, &event);
+    XSync(d, False);
+}
+
+// Runs the target and answers its requests for the data (of the type, as 8-bit items) until a
+// reply of the kind arrives; false when none comes.
+bool AwaitXdnd(Display* d, const char* name, Atom type, const std::string& data,
+               const std::function<void()>& pump, XEvent& reply)
+{
+    const Atom wanted = XInternAtom(d, name, False);
+    for (int round = 0; round < 300; ++round) {
+        pump();
+        while (XPending(d) > 0) {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == SelectionRequest) {
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                XEvent notify{};
+                notify.xselection.type = SelectionNotify;
+                notify.xselection.requestor = request.requestor;
+                notify.xselection.selection = request.selection;
+                notify.xselection.target = request.target;
+                notify.xselection.time = request.time;
+                notify.xselection.property = None;
+                if (request.target == type) {
+                    XChangeProperty(d, request.requestor, request.property, type, 8,
+                                    PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(data.data()),
+                                    int(data.size()));
+                    notify.xselection.property = request.property;
+                }
+                XSendEvent(d, request.requestor, False, NoEventMask, &notify);
+                XSync(d, False);
+            } else if (event.type == ClientMessage && event.xclient.message_type == wanted) {
+                reply = event;
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
 bool YX11Probe::DragAndDrop(unsigned long target, int32_t x, int32_t y, const std::string& type,
                             const std::string& data, const std::function<void()>& pump)
 {
     Display* d = m->display;
-    auto atom = [&](const char* name) { return XInternAtom(d, name, False); };
     ::Window source = XCreateSimpleWindow(d, m->root, 0, 0, 1, 1, 0, 0, 0);
-    Atom selection = atom("XdndSelection"), typeAtom = atom(type.c_str());
-    XSetSelectionOwner(d, selection, source, CurrentTime);
-    auto send = [&](const char* name, long l1, long l2, long l3, long l4) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = target;
-        event.xclient.message_type = atom(name);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(source);
-        event.xclient.data.l[1] = l1;
-        event.xclient.data.l[2] = l2;
-        event.xclient.data.l[3] = l3;
-        event.xclient.data.l[4] = l4;
-        XSendEvent(d, target, False, NoEventMask, &event);
-        XSync(d, False);
-    };
-    // Runs the target and answers its requests until a reply of the kind arrives.
-    auto await = [&](const char* name, XEvent& reply) {
-        Atom wanted = atom(name);
-        for (int round = 0; round < 300; ++round) {
-            pump();
-            while (XPending(d) > 0) {
-                XEvent event;
-                XNextEvent(d, &event);
-                if (event.type == SelectionRequest) {
-                    const XSelectionRequestEvent& request = event.xselectionrequest;
-                    XEvent notify{};
-                    notify.xselection.type = SelectionNotify;
-                    notify.xselection.requestor = request.requestor;
-                    notify.xselection.selection = request.selection;
-                    notify.xselection.target = request.target;
-                    notify.xselection.time = request.time;
-                    notify.xselection.property = None;
-                    if (request.target == typeAtom) {
-                        XChangeProperty(d, request.requestor, request.property, typeAtom, 8,
-                                        PropModeReplace,
-                                        reinterpret_cast<const unsigned char*>(data.data()),
-                                        int(data.size()));
-                        notify.xselection.property = request.property;
-                    }
-                    XSendEvent(d, request.requestor, False, NoEventMask, &notify);
-                    XSync(d, False);
-                } else if (event.type == ClientMessage && event.xclient.message_type == wanted) {
-                    reply = event;
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    };
+    const Atom typeAtom = XInternAtom(d, type.c_str(), False);
+    XSetSelectionOwner(d, XInternAtom(d, "XdndSelection", False), source, CurrentTime);
     XEvent reply{};
-    send("XdndEnter", 5L << 24, long(typeAtom), 0, 0);
-    send("XdndPosition", 0, long(x) << 16 | long(y), CurrentTime, long(atom("XdndActionCopy")));
+    SendXdnd(d, source, target, "XdndEnter", 5L << 24, long(typeAtom), 0, 0);
+    SendXdnd(d, source, target, "XdndPosition", 0, long(x) << 16 | long(y), CurrentTime,
+             long(XInternAtom(d, "XdndActionCopy", False)));
     bool accepted = false;
-    if (await("XdndStatus", reply) && (reply.xclient.data.l[1] & 1)) {
-        send("XdndDrop", 0, CurrentTime, 0, 0);
-        accepted = await("XdndFinished", reply) && (reply.xclient.data.l[1] & 1);
+    if (AwaitXdnd(d, "XdndStatus", typeAtom, data, pump, reply) &&
+        (reply.xclient.data.l[1] & 1)) {
+        SendXdnd(d, source, target, "XdndDrop", 0, CurrentTime, 0, 0);
+        accepted = AwaitXdnd(d, "XdndFinished", typeAtom, data, pump, reply) &&
+                   (reply.xclient.data.l[1] & 1);
     } else {
-        send("XdndLeave", 0, 0, 0, 0);
+        SendXdnd(d, source, target, "XdndLeave", 0, 0, 0, 0);
     }
+    XDestroyWindow(d, source);
+    XSync(d, False);
+    return accepted;
+}
+
+bool YX11Probe::OfferDrag(unsigned long target, int32_t x, int32_t y,
+                          const std::vector<std::string>& types, int format,
+                          const std::function<void()>& pump)
+{
+    Display* d = m->display;
+    ::Window source = XCreateSimpleWindow(d, m->root, 0, 0, 1, 1, 0, 0, 0);
+    std::vector<Atom> atoms;
+    for (const std::string& type : types)
+        atoms.push_back(XInternAtom(d, type.c_str(), False));
+    // Xlib takes 32-bit items as longs, the others packed: the atoms' bytes cut into items.
+    const int items = format == 32 ? int(atoms.size())
+                                   : int(atoms.size() * sizeof(Atom) * 8 / unsigned(format));
+    XChangeProperty(d, source, XInternAtom(d, "XdndTypeList", False), XA_ATOM, format,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(atoms.data()), items);
+    XEvent reply{};
+    SendXdnd(d, source, target, "XdndEnter", 5L << 24 | 1, 0, 0, 0);
+    SendXdnd(d, source, target, "XdndPosition", 0, long(x) << 16 | long(y), CurrentTime,
+             long(XInternAtom(d, "XdndActionCopy", False)));
+    const bool accepted =
+        AwaitXdnd(d, "XdndStatus", None, {}, pump, reply) && (reply.xclient.data.l[1] & 1);
+    SendXdnd(d, source, target, "XdndLeave", 0, 0, 0, 0);
     XDestroyWindow(d, source);
     XSync(d, False);
     return accepted;

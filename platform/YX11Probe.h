@@ -71,6 +71,13 @@ public:
     // True when the target reports the drop accepted.
     bool DragAndDrop(unsigned long target, int32_t x, int32_t y, const std::string& type,
                      const std::string& data, const std::function<void()>& pump);
+    // Offers a drag whose types stand on the source's XdndTypeList, as a source of more than
+    // three types does, and leaves again; the list's items have format bits (8, 16 or 32): the
+    // atoms' bytes as this machine holds them, cut into items of that size. True when the target
+    // accepts the drag at root position x, y.
+    bool OfferDrag(unsigned long target, int32_t x, int32_t y,
+                   const std::vector<std::string>& types, int format,
+                   const std::function<void()>& pump);
 
 private:
     struct Connection;

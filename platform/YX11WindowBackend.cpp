@@ -1779,9 +1779,13 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
                 if (XGetWindowProperty(display, dndSource, xdndTypeList, 0, 1024, False, XA_ATOM,
                                        &type, &format, &count, &after, &data) == Success &&
                     data) {
-                    const Atom* types = reinterpret_cast<const Atom*>(data);
-                    for (unsigned long i = 0; i < count; ++i)
-                        dndOffersUris |= types[i] == uriList;
+                    // Only a list of 32-bit atoms holds atoms (Xlib hands them over as longs);
+                    // items of another size would be read past the data.
+                    if (type == XA_ATOM && format == 32) {
+                        const Atom* types = reinterpret_cast<const Atom*>(data);
+                        for (unsigned long i = 0; i < count; ++i)
+                            dndOffersUris |= types[i] == uriList;
+                    }
                     XFree(data);
                 }
             } else {

@@ -500,6 +500,28 @@ TEST_F(X11BackendTest, DroppedFilesArriveAsAListAndOtherTypesAreRefused)
     EXPECT_TRUE(Of(sink.Take(), {YRawInput::Drop}).empty());
 }
 
+// A type list of other items than 32-bit atoms holds no atom, whatever its bytes would read as.
+TEST_F(X11BackendTest, ADragIsAcceptedForAFileListOfAtomsOnly)
+{
+    YBackendWindow window = Show({500, 250, 100, 80});
+    unsigned long id = backend.GetNativeId(window);
+    auto pump = [&] { backend.Wait(YPlatformMilliseconds() + 5); };
+    const struct {
+        std::vector<std::string> types;
+        int format;
+        bool accepted;
+    } cases[] = {
+        {{"text/plain", "text/uri-list"}, 32, true},
+        {{"text/plain", "UTF8_STRING"}, 32, false},
+        {{"text/uri-list"}, 16, false},
+        {{"text/uri-list"}, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + "-bit items, " + c.types.back());
+        EXPECT_EQ(probe.OfferDrag(id, 530, 270, c.types, c.format, pump), c.accepted);
+    }
+}
+
 TEST_F(X11BackendTest, TheTitleUnderThePointerIsAnyProgramsWindow)
 {
     unsigned long other = probe.CreateWindow({600, 500, 100, 100}, "Volume Mixer \xC3\xA9");

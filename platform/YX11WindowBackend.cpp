@@ -37,7 +37,7 @@ constexpr YRawInput::Kind kRawExpose = YRawInput::Expose;
 namespace {
 
 
-// Text other clients give us (titles, URIs) is cut here before it is copied.
+// Titles other clients give us are cut here before they are copied.
 constexpr long kMaxForeignBytes = 64 * 1024;
 
 // A property of 8-bit items, at most kMaxForeignBytes of it; empty when absent or of another
@@ -57,6 +57,31 @@ std::string ReadTextProperty(Display* display, ::Window window, Atom property)
     if (data)
         XFree(data);
     return text;
+}
+
+// A dropped file list is read whole up to here; a longer one is refused, as a part of it would
+// end in a cut name.
+constexpr long kMaxDropBytes = 1024 * 1024;
+
+// A property of 8-bit items read whole; false when it is longer than most bytes, absent or of
+// another format.
+bool ReadWholeTextProperty(Display* display, ::Window window, Atom property, long most,
+                           std::string& text)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    text.clear();
+    if (XGetWindowProperty(display, window, property, 0, most / 4, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) != Success)
+        return false;
+    const bool whole = data && format == 8 && after == 0;
+    if (whole)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    return whole;
 }
 
 int HexDigit(char c)
@@ -1743,11 +1768,15 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         return;
     case SelectionNotify:
         if (event.xselection.property == dropProperty && dndSource) {
-            std::string list = ReadTextProperty(display, window->id, dropProperty);
+            std::string list;
+            const bool whole =
+                ReadWholeTextProperty(display, window->id, dropProperty, kMaxDropBytes, list);
             XDeleteProperty(display, window->id, dropProperty);
             std::string host;
             YPlatformGetHostName(host);
-            std::vector<std::u16string> files = YX11ParseUriList(list, host);
+            std::vector<std::u16string> files;
+            if (whole)
+                files = YX11ParseUriList(list, host);
             SendDnd(dndSource, xdndFinished, files.empty() ? 0 : 1,
                     files.empty() ? 0 : long(xdndActionCopy), 0, 0, window->id);
             dndSource = 0;

@@ -500,6 +500,37 @@ TEST_F(X11BackendTest, DroppedFilesArriveAsAListAndOtherTypesAreRefused)
     EXPECT_TRUE(Of(sink.Take(), {YRawInput::Drop}).empty());
 }
 
+// A long list arrives whole, or not at all: never cut into a name of another file.
+TEST_F(X11BackendTest, ALongFileListIsDroppedWholeOrRefused)
+{
+    YBackendWindow window = Show({500, 400, 100, 80});
+    unsigned long id = backend.GetNativeId(window);
+    auto pump = [&] { backend.Wait(YPlatformMilliseconds() + 5); };
+    const struct {
+        int files;
+        bool accepted;
+    } cases[] = {{1000, true}, {12000, false}};  // about 100 KiB and 1.2 MiB
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files);
+        std::string list;
+        std::vector<std::u16string> expected;
+        for (int i = 0; i < c.files; ++i) {
+            const std::string name = "/tmp/dropped-" + std::to_string(i) + std::string(80, 'a');
+            list += "file://" + name + "\r\n";
+            expected.emplace_back(name.begin(), name.end());
+        }
+        EXPECT_EQ(probe.DragAndDrop(id, 530, 420, "text/uri-list", list, pump), c.accepted);
+        YWaitFor(backend, [&] { return Has(YRawInput::Drop); }, c.accepted ? -1 : 50);
+        EXPECT_EQ(Of(sink.Take(), {YRawInput::Drop}).size(), c.accepted ? 1u : 0u);
+        std::vector<std::u16string> files;
+        EXPECT_EQ(backend.TakeDroppedFiles(window, files), c.accepted);
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(files.size(), expected.size());
+        EXPECT_TRUE(files == expected);
+    }
+}
+
 // A type list of other items than 32-bit atoms holds no atom, whatever its bytes would read as.
 TEST_F(X11BackendTest, ADragIsAcceptedForAFileListOfAtomsOnly)
 {

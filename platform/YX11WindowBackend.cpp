@@ -411,9 +411,12 @@ struct YX11WindowBackend::State {
         throw std::runtime_error(text);
     }
 
+    // Once the connection is lost no Xlib call is made: one may block for ever when another
+    // thread met the loss. Calls that report failures throw; the others do nothing.
+    bool Lost() const { return ioFailed.load(); }
     void CheckConnection()
     {
-        if (ioFailed.load())
+        if (Lost())
             Fail("The connection to the X server was lost.");
     }
 
@@ -677,6 +680,18 @@ YX11WindowBackend::~YX11WindowBackend()
 {
     if (m->clipboard)
         m->clipboard->Close();
+    if (m->display && m->Lost()) {
+        // Nothing made for a lost connection can be freed without Xlib: it is kept for the rest
+        // of the process, where leak checkers still reach it.
+        if (m->wakeFd >= 0)
+            close(m->wakeFd);
+        m->wakeFd = -1;
+        std::lock_guard guard(g_displaysLock);
+        g_displays.erase(m->display);
+        static auto* kept = new std::vector<std::unique_ptr<State>>;
+        kept->push_back(std::move(m));
+        return;
+    }
     if (m->display) {
         {
             std::lock_guard lock(m->lock);
@@ -818,13 +833,16 @@ void YX11WindowBackend::DestroyWindow(YBackendWindow window)
     State::Window* found = m->Find(window);
     if (!found)
         return;
-    if (found->ic)
-        XDestroyIC(found->ic);
-    XDestroyWindow(m->display, found->id);
-    if (m->focused == found->id)
+    const ::Window id = found->id;
+    if (!m->Lost()) {
+        if (found->ic)
+            XDestroyIC(found->ic);
+        XDestroyWindow(m->display, id);
+        XFlush(m->display);
+    }
+    if (m->focused == id)
         m->focused = 0;
-    m->windows.erase(found->id);
-    XFlush(m->display);
+    m->windows.erase(id);
 }
 
 void* YX11WindowBackend::GetUserData(YBackendWindow window)
@@ -837,6 +855,8 @@ void* YX11WindowBackend::GetUserData(YBackendWindow window)
 void YX11WindowBackend::SetTitle(YBackendWindow window, const std::u16string& title)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found)
         return;
@@ -853,6 +873,8 @@ void YX11WindowBackend::SetTitle(YBackendWindow window, const std::u16string& ti
 void YX11WindowBackend::SetGeometry(YBackendWindow window, const YBackendRect& rect)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found)
         return;
@@ -880,6 +902,8 @@ YBackendRect YX11WindowBackend::GetGeometry(YBackendWindow window)
 void YX11WindowBackend::SetVisible(YBackendWindow window, bool visible)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found || found->mapped == visible)
         return;
@@ -904,6 +928,8 @@ bool YX11WindowBackend::IsVisible(YBackendWindow window)
 void YX11WindowBackend::SetIconic(YBackendWindow window, bool iconic)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found || found->iconic == iconic)
         return;
@@ -927,6 +953,8 @@ bool YX11WindowBackend::IsIconic(YBackendWindow window)
 void YX11WindowBackend::Activate(YBackendWindow window)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found || !found->mapped || found->iconic)
         return;
@@ -956,6 +984,8 @@ YBackendWindow YX11WindowBackend::GetActiveWindow()
 void YX11WindowBackend::SetOwner(YBackendWindow window, YBackendWindow owner)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found)
         return;
@@ -970,6 +1000,8 @@ void YX11WindowBackend::SetOwner(YBackendWindow window, YBackendWindow owner)
 void YX11WindowBackend::SetMaximized(YBackendWindow window, bool maximized)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found || maximized || !found->wmMaximized)
         return;
@@ -985,6 +1017,7 @@ void YX11WindowBackend::SetMaximized(YBackendWindow window, bool maximized)
 void YX11WindowBackend::SetForeignParent(YBackendWindow window, uint64_t foreignParent)
 {
     std::lock_guard lock(m->lock);
+    m->CheckConnection();
     State::Window* found = m->Find(window);
     if (!found || found->foreignParent == ::Window(foreignParent))
         return;
@@ -1013,6 +1046,8 @@ void YX11WindowBackend::SetSizeLimits(YBackendWindow window, int32_t minWidth, i
                                       int32_t maxWidth, int32_t maxHeight)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found)
         return;
@@ -1035,6 +1070,8 @@ void YX11WindowBackend::SetIcon(YBackendWindow window, const uint32_t* pixels, i
                                 int32_t height)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     State::Window* found = m->Find(window);
     if (!found)
         return;
@@ -1172,6 +1209,8 @@ std::vector<unsigned long> YX11WindowBackend::GetDragFrameWindows()
 void YX11WindowBackend::GrabPointer(YBackendWindow window)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     if (!window) {
         XUngrabPointer(m->display, CurrentTime);
         XFlush(m->display);
@@ -1233,19 +1272,24 @@ void YX11WindowBackend::DestroyCursor(YBackendCursor cursor)
     auto found = std::find(m->cursors.begin(), m->cursors.end(), ::Cursor(cursor));
     if (found == m->cursors.end())
         return;
-    if (m->cursor == *found) {
+    const bool shown = m->cursor == *found;
+    if (shown)
         m->cursor = 0;
-        for (auto& [id, window] : m->windows)
-            XUndefineCursor(m->display, id);
+    if (!m->Lost()) {
+        if (shown)
+            for (auto& [id, window] : m->windows)
+                XUndefineCursor(m->display, id);
+        XFreeCursor(m->display, *found);
+        XFlush(m->display);
     }
-    XFreeCursor(m->display, *found);
     m->cursors.erase(found);
-    XFlush(m->display);
 }
 
 void YX11WindowBackend::SetCursor(YBackendCursor cursor)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return;
     ::Cursor next = std::find(m->cursors.begin(), m->cursors.end(), ::Cursor(cursor)) !=
                             m->cursors.end()
                         ? ::Cursor(cursor)
@@ -1261,6 +1305,9 @@ void YX11WindowBackend::SetCursor(YBackendCursor cursor)
 void YX11WindowBackend::GetPointer(int32_t& x, int32_t& y)
 {
     std::lock_guard lock(m->lock);
+    x = y = 0;
+    if (m->Lost())
+        return;
     ::Window rootReturn = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
@@ -1272,7 +1319,7 @@ void YX11WindowBackend::GetPointer(int32_t& x, int32_t& y)
 bool YX11WindowBackend::WarpPointer(int32_t x, int32_t y)
 {
     std::lock_guard lock(m->lock);
-    if (m->ioFailed.load())
+    if (m->Lost())
         return false;
     XWarpPointer(m->display, None, m->root, 0, 0, 0, 0, x, y);
     XFlush(m->display);
@@ -1282,6 +1329,8 @@ bool YX11WindowBackend::WarpPointer(int32_t x, int32_t y)
 uint8_t YX11WindowBackend::GetModifiers()
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return 0;
     ::Window rootReturn = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
@@ -1292,6 +1341,8 @@ uint8_t YX11WindowBackend::GetModifiers()
 std::u16string YX11WindowBackend::GetTitleUnderPointer(size_t maxLength)
 {
     std::lock_guard lock(m->lock);
+    if (m->Lost())
+        return {};
     // From the root down the windows under the pointer, the first with a title: a window
     // manager's frame has none, the program's window inside it has.
     ::Window window = m->root;
@@ -1434,12 +1485,19 @@ void YX11WindowBackend::GetMonitors(std::vector<YBackendMonitor>& monitors)
     std::lock_guard lock(m->lock);
     constexpr int64_t kMonitorsFreshMilliseconds = 200;
     const int64_t now = YPlatformMilliseconds();
+    // The screen's size is known without asking the server.
+    const int32_t rootWidth = DisplayWidth(m->display, m->screen);
+    const int32_t rootHeight = DisplayHeight(m->display, m->screen);
+    if (m->Lost()) {
+        monitors = m->monitors;
+        if (monitors.empty())
+            monitors.push_back({{0, 0, rootWidth, rootHeight}, {0, 0, rootWidth, rootHeight}});
+        return;
+    }
     if (m->monitorsRead >= 0 && now - m->monitorsRead < kMonitorsFreshMilliseconds) {
         monitors = m->monitors;
         return;
     }
-    const int32_t rootWidth = DisplayWidth(m->display, m->screen);
-    const int32_t rootHeight = DisplayHeight(m->display, m->screen);
     monitors.clear();
     if (m->haveRandr) {
         int count = 0;

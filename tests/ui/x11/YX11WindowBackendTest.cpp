@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -629,6 +631,117 @@ TEST(X11BackendConnection, ALostServerEndsTheWaitWithAClearMessage)
         EXPECT_STREQ(e.what(), "The connection to the X server was lost.");
     }
     EXPECT_THROW(backend.Sync(), std::runtime_error);
+}
+
+namespace x11_backend_loss {
+
+// Runs body in a child process, so that a hang there cannot hold up the suite: what it returned
+// (0 to 99), 100 when it threw, -1 when it had not ended after the time (it is then killed).
+int RunInChild(const std::function<int()>& body, int64_t milliseconds)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int result = 100;
+        try {
+            result = body();
+        } catch (...) {
+        }
+        _exit(result);
+    }
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    const int64_t until = YPlatformMilliseconds() + milliseconds;
+    pid_t ended = 0;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && YPlatformMilliseconds() < until)
+        usleep(5000);
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// A shown window and a cursor, the server gone, the loss met by meet on another thread, then
+// what a program does on its way out; 0, or the number of the check that failed.
+int OnTheWayOutAfterALoss(void (*meet)(YX11WindowBackend&))
+{
+    auto server = std::make_unique<YXvfbServer>();
+    auto backend = std::make_unique<YX11WindowBackend>(
+        server->Display().c_str(), [](const std::string& text) { throw std::runtime_error(text); });
+    YBackendWindowParams params;
+    params.rect = {10, 10, 50, 40};
+    const YBackendWindow window = backend->CreateWindow(params);
+    backend->SetVisible(window, true);
+    std::vector<uint32_t> pixels(16 * 16, 0xFF000000);
+    const YBackendCursor cursor = backend->CreateCursor(pixels.data(), 16, 16, 0, 0);
+    backend->SetCursor(cursor);
+    backend->Sync();
+    server.reset();
+    std::thread([&] { meet(*backend); }).join();
+
+    try {
+        backend->Wait(YPlatformMilliseconds() + 10);
+        return 1;
+    } catch (const std::runtime_error&) {
+    }
+    backend->SetTitle(window, u"closing");
+    backend->SetGeometry(window, {20, 20, 60, 50});
+    backend->Activate(window);
+    backend->GrabPointer(0);
+    int32_t x = -1, y = -1;
+    backend->GetPointer(x, y);
+    backend->GetModifiers();
+    backend->GetTitleUnderPointer(10);
+    std::vector<YBackendMonitor> monitors;
+    backend->GetMonitors(monitors);
+    if (monitors.empty())
+        return 2;
+    if (backend->WarpPointer(1, 1))
+        return 3;
+    backend->SetVisible(window, false);
+    backend->SetCursor(0);
+    backend->DestroyCursor(cursor);
+    backend->DestroyWindow(window);
+    if (backend->GetNativeId(window) != 0)
+        return 4;
+    backend.reset();
+    return 0;
+}
+
+} // namespace x11_backend_loss
+
+// Once another thread has met the loss, an Xlib call may block for ever: every call still
+// returns, and the backend ends.
+TEST(X11BackendConnection, AfterALossMetOnAnotherThreadEveryCallReturnsAndTheBackendEnds)
+{
+    const struct {
+        const char* what;
+        void (*meet)(YX11WindowBackend&);
+    } cases[] = {
+        {"Sync",
+         [](YX11WindowBackend& backend) {
+             try {
+                 backend.Sync();
+             } catch (const std::runtime_error&) {
+             }
+         }},
+        {"the clipboard's formats",
+         [](YX11WindowBackend& backend) {
+             std::vector<uint32_t> formats;
+             std::string error;
+             backend.GetClipboardProvider()->ListFormats(formats, error);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(x11_backend_loss::RunInChild(
+                      [&] { return x11_backend_loss::OnTheWayOutAfterALoss(c.meet); }, 10000),
+                  0)
+            << "-1: hangs";
+    }
 }
 
 TEST_F(X11BackendTest, DragFramesAreDottedBandsAboveTheWindows)

@@ -134,6 +134,56 @@ void YX11Probe::MoveResize(unsigned long window, const YBackendRect& rect)
     XSync(m->display, False);
 }
 
+void YX11Probe::ActAsWindowManager(bool on)
+{
+    XSelectInput(m->display, m->root, on ? SubstructureRedirectMask : NoEventMask);
+    XSync(m->display, False);
+}
+
+bool YX11Probe::AnswerConfigure(unsigned long window,
+                                const std::function<bool(YBackendRect&)>& grant,
+                                const std::function<void()>& pump)
+{
+    Display* d = m->display;
+    for (int round = 0; round < 300; ++round) {
+        pump();
+        while (XPending(d) > 0) {
+            XEvent event;
+            XNextEvent(d, &event);
+            const XConfigureRequestEvent& request = event.xconfigurerequest;
+            if (event.type != ConfigureRequest || request.window != window)
+                continue;
+            YBackendRect rect = GetGeometry(window);
+            if (request.value_mask & CWX)
+                rect.x = request.x;
+            if (request.value_mask & CWY)
+                rect.y = request.y;
+            if (request.value_mask & CWWidth)
+                rect.width = request.width;
+            if (request.value_mask & CWHeight)
+                rect.height = request.height;
+            if (grant(rect)) {
+                MoveResize(window, rect);
+                return true;
+            }
+            const YBackendRect now = GetGeometry(window);
+            XEvent notice{};
+            notice.xconfigure.type = ConfigureNotify;
+            notice.xconfigure.event = window;
+            notice.xconfigure.window = window;
+            notice.xconfigure.x = now.x;
+            notice.xconfigure.y = now.y;
+            notice.xconfigure.width = now.width;
+            notice.xconfigure.height = now.height;
+            XSendEvent(d, window, False, StructureNotifyMask, &notice);
+            XSync(d, False);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 void YX11Probe::SetWmState(unsigned long window, long state)
 {
     Atom wmState = XInternAtom(m->display, "WM_STATE", False);

@@ -36,6 +36,15 @@ public:
     std::vector<YBackendRect> GetShape(unsigned long window);
     // Moves and resizes the window as a window manager does for the user.
     void MoveResize(unsigned long window, const YBackendRect& rect);
+    // Takes the window manager's part on a display without one (the requests of the root's
+    // children come to the probe, to be answered by AnswerConfigure) or gives it back.
+    void ActAsWindowManager(bool on);
+    // Answers the window's next configure request as a window manager does: grant may change the
+    // rectangle asked for (root coordinates) before it is given, or refuse it (false), which a
+    // notice of the window's rectangle as it is tells the client. False when no request came;
+    // pump lets the program run.
+    bool AnswerConfigure(unsigned long window, const std::function<bool(YBackendRect&)>& grant,
+                         const std::function<void()>& pump);
     // Records the window's state as a window manager does (1 normal, 3 iconic).
     void SetWmState(unsigned long window, long state);
     // Asks the window manager to maximize the window or to end that (_NET_WM_STATE, both

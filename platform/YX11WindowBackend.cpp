@@ -147,8 +147,17 @@ struct YX11WindowBackend::State {
         YBackendWindowParams params;
         bool mapped = false;
         bool iconic = false;
-        // Sizes of the geometry changes we asked for whose ConfigureNotify has not come back.
-        std::deque<std::pair<int32_t, int32_t>> pendingSizes;
+        // Sizes of the geometry changes we asked for whose ConfigureNotify has not come back, and
+        // when each was asked for.
+        struct Asked {
+            int32_t width = 0, height = 0;
+            int64_t at = 0;
+        };
+        std::deque<Asked> pendingSizes;
+        // The server's last word on the window's place and size, and when it last named a size
+        // that none of those asked for had.
+        YBackendRect noticed;
+        int64_t unansweredAt = -1;
         XIC ic = nullptr;
         // The sizes a window manager may give it (a maximum of 0: none).
         int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
@@ -501,6 +510,61 @@ struct YX11WindowBackend::State {
         input.y = y;
         out.push_back(input);
         return true;
+    }
+
+    // The server's place and size of the window become the shadow's, the size reported when it
+    // changes.
+    void Believe(Window& window, const YBackendRect& rect, std::vector<YRawInput>& out)
+    {
+        const bool resized =
+            rect.width != window.params.rect.width || rect.height != window.params.rect.height;
+        window.params.rect.width = rect.width;
+        window.params.rect.height = rect.height;
+        if (resized) {
+            YRawInput input;
+            input.kind = YRawInput::Configure;
+            input.window = window.id;
+            input.user = window.params.user;
+            input.time = YPlatformMilliseconds();
+            input.width = rect.width;
+            input.height = rect.height;
+            out.push_back(input);
+        }
+        if (MovedTo(window, rect.x, rect.y, out) || resized)
+            KeepNormal(window);
+    }
+
+    // A window manager may grant another size than asked for, or none. A size asked for is given
+    // up once the server has named another one since and it has not come back for a while; the
+    // server's word is then taken. A while, as a window manager's answer may lag behind older
+    // notices.
+    static constexpr int64_t kAnswerMilliseconds = 500;
+    void SettleUnanswered(std::vector<YRawInput>& out)
+    {
+        const int64_t now = YPlatformMilliseconds();
+        for (auto& [id, window] : windows) {
+            auto& pending = window.pendingSizes;
+            if (pending.empty())
+                continue;
+            while (!pending.empty() && pending.front().at <= window.unansweredAt &&
+                   now - pending.front().at >= kAnswerMilliseconds)
+                pending.pop_front();
+            if (pending.empty())
+                Believe(window, window.noticed, out);
+        }
+    }
+    // When SettleUnanswered may next give a size up; -1 for none.
+    int64_t NextSettle() const
+    {
+        int64_t next = -1;
+        for (const auto& [id, window] : windows) {
+            if (window.pendingSizes.empty() || window.pendingSizes.front().at > window.unansweredAt)
+                continue;
+            const int64_t at = window.pendingSizes.front().at + kAnswerMilliseconds;
+            if (next < 0 || at < next)
+                next = at;
+        }
+        return next;
     }
 
     // While our end of a window manager's maximize is on its way, the state still reads
@@ -886,7 +950,7 @@ void YX11WindowBackend::SetGeometry(YBackendWindow window, const YBackendRect& r
     found->params.rect = clamped;
     if (!found->wmMaximized)
         found->normalRect = clamped;
-    found->pendingSizes.emplace_back(clamped.width, clamped.height);
+    found->pendingSizes.push_back({clamped.width, clamped.height, YPlatformMilliseconds()});
     XMoveResizeWindow(m->display, found->id, clamped.x, clamped.y, unsigned(clamped.width),
                       unsigned(clamped.height));
     XFlush(m->display);
@@ -1759,8 +1823,10 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
             x = rootX;
             y = rootY;
         }
-        auto echo = std::find(pending.begin(), pending.end(),
-                              std::make_pair(int32_t(configure.width), int32_t(configure.height)));
+        window->noticed = {x, y, configure.width, configure.height};
+        auto echo = std::find_if(pending.begin(), pending.end(), [&](const Window::Asked& asked) {
+            return asked.width == configure.width && asked.height == configure.height;
+        });
         if (echo != pending.end()) {
             pending.erase(pending.begin(), echo + 1);
             // A window manager's own notice after the last echo tells where the window really
@@ -1770,20 +1836,13 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
                 KeepNormal(*window);
             return;
         }
-        if (!pending.empty())
+        if (!pending.empty()) {
+            // An older size, or a window manager's answer of another one: SettleUnanswered
+            // decides when it is the server's last word.
+            window->unansweredAt = YPlatformMilliseconds();
             return;
-        const YBackendRect& was = window->params.rect;
-        const bool resized = configure.width != was.width || configure.height != was.height;
-        window->params.rect.width = configure.width;
-        window->params.rect.height = configure.height;
-        if (resized) {
-            input.kind = YRawInput::Configure;
-            input.width = configure.width;
-            input.height = configure.height;
-            out.push_back(input);
         }
-        if (MovedTo(*window, x, y, out) || resized)
-            KeepNormal(*window);
+        Believe(*window, window->noticed, out);
         return;
     }
     case PropertyNotify:
@@ -1947,6 +2006,7 @@ void YX11WindowBackend::Poll()
             m->Translate(event, inputs);
         }
         m->SweepRemovals(inputs);
+        m->SettleUnanswered(inputs);
         m->CheckConnection();
         sink = m->sink;
     }
@@ -1961,17 +2021,21 @@ bool YX11WindowBackend::Wait(int64_t deadline)
     if (read(m->wakeFd, &count, sizeof count) == ssize_t(sizeof count))
         return true;
     bool queued;
+    int64_t settle;
     {
         std::lock_guard lock(m->lock);
         m->CheckConnection();
         // Events Xlib has already read (during an earlier call) would not wake the poll.
         queued = XPending(m->display) > 0;
+        settle = m->NextSettle();
     }
     if (!queued) {
         pollfd fds[2] = {{ConnectionNumber(m->display), POLLIN, 0}, {m->wakeFd, POLLIN, 0}};
+        // A size given up is reported without waiting for more input.
+        const int64_t until = settle >= 0 && (deadline < 0 || settle < deadline) ? settle : deadline;
         int timeout = -1;
-        if (deadline >= 0)
-            timeout = int(std::clamp<int64_t>(deadline - YPlatformMilliseconds(), 0, 1 << 30));
+        if (until >= 0)
+            timeout = int(std::clamp<int64_t>(until - YPlatformMilliseconds(), 0, 1 << 30));
         int ready;
         do
             ready = poll(fds, 2, timeout);
@@ -1982,7 +2046,7 @@ bool YX11WindowBackend::Wait(int64_t deadline)
             }
             return true;
         }
-        if (ready <= 0)
+        if (ready <= 0 && settle < 0)
             return true;
     }
     Poll();

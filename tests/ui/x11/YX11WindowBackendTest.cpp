@@ -149,6 +149,47 @@ TEST_F(X11BackendTest, ProgramGeometryIsExactAndItsEchoesAreNoUserResize)
     EXPECT_EQ(backend.GetGeometry(window), (YBackendRect{100, 110, 222, 111}));
 }
 
+// A size a window manager did not grant is given up once the server has said another for a while:
+// the shadow takes the server's size, and the user's resizes after it are reported.
+TEST_F(X11BackendTest, ASizeTheWindowManagerDidNotGrantIsGivenUp)
+{
+    const struct {
+        const char* what;
+        bool (*grant)(YBackendRect& rect);
+        int32_t width;
+    } cases[] = {
+        {"granted narrower",
+         [](YBackendRect& rect) {
+             rect.width = 300;
+             return true;
+         },
+         300},
+        {"refused", [](YBackendRect&) { return false; }, 200},
+    };
+    auto pump = [&] { backend.Wait(YPlatformMilliseconds() + 5); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        YBackendWindow window = Show({50, 300, 200, 150});
+        unsigned long id = backend.GetNativeId(window);
+        probe.ActAsWindowManager(true);
+        backend.SetGeometry(window, {50, 300, 400, 150});
+        EXPECT_TRUE(probe.AnswerConfigure(id, c.grant, pump));
+        EXPECT_TRUE(YWaitFor(
+            backend, [&] { return backend.GetGeometry(window) == probe.GetGeometry(id); }, 3000));
+        EXPECT_EQ(backend.GetGeometry(window), (YBackendRect{50, 300, c.width, 150}));
+        auto configures = Of(sink.Take(), {YRawInput::Configure});
+        EXPECT_EQ(configures.size(), 1u);
+        EXPECT_TRUE(!configures.empty() && configures.back().width == c.width);
+
+        probe.MoveResize(id, {50, 300, 250, 120});
+        EXPECT_TRUE(YWaitFor(backend, [&] { return Has(YRawInput::Configure); }, 3000));
+        EXPECT_EQ(backend.GetGeometry(window), (YBackendRect{50, 300, 250, 120}));
+        probe.ActAsWindowManager(false);
+        backend.DestroyWindow(window);
+        sink.Take();
+    }
+}
+
 TEST_F(X11BackendTest, VisibilityAndIconicStateAnswerFromTheShadow)
 {
     YBackendWindowParams params;

@@ -44,8 +44,15 @@ struct YX11Clipboard::State {
     Atom clipboard = 0, targets = 0, incr = 0, utf8String = 0, textPlainUtf8 = 0, property = 0,
          timestamp = 0;
     bool owned = false;
+    const std::atomic<bool>* ioFailed = nullptr;
     std::map<uint32_t, std::vector<uint8_t>> store;
     std::map<uint32_t, Atom> formatAtoms;
+    // The data of each target as INCR answers of the store's content share it; emptied when the
+    // content changes (answers already running keep theirs).
+    std::map<Atom, std::weak_ptr<const std::vector<uint8_t>>> answers;
+    // The event masks of this connection that requestors' windows had before our INCR answers
+    // to them watched their properties.
+    std::map<::Window, long> masks;
 
     // The read in progress: its target, where it stands and what came.
     enum class Phase { Idle, Waiting, Incr, Done };
@@ -63,11 +70,17 @@ struct YX11Clipboard::State {
         ::Window requestor = 0;
         Atom property = 0;
         Atom type = 0;
-        std::vector<uint8_t> data;
+        std::shared_ptr<const std::vector<uint8_t>> data;
         size_t offset = 0;
         int64_t lastProgress = 0;
     };
     std::vector<Sending> sendings;
+
+    void Empty()
+    {
+        store.clear();
+        answers.clear();
+    }
 
     Atom FormatAtom(Display* display, uint32_t format)
     {
@@ -121,6 +134,73 @@ struct YX11Clipboard::State {
         return false;
     }
 
+    // The store's data for a target, shared with the INCR answers running; null when it has none.
+    std::shared_ptr<const std::vector<uint8_t>> SharedDataFor(Display* display, Atom target)
+    {
+        auto found = answers.find(target);
+        if (found != answers.end())
+            if (auto data = found->second.lock())
+                return data;
+        std::vector<uint8_t> data;
+        if (!DataFor(display, target, data))
+            return nullptr;
+        auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(data));
+        answers[target] = shared;
+        return shared;
+    }
+
+    // Has the requestor's property deletions reported to us. A requestor may be one of our own
+    // windows, so the mask it had is kept and only widened.
+    bool Watch(Display* display, ::Window requestor)
+    {
+        if (masks.count(requestor))
+            return true;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, requestor, &attributes))
+            return false;
+        masks[requestor] = attributes.your_event_mask;
+        if (!(attributes.your_event_mask & PropertyChangeMask))
+            XSelectInput(display, requestor, attributes.your_event_mask | PropertyChangeMask);
+        return true;
+    }
+
+    // Gives the requestor back the mask it had once no answer to it runs.
+    void Unwatch(Display* display, ::Window requestor)
+    {
+        if (std::any_of(sendings.begin(), sendings.end(),
+                        [&](const Sending& s) { return s.requestor == requestor; }))
+            return;
+        auto found = masks.find(requestor);
+        if (found == masks.end())
+            return;
+        if (!(found->second & PropertyChangeMask))
+            XSelectInput(display, requestor, found->second);
+        masks.erase(found);
+    }
+
+    // Starts an INCR answer; a repeat request for the same property of the same window replaces
+    // the one running. False (refused) beyond kMaxTransfers or for a window that is gone.
+    bool StartSending(Display* display, const XSelectionRequestEvent& request, Atom property,
+                      std::shared_ptr<const std::vector<uint8_t>> data)
+    {
+        auto same = std::find_if(sendings.begin(), sendings.end(), [&](const Sending& s) {
+            return s.requestor == request.requestor && s.property == property;
+        });
+        if (same == sendings.end()) {
+            if (sendings.size() >= kMaxTransfers || !Watch(display, request.requestor))
+                return false;
+            sendings.emplace_back();
+            same = sendings.end() - 1;
+        }
+        long size = long(data->size());
+        *same = {request.requestor, property, request.target, std::move(data), 0,
+                 YPlatformMilliseconds()};
+        // The requestor's deletions of the property ask for the pieces.
+        XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        return true;
+    }
+
     void Answer(Display* display, const XSelectionRequestEvent& request)
     {
         XEvent reply{};
@@ -133,7 +213,6 @@ struct YX11Clipboard::State {
         reply.xselection.property = None;
         // Obsolete requestors name no property: the target serves as one.
         Atom property = request.property == None ? request.target : request.property;
-        std::vector<uint8_t> data;
         if (request.selection != clipboard || !owned) {
         } else if (request.target == targets) {
             std::vector<Atom> atoms = Targets(display);
@@ -141,21 +220,16 @@ struct YX11Clipboard::State {
                             reinterpret_cast<const unsigned char*>(atoms.data()),
                             int(atoms.size()));
             reply.xselection.property = property;
-        } else if (DataFor(display, request.target, data)) {
-            if (data.size() > kIncrChunk) {
-                // The requestor's deletions of the property ask for the pieces.
-                XSelectInput(display, request.requestor, PropertyChangeMask);
-                long size = long(data.size());
-                XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(&size), 1);
-                sendings.push_back({request.requestor, property, request.target,
-                                    std::move(data), 0, YPlatformMilliseconds()});
-            } else {
-                XChangeProperty(display, request.requestor, property, request.target, 8,
-                                PropModeReplace, data.data(), int(data.size()));
-            }
+        } else if (auto data = SharedDataFor(display, request.target); !data) {
+        } else if (data->size() <= kIncrChunk) {
+            XChangeProperty(display, request.requestor, property, request.target, 8,
+                            PropModeReplace, data->data(), int(data->size()));
+            reply.xselection.property = property;
+        } else if (StartSending(display, request, property, std::move(data))) {
             reply.xselection.property = property;
         }
+        if (ioFailed->load())
+            return;
         XSendEvent(display, request.requestor, False, NoEventMask, &reply);
     }
 
@@ -164,9 +238,9 @@ struct YX11Clipboard::State {
     void SendNext(Display* display, size_t index)
     {
         Sending& sending = sendings[index];
-        size_t count = std::min(kIncrChunk, sending.data.size() - sending.offset);
+        size_t count = std::min(kIncrChunk, sending.data->size() - sending.offset);
         XChangeProperty(display, sending.requestor, sending.property, sending.type, 8,
-                        PropModeReplace, sending.data.data() + sending.offset, int(count));
+                        PropModeReplace, sending.data->data() + sending.offset, int(count));
         sending.offset += count;
         sending.lastProgress = YPlatformMilliseconds();
         if (count == 0)
@@ -177,10 +251,7 @@ struct YX11Clipboard::State {
     {
         ::Window requestor = sendings[index].requestor;
         sendings.erase(sendings.begin() + ptrdiff_t(index));
-        bool more = std::any_of(sendings.begin(), sendings.end(),
-                                [&](const Sending& s) { return s.requestor == requestor; });
-        if (!more)
-            XSelectInput(display, requestor, NoEventMask);
+        Unwatch(display, requestor);
     }
 
     // Requestors that stopped taking pieces (gone, or no longer interested) are given up.
@@ -316,6 +387,7 @@ YX11Clipboard::YX11Clipboard(Display* display, std::mutex& lock,
       m(new State)
 {
     std::lock_guard guard(m_lock);
+    m->ioFailed = &m_ioFailed;
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
     m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), -10, -10, 1, 1, 0, 0,
@@ -344,8 +416,24 @@ void YX11Clipboard::Close()
             m->Finish(m_display, i);
         XDestroyWindow(m_display, m_window);
     }
-    m->store.clear();
+    m->sendings.clear();
+    m->Empty();
     m->owned = false;
+}
+
+YX11Clipboard::Transfers YX11Clipboard::GetTransfers()
+{
+    std::lock_guard guard(m_lock);
+    Transfers transfers;
+    std::vector<const std::vector<uint8_t>*> counted;
+    for (const State::Sending& sending : m->sendings) {
+        ++transfers.count;
+        if (std::find(counted.begin(), counted.end(), sending.data.get()) == counted.end()) {
+            counted.push_back(sending.data.get());
+            transfers.bytes += sending.data->size();
+        }
+    }
+    return transfers;
 }
 
 bool YX11Clipboard::Usable(std::string& error)
@@ -365,6 +453,9 @@ bool YX11Clipboard::HandleEvent(const XEvent& event)
 {
     if (m_closed)
         return false;
+    // Xlib calls on a lost connection may block; our events are dropped.
+    if (m_ioFailed.load())
+        return event.xany.window == m_window;
     if (event.type == PropertyNotify && event.xproperty.window != m_window) {
         if (event.xproperty.state != PropertyDelete)
             return false;
@@ -383,7 +474,7 @@ bool YX11Clipboard::HandleEvent(const XEvent& event)
     case SelectionClear:
         if (event.xselectionclear.selection == m->clipboard) {
             m->owned = false;
-            m->store.clear();
+            m->Empty();
         }
         break;
     case SelectionRequest:
@@ -403,6 +494,35 @@ bool YX11Clipboard::HandleEvent(const XEvent& event)
     return true;
 }
 
+bool YX11Clipboard::AwaitStamp(unsigned long& time)
+{
+    struct Match {
+        ::Window window;
+        Atom atom;
+    } match{m_window, m->timestamp};
+    auto stamp = [](Display*, XEvent* event, XPointer arg) -> Bool {
+        auto* wanted = reinterpret_cast<Match*>(arg);
+        return event->type == PropertyNotify && event->xproperty.window == wanted->window &&
+               event->xproperty.atom == wanted->atom;
+    };
+    // The lock stays held: no other thread takes the event off the connection meanwhile.
+    const int64_t deadline = YPlatformMilliseconds() + kAnswerMilliseconds;
+    for (;;) {
+        XEvent event;
+        if (m_ioFailed.load())
+            return false;
+        if (XCheckIfEvent(m_display, &event, stamp, reinterpret_cast<XPointer>(&match))) {
+            time = event.xproperty.time;
+            return true;
+        }
+        const int64_t remaining = deadline - YPlatformMilliseconds();
+        if (remaining <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&connection, 1, int(std::min<int64_t>(remaining, 10)));
+    }
+}
+
 YClipboardStatus YX11Clipboard::Write(const std::vector<YClipboardFormatData>& formats,
                                       bool replace, std::string& error)
 {
@@ -419,40 +539,41 @@ YClipboardStatus YX11Clipboard::Write(const std::vector<YClipboardFormatData>& f
             return YClipboardStatus::Unavailable;
         m->DropStalled(m_display);
         bool owner = m->owned && XGetSelectionOwner(m_display, m->clipboard) == m_window;
+        if (!Usable(error))
+            return YClipboardStatus::Unavailable;
         // Taking the selection from another program leaves nothing of its formats.
         if (replace || !owner)
             m->store.clear();
         for (const YClipboardFormatData& data : formats)
             m->store[data.format] = data.bytes;
+        m->answers.clear();
         if (!owner) {
             // The ownership is stamped with the server's time, which a property change gives.
             XChangeProperty(m_display, m_window, m->timestamp, XA_INTEGER, 32, PropModeAppend,
                             nullptr, 0);
-            XEvent stamp;
-            struct Match {
-                ::Window window;
-                Atom atom;
-            } match{m_window, m->timestamp};
-            XIfEvent(
-                m_display, &stamp,
-                [](Display*, XEvent* event, XPointer arg) -> Bool {
-                    auto* wanted = reinterpret_cast<Match*>(arg);
-                    return event->type == PropertyNotify &&
-                           event->xproperty.window == wanted->window &&
-                           event->xproperty.atom == wanted->atom;
-                },
-                reinterpret_cast<XPointer>(&match));
-            XSetSelectionOwner(m_display, m->clipboard, m_window, stamp.xproperty.time);
-            m->owned = XGetSelectionOwner(m_display, m->clipboard) == m_window;
-            if (!m->owned) {
-                m->store.clear();
-                error = "Another program kept the clipboard.";
-                status = YClipboardStatus::Refused;
+            unsigned long time = 0;
+            if (!AwaitStamp(time)) {
+                m->owned = false;
+                m->Empty();
+                if (Usable(error))
+                    error = "The X server did not answer.";
+                status = YClipboardStatus::Unavailable;
+            } else {
+                XSetSelectionOwner(m_display, m->clipboard, m_window, time);
+                m->owned = XGetSelectionOwner(m_display, m->clipboard) == m_window;
+                if (!m->owned) {
+                    m->Empty();
+                    error = "Another program kept the clipboard.";
+                    status = YClipboardStatus::Refused;
+                }
             }
         }
-        XFlush(m_display);
+        if (!m_ioFailed.load())
+            XFlush(m_display);
         queued = XQLength(m_display) > 0;
         if (m_ioFailed.load()) {
+            m->owned = false;
+            m->Empty();
             error = "The connection to the X server was lost.";
             status = YClipboardStatus::Unavailable;
         }
@@ -473,12 +594,16 @@ YClipboardStatus YX11Clipboard::ListFormats(std::vector<uint32_t>& formats, std:
     if (!Usable(error))
         return YClipboardStatus::Unavailable;
     formats.clear();
-    if (m->owned && XGetSelectionOwner(m_display, m->clipboard) == m_window) {
+    ::Window owner = XGetSelectionOwner(m_display, m->clipboard);
+    // A lost connection answers as if no program held the clipboard.
+    if (!Usable(error))
+        return YClipboardStatus::Unavailable;
+    if (owner == m_window && m->owned) {
         for (const auto& [format, bytes] : m->store)
             formats.push_back(format);
         return YClipboardStatus::Ok;
     }
-    if (XGetSelectionOwner(m_display, m->clipboard) == None)
+    if (owner == None)
         return YClipboardStatus::Ok;
     guard.unlock();
     return ForeignFormats(formats, error);
@@ -493,6 +618,8 @@ YClipboardStatus YX11Clipboard::ForeignFormats(std::vector<uint32_t>& formats, s
         return status == YClipboardStatus::NoData && error.empty() ? YClipboardStatus::Ok : status;
     // Another program's formats are those its targets can be read as.
     std::lock_guard guard(m_lock);
+    if (!Usable(error))
+        return YClipboardStatus::Unavailable;
     auto add = [&](uint32_t format) {
         if (std::find(formats.begin(), formats.end(), format) == formats.end())
             formats.push_back(format);
@@ -509,6 +636,8 @@ YClipboardStatus YX11Clipboard::ForeignFormats(std::vector<uint32_t>& formats, s
             if (m->FormatAtom(m_display, format) == atom)
                 add(format);
     }
+    if (!Usable(error))
+        return YClipboardStatus::Unavailable;
     return YClipboardStatus::Ok;
 }
 
@@ -527,6 +656,9 @@ YClipboardStatus YX11Clipboard::Read(uint32_t format, std::vector<uint8_t>& byte
         if (!Usable(error))
             return YClipboardStatus::Unavailable;
         ::Window owner = XGetSelectionOwner(m_display, m->clipboard);
+        // A lost connection answers as if no program held the clipboard.
+        if (!Usable(error))
+            return YClipboardStatus::Unavailable;
         if (owner == m_window && m->owned) {
             auto found = m->store.find(format);
             if (found == m->store.end()) {
@@ -546,6 +678,8 @@ YClipboardStatus YX11Clipboard::Read(uint32_t format, std::vector<uint8_t>& byte
             targets = {XA_STRING};
         else if (Atom atom = m->FormatAtom(m_display, format); atom != None)
             targets = {atom};
+        if (!Usable(error))
+            return YClipboardStatus::Unavailable;
     }
     for (Atom target : targets) {
         std::vector<uint8_t> raw;
@@ -580,6 +714,8 @@ YClipboardStatus YX11Clipboard::Convert(unsigned long target, std::vector<uint8_
     using Phase = State::Phase;
     {
         std::lock_guard guard(m_lock);
+        if (!Usable(error))
+            return YClipboardStatus::Unavailable;
         m->reading = State::Reading();
         m->reading.phase = Phase::Waiting;
         m->reading.target = target;
@@ -598,10 +734,13 @@ YClipboardStatus YX11Clipboard::Convert(unsigned long target, std::vector<uint8_
         auto* filter = reinterpret_cast<Filter*>(arg);
         if (event->xany.window == filter->window)
             return True;
-        if (event->type != PropertyNotify)
+        // Only the deletions that ask for our pieces: a requestor may be a window of the
+        // backend's, whose other events are its own.
+        if (event->type != PropertyNotify || event->xproperty.state != PropertyDelete)
             return False;
         for (const State::Sending& sending : *filter->sendings)
-            if (sending.requestor == event->xproperty.window)
+            if (sending.requestor == event->xproperty.window &&
+                sending.property == event->xproperty.atom)
                 return True;
         return False;
     };
@@ -611,18 +750,20 @@ YClipboardStatus YX11Clipboard::Convert(unsigned long target, std::vector<uint8_
         int64_t remaining;
         {
             std::lock_guard guard(m_lock);
+            Filter filter{m_window, &m->sendings};
+            XEvent event;
+            while (m->reading.phase != Phase::Done && !m_ioFailed.load() &&
+                   XCheckIfEvent(m_display, &event, ours, reinterpret_cast<XPointer>(&filter)))
+                HandleEvent(event);
+            queued = XQLength(m_display) > 0;
+            // Checked before the reading's end: a lost connection ends a transfer as if its
+            // last piece had come.
             if (m_ioFailed.load()) {
-                m->reading.phase = Phase::Idle;
+                m->reading = State::Reading();
                 error = "The connection to the X server was lost.";
                 status = YClipboardStatus::Unavailable;
                 break;
             }
-            Filter filter{m_window, &m->sendings};
-            XEvent event;
-            while (m->reading.phase != Phase::Done &&
-                   XCheckIfEvent(m_display, &event, ours, reinterpret_cast<XPointer>(&filter)))
-                HandleEvent(event);
-            queued = XQLength(m_display) > 0;
             if (m->reading.phase == Phase::Done) {
                 status = m->reading.status;
                 error = std::move(m->reading.error);

@@ -2,14 +2,16 @@
 // YX11Clipboard: the clipboard of the X11 backend, the CLIPBOARD selection owned through a hidden
 // window of its own. Our formats are offered as TARGETS, UTF8_STRING, text/plain;charset=utf-8 and
 // STRING (Latin-1 text only) for text and as an atom of the format's name for registered formats;
-// large data goes by INCR. Requests are answered from the backend's event loop; a read from
-// another owner pumps only the clipboard's own events and waits at most 1 s for each answer.
+// large data goes by INCR, a few transfers at once sharing one copy of it. Requests are answered
+// from the backend's event loop; a read from another owner pumps only the clipboard's own events
+// and waits at most 1 s for each answer. Once the connection is lost no call reaches Xlib.
 #include "platform/YClipboardProvider.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
@@ -22,6 +24,14 @@ public:
     static constexpr size_t kIncrChunk = 256 * 1024;
     // How long a read waits for the owner's answer, and for each piece of an INCR transfer.
     static constexpr int64_t kAnswerMilliseconds = 1000;
+    // INCR answers running at once; requests beyond them are refused.
+    static constexpr size_t kMaxTransfers = 16;
+
+    // The INCR answers running now and the bytes their data holds (a shared copy counted once).
+    struct Transfers {
+        size_t count = 0;
+        size_t bytes = 0;
+    };
 
     // display, lock and ioFailed are the backend's; every Xlib call here runs under lock. wake
     // wakes the backend's wait (events a read has taken off the connection stay queued for it).
@@ -38,6 +48,7 @@ public:
     bool HandleEvent(const XEvent& event);
     // The hidden window that owns the selection.
     unsigned long GetWindow() const noexcept { return m_window; }
+    Transfers GetTransfers();
 
     // ---- YClipboardProvider ----
     YClipboardStatus Write(const std::vector<YClipboardFormatData>& formats, bool replace,
@@ -51,6 +62,9 @@ private:
     // A conversion of the selection to one target; NoData with an empty error: refused.
     YClipboardStatus Convert(unsigned long target, std::vector<uint8_t>& raw, std::string& error);
     bool Usable(std::string& error);
+    // With the lock held: the server's time of our stamp property's change; false when the
+    // connection is lost or the server does not answer in time.
+    bool AwaitStamp(unsigned long& time);
     YClipboardStatus ForeignFormats(std::vector<uint32_t>& formats, std::string& error);
 
     Display* m_display;

@@ -269,6 +269,96 @@ std::vector<std::string> YX11ClipboardPeer::Targets(const std::function<void()>&
     return names;
 }
 
+void YX11ClipboardPeer::Ask(const std::string& target, const std::string& property,
+                            unsigned long requestor)
+{
+    Reader& r = *m_reader;
+    XConvertSelection(r.display, r.clipboard, XInternAtom(r.display, target.c_str(), False),
+                      XInternAtom(r.display, property.c_str(), False),
+                      requestor ? Window(requestor) : r.window, CurrentTime);
+    XFlush(r.display);
+}
+
+YX11ClipboardPeer::Answers YX11ClipboardPeer::TakeAnswers(int count,
+                                                          const std::function<void()>& pump,
+                                                          int milliseconds)
+{
+    Reader& r = *m_reader;
+    Answers answers;
+    int64_t until = Now() + milliseconds;
+    while (answers.accepted + answers.refused < count && Now() < until) {
+        while (XPending(r.display) > 0 && answers.accepted + answers.refused < count) {
+            XEvent event;
+            XNextEvent(r.display, &event);
+            if (event.type != SelectionNotify || event.xselection.requestor != r.window)
+                continue;
+            if (event.xselection.property == None)
+                ++answers.refused;
+            else
+                ++answers.accepted;
+        }
+        pump();
+    }
+    return answers;
+}
+
+bool YX11ClipboardPeer::TakeFrom(unsigned long requestor, const std::string& property,
+                                 std::vector<uint8_t>& data, const std::function<void()>& pump,
+                                 int milliseconds)
+{
+    Reader& r = *m_reader;
+    data.clear();
+    const Window window = requestor ? Window(requestor) : r.window;
+    const Atom atom = XInternAtom(r.display, property.c_str(), False);
+    // Another client's window tells this connection of its property changes only when asked.
+    const bool foreign = window != r.window;
+    if (foreign)
+        XSelectInput(r.display, window, PropertyChangeMask);
+    XSync(r.display, False);
+    bool incremental = false;
+    // Takes the property's value (deleting it, which asks an INCR owner for the next piece);
+    // true once the data is complete.
+    auto take = [&]() {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* bytes = nullptr;
+        XGetWindowProperty(r.display, window, atom, 0, 0x7FFFFFF, True, AnyPropertyType, &actual,
+                           &format, &count, &after, &bytes);
+        if (bytes && format == 8)
+            data.insert(data.end(), bytes, bytes + count);
+        if (bytes)
+            XFree(bytes);
+        XFlush(r.display);
+        if (actual == None)
+            return false;
+        if (actual == r.incr && !incremental) {
+            incremental = true;
+            return false;
+        }
+        return !incremental || count == 0;
+    };
+    bool complete = take();
+    int64_t until = Now() + milliseconds;
+    while (!complete && Now() < until) {
+        while (!complete && XPending(r.display) > 0) {
+            XEvent event;
+            XNextEvent(r.display, &event);
+            if (event.type == PropertyNotify && event.xproperty.window == window &&
+                event.xproperty.atom == atom && event.xproperty.state == PropertyNewValue) {
+                complete = take();
+                until = Now() + milliseconds;
+            }
+        }
+        if (!complete)
+            pump();
+    }
+    if (foreign)
+        XSelectInput(r.display, window, NoEventMask);
+    XSync(r.display, False);
+    return complete;
+}
+
 void YX11ClipboardPeer::Own(std::map<std::string, std::vector<uint8_t>> offers, bool answer,
                             size_t incrChunk, int stallAfter)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // YX11ClipboardPeer: another program on the clipboard of an X display, for tests and benchmarks.
-// It reads the CLIPBOARD selection as a target of its choice and owns it with data of its own,
-// answered from a thread of its own (by INCR above a size) or not at all.
+// It reads the CLIPBOARD selection as a target of its choice (or only asks for it, naming any
+// window as the requestor) and owns it with data of its own, answered from a thread of its own
+// (by INCR above a size) or not at all.
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -26,6 +27,23 @@ public:
     std::vector<std::string> Targets(const std::function<void()>& pump);
     // Whether the last Read came by INCR.
     bool LastReadIncremental() const noexcept { return m_incremental; }
+
+    // Asks the owner for target into property of requestor (the reader's window when 0) and
+    // returns at once; the answer is left to TakeAnswers or TakeFrom, or to nobody.
+    void Ask(const std::string& target, const std::string& property, unsigned long requestor = 0);
+    // The owner's answers to Asks for the reader's window: those naming their property, and
+    // refusals.
+    struct Answers {
+        int accepted = 0;
+        int refused = 0;
+    };
+    // Waits until count answers came or the time is up, letting pump run between the steps.
+    Answers TakeAnswers(int count, const std::function<void()>& pump, int milliseconds = 5000);
+    // Takes what the owner put into property of requestor (the reader's window when 0, or
+    // another client's), by INCR too, as the window's client would; false when it was not
+    // complete in time.
+    bool TakeFrom(unsigned long requestor, const std::string& property, std::vector<uint8_t>& data,
+                  const std::function<void()>& pump, int milliseconds = 5000);
 
     // Owns the selection, offering each target (atom name) with its bytes; data above incrChunk
     // goes by INCR in pieces of that size, and stops after stallAfter pieces when that is not

@@ -4,16 +4,24 @@
 #include "io/streams/YMemoryStream.h"
 #include "platform/YClipboardProvider.h"
 #include "platform/YPlatformClock.h"
+#include "platform/YX11Clipboard.h"
 #include "platform/YX11ClipboardPeer.h"
+#include "platform/YX11Probe.h"
 #include "platform/YX11WindowBackend.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 #include "tests/ui/x11/YX11TestServer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
-namespace {
+namespace x11_clipboard_test {
 
 std::vector<uint8_t> Bytes(const std::string& text)
 {
@@ -69,6 +77,17 @@ protected:
         return std::string(data.begin(), data.end());
     }
     std::vector<std::string> PeerTargets() { return peer.Targets(Pump()); }
+    YX11Clipboard::Transfers Transfers()
+    {
+        return std::dynamic_pointer_cast<YX11Clipboard>(backend->GetClipboardProvider())
+            ->GetTransfers();
+    }
+    void Offer(uint32_t format, const std::vector<uint8_t>& bytes)
+    {
+        YMemoryStream stream;
+        stream.Write(bytes.data(), int(bytes.size()));
+        YSetClipboardData(format, stream);
+    }
     static bool Has(const std::vector<std::string>& names, const std::string& name)
     {
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -225,4 +244,163 @@ TEST_F(X11ClipboardTest, AReadOnAnotherThreadWorksBesideTheLoop)
     EXPECT_EQ(U16(text), u"from the peer");
 }
 
-} // namespace
+// Another program may name one of our windows as the requestor of a large answer: the window's
+// own input goes on while the answer runs and after it ended.
+TEST_F(X11ClipboardTest, OurWindowAsTheRequestorOfALargeAnswerKeepsItsInput)
+{
+    YX11Probe probe(YX11TestDisplay());
+    YRecordingSink sink;
+    backend->SetInputSink(&sink);
+    YBackendWindowParams params;
+    params.rect = {100, 100, 120, 90};
+    params.title = u"requestor";
+    params.user = &sink;
+    YBackendWindow window = backend->CreateWindow(params);
+    backend->SetVisible(window, true);
+    backend->Activate(window);
+    auto has = [&](YRawInput::Kind kind) {
+        auto inputs = sink.Peek();
+        return std::any_of(inputs.begin(), inputs.end(),
+                           [&](const YRawInput& input) { return input.kind == kind; });
+    };
+    ASSERT_TRUE(YWaitFor(*backend, [&] { return has(YRawInput::Expose); }));
+    const unsigned long id = backend->GetNativeId(window);
+    auto reaches = [&](const char* when, int32_t width) {
+        SCOPED_TRACE(when);
+        sink.Take();
+        probe.MovePointer(110, 110);
+        probe.Click(1);
+        EXPECT_TRUE(YWaitFor(*backend, [&] { return has(YRawInput::ButtonDown); }));
+        probe.MoveResize(id, {100, 100, width, 90});
+        EXPECT_TRUE(YWaitFor(*backend, [&] { return has(YRawInput::Configure); }));
+    };
+
+    uint32_t format = YRegisterClipboardFormat("YX11ClipboardTest.ToOurWindow");
+    std::vector<uint8_t> payload = Pattern(1 << 20);
+    Offer(format, payload);
+    peer.Ask("YX11ClipboardTest.ToOurWindow", "PEER_TAKE", id);
+    ASSERT_TRUE(YWaitFor(*backend, [&] { return Transfers().count == 1; }));
+    reaches("while the answer runs", 150);
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(peer.TakeFrom(id, "PEER_TAKE", data, Pump()));
+    EXPECT_TRUE(data == payload);
+    EXPECT_EQ(Transfers().count, 0u);
+    reaches("after the answer ended", 180);
+    backend->SetInputSink(nullptr);
+}
+
+// Requests for large content that never take a piece: they share one copy of it, and those
+// beyond the bound are refused until a running answer ends; asking again for the same property
+// starts its answer over in its place.
+TEST_F(X11ClipboardTest, StalledLargeAnswersShareOneCopyAndAreBounded)
+{
+    uint32_t format = YRegisterClipboardFormat("YX11ClipboardTest.Stalled");
+    std::vector<uint8_t> payload = Pattern(1 << 20);
+    Offer(format, payload);
+    const int bound = int(YX11Clipboard::kMaxTransfers);
+    const int asked = bound + 24;
+    for (int i = 0; i < asked; ++i)
+        peer.Ask("YX11ClipboardTest.Stalled", "PEER_STALLED_" + std::to_string(i));
+    YX11ClipboardPeer::Answers answers = peer.TakeAnswers(asked, Pump());
+    EXPECT_EQ(answers.accepted, bound);
+    EXPECT_EQ(answers.refused, asked - bound);
+    EXPECT_EQ(Transfers().count, size_t(bound));
+    EXPECT_EQ(Transfers().bytes, payload.size());
+
+    for (int i = 0; i < 3; ++i)
+        peer.Ask("YX11ClipboardTest.Stalled", "PEER_STALLED_0");
+    EXPECT_EQ(peer.TakeAnswers(3, Pump()).accepted, 3);
+    EXPECT_EQ(Transfers().count, size_t(bound));
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(peer.TakeFrom(0, "PEER_STALLED_0", data, Pump()));
+    EXPECT_TRUE(data == payload);
+    EXPECT_EQ(Transfers().count, size_t(bound - 1));
+    peer.Ask("YX11ClipboardTest.Stalled", "PEER_STALLED_NEXT");
+    EXPECT_EQ(peer.TakeAnswers(1, Pump()).accepted, 1);
+}
+
+// Ends the test program with a report when a call does not come back: a call that never ends
+// would otherwise hang the run instead of failing it.
+class HangWatch {
+public:
+    explicit HangWatch(const char* what)
+        : m_thread([this, what] {
+              std::unique_lock lock(m_lock);
+              if (!m_done.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "hung: %s\n", what);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// The server goes away and the clipboard is the first to use the connection again: each call
+// ends with the loss, on the thread of the loop as on a worker, and none says the clipboard is
+// empty.
+TEST(X11ClipboardConnection, CallsAfterALostServerEndUnavailable)
+{
+    enum Call { Write, Read, List };
+    const struct Case {
+        const char* what;
+        Call call;
+        bool worker;
+    } cases[] = {
+        {"ListFormats", List, false}, {"ListFormats, worker", List, true},
+        {"Read", Read, false},        {"Read, worker", Read, true},
+        {"Write", Write, false},      {"Write, worker", Write, true},
+    };
+    auto server = std::make_unique<YXvfbServer>();
+    // One connection per case, all lost at once.
+    std::vector<std::shared_ptr<YX11WindowBackend>> backends;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        backends.push_back(std::make_shared<YX11WindowBackend>(
+            server->Display().c_str(),
+            [](const std::string& text) { throw std::runtime_error(text); }));
+    server.reset();
+    HangWatch watch("a clipboard call after the X server went away");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<YClipboardProvider> provider = backends[i]->GetClipboardProvider();
+        YClipboardStatus status = YClipboardStatus::Ok;
+        std::string error;
+        auto call = [&] {
+            std::vector<uint8_t> bytes{'a', 0, 0, 0};
+            std::vector<uint32_t> formats;
+            if (c.call == Write)
+                status = provider->Write({{Y_CLIPBOARD_UNICODE_TEXT, bytes}}, true, error);
+            else if (c.call == Read)
+                status = provider->Read(Y_CLIPBOARD_UNICODE_TEXT, bytes, error);
+            else
+                status = provider->ListFormats(formats, error);
+        };
+        if (c.worker)
+            std::thread(call).join();
+        else
+            call();
+        EXPECT_EQ(status, YClipboardStatus::Unavailable);
+        EXPECT_EQ(error, "The connection to the X server was lost.");
+    }
+    // Ending a backend whose loss was met inside a reply is not tested here (Xlib may block in
+    // it): the backends stay to the end of the process, where leak checkers still reach them.
+    static auto* kept = new std::vector<std::shared_ptr<YX11WindowBackend>>;
+    kept->insert(kept->end(), backends.begin(), backends.end());
+}
+
+} // namespace x11_clipboard_test

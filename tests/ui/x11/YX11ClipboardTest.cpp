@@ -397,10 +397,8 @@ TEST(X11ClipboardConnection, CallsAfterALostServerEndUnavailable)
         EXPECT_EQ(status, YClipboardStatus::Unavailable);
         EXPECT_EQ(error, "The connection to the X server was lost.");
     }
-    // Ending a backend whose loss was met inside a reply is not tested here (Xlib may block in
-    // it): the backends stay to the end of the process, where leak checkers still reach them.
-    static auto* kept = new std::vector<std::shared_ptr<YX11WindowBackend>>;
-    kept->insert(kept->end(), backends.begin(), backends.end());
+    // And the backends end, under the same watch.
+    backends.clear();
 }
 
 } // namespace x11_clipboard_test

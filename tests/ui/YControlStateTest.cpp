@@ -1,5 +1,6 @@
 #include "core/YSystemText.h"
 #include "io/xml/YXMLItem.h"
+#include "tests/support/YHangWatch.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YReadFile.h"
 #include "ui/YCaptionButton.h"
@@ -284,41 +285,6 @@ TEST_F(ControlStateTest, FilesThatCannotBeReadLeaveTheBuiltState)
     EXPECT_EQ(Rect(), (YRect{10, 20, 309, 219}));
 }
 
-namespace {
-
-// Ends the test program with a report when the loads it watches do not come back in time: a
-// state file that blocks or never ends would otherwise hang the run instead of failing it.
-class HangWatch {
-public:
-    explicit HangWatch(const char* what)
-        : m_thread([this, what] {
-              std::unique_lock lock(m_lock);
-              if (!m_done.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; })) {
-                  std::fprintf(stderr, "hung: %s\n", what);
-                  std::_Exit(1);
-              }
-          })
-    {
-    }
-    ~HangWatch()
-    {
-        {
-            std::lock_guard lock(m_lock);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
-} // namespace
-
 // A state file is read only when it is a regular file of the data directory: a device, a pipe or
 // a link leading out is refused at once, without waiting on it or reading it without end.
 TEST_F(ControlStateTest, StateFilesThatAreNoRegularFilesAreRefusedAtOnce)
@@ -347,7 +313,7 @@ TEST_F(ControlStateTest, StateFilesThatAreNoRegularFilesAreRefusedAtOnce)
         c.make();
         gui.system->SetNativeRect(window.get(), {100, 50, 399, 249});
         {
-            HangWatch watch(c.what);
+            YHangWatch watch(c.what);
             EXPECT_EQ(window->LoadStateFromFile(), !c.loads) << c.what;
         }
         const YRect expected = c.loads ? YRect{10, 20, 309, 219} : YRect{100, 50, 399, 249};

@@ -8,6 +8,7 @@
 #include "platform/YX11ClipboardPeer.h"
 #include "platform/YX11Probe.h"
 #include "platform/YX11WindowBackend.h"
+#include "tests/support/YHangWatch.h"
 #include "tests/support/YTestException.h"
 #include "tests/support/YTestText.h"
 #include "tests/ui/x11/YX11TestServer.h"
@@ -319,36 +320,6 @@ TEST_F(X11ClipboardTest, StalledLargeAnswersShareOneCopyAndAreBounded)
     EXPECT_EQ(peer.TakeAnswers(1, Pump()).accepted, 1);
 }
 
-// Ends the test program with a report when a call does not come back: a call that never ends
-// would otherwise hang the run instead of failing it.
-class HangWatch {
-public:
-    explicit HangWatch(const char* what)
-        : m_thread([this, what] {
-              std::unique_lock lock(m_lock);
-              if (!m_done.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; })) {
-                  std::fprintf(stderr, "hung: %s\n", what);
-                  std::_Exit(1);
-              }
-          })
-    {
-    }
-    ~HangWatch()
-    {
-        {
-            std::lock_guard lock(m_lock);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
 
 // The server goes away and the clipboard is the first to use the connection again: each call
 // ends with the loss, on the thread of the loop as on a worker, and none says the clipboard is
@@ -373,7 +344,7 @@ TEST(X11ClipboardConnection, CallsAfterALostServerEndUnavailable)
             server->Display().c_str(),
             [](const std::string& text) { throw std::runtime_error(text); }));
     server.reset();
-    HangWatch watch("a clipboard call after the X server went away");
+    YHangWatch watch("a clipboard call after the X server went away");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);

@@ -8,7 +8,8 @@
 //   4  the update or download server could not be reached, or what it sent (an index or a
 //      package alike) could not be used
 // 255 stays what it was: the user declined a damaged "setup.dat", the installed copy could not
-// be replaced, or no display is available.
+// be replaced, or no display is available (also one lost before the run did anything; work
+// that had begun goes on without its windows and ends with its own status).
 #include "core/YException.h"
 
 enum class YExitStatus : int {

@@ -270,6 +270,9 @@ int YSetupApplication::Run()
             m_definitionStream = &m_setupData;
         }
         RunDefinition();
+    } catch (const YDisplayLost&) {
+        // Nothing the run did is left to tell: the entry says the display is gone.
+        throw;
     } catch (const YStatusException& e) {
         // A failure that knows what it is (the installed product's damaged record) says so.
         YReportExitStatus(e.status);
@@ -300,6 +303,8 @@ void YSetupApplication::RunDefinition()
             YRunUpdatePackage(*m_definitionLibrary, stream);
         else
             YGetSetupRunners().RunSetupWizard(*this);
+    } catch (const YDisplayLost&) {
+        throw;
     } catch (const YMissingAttributeError& e) {
         // A definition without what the wizard reads is a damaged payload.
         const YStatusException damaged = YDamagedPayload(e);
@@ -315,6 +320,7 @@ void YSetupApplication::RunDefinition()
 int YSetupApplication::GenerateMD5()
 {
     YConsoleStream& console = GetConsole();
+    bool written = false;
     try {
         YSetupDialogs& dialogs = YGetSetupDialogs();
         const YStringList& arguments = GetArguments();
@@ -345,9 +351,15 @@ int YSetupApplication::GenerateMD5()
         console.WriteLine(YString("Resulting hash: ") + digits);
 
         WriteLineReplacing(name + kDigestExtension, digits);
+        written = true;
         dialogs.SetClipboardText(digits);
         YString shown = digits;
         dialogs.AskForText("Resulting MD5 hash is", shown, false, nullptr, YString());
+    } catch (const YDisplayLost& lost) {
+        // The digest file is written and its digits are on the console: only the box is lost.
+        if (!written)
+            throw;
+        WriteErrorLine(lost.message);
     } catch (const YException& e) {
         YReportExitStatus(YExitStatus::kFailed);
         ShowError(e.message);

@@ -477,13 +477,19 @@ bool YInstallUpdate(YUpdateContext& context, YXMLItem& offer, YStream& stream)
 
     YSetupDialogs& dialogs = YGetSetupDialogs();
     YObject* owner = window.GetDialogOwner();
+    // The offer is installed: a display lost meanwhile leaves its words unshown, nothing more.
+    auto inform = [&](const YString& text, bool stml) {
+        try {
+            dialogs.ShowInformation(text, owner, stml, YString());
+        } catch (const YDisplayLost&) {
+        }
+    };
     if (offer.HasAttribute("showinfo"))
-        dialogs.ShowInformation(offer.GetAttribute("showinfo", ""), owner, true, YString());
+        inform(offer.GetAttribute("showinfo", ""), true);
     const bool restart = NumberSet(offer, "restart");
     if (restart && !context.HasLocalPackage())
-        dialogs.ShowInformation(
-            YTranslate("The update requires the installer to exit. Please run the update installer again later."),
-            owner, false, YString());
+        inform(YTranslate("The update requires the installer to exit. Please run the update installer again later."),
+               false);
     if (offer.HasAttribute("execute")) {
         const YString program =
             ProgramInsideProduct(context.GetMainPath(), offer.GetAttribute("execute", ""));

@@ -37,6 +37,13 @@ public:
     int code;         // one of YExceptionCode
 };
 
+// The window system's connection to its display is gone: no window can be shown or answered any
+// more. Thrown by the window system; a run that catches it tells what became of its work.
+class YDisplayLost : public YException {
+public:
+    using YException::YException;
+};
+
 // The exception an operation throws when the object's class does not provide it:
 // "Service \"{operation}\" is not implemented.", code 1.
 YException YNotImplemented(const YString& operation);

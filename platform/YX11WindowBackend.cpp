@@ -172,6 +172,7 @@ struct YX11WindowBackend::State {
     };
 
     Failure fail;
+    Failure lost;
     std::mutex lock;
     Display* display = nullptr;
     int screen = 0;
@@ -425,8 +426,12 @@ struct YX11WindowBackend::State {
     bool Lost() const { return ioFailed.load(); }
     void CheckConnection()
     {
-        if (Lost())
-            Fail("The connection to the X server was lost.");
+        if (!Lost())
+            return;
+        constexpr const char* kLostText = "The connection to the X server was lost.";
+        if (lost)
+            lost(kLostText);
+        Fail(kLostText);
     }
 
     // Runs an Xlib call and waits for the server's answer; throws naming the call on an error.
@@ -648,9 +653,11 @@ void OnIoErrorExit(Display*, void* data)
 
 } // namespace
 
-YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail) : m(new State)
+YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail, Failure lost)
+    : m(new State)
 {
     m->fail = std::move(fail);
+    m->lost = std::move(lost);
     static std::once_flag threads;
     std::call_once(threads, [] { XInitThreads(); });
     m->display = XOpenDisplay(displayName);

@@ -16,8 +16,9 @@ public:
     // return, the backend throws std::runtime_error.
     using Failure = std::function<void(const std::string& text)>;
 
-    // Connects to the display (null: $DISPLAY).
-    YX11WindowBackend(const char* displayName, Failure fail);
+    // Connects to the display (null: $DISPLAY). A lost connection is reported to lost when one is
+    // given (it throws), else to fail like any other failure.
+    YX11WindowBackend(const char* displayName, Failure fail, Failure lost = {});
     ~YX11WindowBackend() override;
     YX11WindowBackend(const YX11WindowBackend&) = delete;
     YX11WindowBackend& operator=(const YX11WindowBackend&) = delete;

@@ -9,6 +9,7 @@
 #include <functional>
 
 class YControl;
+class YDisplayLost;
 class YControlContent;
 class YProgressBar;
 class YThread;
@@ -62,6 +63,10 @@ private:
     std::atomic<bool> m_waiting{false};
     YEvent<YOnWaitingParams> m_changed;
 };
+
+// A run whose display is gone: the loss and then, unless empty, what became of the run's work
+// (rich-text tags dropped), a line each on standard error.
+void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome);
 
 // Waits for the thread to end. On the GUI thread it keeps running the calls other threads post
 // meanwhile, so that a worker waiting there for a message box gets its answer instead of both

@@ -98,6 +98,7 @@ int YProcessingSetupPage::OnActivate(int)
     // elements do not change under the pages that read them.
     YWriteCreatedFolders(window.GetDefinition(), {});
     m_thread.SetPage(this);
+    m_started = true;
     m_thread.Start();
     return 0;
 }
@@ -113,6 +114,21 @@ void YProcessingSetupPage::StopInstallation()
     m_thread.GetFinishedEvent().CancelPending();
     m_thread.SignalStop();
     YWaitForThreadEnd(m_thread);
+}
+
+bool YProcessingSetupPage::FinishWithoutDisplay(const YDisplayLost& lost)
+{
+    if (!m_started)
+        return false;
+    // A wait for another run ends here, as Exit ends it; once the thread has the product's lock
+    // it installs to its end.
+    StopInstallation();
+    if (m_thread.IsCancelled())
+        return false;
+    const YString& error = m_thread.GetErrorText();
+    YTellWithoutDisplay(lost, error.IsEmpty() ? YTranslate("The installation has been completed.")
+                                              : error);
+    return true;
 }
 
 void YProcessingSetupPage::Exit()

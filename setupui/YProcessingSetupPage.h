@@ -9,6 +9,7 @@
 #include "setupui/YControlDisplays.h"
 #include "setupui/YSetupWindow.h"
 
+class YDisplayLost;
 class YProgressBar;
 class YStatic;
 struct YOnThreadNotifyParams;
@@ -32,6 +33,11 @@ public:
     // Disconnects the page from the thread's end and waits for a thread still running (it writes
     // into the page and the window to its last step).
     void StopInstallation();
+    // The display is gone: an installation that has begun goes on to its end without the
+    // window and its outcome is told on standard error (its status reported as always); true
+    // then. False when no installation began (none started, or it was stopped while it waited
+    // for another run): nothing was done.
+    bool FinishWithoutDisplay(const YDisplayLost& lost);
     static void OnInstallFinished(YEventTarget* target, const YOnThreadNotifyParams* params);
 
     // YProcessingPageContext
@@ -58,6 +64,7 @@ private:
     YProgressBar* m_opProgress = nullptr;
     YString m_mainPath;
     bool m_chosenFolderFailed = false;
+    bool m_started = false;
     YControlContent* m_infoContent = nullptr;
     YControlContent* m_fileInfoContent = nullptr;
     YControlStatusDisplay m_infoDisplay{m_infoContent, false};

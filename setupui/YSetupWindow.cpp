@@ -413,8 +413,18 @@ void YRunSetupWizard(YLargeResourceLibrary& definition)
     YSweepKilledRunsOf(definition);
     auto window = std::make_unique<YSetupWindow>(definition);
     // A chain that ran off its end while the window was built has nothing to show.
-    if (!window->IsClosedDuringConstruction())
-        window->ShowModal(nullptr);
+    if (!window->IsClosedDuringConstruction()) {
+        try {
+            window->ShowModal(nullptr);
+        } catch (const YDisplayLost& lost) {
+            // An installation that has begun ends as it would have with the window; the run
+            // then ends as the installation did, without the update search.
+            YProcessingSetupPage* processing = window->GetProcessingPage();
+            if (!processing || !processing->FinishWithoutDisplay(lost))
+                throw;
+            return;
+        }
+    }
 
     YXMLItem& root = window->GetDefinition();
     if (!root.HasAttribute("updateaddress"))
@@ -431,6 +441,8 @@ void YRunSetupWizard(YLargeResourceLibrary& definition)
     try {
         YSetCurrentDirectory(YGetDirectoryPart(installedCopy));
         YRunUpdateInstaller();
+    } catch (const YDisplayLost& lost) {
+        YTellWithoutDisplay(lost, YString());
     } catch (const YException& e) {
         YShowError(YContentDataRef(e.message, kMultiLineText), nullptr, YString());
     }

@@ -242,6 +242,7 @@ void YUninstallWindow::OnUninstall()
     m_thread.GetFinishedEvent().Connect(this, &YUninstallWindow::OnThreadFinished);
     m_thread.SetWindow(this);
     m_running = true;
+    m_started = true;
     m_thread.Start();
 }
 
@@ -253,6 +254,10 @@ void YUninstallWindow::OnUpdate()
     // installed state it could not read.
     try {
         YRunUpdateInstaller();
+        m_updateEnded = true;
+    } catch (const YDisplayLost& lost) {
+        // Out of a click's handler nothing would reach the runner.
+        m_lostInUpdate = lost;
     } catch (const YException& e) {
         YReportExitStatus(YExitStatus::kFailed);
         YShowError(Line(e.message), nullptr, YString());
@@ -290,11 +295,35 @@ void YUninstallWindow::OnFinished()
     Close(m_thread.IsCancelled() ? 2 : 1);
 }
 
+bool YUninstallWindow::FinishWithoutDisplay(const YDisplayLost& lost)
+{
+    if (m_updateEnded)
+        return true;
+    if (!m_started)
+        return false;
+    YWaitForThreadEnd(m_feedback);
+    // A wait for another run ends here, as Cancel ends it; a removal that has begun goes on.
+    m_thread.SignalStop();
+    YWaitForThreadEnd(m_thread);
+    if (m_thread.IsCancelled())
+        return false;
+    YTellWithoutDisplay(lost, YUninstallCompletionText(m_thread));
+    return true;
+}
+
 void YRunUninstallWindow()
 {
     auto window = std::make_unique<YUninstallWindow>(nullptr);
     // A window that could not read the state has told the user and has nothing to run. Cancel,
     // or closing the window, leaves without the removal or the update the user was asked about.
-    if (window->IsBuilt() && window->ShowModal(nullptr) != 1)
-        YReportExitStatus(YExitStatus::kAborted);
+    if (!window->IsBuilt())
+        return;
+    try {
+        if (window->ShowModal(nullptr) != 1)
+            YReportExitStatus(YExitStatus::kAborted);
+        window->ThrowLostDisplay();
+    } catch (const YDisplayLost& lost) {
+        if (!window->FinishWithoutDisplay(lost))
+            throw;
+    }
 }

@@ -4,12 +4,14 @@
 // endpoint and runs the uninstallation thread, showing its progress. Its Update button opens the
 // update manager instead.
 #include "app/UninstallThread.h"
+#include "core/YException.h"
 #include "core/YThread.h"
 #include "io/xml/YXMLItem.h"
 #include "setupui/YControlDisplays.h"
 #include "ui/YWindow.h"
 
 #include <array>
+#include <optional>
 
 class YButton;
 class YCheckBox;
@@ -44,6 +46,17 @@ public:
     void OnUninstall();
     void OnUpdate();
     void OnFinished();
+    // The display is gone: a removal that has begun goes on to its end without the window and
+    // its outcome is told on standard error (its status reported as always); true then, and also
+    // when the update manager the Update button opened has ended its way. False when neither
+    // began (or the removal was stopped while it waited for another run): nothing was done.
+    bool FinishWithoutDisplay(const YDisplayLost& lost);
+    // Throws the display's loss that ended the update manager opened by the Update button.
+    void ThrowLostDisplay() const
+    {
+        if (m_lostInUpdate)
+            throw *m_lostInUpdate;
+    }
 
     void SetFeedbackTimeout(int milliseconds) noexcept { m_feedbackTimeoutMs = milliseconds; }
 
@@ -94,6 +107,10 @@ private:
     YXMLItem m_state;
     bool m_built = false;
     bool m_running = false;
+    bool m_started = false;
+    bool m_updateEnded = false;
+    // The display lost by the update manager the Update button opened, with nothing done there.
+    std::optional<YDisplayLost> m_lostInUpdate;
     int m_feedbackTimeoutMs = kFeedbackTimeoutMs;
     YControlContent* m_infoContent = nullptr;
     YControlStatusDisplay m_statusDisplay{m_infoContent, false};

@@ -351,30 +351,54 @@ bool YUpdateInstallerWindow::QueryClose()
     return false;
 }
 
-void YUpdateInstallerWindow::OnProcessingFinished()
+YUpdateInstallerWindow::Outcome YUpdateInstallerWindow::ProcessingOutcome()
 {
-    m_processingEnded = true;
-    YWaitForThreadEnd(m_context.GetProcessingThread());
     const YString error = m_context.GetErrorText();
     m_installed = error.IsEmpty() && !m_context.IsCancelled();
     // A package is one item of work, whose bar follows its bytes; a stopped one is not installed.
     const int work = m_package ? 1 : m_context.GetSelectedCount();
     const int done = m_package || !m_totalProgress ? 0 : int(std::lround(m_totalProgress->GetValue()));
-    if (!error.IsEmpty()) {
-        YReportExitStatus(m_context.GetErrorStatus());
-        YShowError(OfferLine(error), this, YString());
-    } else if (m_context.IsCancelled() || (m_stopRequested && !m_package && done < work)) {
-        YReportExitStatus(YExitStatus::kAborted);
-        YShowInformation(
-            OfferLine(YFormatter(YTranslate("The installation has been stopped: {0} of {1} items have been installed."))
-                     .Arg(done)
-                     .Arg(work)
-                     .GetText()),
-            this, YString());
-    } else {
-        YShowInformation(OfferLine(YTranslate("Updates has been successfuly installed.")), this, YString());
-    }
+    if (!error.IsEmpty())
+        return {m_context.GetErrorStatus(), error, false};
+    if (m_context.IsCancelled() || (m_stopRequested && !m_package && done < work))
+        return {YExitStatus::kAborted,
+                YFormatter(YTranslate("The installation has been stopped: {0} of {1} items have been installed."))
+                    .Arg(done)
+                    .Arg(work)
+                    .GetText(),
+                m_context.IsCancelled() && done == 0};
+    return {YExitStatus::kSuccess, YTranslate("Updates has been successfuly installed."), false};
+}
+
+void YUpdateInstallerWindow::OnProcessingFinished()
+{
+    m_processingEnded = true;
+    YWaitForThreadEnd(m_context.GetProcessingThread());
+    const Outcome outcome = ProcessingOutcome();
+    YReportExitStatus(outcome.status);
+    if (!m_context.GetErrorText().IsEmpty())
+        YShowError(OfferLine(outcome.text), this, YString());
+    else
+        YShowInformation(OfferLine(outcome.text), this, YString());
     Close(1);
+}
+
+bool YUpdateInstallerWindow::FinishWithoutDisplay(const YDisplayLost& lost)
+{
+    if (!m_processingStarted)
+        return false;
+    YUpdateProcessingThread& thread = m_context.GetProcessingThread();
+    if (m_waiting.IsWaiting()) {
+        thread.SignalStop();
+        m_context.GetNetStop().Stop();
+    }
+    YWaitForThreadEnd(thread);
+    const Outcome outcome = ProcessingOutcome();
+    if (outcome.nothingDone)
+        return false;
+    YReportExitStatus(outcome.status);
+    YTellWithoutDisplay(lost, outcome.text);
+    return true;
 }
 
 // ---- the index fetch ----
@@ -448,12 +472,22 @@ void YRunUpdateInstaller(int timeoutMs)
     window->Show();
     window->UpdateWindow();
     window->StartIndexFetch();
-    window->ShowModal(YControl::KeepOwner());
+    try {
+        window->ShowModal(YControl::KeepOwner());
+    } catch (const YDisplayLost& lost) {
+        if (!window->FinishWithoutDisplay(lost))
+            throw;
+    }
 }
 
 bool YRunPackageInstaller(YXMLItem& package, YStream& source)
 {
     auto window = std::make_unique<YUpdateInstallerWindow>(&package, &source);
-    window->ShowModal(YControl::KeepOwner());
+    try {
+        window->ShowModal(YControl::KeepOwner());
+    } catch (const YDisplayLost& lost) {
+        if (!window->FinishWithoutDisplay(lost))
+            throw;
+    }
     return window->WasInstalled();
 }

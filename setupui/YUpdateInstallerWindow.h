@@ -9,7 +9,9 @@
 #include "setupui/YControlDisplays.h"
 #include "ui/YWindow.h"
 
+enum class YExitStatus : int;
 class YButton;
+class YDisplayLost;
 class YContainer;
 class YLayoutSwitch;
 class YProgressBar;
@@ -78,8 +80,21 @@ public:
     void OnExit();
     void OnProcessingFinished();
     void OnIndexFetched();
+    // The display is gone: the processing that has begun goes on to its end without the window
+    // (a wait for another run ends, as Exit ends it) and its outcome is reported as the exit
+    // status and told on standard error; true then. False when nothing was processed (no
+    // processing began, or it was stopped before its first item was installed).
+    bool FinishWithoutDisplay(const YDisplayLost& lost);
 
 private:
+    // How the processing ended, once its thread has: the status to report and the words for it.
+    struct Outcome {
+        YExitStatus status;
+        YString text;
+        bool nothingDone;
+    };
+    Outcome ProcessingOutcome();
+
     static void OnProcessClick(YEventTarget* target, const YOnClickParams* params);
     static void OnExitClick(YEventTarget* target, const YOnClickParams* params);
     static void OnPackageChecked(YEventTarget* target, const YOnItemParams<YListBoxItem*>* params);

@@ -730,9 +730,10 @@ std::unique_ptr<YWindowBackend> YCreateWindowBackend(bool headlessRequested)
 
 std::unique_ptr<YWindowBackend> YCreateX11WindowBackend(const char* display)
 {
-    return std::make_unique<YX11WindowBackend>(display, [](const std::string& text) {
-        throw YException(YFromSystemText(text), Y_ERROR_GENERAL);
-    });
+    return std::make_unique<YX11WindowBackend>(
+        display,
+        [](const std::string& text) { throw YException(YFromSystemText(text), Y_ERROR_GENERAL); },
+        [](const std::string& text) { throw YDisplayLost(YFromSystemText(text), Y_ERROR_GENERAL); });
 }
 
 YWindowSystem* YCreatePortableWindowSystem(bool headlessRequested)

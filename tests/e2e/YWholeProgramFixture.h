@@ -17,6 +17,7 @@
 #include "platform/YHeadlessWindowBackend.h"
 #include "platform/YPlatformClock.h"
 #include "platform/YPlatformProcess.h"
+#include "setupui/YLicenceSetupPage.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/support/YHeadlessFixture.h"
 #include "tests/support/YTestSandbox.h"
@@ -593,5 +594,25 @@ protected:
     YTestSandbox m_box;
     YUpdateFixtureServer m_server{m_box.Path("server")};
 };
+
+inline void YWholeProgramTest::AcceptDefaults(Driver& driver, YControl& window)
+{
+    auto* wizard = dynamic_cast<YSetupWindow*>(&window);
+    if (!wizard || !wizard->GetCurrentPage())
+        return;
+    const std::string page = Utf8(wizard->GetCurrentPage()->GetName());
+    if (page == "processing")
+        return;
+    if (page == "onsuccess") {
+        driver.Press(window, "Exit", page);
+        return;
+    }
+    if (auto* licence = dynamic_cast<YLicenceSetupPage*>(wizard->GetCurrentPage()))
+        if (licence->GetAgreementBox()->GetCheck() != 1) {
+            driver.Press(window, "licenceagree", page);
+            return;
+        }
+    driver.Press(window, "Next", page);
+}
 
 } // namespace e2e

@@ -19,26 +19,6 @@
 
 namespace e2e {
 
-void YWholeProgramTest::AcceptDefaults(Driver& driver, YControl& window)
-{
-    auto* wizard = dynamic_cast<YSetupWindow*>(&window);
-    if (!wizard || !wizard->GetCurrentPage())
-        return;
-    const std::string page = Utf8(wizard->GetCurrentPage()->GetName());
-    if (page == "processing")
-        return;
-    if (page == "onsuccess") {
-        driver.Press(window, "Exit", page);
-        return;
-    }
-    if (auto* licence = dynamic_cast<YLicenceSetupPage*>(wizard->GetCurrentPage()))
-        if (licence->GetAgreementBox()->GetCheck() != 1) {
-            driver.Press(window, "licenceagree", page);
-            return;
-        }
-    driver.Press(window, "Next", page);
-}
-
 namespace {
 
 constexpr const char* kCorrupt = "The installer is corrupt, please download it again.";

@@ -102,6 +102,17 @@ public:
     YXvfbServer& operator=(const YXvfbServer&) = delete;
 
     const std::string& Display() const { return m_display; }
+    // Ends the server at once, as a crash would: its clients lose their connection.
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+    }
 
 private:
     static constexpr int kReportFd = 3;

@@ -634,6 +634,12 @@ void YWindowSystemPortable::DefaultHandle(YWindowMessage& message)
         PaintWindow(window, message.rect);
         break;
     case WM_CLOSE:
+        // A window blocked by one it shows (a question asked over it) is not asked again: the
+        // blocking window comes to the front, as a close request to a disabled window does.
+        if (window->IsBlocked()) {
+            window->Activate();
+            break;
+        }
         // The window may refuse (a question, work it cannot leave). Never destroys: a window
         // shown by its owner ends its modal loop with 0.
         // A modeless window shown by its owner has no loop to end: it closes as its caption's

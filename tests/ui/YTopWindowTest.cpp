@@ -150,6 +150,49 @@ TEST_F(TopWindowTest, NestedModalDialogsEachEndByInput)
     EXPECT_EQ(inner->GetOwner(), outer.get());
 }
 
+// A taskbar's close requests to a window while it asks a question of its own: the question comes
+// to the front each time and nothing new is asked; once answered, a close request asks again.
+TEST_F(TopWindowTest, CloseRequestsToABlockedWindowBringItsBlockerForward)
+{
+    struct Asking : ScriptedWindow {
+        using ScriptedWindow::ScriptedWindow;
+        bool QueryClose() override
+        {
+            ++asked;
+            return true;
+        }
+        int asked = 0;
+    };
+    auto outer = std::make_unique<Asking>(nullptr, "Outer");
+    outer->SetFlag(YControlFlag::AutoSaveState, false);
+    outer->SetFlag(YControlFlag::MoveToScreenCenter, false);
+    gui.system->SetNativeRect(outer.get(), {100, 100, 399, 299});
+    auto inner = MakeWindow("Inner");
+    int innerResult = -1, askedWhileBlocked = -1;
+    YBackendWindow activeWhileBlocked = 0;
+    outer->actions[u'n'] = [&] {
+        innerResult = inner->ShowModal(outer.get());
+        gui.backend->InjectClose(gui.Native(outer.get()));
+    };
+    inner->actions[u'x'] = [&] {
+        askedWhileBlocked = outer->asked;
+        activeWhileBlocked = gui.backend->GetActiveWindow();
+        inner->Close(5);
+    };
+    OnShown({{"Outer", [&](YControl*) { gui.backend->InjectCharacter(gui.Native(outer.get()), u'n'); }},
+             {"Inner", [&](YControl*) {
+                  gui.backend->Activate(gui.Native(outer.get()));
+                  for (int i = 0; i < 5; ++i)
+                      gui.backend->InjectClose(gui.Native(outer.get()));
+                  gui.backend->InjectCharacter(gui.Native(inner.get()), u'x');
+              }}});
+    EXPECT_EQ(outer->ShowModal(nullptr), 0);
+    EXPECT_EQ(innerResult, 5);
+    EXPECT_EQ(askedWhileBlocked, 0);
+    EXPECT_EQ(activeWhileBlocked, gui.Native(inner.get()));
+    EXPECT_EQ(outer->asked, 1);
+}
+
 TEST_F(TopWindowTest, ConfirmCloseAsksTheQuestion)
 {
     struct Asker : YQuestionAsker {

@@ -1,0 +1,89 @@
+// Close requests from outside (a task bar's or pager's WM_DELETE_WINDOW) to the wizard while it
+// asks whether to leave: the question comes to the front and stays the only one, and one click
+// answers it.
+#include "platform/YX11Probe.h"
+#include "tests/e2e/YWholeProgramFixture.h"
+#include "tests/e2e/x11/YX11ProgramScript.h"
+#include "tests/support/YXvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+TEST(YX11CloseRequest, CloseRequestsDuringTheExitQuestionLeaveOneQuestionThatOneClickAnswers)
+{
+    YTestSandbox box;
+    YXvfbServer server;
+    auto Y = [](const std::string& text) { return YFromSystemText(text); };
+    YPackBuild(Y(DemoFolder() + "/install.xml"), Y(DemoFolder() + "/files"), Y(box.Path("setup.dat")));
+    YPackWriteSfx(Y(Executable()), Y(box.Path("setup.dat")), Y(box.Path("quillmere-setup")));
+    fs::permissions(box.Path("quillmere-setup"), fs::perms(0755));
+    const std::map<std::string, std::string> environment = X11Environment(server);
+    const pid_t installer = StartExecutable(box.Path("quillmere-setup"), {}, box.Path(),
+                                            box.Path("installer"), environment);
+    ASSERT_GT(installer, 0);
+    auto sh = [&](const std::string& name, const std::string& lines) {
+        box.WriteScript(name + ".sh", "program=" + std::to_string(installer) + "\n"
+                                          + X11WindowFunction() + lines);
+        return RunExecutable("/bin/sh", {box.Path(name + ".sh")}, box.Path(), box.Path(name),
+                             environment, YTestSecondsLeft());
+    };
+    // Exit is the right third of the row along the wizard's bottom.
+    const ProgramRun asked = sh("ask", "wizard=$(window $program --name '^Quillmere Notes installer$') || exit 1\n"
+                                       "eval \"$(xdotool getwindowgeometry --shell $wizard)\"\n"
+                                       "xdotool mousemove --window $wizard $((WIDTH * 5 / 6)) $((HEIGHT - 22)) click 1\n"
+                                       "window $program --onlyvisible --name '^Question$' > /dev/null || exit 1\n"
+                                       "echo $wizard\n");
+    ASSERT_EQ(asked.ending.status, 0) << asked.out << asked.err << ReadFile(box.Path("installer.err"));
+    const unsigned long wizard = std::stoul(asked.out);
+
+    YX11Probe probe(server.Display());
+    for (int i = 0; i < 5; ++i) {
+        probe.SendDelete(wizard);
+        probe.Sync();
+        usleep(100000);
+    }
+    // A question the program would still be opening shows within this while.
+    usleep(1000000);
+    auto questions = [&] {
+        const ProgramRun counted = sh("count", "xdotool search --onlyvisible --name '^Question$' | wc -l\n");
+        return counted.out;
+    };
+    EXPECT_EQ(questions(), "1\n");
+
+    // One click on Yes (the left half of the question's buttons) answers it; the wizard turns to
+    // its last page, whose Exit ends the run as left by the user.
+    const ProgramRun answered =
+        sh("answer", "question=$(xdotool search --onlyvisible --name '^Question$' | head -n 1)\n"
+                     "eval \"$(xdotool getwindowgeometry --shell $question)\"\n"
+                     "xdotool mousemove --window $question $((WIDTH / 4)) $((HEIGHT - 21)) click 1\n"
+                     "for wait in $(seq 50); do\n"
+                     "  xdotool search --onlyvisible --name '^Question$' > /dev/null || exit 0\n"
+                     "  kill -0 $program || exit 1\n"
+                     "  sleep 0.1\n"
+                     "done\n"
+                     "exit 1\n");
+    EXPECT_EQ(answered.ending.status, 0) << "a question stayed 5 s after the click\n"
+                                          << answered.out << answered.err;
+    EXPECT_EQ(questions(), "0\n");
+    if (answered.ending.status != 0) {
+        kill(-installer, SIGKILL);
+        Reap(installer, 10);
+        return;
+    }
+    sh("leave", "wizard=$(window $program --name '^Quillmere Notes installer$') || exit 1\n"
+                     "while kill -0 $program 2>/dev/null; do\n"
+                                        "  eval \"$(xdotool getwindowgeometry --shell $wizard)\" || exit 0\n"
+                                        "  xdotool mousemove --window $wizard $((WIDTH / 2)) $((HEIGHT - 22)) click 1 || exit 0\n"
+                                        "  sleep 0.5\n"
+                                        "done\n");
+    const Ending ending = Reap(installer, YTestSecondsLeft());
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 2) << ReadFile(box.Path("installer.err"));
+}
+
+} // namespace
+} // namespace e2e

@@ -43,7 +43,7 @@ public:
 // Every step can be done again: a run killed meanwhile leaves the journal to the next one.
 // Nothing without a journal; one another user could have written (or no regular file) is removed
 // unread and the product left as it is; one of the product's that cannot be read (its check
-// fails, or an earlier build's, which has none, holds a record that is no setup state) throws
+// fails, or it is an earlier build's, which has no check: refused whatever it holds) throws
 // YDamagedJournal and stays, the record as it is. Every folder is reached as the update reached
 // it, never through a level another user could change (such a level throws, naming it). Throws
 // when a file cannot be put back or the record not written: the journal then stays.

@@ -4,12 +4,15 @@
 #include "controls/stml/YSTMLParagraph.h"
 #include "controls/stml/YSTMLTable.h"
 #include "core/YEnumNames.h"
+#include "core/YMulDiv.h"
 #include "drawer/YDrawer.h"
 #include "graphics/YBitmap.h"
 #include "io/xml/YTokenizer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -50,9 +53,24 @@ bool Is(const YAttribute* attribute, const char* name)
     return YString::CompareNoCase(attribute->name, YString(name)) == 0;
 }
 
-// Decimal: an optional '-' and the digits before the first other character; the low bits kept.
-int32_t Decimal(const YString& text) { return int32_t(uint32_t(uint64_t(text.ToInt64(10)))); }
-int16_t Decimal16(const YString& text) { return int16_t(uint16_t(uint64_t(text.ToInt64(10)))); }
+// Decimal: an optional '-' and the digits before the first other character. Digits beyond what
+// any attribute holds stay at a bound past them all, so that a number held at its attribute's
+// bound is never the low bits of a larger one.
+int64_t WideDecimal(const YString& text)
+{
+    constexpr int64_t kBeyond = int64_t(1) << 40;
+    const bool negative = !text.IsEmpty() && text[0] == u'-';
+    int64_t magnitude = 0;
+    for (int i = negative ? 1 : 0; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        magnitude = std::min(kBeyond, magnitude * 10 + (text[i] - u'0'));
+    return negative ? -magnitude : magnitude;
+}
+int32_t Decimal(const YString& text) { return YClampInt32(WideDecimal(text)); }
+int16_t Decimal16(const YString& text)
+{
+    return int16_t(std::clamp<int64_t>(WideDecimal(text), std::numeric_limits<int16_t>::min(),
+                                       std::numeric_limits<int16_t>::max()));
+}
 uint8_t HexByte(const YString& text) { return uint8_t(uint64_t(text.ToInt64(16)) & 0xFF); }
 
 // Eight digits are RRGGBBAA; any other length RRGGBB, opaque.
@@ -145,8 +163,11 @@ std::unique_ptr<YSTMLItem> MakeImage(const YList<YAttribute, 2>& attributes)
     ApplyObjectAttributes(*image, attributes);
     for (const YAttribute* a : attributes) {
         if (Is(a, "number")) {
+            // A number that no tag can be names no slot: the free marker, which never holds one.
+            const int64_t tag = WideDecimal(a->value);
             image->source = YSTMLImage::kSlot;
-            image->value = Decimal(a->value);
+            image->value = int32_t(tag >= 0 && tag <= int64_t(UINT32_MAX) ? uint32_t(tag)
+                                                                          : YTaggedSlot::kFree);
         } else if (Is(a, "id")) {
             image->source = YSTMLImage::kSlot;
             image->value = int32_t(a->value.ToFourCharCode());

@@ -55,6 +55,11 @@ int64_t Resolve(YSTMLContext& context, const YSTMLSize& size, int64_t extent, bo
     }
 }
 
+int32_t ClampSize(int64_t size) noexcept
+{
+    return int32_t(std::clamp<int64_t>(size, 0, std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace YSTMLMath
 
 using namespace YSTMLMath;
@@ -141,7 +146,7 @@ int32_t YSTMLContainer::Layout(YSTMLContext& context, int32_t width, int32_t hei
     int64_t sum = 0;
     for (YSTMLItem* child : children)
         sum += child->Layout(context, width, YClampInt32(heightLeft - sum));
-    laidOutHeight = YClampInt32(std::min<int64_t>(sum, heightLeft));
+    laidOutHeight = ClampSize(std::min<int64_t>(sum, heightLeft));
     return laidOutHeight;
 }
 
@@ -155,7 +160,7 @@ int32_t YSTMLContainer::GetHeightForWidth(YSTMLContext& context, int32_t width,
         sum += child->GetHeightForWidth(context, width, used);
         usedWidth = std::max(usedWidth, used);
     }
-    return YClampInt32(sum);
+    return ClampSize(sum);
 }
 
 int32_t YSTMLContainer::GetMinimalWidth(YSTMLContext& context)
@@ -171,7 +176,7 @@ int32_t YSTMLContainer::GetLineHeight(YSTMLContext& context)
     int64_t sum = 0;
     for (YSTMLItem* child : children)
         sum += child->GetLineHeight(context);
-    return YClampInt32(sum);
+    return ClampSize(sum);
 }
 
 void YSTMLContainer::Draw(YSTMLContext& context, int32_t left, int32_t top, int32_t right,

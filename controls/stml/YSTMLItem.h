@@ -109,4 +109,7 @@ YColor InvertValue(YColor color) noexcept;
 uint8_t ScaleAlpha(uint8_t alpha, int32_t factor) noexcept;
 // A size value in pixels: scaled pixels, a metric, or percent of extent.
 int64_t Resolve(YSTMLContext& context, const YSTMLSize& size, int64_t extent, bool vertical);
+// A height or width as a measure: paddings, borders and spaces below 0 may shrink it to nothing,
+// never below, and sums beyond 32 bits stay at the largest.
+int32_t ClampSize(int64_t size) noexcept;
 } // namespace YSTMLMath

@@ -20,7 +20,7 @@ int64_t Side(YSTMLContext& context, const YSTMLSize& size, int64_t cell, int64_t
              bool vertical)
 {
     if (size.kind == YSTMLSize::kPercent && size.value != 0)
-        return std::max(own, cell * size.value / 100);
+        return std::max(own, YMulDiv(cell, size.value, 100));
     if (size.IsFixed())
         return std::max(own, std::min(cell, Resolve(context, size, 0, vertical)));
     return own;
@@ -47,7 +47,7 @@ int32_t YSTMLObject::Layout(YSTMLContext& context, int32_t, int32_t)
     int64_t result = GetSize(context).height;
     if (height.kind != YSTMLSize::kPercent)
         result = std::max(result, Resolve(context, height, 0, true));
-    laidOutHeight = YClampInt32(result);
+    laidOutHeight = ClampSize(result);
     return laidOutHeight;
 }
 
@@ -138,7 +138,7 @@ YSize YSTMLLine::GetSize(YSTMLContext&)
 {
     // Spaces that eat more than the line leave no room, never a negative height.
     const int64_t height = std::max<int64_t>(0, int64_t(Thickness()) + 2 * int64_t(vspace));
-    return YSize{YClampInt32(2 * int64_t(hspace) + 1), YClampInt32(height)};
+    return YSize{ClampSize(2 * int64_t(hspace) + 1), ClampSize(height)};
 }
 
 void YSTMLLine::DrawObject(YSTMLContext& context, int32_t left, int32_t top, int32_t right,

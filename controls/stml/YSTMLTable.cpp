@@ -33,7 +33,9 @@ int32_t YSTMLTableCell::Layout(YSTMLContext& context, int32_t width, int32_t hei
 {
     const int64_t d2 = 2 * Inset();
     int64_t content = YSTMLContainer::Layout(context, YClampInt32(width - d2), YClampInt32(heightLeft - d2));
-    laidOutHeight = YClampInt32(content + d2);
+    // Room for less than the padding and border leaves the cell the height left, as the content's
+    // own bound would, without that content going below nothing.
+    laidOutHeight = ClampSize(std::min<int64_t>(content + d2, heightLeft));
     return laidOutHeight;
 }
 
@@ -42,8 +44,8 @@ int32_t YSTMLTableCell::GetHeightForWidth(YSTMLContext& context, int32_t width,
 {
     const int64_t d2 = 2 * Inset();
     int64_t result = YSTMLContainer::GetHeightForWidth(context, YClampInt32(width - d2), usedWidth);
-    usedWidth = YClampInt32(usedWidth + d2);
-    return YClampInt32(result + d2);
+    usedWidth = ClampSize(usedWidth + d2);
+    return ClampSize(result + d2);
 }
 
 int32_t YSTMLTableCell::GetMinimalWidth(YSTMLContext& context)
@@ -51,12 +53,12 @@ int32_t YSTMLTableCell::GetMinimalWidth(YSTMLContext& context)
     int64_t result = YSTMLContainer::GetMinimalWidth(context);
     if (width.kind != YSTMLSize::kPercent)
         result = std::max(result, Resolve(context, width, 0, false));
-    return YClampInt32(result + 2 * Inset());
+    return ClampSize(result + 2 * Inset());
 }
 
 int32_t YSTMLTableCell::GetLineHeight(YSTMLContext& context)
 {
-    return YClampInt32(YSTMLContainer::GetLineHeight(context) + 2 * Inset());
+    return ClampSize(YSTMLContainer::GetLineHeight(context) + 2 * Inset());
 }
 
 void YSTMLTableCell::Draw(YSTMLContext& context, int32_t left, int32_t top, int32_t right,
@@ -98,10 +100,10 @@ int64_t YSTMLTableRow::ComputeColumns(YSTMLContext& context, int64_t inner)
         if (cell->autosize) {
             int32_t used = 0;
             cell->GetHeightForWidth(context, kUnbounded, used);
-            cell->columnWidth = YClampInt32(used + d2);
+            cell->columnWidth = ClampSize(used + d2);
             fixed += cell->columnWidth;
         } else if (cell->width.kind != YSTMLSize::kPercent) {
-            cell->columnWidth = YClampInt32(Resolve(context, cell->width, 0, false) + d2);
+            cell->columnWidth = ClampSize(Resolve(context, cell->width, 0, false) + d2);
             fixed += cell->columnWidth;
         } else {
             total += cell->width.value;
@@ -114,7 +116,8 @@ int64_t YSTMLTableRow::ComputeColumns(YSTMLContext& context, int64_t inner)
         if (open == 0)
             break;
         if (IsPercentColumn(*cell) && cell->width.value == 0) {
-            int64_t share = left / open;
+            // Percentages beyond 100 leave the open cells nothing, never less.
+            int64_t share = std::max<int64_t>(left / open, 0);
             cell->width.value = YClampInt32(share);
             left -= share;
             --open;
@@ -122,7 +125,7 @@ int64_t YSTMLTableRow::ComputeColumns(YSTMLContext& context, int64_t inner)
     }
     for (YSTMLTableCell* cell : cells) {
         if (IsPercentColumn(*cell))
-            cell->columnWidth = YClampInt32(YMulDiv(inner - fixed, cell->width.value, 100));
+            cell->columnWidth = ClampSize(YMulDiv(inner - fixed, cell->width.value, 100));
     }
     return fixed;
 }
@@ -142,7 +145,7 @@ int32_t YSTMLTableRow::Layout(YSTMLContext& context, int32_t width, int32_t heig
     } else if (height.IsFixed()) {
         result = std::max(result, std::min<int64_t>(Resolve(context, height, 0, true), heightLeft));
     }
-    laidOutHeight = YClampInt32(result);
+    laidOutHeight = ClampSize(result);
     return laidOutHeight;
 }
 
@@ -151,7 +154,7 @@ int32_t YSTMLTableRow::GetHeightForWidth(YSTMLContext& context, int32_t width,
 {
     if (height.IsFixed()) {
         usedWidth = GetMinimalWidth(context);
-        return YClampInt32(Resolve(context, height, 0, true));
+        return ClampSize(Resolve(context, height, 0, true));
     }
     const int64_t p2 = 2 * Inset();
     int64_t used = Spaces() + p2;
@@ -166,8 +169,8 @@ int32_t YSTMLTableRow::GetHeightForWidth(YSTMLContext& context, int32_t width,
         else if (cell->width.value > 0)
             widestShare = std::max(widestShare, DivideUp(int64_t(cellUsed) * 100, cell->width.value));
     }
-    usedWidth = YClampInt32(used + widestShare);
-    return YClampInt32(tallest + p2);
+    usedWidth = ClampSize(used + widestShare);
+    return ClampSize(tallest + p2);
 }
 
 int32_t YSTMLTableRow::GetMinimalWidth(YSTMLContext& context)
@@ -180,17 +183,17 @@ int32_t YSTMLTableRow::GetMinimalWidth(YSTMLContext& context)
                 widestShare,
                 DivideUp(int64_t(cell->GetMinimalWidth(context)) * 100, cell->width.value));
     }
-    return YClampInt32(fixed + widestShare + Spaces() + 2 * Inset());
+    return ClampSize(fixed + widestShare + Spaces() + 2 * Inset());
 }
 
 int32_t YSTMLTableRow::GetLineHeight(YSTMLContext& context)
 {
     if (height.IsFixed())
-        return YClampInt32(Resolve(context, height, 0, true));
+        return ClampSize(Resolve(context, height, 0, true));
     int64_t tallest = 0;
     for (YSTMLTableCell* cell : cells)
         tallest = std::max<int64_t>(tallest, cell->GetLineHeight(context));
-    return YClampInt32(tallest + 2 * Inset());
+    return ClampSize(tallest + 2 * Inset());
 }
 
 void YSTMLTableRow::Draw(YSTMLContext& context, int32_t left, int32_t top, int32_t right,

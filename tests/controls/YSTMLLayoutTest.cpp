@@ -332,7 +332,7 @@ TEST(YSTMLLayout, MeasuresStayFiniteForHugeAndNegativeSizes)
 
 TEST(YSTMLLayout, LineThicknessStaysWithinZeroAndItsBound)
 {
-    // The number reader keeps the low 32 bits, so huge digits may come back negative.
+    // Digits beyond 32 bits are held at the largest number, never wrapped to a negative one.
     struct Case {
         const char* text;
         int32_t lineHeight;  // the line item's; the word's paragraph starts below it
@@ -341,9 +341,9 @@ TEST(YSTMLLayout, LineThicknessStaysWithinZeroAndItsBound)
     };
     const Case cases[] = {
         {"<hline size=-2147483648>word", 12, 1, 0},
-        {"<hline size=2147483648>word", 12, 1, 0},
+        {"<hline size=2147483648>word", 32767 + 12, 5, 5 + 32767 - 1},
         {"<hline size=-1>word", 12, 1, 0},
-        {"<hline size=4294967297>word", 13, 5, 5},
+        {"<hline size=4294967297>word", 32767 + 12, 5, 5 + 32767 - 1},
         {"<hline size=2147483647>word", 32767 + 12, 5, 5 + 32767 - 1},
         {"<hline size=99999 vspace=0>word", 32767, 0, 32767 - 1},
         {"<hline size=3 vspace=-2147483648>word", 0, 1, 0},
@@ -363,6 +363,188 @@ TEST(YSTMLLayout, LineThicknessStaysWithinZeroAndItsBound)
             EXPECT_EQ(document.drawer.Pixel(150, row) != white,
                       row >= c.firstRow && row <= c.lastRow)
                 << "row " << row;
+    }
+}
+
+// What a document shows for one text: its measures, the laid-out height of every item and the
+// width of every column after a paint, and the painted picture.
+struct STMLNumberOutcome {
+    std::vector<int64_t> measures;
+    std::vector<YColor> pixels;
+};
+
+void CollectSTMLItemSizes(YSTMLItem& item, std::vector<int64_t>& sizes)
+{
+    sizes.push_back(item.laidOutHeight);
+    if (auto* cell = dynamic_cast<YSTMLTableCell*>(&item))
+        sizes.push_back(cell->columnWidth);
+    if (auto* container = dynamic_cast<YSTMLContainer*>(&item))
+        for (YSTMLItem* child : container->children)
+            CollectSTMLItemSizes(*child, sizes);
+    if (auto* row = dynamic_cast<YSTMLTableRow*>(&item))
+        for (YSTMLTableCell* cell : row->cells)
+            CollectSTMLItemSizes(*cell, sizes);
+    if (auto* paragraph = dynamic_cast<YSTMLParagraph*>(&item))
+        for (YSTMLRun* run : paragraph->runs)
+            if (run->object)
+                CollectSTMLItemSizes(*run->object, sizes);
+}
+
+STMLNumberOutcome STMLNumberOutcomeOf(const std::string& text)
+{
+    YBitmap slot0, slot1;
+    slot0.Create(YSize{3, 4}, false);
+    slot1.Create(YSize{7, 8}, false);
+    Document document(text.c_str());
+    document.stml.InsertImage(0, YSTMLImageSlots::kBitmap, &slot0);
+    document.stml.InsertImage(1, YSTMLImageSlots::kBitmap, &slot1);
+    YSTML& stml = document.stml;
+    STMLNumberOutcome outcome;
+    std::vector<int64_t>& m = outcome.measures;
+    for (int32_t width : {200, std::numeric_limits<int32_t>::max()}) {
+        int32_t used = -1;
+        m.push_back(document.Height(width, &used));
+        m.push_back(used);
+    }
+    m.push_back(stml.GetMinimalWidth(&document.drawer, -1));
+    m.push_back(stml.GetLineHeight(&document.drawer, -1));
+    m.push_back(stml.GetWidthForHeight(&document.drawer, 10, -1));
+    // Laid out with all the room there is below, then into the picture.
+    stml.Draw(&document.drawer, 0, 0, 399, std::numeric_limits<int32_t>::max(), 0, -1,
+              YColor{0, 0, 0, 0});
+    CollectSTMLItemSizes(stml, m);
+    document.drawer.Bitmap().Fill(STMLTestDrawer::kBackground);
+    document.Draw(399);
+    CollectSTMLItemSizes(stml, m);
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 400; ++x)
+            outcome.pixels.push_back(document.drawer.Pixel(x, y));
+    return outcome;
+}
+
+bool operator==(const STMLNumberOutcome& a, const STMLNumberOutcome& b)
+{
+    return a.measures == b.measures && a.pixels == b.pixels;
+}
+
+// Every decimal number of every attribute, at and beyond the bounds of 32 and 64 bits: a number
+// beyond its attribute's bound (32 or 16 bits) lays out, measures and paints as the bound does,
+// never as the low bits that are left of it; "1e30" is its digits before the "e", 1; and no
+// measure, laid-out height or column width is ever negative. Sizes are also read as percentages.
+TEST(YSTMLLayout, NumbersBeyondTheirBoundsSaturateInEveryAttribute)
+{
+    struct Attribute {
+        const char* text;  // "#" stands for the number
+        int bits;          // 16 or 32
+    };
+    const Attribute attributes[] = {
+        {"<p singleline=#>aa bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp qq rr ss tt uu vv", 32},
+        {"<p invert=#>word", 32},
+        {"<tr height=#><td>x", 32},
+        {"<tr height=#%><td>x", 32},
+        {"<tr padding=#><td>x", 16},
+        {"<tr cellspaces=#><td>x<td>y", 16},
+        {"<tr border=#><td>x", 16},
+        {"<tr><td width=#>x<td>y", 32},
+        {"<tr><td width=#%>x<td>y", 32},
+        {"<tr><td padding=#>x", 16},
+        {"<tr><td border=#>x", 16},
+        {"<tr><td autosize=#>x<td>y", 32},
+        {"<tr><td invert=#>x", 32},
+        {"<img icon=question width=#>x", 32},
+        {"<img icon=question width=#%>x", 32},
+        {"<img icon=question height=#>x", 32},
+        {"<img icon=question height=#%>x", 32},
+        {"<img number=#>x", 32},
+        {"<hline width=#>", 32},
+        {"<hline width=#%>", 32},
+        {"<hline height=#>", 32},
+        {"<hline height=#%>", 32},
+        {"<hline size=#>", 32},
+        {"<hline alpha=#>", 32},
+        {"<hline hspace=#>", 32},
+        {"<hline vspace=#>", 32},
+        {"<rectangle width=#>", 32},
+        {"<rectangle width=#%>", 32},
+        {"<rectangle height=#>", 32},
+        {"<rectangle height=#%>", 32},
+        {"<indicator value=1 width=#>", 32},
+        {"<indicator value=1 width=#%>", 32},
+        {"<indicator value=1 height=#>", 32},
+        {"<indicator value=1 height=#%>", 32},
+        {"<li size=#>x", 32},
+    };
+    // Each group lays out as its first number.
+    const std::vector<std::vector<const char*>> groups = {
+        {"2147483647", "2147483648", "4294967295", "4294967296", "9223372036854775807",
+         "99999999999999999999"},
+        {"-2147483648", "-9223372036854775808", "-99999999999999999999"},
+        {"1", "1e30"},
+        {"-1"},
+    };
+    const auto replace = [](std::string text, const std::string& number) {
+        return text.replace(text.find('#'), 1, number);
+    };
+    for (const Attribute& attribute : attributes) {
+        for (std::vector<const char*> group : groups) {
+            // A 16-bit attribute's bounds.
+            if (attribute.bits == 16 && group[0] == std::string("2147483647"))
+                group.insert(group.begin(), "32767");
+            if (attribute.bits == 16 && group[0] == std::string("-2147483648"))
+                group.insert(group.begin(), "-32768");
+            const STMLNumberOutcome first = STMLNumberOutcomeOf(replace(attribute.text, group[0]));
+            for (const char* number : group) {
+                const std::string text = replace(attribute.text, number);
+                SCOPED_TRACE(text);
+                const STMLNumberOutcome outcome =
+                    number == group[0] ? first : STMLNumberOutcomeOf(text);
+                for (size_t i = 0; i < outcome.measures.size(); ++i)
+                    EXPECT_GE(outcome.measures[i], 0) << "measure " << i;
+                EXPECT_TRUE(outcome == first) << "not as " << group[0];
+            }
+        }
+    }
+
+    // The indicator's real numbers are read as the C library reads them ("1e30" is 1e30), and
+    // none of them makes a measure negative.
+    const std::vector<const char*> reals = {"2147483648", "9223372036854775807",
+                                            "99999999999999999999", "-2147483648", "-1", "1e30",
+                                            "-1e30", "1e400"};
+    for (const char* attribute : {"value", "min", "max", "middle"}) {
+        for (const char* number : reals) {
+            const std::string text =
+                std::string("<indicator ") + attribute + "=" + number + " width=50 height=9>";
+            SCOPED_TRACE(text);
+            const STMLNumberOutcome outcome = STMLNumberOutcomeOf(text);
+            for (size_t i = 0; i < outcome.measures.size(); ++i)
+                EXPECT_GE(outcome.measures[i], 0) << "measure " << i;
+        }
+    }
+
+    // The numbers the markup gave and what became of them, told exactly.
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* text;
+        int32_t width;
+        int32_t height;
+        int32_t used;
+    };
+    const Case cases[] = {
+        {"<tr height=2147483648><td>x", 200, kMax, 10 + 4},
+        {"<tr height=9223372036854775807><td>x", 200, kMax, 10 + 4},
+        {"<tr><td width=99999999999999999999>x", 200, 10 + 4, kMax},
+        {"<tr><td width=4294967295>x", 200, 10 + 4, kMax},
+        // 1 percent: a column of 2 pixels, where only the cell's padding (4) is used.
+        {"<tr><td width=1e30%>x<td>y", 200, 10 + 4, 4 * 100},
+        // No room is left inside a padding of 32767: the cell keeps only its own padding.
+        {"<tr padding=4294967295><td>x", 200, 10 + 4 + 2 * 32767, 4 + 2 * 32767},
+        {"<hline size=4294967297>", 200, 32767 + 12, 13},
+    };
+    for (const Case& c : cases) {
+        Document document(c.text);
+        int32_t used = -1;
+        EXPECT_EQ(document.Height(c.width, &used), c.height) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
     }
 }
 

@@ -1,6 +1,7 @@
 // The lock of the runs that work in one folder: alone for the first, shared by the others, on a
 // file only its user can open, gone with the last run.
 #include "platform/YPlatformRunLock.h"
+#include "tests/support/YTestDeadline.h"
 #include "tests/support/YTestSandbox.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -216,6 +218,7 @@ TEST(PlatformRunLock, ALiveRunsLockOpenedToOthersIsNeverTakenAway)
 
 // Runs on threads, each with its own descriptor as a process has, counting while they hold the lock
 // alone (the sweep of what killed runs left) and while they work: a run alone never meets another.
+// Waits sleep, so that runs stay quick beside busy processors.
 class RunLockRuns {
 public:
     explicit RunLockRuns(const YPlatformDirectory& folder) : m_folder(folder) {}
@@ -223,7 +226,12 @@ public:
     // One run: takes the lock, sweeps when alone, shares it and works, lets it go.
     bool Run()
     {
-        const YPlatformRunLock::Wait wait = [] {
+        bool waited = false;
+        const YPlatformRunLock::Wait wait = [this, &waited] {
+            if (!waited) {
+                waited = true;
+                ++m_waiting;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(20));
             return true;
         };
@@ -235,8 +243,7 @@ public:
             if (m_alone.fetch_add(1) != 0 || m_working.load() != 0)
                 ++m_meetings;
             // Long enough for the others to come and go meanwhile.
-            for (int i = 0; i < 200; ++i)
-                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
             if (m_alone.fetch_sub(1) != 1 || m_working.load() != 0)
                 ++m_meetings;
             if (const int error = lock.Share(wait))
@@ -252,6 +259,8 @@ public:
 
     int Meetings() const { return m_meetings.load(); }
     int Alones() const { return m_alones.load(); }
+    // Runs that have waited at least once.
+    int Waiting() const { return m_waiting.load(); }
     int Failures() const { return m_failures.load(); }
     // strerror of the first failure.
     std::string FirstError() const { return m_failures.load() ? strerror(m_firstError.load()) : ""; }
@@ -265,8 +274,8 @@ private:
     }
 
     const YPlatformDirectory& m_folder;
-    std::atomic<int> m_alone{0}, m_working{0}, m_meetings{0}, m_alones{0}, m_failures{0};
-    std::atomic<int> m_firstError{0};
+    std::atomic<int> m_alone{0}, m_working{0}, m_meetings{0}, m_alones{0}, m_waiting{0};
+    std::atomic<int> m_failures{0}, m_firstError{0};
 };
 
 // Four runs over and over: the last of a round removes the file while the next ones open it. A
@@ -289,36 +298,59 @@ TEST(PlatformRunLock, ARunAloneNeverMeetsAnotherRun)
 }
 
 // Four runs start at once over something at the lock's name that is not a lock of the user's
-// alone: one of them clears it, and what another makes meanwhile is never taken away.
+// alone: one of them clears it, and what another makes meanwhile is never taken away. Each round
+// the test holds the guard, as a run clearing the name would, until all four have met the stranger
+// and wait for it: none may clear the name or hold the lock meanwhile; then it lets go and the
+// four race for the guard together.
 TEST(PlatformRunLock, RunsThatMeetAStrangerAtTheNameAtOnceAreNeverAloneTogether)
 {
     RunLockBox fixture;
     fixture.box.WriteFile("target", "precious");
+    const std::string lockName = std::string("work/") + kRunLockName;
+    const std::string guardPath = fixture.Lock() + YPlatformRunLock::kGuardSuffix;
     const std::function<void()> plants[] = {
         [&] {
-            fixture.box.WriteFile(std::string("work/") + kRunLockName, "");
+            fixture.box.WriteFile(lockName, "");
             ASSERT_EQ(chmod(fixture.Lock().c_str(), 0644), 0);
         },
-        [&] { fixture.box.MakeLink(fixture.box.Path("target"), std::string("work/") + kRunLockName); },
+        [&] { fixture.box.MakeLink(fixture.box.Path("target"), lockName); },
         [&] { ASSERT_EQ(mkfifo(fixture.Lock().c_str(), 0600), 0); },
     };
+    const auto strangerThere = [&] {
+        struct stat info {};
+        return lstat(fixture.Lock().c_str(), &info) == 0
+               && (!S_ISREG(info.st_mode) || (info.st_mode & 077) != 0);
+    };
+    constexpr int kRuns = 4;
     RunLockRuns runs(fixture.folder);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 30 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         fs::remove(fixture.Lock());
         plants[round % 3]();
-        std::atomic<int> ready{0};
+        const int guard = open(guardPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(guard, 0) << strerror(errno);
+        ASSERT_EQ(flock(guard, LOCK_EX | LOCK_NB), 0);
+        const int waitingBefore = runs.Waiting();
+        const int alonesBefore = runs.Alones();
         std::vector<std::thread> threads;
-        for (int i = 0; i < 4; ++i)
-            threads.emplace_back([&] {
-                ++ready;
-                while (ready.load() < 4)
-                    std::this_thread::yield();
-                runs.Run();
-            });
+        for (int i = 0; i < kRuns; ++i)
+            threads.emplace_back([&runs] { runs.Run(); });
+        const auto deadline = YTestDeadline();
+        while (runs.Waiting() - waitingBefore < kRuns && runs.Alones() == alonesBefore
+               && runs.Failures() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        EXPECT_EQ(runs.Waiting() - waitingBefore, kRuns) << "runs that wait for the guard";
+        EXPECT_EQ(runs.Alones(), alonesBefore) << "a run alone while another clears the name";
+        EXPECT_TRUE(strangerThere()) << "cleared while another holds the guard";
+        // Let go as a clearing run does: the name goes while it is held.
+        EXPECT_EQ(unlink(guardPath.c_str()), 0);
+        close(guard);
         for (std::thread& thread : threads)
             thread.join();
+        EXPECT_GT(runs.Alones(), alonesBefore) << "nobody cleared the name";
     }
     EXPECT_EQ(runs.Failures(), 0) << runs.FirstError();
     EXPECT_EQ(runs.Meetings(), 0) << "of " << runs.Alones() << " runs alone";
     EXPECT_EQ(fixture.box.ReadFile("target"), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(guardPath)));
 }

@@ -652,3 +652,47 @@ TEST_F(YWebDownloaderRun, EverySpellingOfItsOwnFilesIsRefusedAsTheBareName)
 }
 
 } // namespace e2e
+
+namespace e2e {
+
+// The example of the docs (examples/downloader): its definition, made a program by ypack as the
+// docs make it, downloads the files its mirror's index lists, each whole as the demo's own; run
+// again it finds nothing left to fetch.
+TEST_F(YWebDownloaderRun, TheDocsExampleDownloadsFromItsMirror)
+{
+    const std::string example = Y_TEST_SOURCE_DIR "/examples/downloader";
+    fs::copy(example + "/mirror", Path("www/example"), fs::copy_options::recursive);
+    std::string definition = ReadFile(example + "/quillmere.xml");
+    const std::string docsMirror = "http://127.0.0.1:8080";
+    ASSERT_NE(definition.find(docsMirror), std::string::npos) << definition;
+    definition.replace(definition.find(docsMirror), docsMirror.size(), Mirror("example"));
+    m_box.WriteFile("quillmere.xml", definition);
+    m_box.MakeDirectory("media");
+    YPackWriteSfx(Y(Executable()), Y(Path("quillmere.xml")), Y(Path("media/quillmere")));
+    fs::permissions(Path("media/quillmere"), fs::perms(0755));
+
+    const std::string downloaded = "The software has successfuly been downloaded.";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        m_server.ClearRequests();
+        const Ending ending = Download(nullptr, {}, "media/quillmere");
+        ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window (Quillmere downloader)",
+                                                   "box " + downloaded}))
+            << Err();
+        EXPECT_EQ(Answered(), std::vector<std::string>{downloaded});
+        const std::string folder = Path("media/quillmere.download");
+        for (const auto& [name, original] :
+             {std::pair<std::string, std::string>{"licence.txt", "licence.txt"},
+              {"docs/manual.txt", "program/docs/manual.txt"},
+              {"docs/changes.txt", "program/docs/changes.txt"}})
+            EXPECT_TRUE(ReadFile(folder + "/" + name) == ReadFile(DemoFolder() + "/files/" + original))
+                << name;
+        EXPECT_TRUE(fs::is_regular_file(folder + "/downloader.dat"));
+        // Three files in six parts and the index the first time, nothing the second.
+        EXPECT_EQ(m_server.Requests().size(), run == 1 ? 7u : 0u);
+    }
+}
+
+} // namespace e2e

@@ -170,12 +170,16 @@ bool Fetch(const YString& url, int redirects, int64_t limit, YMemoryStream& body
     }
 }
 
-// Whether a name of the index would lead to one of the downloader's own files: the state, the
-// runs' lock or its guard, at the top of the folder.
+// Whether a name of the index would lead to one of the downloader's own files (the state, the
+// runs' lock or its guard, at the top of the folder) or below one. Judged by the levels the walk
+// into the folder makes of it: "./downloader.dat", ".\downloader.dat" and "downloader.dat/" are
+// the state. A ".." the walk refuses is refused before, as a name that leaves the folder.
 bool IsDownloaderOwnName(const YString& name)
 {
-    const std::string text = YToSystemText(name);
-    const std::string first = text.substr(0, text.find('/'));
+    std::vector<std::string> levels;
+    if (YPlatformPathNames(YToSystemText(name), levels) != 0 || levels.empty())
+        return false;
+    const std::string& first = levels.front();
     return first == kStateFileName || first == kRunLockName
            || first == std::string(kRunLockName) + YPlatformRunLock::kGuardSuffix;
 }

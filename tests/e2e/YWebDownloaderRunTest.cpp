@@ -2,6 +2,8 @@
 // compressed one), every box answered as a person would once it is up, the exit status read.
 // Mirrors that fail in every way, a cancel, a good mirror whose installer runs, and a download
 // folder into which another user planted files or which another user's link stands for.
+#include "platform/YPlatformDirectory.h"
+#include "platform/YPlatformRunLock.h"
 #include "tests/e2e/YDownloaderFixture.h"
 #include "tests/support/YAccessList.h"
 #include "tests/support/YLinkSwapRace.h"
@@ -552,6 +554,145 @@ TEST_F(YWebDownloaderRun, OnlyThisDownloadsOwnRunsDecideItsStateAndProgress)
     ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
     EXPECT_EQ(ending.status, 0) << Err();
     EXPECT_EQ(Await(Path("marker"), "ours\n"), "ours\n");
+}
+
+} // namespace e2e
+
+namespace e2e {
+
+// The downloader's own files are judged by the names the walk into the download folder makes of
+// an index's name ('\' as '/', "." and empty levels dropped), for files, folders and names below
+// them: each such spelling is refused as the bare name is ("Invalid file contents.", status 4)
+// before anything else is fetched, and a live run's lock and everything else in the folder stay
+// as they were. Names that only look alike are downloaded.
+TEST_F(YWebDownloaderRun, EverySpellingOfItsOwnFilesIsRefusedAsTheBareName)
+{
+    const DownloadFile notes{"notes.txt", "notes", {"some ", "notes\n"}};
+    const struct {
+        std::string name;
+        bool folder;
+    } cases[] = {
+        {"downloader.dat", false},
+        {"./downloader.dat", false},
+        {".\\downloader.dat", false},
+        {".//downloader.dat", false},
+        {"././downloader.dat", false},
+        {"./.downloader.lock", false},
+        {"./.downloader.lock.clearing", false},
+        {"downloader.dat\\sub", false},
+        {"downloader.dat/sub", false},
+        {".downloader.lock\\x", false},
+        {".\\.downloader.lock.clearing/x", false},
+        {"docs/../downloader.dat", false},
+        {"./.downloader.lock.clearing", true},
+        {"downloader.dat", true},
+        {".downloader.lock", true},
+        {"./downloader.dat/", true},
+        {".downloader.lock.clearing/", true},
+        {".\\.downloader.lock\\inside", true},
+        {"././/downloader.dat/sub", true},
+        {"docs/../.downloader.lock", true},
+    };
+    const std::string folder = Path("media/quill");
+    const std::string lock = folder + "/.downloader.lock";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder ? "folder " : "file ") + c.name);
+        if (c.folder)
+            Publish("m", {notes}, {c.name});
+        else
+            Publish("m", {{c.name, "own", {"served ", "bytes\n"}}, notes});
+        Media(Definition(Mirror("m")));
+        m_box.MakeDirectory("media/quill");
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        // Another run of the download under way holds the runs' lock.
+        YPlatformDirectory directory;
+        ASSERT_EQ(directory.Open(folder), 0);
+        YPlatformRunLock live;
+        ASSERT_EQ(live.Take(directory, ".downloader.lock"), 0);
+        ASSERT_EQ(live.Share(), 0);
+        struct stat held {};
+        ASSERT_EQ(lstat(lock.c_str(), &held), 0);
+        const std::string before = YChecksumListing(folder);
+        m_server.ClearRequests();
+
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+        EXPECT_EQ(ending.status, 4) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, "box Invalid file contents."}))
+            << Err();
+        EXPECT_EQ(Answered(), std::vector<std::string>{"Invalid file contents."});
+        EXPECT_EQ(YChecksumListing(folder), before);
+        struct stat after {};
+        ASSERT_EQ(lstat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, held.st_ino);
+        for (const std::string& request : m_server.Requests())
+            EXPECT_NE(request.find("/m/Quill/INDEX.ZIP"), std::string::npos) << request;
+    }
+
+    SCOPED_TRACE("names that look alike");
+    const std::vector<DownloadFile> alike = {
+        {"docs/downloader.dat", "inner", {"inner ", "state\n"}},
+        {"Downloader.dat", "capital", {"capital\n"}},
+        {"downloader.dat.txt", "longer", {"longer\n"}},
+        {"./.downloader.locks", "locks", {"locks\n"}},
+    };
+    Publish("m", alike, {"docs", "./sub/.downloader.lock.clearing"});
+    Media(Definition(Mirror("m")));
+    const Ending ending = Download();
+    ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+    EXPECT_EQ(ending.status, 0) << Err();
+    EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow,
+                                               "box The software has successfuly been downloaded."}))
+        << Err();
+    for (const DownloadFile& file : alike)
+        EXPECT_EQ(ReadFile(folder + "/" + file.name), file.Contents()) << file.name;
+    EXPECT_TRUE(fs::is_directory(folder + "/sub/.downloader.lock.clearing"));
+    EXPECT_TRUE(fs::is_regular_file(folder + "/downloader.dat"));
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+} // namespace e2e
+
+namespace e2e {
+
+// The example of the docs (examples/downloader): its definition, made a program by ypack as the
+// docs make it, downloads the files its mirror's index lists, each whole as the demo's own; run
+// again it finds nothing left to fetch.
+TEST_F(YWebDownloaderRun, TheDocsExampleDownloadsFromItsMirror)
+{
+    const std::string example = Y_TEST_SOURCE_DIR "/examples/downloader";
+    fs::copy(example + "/mirror", Path("www/example"), fs::copy_options::recursive);
+    std::string definition = ReadFile(example + "/quillmere.xml");
+    const std::string docsMirror = "http://127.0.0.1:8080";
+    ASSERT_NE(definition.find(docsMirror), std::string::npos) << definition;
+    definition.replace(definition.find(docsMirror), docsMirror.size(), Mirror("example"));
+    m_box.WriteFile("quillmere.xml", definition);
+    m_box.MakeDirectory("media");
+    YPackWriteSfx(Y(Executable()), Y(Path("quillmere.xml")), Y(Path("media/quillmere")));
+    fs::permissions(Path("media/quillmere"), fs::perms(0755));
+
+    const std::string downloaded = "The software has successfuly been downloaded.";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        m_server.ClearRequests();
+        const Ending ending = Download(nullptr, {}, "media/quillmere");
+        ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+        EXPECT_EQ(ending.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window (Quillmere downloader)",
+                                                   "box " + downloaded}))
+            << Err();
+        EXPECT_EQ(Answered(), std::vector<std::string>{downloaded});
+        const std::string folder = Path("media/quillmere.download");
+        for (const auto& [name, original] :
+             {std::pair<std::string, std::string>{"licence.txt", "licence.txt"},
+              {"docs/manual.txt", "program/docs/manual.txt"},
+              {"docs/changes.txt", "program/docs/changes.txt"}})
+            EXPECT_TRUE(ReadFile(folder + "/" + name) == ReadFile(DemoFolder() + "/files/" + original))
+                << name;
+        EXPECT_TRUE(fs::is_regular_file(folder + "/downloader.dat"));
+        // Three files in six parts and the index the first time, nothing the second.
+        EXPECT_EQ(m_server.Requests().size(), run == 1 ? 7u : 0u);
+    }
 }
 
 } // namespace e2e

@@ -290,6 +290,133 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalled
     }
 }
 
+// An installation killed once its first record is saved: right after it (before the uninstall
+// entry) and at the rename of one of its files into place. The product lacks some of what it
+// installs. The update manager and the update packages of both kinds tell that the installation
+// in its folder was not finished and ask to install again (3), and change nothing, the killed
+// run's temporaries and lock included; without the uninstall entry a package finds no
+// installation (1). The installer run again finishes it, and the update manager then updates the
+// product, which is the same as one installed whole and updated.
+TEST_F(YKilledInstall, AnInstallationKilledAfterItsFirstRecordTakesNoUpdateUntilInstalledAgain)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    // Update 1.1, offered by the server and as an update package; a package of another file.
+    const std::string files = R"(
+    <files name="Notebook" path="program">
+        <file name="quillmere.sh" op="update"/>
+        <dir name="docs" op="update"><file name="changes.txt" op="update"/></dir>
+        <file name="tips.txt" op="create"/>
+    </files>
+</install>)";
+    m_box.WriteFile("update/install.xml",
+                    R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Notes.</updateinformation>)"
+                        + files);
+    m_box.WriteFile("package/install.xml",
+                    R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    <updateinformation name="Tips" package="1" time="2027-03-01 08:00:00">Tips.</updateinformation>)"
+                        + files);
+    for (const char* folder : {"update", "package"}) {
+        m_box.WriteFile(std::string(folder) + "/files/program/quillmere.sh", "#!/bin/sh\necho 1.1\n");
+        m_box.WriteFile(std::string(folder) + "/files/program/docs/changes.txt", "1.1  notes\n");
+        m_box.WriteFile(std::string(folder) + "/files/program/tips.txt", "a tip\n");
+        Pack(folder, "update.dat", "quillmere-" + std::string(folder));
+    }
+    m_server.SetUpdate("Quillmere 1.1", Path("update/update.dat"));
+    const auto offerUpdate = [this] {
+        m_server.SetIndex("<updates><update name=\"Quillmere 1.1\" size=\""
+                          + std::to_string(fs::file_size(Path("update/update.dat")))
+                          + "\" time=\"2027-02-01 10:00:00\" filename=\"Quillmere 1.1.dat\">Notes."
+                            "</update></updates>");
+    };
+    const auto updateManager = [this] {
+        return Entry(Main("setup.exe"), {"update"}, Pressing("updateinstaller", "Process"));
+    };
+    // Every file and folder of the sandbox with its bytes.
+    const auto listing = [this] {
+        std::map<std::string, std::string> tree;
+        for (const std::string& name : Sandbox())
+            tree[name] = name.back() == '/' ? "" : ReadFile(Path(name));
+        return tree;
+    };
+
+    // The product installed whole and updated.
+    ASSERT_EQ(Install().status, 0) << Err();
+    offerUpdate();
+    ASSERT_EQ(updateManager().status, 0) << Err();
+    const std::map<std::string, std::string> updated = listing();
+    ASSERT_EQ(updated.at("root/opt/Quillmere Notes/tips.txt"), "a tip\n");
+
+    const std::string unfinished = "box The installation in \"" + Main()
+                                   + "\" has not been finished. Please install the software again.";
+    const std::string noInstallation = std::string("box ") + kNoInstallationText;
+    const struct {
+        const char* what;
+        At at;
+        bool entry;  // whether the uninstall entry names the installed copy
+    } kills[] = {
+        {"right after its first record",
+         [seen = false](const YSyscallKillCall& call) mutable {
+             if (seen)
+                 return true;
+             seen = call.kind == YSyscallKillCall::Rename && call.newName == "setup.state";
+             return false;
+         },
+         false},
+        {"at the rename of quillmere.png into place",
+         [](const YSyscallKillCall& call) {
+             return call.kind == YSyscallKillCall::Rename && call.newName == "quillmere.png";
+         },
+         true},
+    };
+    for (const auto& kill : kills) {
+        SCOPED_TRACE(std::string("killed ") + kill.what);
+        RestoreBefore();
+        const Ending killed = InstallKilled(kill.at);
+        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+        ASSERT_TRUE(fs::exists(Main("setup.state")));
+        ASSERT_FALSE(fs::exists(Main("quillmere.png")));
+        // Not put back from a copy between the runs: the lock's note knows its folders by their
+        // identity.
+        const std::map<std::string, std::string> before = listing();
+
+        const struct {
+            const char* what;
+            std::function<Ending()> run;
+            bool needsEntry;
+        } refusing[] = {
+            {"the update manager", updateManager, false},
+            {"the update package", [this] { return RunPackage(Path("update/quillmere-update")); },
+             true},
+            {"the package", [this] { return RunPackage(Path("package/quillmere-package")); }, true},
+        };
+        for (const auto& next : refusing) {
+            SCOPED_TRACE(next.what);
+            offerUpdate();
+            m_server.ClearRequests();
+            const Ending ending = next.run();
+            ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+            const bool found = kill.entry || !next.needsEntry;
+            EXPECT_EQ(ending.status, found ? 3 : 1) << ReadFile(Path("log")) << Err();
+            EXPECT_EQ(Log(), std::vector<std::string>{found ? unfinished : noInstallation});
+            EXPECT_EQ(m_server.Requests(), std::vector<std::string>()) << "nothing asked for";
+            EXPECT_EQ(listing(), before) << "nothing changed";
+        }
+
+        SCOPED_TRACE("installed again, then updated");
+        const Ending again = Install();
+        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
+        ASSERT_EQ(again.status, 0) << ReadFile(Path("log")) << Err();
+        offerUpdate();
+        const Ending update = updateManager();
+        ASSERT_FALSE(update.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(update.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window updateinstaller",
+                                                   "box Updates has been successfuly installed."}));
+        EXPECT_EQ(listing(), updated);
+    }
+}
+
 // An installation into a second folder, killed once it has made that folder under a temporary
 // name, before renaming it into place: the lock's note names the folder and the temporary. The
 // next run of the first installation (its uninstaller, or a repair) acts in its own places only,

@@ -4,11 +4,15 @@
 // self-replacement before its new copy is renamed into place (the next run of any mode removes the
 // copy's temporary), and an update among its exchanges with its journal then cut short, zeroed or
 // changed as damaged storage could (the next run tells the damaged journal and leaves the record
-// as it is, or installs one version anew).
+// as it is, or installs one version anew); an installation killed after its first record (no
+// update goes over it until it is installed again), and one killed while it makes a folder in
+// another place (the next run of the first installation removes what it left there).
 #include "app/YFileProcessor.h"
+#include "app/YProductLock.h"
 #include "controls/YEdit.h"
 #include "core/YSystemText.h"
 #include "io/hash/YMD5Stream.h"
+#include "platform/YPlatformDirectory.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YKilledRunFixture.h"
 
@@ -417,17 +421,31 @@ TEST_F(YKilledInstall, AnInstallationKilledAfterItsFirstRecordTakesNoUpdateUntil
     }
 }
 
-// An installation into a second folder, killed once it has made that folder under a temporary
-// name, before renaming it into place: the lock's note names the folder and the temporary. The
-// next run of the first installation (its uninstaller, or a repair) acts in its own places only,
-// and keeps those lines for a run that acts there: an installation into the second folder then
-// removes the temporary, and the uninstallers leave nothing.
-TEST_F(YKilledInstall, ANoteOfARunKilledInAnotherFolderOutlivesTheRunsOfTheFirst)
+// An installation into a second folder, killed while it makes that folder under a temporary name
+// (before the temporary is made, before its mode is set, before it is renamed into place): the
+// lock's note names the folder and the temporary. The next run of the first installation (its
+// uninstaller, or a repair) holds the product's lock, so the killed run is gone: the empty
+// temporary of the program's own form goes, its lines with it, and so does the lock's file; the
+// uninstaller leaves the sandbox as it was before anything was installed. The second folder still
+// installs, and its uninstaller leaves nothing.
+TEST_F(YKilledInstall, AFolderARunKilledInAnotherPlaceWasMakingGoesWithTheNextRunOfTheFirst)
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     ASSERT_EQ(Install().status, 0) << Err();
     SaveSandbox("first");
     const std::string other = Root("opt/Other Notes");
+    const std::string prefix =
+        YPlatformDirectory::TemporaryPrefix("Other Notes", kYFolderTemporaryMarker);
+    const std::string lock = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                                  "windows/currentversion/uninstall/.locks/quillmerenotes.lock");
+    const struct {
+        const char* what;
+        YSyscallKillCall::Kind kind;
+    } kills[] = {
+        {"before its temporary is made", YSyscallKillCall::MakeFolder},
+        {"before its temporary's mode is set", YSyscallKillCall::SetMode},
+        {"before its temporary is renamed into place", YSyscallKillCall::Rename},
+    };
     const struct {
         const char* next;
         bool uninstalled;
@@ -436,25 +454,43 @@ TEST_F(YKilledInstall, ANoteOfARunKilledInAnotherFolderOutlivesTheRunsOfTheFirst
         {"the first installation's uninstaller", true, [this] { return Uninstall(); }},
         {"a repair of the first installation", false, [this] { return Install(); }},
     };
-    for (const auto& next : nexts) {
-        SCOPED_TRACE(next.next);
-        RestoreSandbox("first");
-        const Ending killed = InstallInto(other, [](const YSyscallKillCall& call) {
-            return call.kind == YSyscallKillCall::Rename && call.newName == "Other Notes";
-        });
-        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
-        ASSERT_FALSE(fs::exists(other));
-        const Ending ran = next.run();
-        ASSERT_FALSE(ran.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(ran.status, 0) << Err();
-        if (!next.uninstalled) {
-            ASSERT_EQ(Uninstall().status, 0) << Err();
+    // The folder temporaries in the sandbox.
+    const auto temporaries = [this] {
+        std::set<std::string> found;
+        for (const std::string& name : Sandbox())
+            if (name.find(kYFolderTemporaryMarker) != std::string::npos)
+                found.insert(name);
+        return found;
+    };
+    for (const auto& kill : kills)
+        for (const auto& next : nexts) {
+            SCOPED_TRACE(std::string("killed ") + kill.what + ", then " + next.next);
+            RestoreSandbox("first");
+            const Ending killed = InstallInto(other, [&](const YSyscallKillCall& call) {
+                return call.kind == kill.kind
+                       && (kill.kind == YSyscallKillCall::Rename ? call.newName == "Other Notes"
+                                                                 : call.name.rfind(prefix, 0) == 0);
+            });
+            ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+            ASSERT_FALSE(fs::exists(other));
+            ASSERT_NE(ReadFile(lock).find(prefix), std::string::npos) << ReadFile(lock);
+            EXPECT_EQ(temporaries().size(), kill.kind == YSyscallKillCall::MakeFolder ? 0u : 1u);
+
+            const Ending ran = next.run();
+            ASSERT_FALSE(ran.killed) << ReadFile(Path("log"));
+            EXPECT_EQ(ran.status, 0) << Err();
+            EXPECT_EQ(temporaries(), std::set<std::string>());
+            EXPECT_FALSE(fs::exists(lock)) << ReadFile(lock);
+            if (next.uninstalled) {
+                EXPECT_EQ(Sandbox(), m_before);
+            } else {
+                ASSERT_NO_FATAL_FAILURE(UninstallLeavesNothing());
+            }
+            const Ending again = InstallInto(other);
+            ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
+            ASSERT_EQ(again.status, 0) << Err();
+            UninstallLeavesNothing(other + "/setup.exe");
         }
-        const Ending again = InstallInto(other);
-        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
-        ASSERT_EQ(again.status, 0) << Err();
-        UninstallLeavesNothing(other + "/setup.exe");
-    }
 }
 
 } // namespace e2e

@@ -22,9 +22,9 @@ namespace {
 constexpr const char* kDefinitionNotFound =
     "Software definition file has not been found. Please reinstall the application.";
 
-// An installation that did not reach its end is refused before anything, the sweep of what killed
-// runs left included, changes: installing again finishes it, and removes that too. A record that
-// cannot be read here is left to the steps that read it.
+// An installation that did not reach its end is refused before anything changes, the sweep of
+// what killed runs left included: installing again finishes it, and removes that too. A record
+// that cannot be used here is left to the steps that read it, which tell why.
 void RefuseUnfinished(const YString& statePath)
 {
     YXMLItem state;

@@ -173,6 +173,36 @@ void ClearLeftFiles(const YPlatformDirectory& folder, bool main, const std::set<
         folder.DeleteFile(hasCopy ? copy : state);
 }
 
+// Where another run of the product, killed while it made the folder at path outside this run's
+// places, left that folder's temporaries (names of the program's own form for it, from the lock's
+// note): whether none is left. Each that is there goes when it is an empty folder in a holder no
+// other user can change (not even a sticky one others may write), reached by the safe walk; one
+// that holds something, or lies where another user could have put it, stays. The caller holds the
+// product's lock, so the run that noted them is gone.
+bool RemoveStrandedTemporaries(const std::string& path, const std::vector<std::string>& temporaries)
+{
+    YPlatformDirectory holder;
+    YPlatformSafeWalk walk;
+    walk.filesGoIn = true;
+    const int error = YPlatformOpenSafeFolder(ParentOf(path), false, holder, walk);
+    // Without the holder there is nothing at the temporaries' names.
+    if (error == ENOENT)
+        return true;
+    if (error != 0)
+        return false;
+    bool gone = true;
+    for (const std::string& temporary : temporaries) {
+        YPlatformFileStatus status;
+        if (holder.Status(temporary, status) == ENOENT)
+            continue;
+        // Only an empty folder goes; a link at the name is no folder of the run's.
+        if (status.kind == YPlatformFileKind::Directory)
+            holder.RemoveDirectory(temporary);
+        gone = gone && holder.Status(temporary, status) == ENOENT;
+    }
+    return gone;
+}
+
 // Absolute, each once, in their order.
 std::vector<std::string> FolderPaths(const std::vector<YString>& folders)
 {
@@ -267,7 +297,27 @@ std::vector<YString> YInstallFolders::ClearNotedFiles(const YString& mainPath)
             if (std::find(noted.begin(), noted.end(), folder) == noted.end()
                 && std::find(madeHere.begin(), madeHere.end(), folder) == madeHere.end())
                 elsewhere.push_back(folder);
-    m_lock.KeepNoted(elsewhere);
+    // Of those, a folder that never got to its place names nothing once its temporaries are gone:
+    // its lines go with them. One that did stays the product's, for the next run that acts there.
+    std::set<std::string> placed;
+    for (const YString& folder : m_lock.GetLeftFolders())
+        placed.insert(YFolderPathOf(folder));
+    std::map<std::string, bool> keep;
+    std::vector<YString> kept;
+    for (const YString& folder : elsewhere) {
+        const std::string path = YFolderPathOf(folder);
+        if (!keep.count(path)) {
+            std::vector<std::string> temporaries;
+            for (const YProductLock::Making& made : m_lock.GetLeftMakings())
+                if (YFolderPathOf(made.path) == path)
+                    temporaries.push_back(made.temporary);
+            keep[path] = path.empty() || path == "/" || placed.count(path) || temporaries.empty()
+                         || !RemoveStrandedTemporaries(path, temporaries);
+        }
+        if (keep[path])
+            kept.push_back(folder);
+    }
+    m_lock.KeepNoted(kept);
     ForEachHeld(madeHere, m_anchors,
                 [&](const std::string& path, const YPlatformDirectory& holder, const std::string&) {
                     for (const YProductLock::Making& folder : m_lock.GetLeftMakings())

@@ -29,10 +29,13 @@ public:
 
     // What a run that died left in the lock's note, of the folders at the product's places
     // (YProductFolders, the levels the note lists down to a root or place included; the note's
-    // others are passed over): the temporaries of the folders it was making go; in the folders
-    // it made the temporaries of the installation go, and in mainPath an installed copy or a
-    // record found without the other (no uninstaller can use either); then the folders that are
-    // empty. Returns those that still hold something.
+    // others are passed over, their lines kept for a run that acts there): the temporaries of the
+    // folders it was making go; in the folders it made the temporaries of the installation go,
+    // and in mainPath an installed copy or a record found without the other (no uninstaller can
+    // use either); then the folders that are empty. Returns those that still hold something. A
+    // folder elsewhere that never got to its place is forgotten once its temporaries are gone:
+    // each goes when it is an empty folder of the program's own form in a folder no other user
+    // can change (the lock held, the run that noted it is gone).
     std::vector<YString> ClearLeftFolders(const YString& mainPath = YString());
     // Of that, only the temporaries go, for a run that records nothing: the folders and the note
     // stay for the next run of the product that does. Returns the folders that are there.

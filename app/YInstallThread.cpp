@@ -144,6 +144,9 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     const YString statePath = YPathJoin(mainPath, kYSetupStateFileName);
     definition.SetMainPath(mainPath);
     definition.SetAdminRights(m_adminRights);
+    // Every record saved before the last step says so: the product may lack files, menu entries
+    // or registry values, and no update is put over it until an installation finishes it.
+    YMarkInstallationUnfinished(root, true);
 
     const YString startMenu = YGetStartMenuFolder(m_adminRights);
     CheckInstallRights(startMenu);
@@ -259,6 +262,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
         YCreateShortcuts(settings, startMenu, &root);
 
         writeFolders();
+        YMarkInstallationUnfinished(root, false);
         record.Save();
         // The product is this installation's alone now.
         if (damagedJournal)
@@ -266,6 +270,7 @@ void YInstallThread::Install(YRegistryKey& key, YExitStatus& failure)
     } catch (...) {
         YCatchAll("Saving the installation record", [&] {
             writeFolders();
+            YMarkInstallationUnfinished(root, true);
             record.Save();
             // Listed in the record now: the note has served.
             lock.ClearNote();

@@ -180,6 +180,30 @@ void YCheckSetupState(const YXMLItem& state)
     }
 }
 
+void YMarkInstallationUnfinished(YXMLItem& root, bool unfinished)
+{
+    if (unfinished)
+        root.SetAttribute(kYUnfinishedAttribute, YString("1"));
+    else
+        root.RemoveAttribute(kYUnfinishedAttribute);
+}
+
+bool YIsInstallationUnfinished(const YXMLItem& state)
+{
+    return state.GetAttribute(kYUnfinishedAttribute, "0").ToInt64(10) != 0;
+}
+
+void YCheckInstallationFinished(const YXMLItem& state)
+{
+    if (!YIsInstallationUnfinished(state))
+        return;
+    throw YStatusException(YFormatter(YTranslate("The installation in \"{0}\" has not been "
+                                                 "finished. Please install the software again."))
+                               .Arg(state.GetRequiredAttribute("mainpath"))
+                               .GetText(),
+                           Y_ERROR_STREAM, YExitStatus::kCorrupt);
+}
+
 void YCheckRecordFolder(const YXMLItem& state, const YString& statePath)
 {
     const YString mainPath = state.GetRequiredAttribute("mainpath");

@@ -61,6 +61,18 @@ YStatusException YDamagedRecord(const YException& cause,
 // Throws YDamagedRecord unless the record has what every run over it reads first: "name",
 // "mainpath" and "adminrights".
 void YCheckSetupState(const YXMLItem& state);
+// An installation saves its record before its files are in place, so that whatever it ends with
+// can be removed: until its last step the record's root carries this mark, and the last save
+// takes it away. A record without it (a finished installation's, an earlier build's) is a
+// finished one.
+inline constexpr const char* kYUnfinishedAttribute = "unfinished";
+void YMarkInstallationUnfinished(YXMLItem& root, bool unfinished);
+bool YIsInstallationUnfinished(const YXMLItem& state);
+// Throws, for the record of an installation that did not reach its end (the product may lack
+// files, menu entries or registry values), "The installation in \"{0}\" has not been finished.
+// Please install the software again." naming the record's "mainpath" (code 256; the run ends with
+// status corrupt): nothing is put over such a product. Installing again finishes it.
+void YCheckInstallationFinished(const YXMLItem& state);
 // Throws YDamagedRecord unless the record's "mainpath" is the folder that holds statePath, by
 // identity (another spelling of it passes): a record that names another (one an earlier build
 // wrote below a folder whose name it could not keep) would lead a run elsewhere, or find nothing

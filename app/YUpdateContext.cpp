@@ -22,6 +22,23 @@ namespace {
 constexpr const char* kDefinitionNotFound =
     "Software definition file has not been found. Please reinstall the application.";
 
+// An installation that did not reach its end is refused before anything changes, the sweep of
+// what killed runs left included: installing again finishes it, and removes that too. A record
+// that cannot be used here is left to the steps that read it, which tell why.
+void RefuseUnfinished(const YString& statePath)
+{
+    YXMLItem state;
+    try {
+        // Only looked at: nothing is narrowed.
+        YLoadSetupState(state, statePath, false);
+        YCheckSetupState(state);
+        YCheckRecordFolder(state, statePath);
+    } catch (const YException&) {
+        return;
+    }
+    YCheckInstallationFinished(state);
+}
+
 } // namespace
 
 YUpdateContext::YUpdateContext(YUpdateWindowContext& window)
@@ -44,6 +61,7 @@ void YUpdateContext::LoadInstalledState()
     // The update window's start, whether or not anything gets updated; first, so that the state
     // read is the one a killed update was taken back to. One that cannot be taken back leaves a
     // damaged record: told, not offered more updates over.
+    RefuseUnfinished(statePath);
     YSweepKilledRuns(statePath);
     YCheckKilledUpdate(statePath);
     LoadStateFrom(statePath);
@@ -73,6 +91,8 @@ void YUpdateContext::LoadStateFrom(const YString& statePath)
     }
     YCheckSetupState(state);
     YCheckRecordFolder(state, statePath);
+    // Read again under the lock too: an installation may have been killed meanwhile.
+    YCheckInstallationFinished(state);
     const YString mainPath = state.GetRequiredAttribute("mainpath");
     YDateTime installedTime;
     try {

@@ -91,15 +91,17 @@ public:
     // Loads "setup.state" from the current directory, which every caller has made the installed
     // copy's folder, and remembers where it lies as an absolute path (the processing thread saves
     // it there, whatever the current directory is by then). Reads the required "mainpath"; a
-    // missing or unreadable file or a missing "mainpath" throws "Software definition file has not
-    // been found. Please reinstall the application." (code 0) and leaves the context as it was.
-    // A missing or unreadable "time" makes the installed time the start of year 1, so that every
-    // update counts as newer.
+    // missing file throws "Software definition file has not been found. Please reinstall the
+    // application." (code 0), one that cannot be used the damaged record (YDamagedRecord), each
+    // leaving the context as it was. The record of an installation that did not reach its end is
+    // refused before the sweep of killed runs, so that nothing changes
+    // (YCheckInstallationFinished). A missing or unreadable "time" makes the installed time the
+    // start of year 1, so that every update counts as newer.
     void LoadInstalledState();
     // Under the product's lock: reads "setup.state" again from where LoadInstalledState found it,
     // as another run of the product may have changed or removed it meanwhile. False, the context
-    // as it was, when it is gone: the product has been uninstalled. One that cannot be read throws
-    // as LoadInstalledState does.
+    // as it was, when it is gone: the product has been uninstalled. One that cannot be read, or
+    // whose installation has not been finished, throws as LoadInstalledState does.
     bool ReloadInstalledState();
 
     // The root of the state. An installed update or package replaces its contents: pointers to its

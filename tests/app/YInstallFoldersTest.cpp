@@ -327,6 +327,98 @@ TEST_F(YInstallFoldersTest, AFolderARunDiedMakingIsTheNextRunsOnlyWhereItIsTheOn
     }
 }
 
+// A run of the product killed while it made a folder in another place ("o/second", not one of
+// this run's): this run holds the lock, so that run is gone. Its temporary goes when it is the
+// empty folder of the program's own form in a folder no other user can change, and then the note
+// forgets the folder; anything else stays, noted, for a run that acts there.
+TEST_F(YInstallFoldersTest, AFolderARunDiedMakingElsewhereGoesOnlyWhereItIsSurelyItsEmptyTemporary)
+{
+    const std::string temporary = Temporary("second");
+    struct Case {
+        const char* what;
+        std::function<void(YProductLock&)> leave;  // "o" is there before, 0755
+        std::set<std::string> after;               // below "o", once the next run has run
+        bool noted;                                 // whether the note still names the folder
+    };
+    const auto made = [&](YProductLock& lock, const std::string& at) {
+        struct stat status {};
+        ASSERT_EQ(stat(At(at).c_str(), &status), 0);
+        lock.NoteMade(Y("o/second"), temporary, uint64_t(status.st_dev), uint64_t(status.st_ino));
+    };
+    const auto making = [&](YProductLock& lock) {
+        lock.NoteMaking(Y("o/second"), temporary);
+        m_box.MakeDirectory("o/" + temporary);
+    };
+    const Case cases[] = {
+        {"killed before the temporary was made",
+         [&](YProductLock& lock) { lock.NoteMaking(Y("o/second"), temporary); }, {}, false},
+        {"killed once the temporary was made", making, {}, false},
+        {"killed before the rename",
+         [&](YProductLock& lock) {
+             making(lock);
+             made(lock, "o/" + temporary);
+         },
+         {}, false},
+        {"the temporary holding a file",
+         [&](YProductLock& lock) {
+             making(lock);
+             m_box.WriteFile("o/" + temporary + "/notes.txt", "someone's");
+         },
+         {temporary + "/", temporary + "/notes.txt"}, true},
+        {"a link at the temporary's name",
+         [&](YProductLock& lock) {
+             lock.NoteMaking(Y("o/second"), temporary);
+             fs::create_directory_symlink(At("p"), At("o/" + temporary));
+         },
+         {temporary + "@"}, true},
+        {"in a folder others may write",
+         [&](YProductLock& lock) {
+             making(lock);
+             fs::permissions(At("o"), fs::perms(0777));
+         },
+         {temporary + "/"}, true},
+        {"in a sticky folder others may write",
+         [&](YProductLock& lock) {
+             making(lock);
+             fs::permissions(At("o"), fs::perms(01777));
+         },
+         {temporary + "/"}, true},
+        {"renamed into place",
+         [&](YProductLock& lock) {
+             m_box.MakeDirectory("o/second");
+             made(lock, "o/second");
+         },
+         {"second/"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(At("o"));
+        m_box.MakeDirectory("o");
+        m_box.MakeDirectory("p");
+        fs::permissions(At("o"), fs::perms(0755));
+        {
+            YProductLock lock(YString("Product"), m_status, {});
+            c.leave(lock);
+        }
+        {
+            YProductLock next(YString("Product"), m_status, {});
+            YInstallFolders folders(next, {Y("p/main")}, {});
+            folders.ClearLeftFolders(Y("p/main"));
+            next.ClearNote();
+        }
+        fs::permissions(At("o"), fs::perms(0755));
+        // A link as itself, a folder with a '/'.
+        std::set<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(At("o")))
+            left.insert(entry.path().lexically_relative(At("o")).string()
+                        + (entry.is_symlink() ? "@" : entry.is_directory() ? "/" : ""));
+        EXPECT_EQ(left, c.after);
+        YProductLock after(YString("Product"), m_status, {});
+        EXPECT_EQ(!after.GetLeftMakings().empty(), c.noted);
+        after.ClearNote();
+    }
+}
+
 // The temporaries killed runs left in folders of the product's that no note names (made by an
 // earlier run, listed in its record) go: files of the program's own temporary forms, a small
 // file's only with the tag of a file of the product's there, the record's only beside the record,

@@ -82,6 +82,7 @@ TEST_F(YInstallThreadTest, AWholeInstallationWithoutWindows)
     YSetupDefinition saved(*state);
     EXPECT_EQ(Utf8(saved.GetMainPath()), main);
     EXPECT_EQ(Utf8(state->GetAttribute("adminrights", "")), "1");
+    EXPECT_FALSE(state->HasAttribute(kYUnfinishedAttribute)) << "the last save takes the mark";
     const std::vector<YDefinitionComponent> components = saved.GetComponents();
     ASSERT_EQ(components.size(), 2u);
     EXPECT_TRUE(components[0].IsEnabled());
@@ -189,6 +190,11 @@ TEST_F(YInstallThreadTest, AFailedRunEndsWithItsErrorTextAndARecordOfWhatItDid)
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
         EXPECT_EQ(YGetReportedExitStatus(), YExitStatus::kFailed);
         EXPECT_EQ(box.Exists("root/opt/Sample Product/setup.state"), c.record);
+        // Its record says the installation was not finished: no update goes over it.
+        if (c.record) {
+            EXPECT_TRUE(YIsInstallationUnfinished(
+                *ParseXML(YReadFile(box.Path("root/opt/Sample Product/setup.state")))));
+        }
         // The wizard made the chosen folders before the run; a refused run adds nothing to them.
         EXPECT_EQ(box.Exists("root/opt/Sample Product/setup.exe"), c.record);
         EXPECT_EQ(Tree(box.Path("root/usr/share/desktop")), c.desktop);

@@ -568,6 +568,54 @@ TEST_F(YUpdateInstallTest, FailuresChangeNothing)
     EXPECT_EQ(YReadFile(m_main + "/setup.state"), state);
 }
 
+// The record of an installation that did not reach its end (killed, or failed) is refused with
+// the folder named and status corrupt, nothing changed: when the update manager starts, and when
+// it reads the record again under the product's lock. A mark of "0", or none, is a finished one.
+TEST_F(YUpdateInstallTest, AnInstallationNotFinishedIsRefusedBeforeAnythingChanges)
+{
+    const std::string unfinished = "The installation in \"" + m_main
+                                   + "\" has not been finished. Please install the software again.";
+    const std::string finished = YReadFile(m_main + "/setup.state");
+    const auto marked = [&](const char* mark) {
+        auto state = ParseXML(finished);
+        state->SetAttribute(kYUnfinishedAttribute, mark);
+        YSaveSetupState(*state, YFromSystemText(m_main + "/setup.state"));
+    };
+    const auto status = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const YException& e) {
+            return YExitStatusOf(e, YExitStatus::kFailed);
+        }
+        return YExitStatus::kSuccess;
+    };
+
+    // Installed meanwhile, and killed: the update that waited for the lock finds the mark.
+    auto update = Package(kUpdateDefinition, {{"program/sample.bin", kNewSample},
+                                              {"program/new.txt", "new file\n"}});
+    marked("1");
+    const auto before = Snapshot(m_box.Path(""));
+    const char* offer = R"(<update name="U" time="2999-01-01 00:00:00"/>)";
+    EXPECT_YEXCEPTION(Install(offer, *update), unfinished, Y_ERROR_STREAM);
+    EXPECT_EQ(status([&] { Install(offer, *update); }), YExitStatus::kCorrupt);
+    EXPECT_TRUE(Snapshot(m_box.Path("")) == before);
+
+    // At the start of the update manager.
+    fs::current_path(m_main);
+    YUpdateContext starting(m_window);
+    EXPECT_YEXCEPTION(starting.LoadInstalledState(), unfinished, Y_ERROR_STREAM);
+    EXPECT_EQ(status([&] { starting.LoadInstalledState(); }), YExitStatus::kCorrupt);
+    EXPECT_TRUE(Snapshot(m_box.Path("")) == before);
+    for (const char* mark : {"0", ""}) {
+        SCOPED_TRACE(std::string("marked \"") + mark + "\"");
+        marked(mark);
+        EXPECT_NO_THROW(starting.LoadInstalledState());
+    }
+    fs::current_path(m_box.Path(""));
+    EXPECT_FALSE(Install(offer, *update));
+    EXPECT_TRUE(YReadFile(m_main + "/sample.bin") == kNewSample);
+}
+
 TEST_F(YUpdateInstallTest, AnUpdateMayTouchMoreFoldersThanTheProcessMayHoldOpen)
 {
     // A file in each of many folders, under a limit of open files far below their number: put in

@@ -4,11 +4,15 @@
 // self-replacement before its new copy is renamed into place (the next run of any mode removes the
 // copy's temporary), and an update among its exchanges with its journal then cut short, zeroed or
 // changed as damaged storage could (the next run tells the damaged journal and leaves the record
-// as it is, or installs one version anew).
+// as it is, or installs one version anew); an installation killed after its first record (no
+// update goes over it until it is installed again), and one killed while it makes a folder in
+// another place (the next run of the first installation removes what it left there).
 #include "app/YFileProcessor.h"
+#include "app/YProductLock.h"
 #include "controls/YEdit.h"
 #include "core/YSystemText.h"
 #include "io/hash/YMD5Stream.h"
+#include "platform/YPlatformDirectory.h"
 #include "setupui/YSetupWindow.h"
 #include "tests/e2e/YKilledRunFixture.h"
 
@@ -290,17 +294,158 @@ TEST_F(YKilledInstall, AnUpdatesJournalCutOrZeroedIsADamagedRecordUntilInstalled
     }
 }
 
-// An installation into a second folder, killed once it has made that folder under a temporary
-// name, before renaming it into place: the lock's note names the folder and the temporary. The
-// next run of the first installation (its uninstaller, or a repair) acts in its own places only,
-// and keeps those lines for a run that acts there: an installation into the second folder then
-// removes the temporary, and the uninstallers leave nothing.
-TEST_F(YKilledInstall, ANoteOfARunKilledInAnotherFolderOutlivesTheRunsOfTheFirst)
+// An installation killed once its first record is saved: right after it (before the uninstall
+// entry) and at the rename of one of its files into place. The product lacks some of what it
+// installs. The update manager and the update packages of both kinds tell that the installation
+// in its folder was not finished and ask to install again (3), and change nothing, the killed
+// run's temporaries and lock included; without the uninstall entry a package finds no
+// installation (1). The installer run again finishes it, and the update manager then updates the
+// product, which is the same as one installed whole and updated.
+TEST_F(YKilledInstall, AnInstallationKilledAfterItsFirstRecordTakesNoUpdateUntilInstalledAgain)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    // Update 1.1, offered by the server and as an update package; a package of another file.
+    const std::string files = R"(
+    <files name="Notebook" path="program">
+        <file name="quillmere.sh" op="update"/>
+        <dir name="docs" op="update"><file name="changes.txt" op="update"/></dir>
+        <file name="tips.txt" op="create"/>
+    </files>
+</install>)";
+    m_box.WriteFile("update/install.xml",
+                    R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    <updateinformation name="Quillmere 1.1" time="2027-02-01 10:00:00">Notes.</updateinformation>)"
+                        + files);
+    m_box.WriteFile("package/install.xml",
+                    R"(<install name="Quillmere Notes" installationname="QuillmereNotes">
+    <updateinformation name="Tips" package="1" time="2027-03-01 08:00:00">Tips.</updateinformation>)"
+                        + files);
+    for (const char* folder : {"update", "package"}) {
+        m_box.WriteFile(std::string(folder) + "/files/program/quillmere.sh", "#!/bin/sh\necho 1.1\n");
+        m_box.WriteFile(std::string(folder) + "/files/program/docs/changes.txt", "1.1  notes\n");
+        m_box.WriteFile(std::string(folder) + "/files/program/tips.txt", "a tip\n");
+        Pack(folder, "update.dat", "quillmere-" + std::string(folder));
+    }
+    m_server.SetUpdate("Quillmere 1.1", Path("update/update.dat"));
+    const auto offerUpdate = [this] {
+        m_server.SetIndex("<updates><update name=\"Quillmere 1.1\" size=\""
+                          + std::to_string(fs::file_size(Path("update/update.dat")))
+                          + "\" time=\"2027-02-01 10:00:00\" filename=\"Quillmere 1.1.dat\">Notes."
+                            "</update></updates>");
+    };
+    const auto updateManager = [this] {
+        return Entry(Main("setup.exe"), {"update"}, Pressing("updateinstaller", "Process"));
+    };
+    // Every file and folder of the sandbox with its bytes.
+    const auto listing = [this] {
+        std::map<std::string, std::string> tree;
+        for (const std::string& name : Sandbox())
+            tree[name] = name.back() == '/' ? "" : ReadFile(Path(name));
+        return tree;
+    };
+
+    // The product installed whole and updated.
+    ASSERT_EQ(Install().status, 0) << Err();
+    offerUpdate();
+    ASSERT_EQ(updateManager().status, 0) << Err();
+    const std::map<std::string, std::string> updated = listing();
+    ASSERT_EQ(updated.at("root/opt/Quillmere Notes/tips.txt"), "a tip\n");
+
+    const std::string unfinished = "box The installation in \"" + Main()
+                                   + "\" has not been finished. Please install the software again.";
+    const std::string noInstallation = std::string("box ") + kNoInstallationText;
+    const struct {
+        const char* what;
+        At at;
+        bool entry;  // whether the uninstall entry names the installed copy
+    } kills[] = {
+        {"right after its first record",
+         [seen = false](const YSyscallKillCall& call) mutable {
+             if (seen)
+                 return true;
+             seen = call.kind == YSyscallKillCall::Rename && call.newName == "setup.state";
+             return false;
+         },
+         false},
+        {"at the rename of quillmere.png into place",
+         [](const YSyscallKillCall& call) {
+             return call.kind == YSyscallKillCall::Rename && call.newName == "quillmere.png";
+         },
+         true},
+    };
+    for (const auto& kill : kills) {
+        SCOPED_TRACE(std::string("killed ") + kill.what);
+        RestoreBefore();
+        const Ending killed = InstallKilled(kill.at);
+        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+        ASSERT_TRUE(fs::exists(Main("setup.state")));
+        ASSERT_FALSE(fs::exists(Main("quillmere.png")));
+        // Not put back from a copy between the runs: the lock's note knows its folders by their
+        // identity.
+        const std::map<std::string, std::string> before = listing();
+
+        const struct {
+            const char* what;
+            std::function<Ending()> run;
+            bool needsEntry;
+        } refusing[] = {
+            {"the update manager", updateManager, false},
+            {"the update package", [this] { return RunPackage(Path("update/quillmere-update")); },
+             true},
+            {"the package", [this] { return RunPackage(Path("package/quillmere-package")); }, true},
+        };
+        for (const auto& next : refusing) {
+            SCOPED_TRACE(next.what);
+            offerUpdate();
+            m_server.ClearRequests();
+            const Ending ending = next.run();
+            ASSERT_FALSE(ending.killed) << ReadFile(Path("log"));
+            const bool found = kill.entry || !next.needsEntry;
+            EXPECT_EQ(ending.status, found ? 3 : 1) << ReadFile(Path("log")) << Err();
+            EXPECT_EQ(Log(), std::vector<std::string>{found ? unfinished : noInstallation});
+            EXPECT_EQ(m_server.Requests(), std::vector<std::string>()) << "nothing asked for";
+            EXPECT_EQ(listing(), before) << "nothing changed";
+        }
+
+        SCOPED_TRACE("installed again, then updated");
+        const Ending again = Install();
+        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
+        ASSERT_EQ(again.status, 0) << ReadFile(Path("log")) << Err();
+        offerUpdate();
+        const Ending update = updateManager();
+        ASSERT_FALSE(update.killed) << ReadFile(Path("log"));
+        EXPECT_EQ(update.status, 0) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{"window updateinstaller",
+                                                   "box Updates has been successfuly installed."}));
+        EXPECT_EQ(listing(), updated);
+    }
+}
+
+// An installation into a second folder, killed while it makes that folder under a temporary name
+// (before the temporary is made, before its mode is set, before it is renamed into place): the
+// lock's note names the folder and the temporary. The next run of the first installation (its
+// uninstaller, or a repair) holds the product's lock, so the killed run is gone: the empty
+// temporary of the program's own form goes, its lines with it, and so does the lock's file; the
+// uninstaller leaves the sandbox as it was before anything was installed. The second folder still
+// installs, and its uninstaller leaves nothing.
+TEST_F(YKilledInstall, AFolderARunKilledInAnotherPlaceWasMakingGoesWithTheNextRunOfTheFirst)
 {
     Y_SKIP_WITHOUT_KILL_POINT();
     ASSERT_EQ(Install().status, 0) << Err();
     SaveSandbox("first");
     const std::string other = Root("opt/Other Notes");
+    const std::string prefix =
+        YPlatformDirectory::TemporaryPrefix("Other Notes", kYFolderTemporaryMarker);
+    const std::string lock = Root("var/lib/ysetup/registry/HKEY_LOCAL_MACHINE/software/microsoft/"
+                                  "windows/currentversion/uninstall/.locks/quillmerenotes.lock");
+    const struct {
+        const char* what;
+        YSyscallKillCall::Kind kind;
+    } kills[] = {
+        {"before its temporary is made", YSyscallKillCall::MakeFolder},
+        {"before its temporary's mode is set", YSyscallKillCall::SetMode},
+        {"before its temporary is renamed into place", YSyscallKillCall::Rename},
+    };
     const struct {
         const char* next;
         bool uninstalled;
@@ -309,25 +454,43 @@ TEST_F(YKilledInstall, ANoteOfARunKilledInAnotherFolderOutlivesTheRunsOfTheFirst
         {"the first installation's uninstaller", true, [this] { return Uninstall(); }},
         {"a repair of the first installation", false, [this] { return Install(); }},
     };
-    for (const auto& next : nexts) {
-        SCOPED_TRACE(next.next);
-        RestoreSandbox("first");
-        const Ending killed = InstallInto(other, [](const YSyscallKillCall& call) {
-            return call.kind == YSyscallKillCall::Rename && call.newName == "Other Notes";
-        });
-        ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
-        ASSERT_FALSE(fs::exists(other));
-        const Ending ran = next.run();
-        ASSERT_FALSE(ran.killed) << ReadFile(Path("log"));
-        EXPECT_EQ(ran.status, 0) << Err();
-        if (!next.uninstalled) {
-            ASSERT_EQ(Uninstall().status, 0) << Err();
+    // The folder temporaries in the sandbox.
+    const auto temporaries = [this] {
+        std::set<std::string> found;
+        for (const std::string& name : Sandbox())
+            if (name.find(kYFolderTemporaryMarker) != std::string::npos)
+                found.insert(name);
+        return found;
+    };
+    for (const auto& kill : kills)
+        for (const auto& next : nexts) {
+            SCOPED_TRACE(std::string("killed ") + kill.what + ", then " + next.next);
+            RestoreSandbox("first");
+            const Ending killed = InstallInto(other, [&](const YSyscallKillCall& call) {
+                return call.kind == kill.kind
+                       && (kill.kind == YSyscallKillCall::Rename ? call.newName == "Other Notes"
+                                                                 : call.name.rfind(prefix, 0) == 0);
+            });
+            ASSERT_TRUE(killed.killed) << "ended by itself: " << ReadFile(Path("log"));
+            ASSERT_FALSE(fs::exists(other));
+            ASSERT_NE(ReadFile(lock).find(prefix), std::string::npos) << ReadFile(lock);
+            EXPECT_EQ(temporaries().size(), kill.kind == YSyscallKillCall::MakeFolder ? 0u : 1u);
+
+            const Ending ran = next.run();
+            ASSERT_FALSE(ran.killed) << ReadFile(Path("log"));
+            EXPECT_EQ(ran.status, 0) << Err();
+            EXPECT_EQ(temporaries(), std::set<std::string>());
+            EXPECT_FALSE(fs::exists(lock)) << ReadFile(lock);
+            if (next.uninstalled) {
+                EXPECT_EQ(Sandbox(), m_before);
+            } else {
+                ASSERT_NO_FATAL_FAILURE(UninstallLeavesNothing());
+            }
+            const Ending again = InstallInto(other);
+            ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
+            ASSERT_EQ(again.status, 0) << Err();
+            UninstallLeavesNothing(other + "/setup.exe");
         }
-        const Ending again = InstallInto(other);
-        ASSERT_FALSE(again.killed) << ReadFile(Path("log"));
-        ASSERT_EQ(again.status, 0) << Err();
-        UninstallLeavesNothing(other + "/setup.exe");
-    }
 }
 
 } // namespace e2e

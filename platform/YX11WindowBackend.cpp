@@ -663,7 +663,8 @@ YX11WindowBackend::YX11WindowBackend(const char* displayName, Failure fail, Fail
     m->display = XOpenDisplay(displayName);
     if (!m->display) {
         const char* name = displayName ? displayName : std::getenv("DISPLAY");
-        m->Fail(std::string("Cannot open the X display \"") + (name ? name : "") + "\".");
+        m->Fail(std::string("Cannot open the X display \"") + (name ? name : "") + "\". " +
+                kYX11DisplayAdvice);
     }
     {
         std::lock_guard guard(g_displaysLock);

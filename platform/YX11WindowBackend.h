@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// What a person can do about a display that is not there or cannot be reached.
+inline constexpr const char* kYX11DisplayAdvice =
+    "Start the program on a desktop, or set DISPLAY to the display to use (such as :0).";
+
 class YX11WindowBackend : public YWindowBackend {
 public:
     // Called with the text of a failure; it throws (the framework's exception). Should it

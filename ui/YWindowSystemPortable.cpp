@@ -728,9 +728,7 @@ std::unique_ptr<YWindowBackend> YCreateWindowBackend(bool headlessRequested)
     const char* display = std::getenv("DISPLAY");
     // Only what a person can do: the headless backend is for tests, where nobody answers.
     if (!display || !*display)
-        throw YException("No display is available. Start the program on a desktop, or set DISPLAY "
-                         "to the display to use (such as :0).",
-                         Y_ERROR_GENERAL);
+        throw YException(YString("No display is available. ") + kYX11DisplayAdvice, Y_ERROR_GENERAL);
     return YCreateX11WindowBackend(display);
 }
 

@@ -433,7 +433,10 @@ TEST(X11BackendChoice, TheDisplayGivesTheX11BackendAndFailuresAreYExceptions)
         setenv("Y_WINDOW_BACKEND", backendName.c_str(), 1);
     else
         unsetenv("Y_WINDOW_BACKEND");
-    EXPECT_YEXCEPTION(YCreateX11WindowBackend(":4711"), "Cannot open the X display \":4711\".", 0);
+    EXPECT_YEXCEPTION(YCreateX11WindowBackend(":4711"),
+                      "Cannot open the X display \":4711\". Start the program on a desktop, or set "
+                      "DISPLAY to the display to use (such as :0).",
+                      0);
 }
 
 TEST(X11UriList, OnlyLocalFileUrisPercentDecoded)

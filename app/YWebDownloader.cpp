@@ -33,6 +33,7 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <fcntl.h>
 #include <map>
@@ -60,6 +61,8 @@ constexpr const char* kDamaged = "The downloaded file is damaged. Please try aga
 constexpr const char* kDownloaded = "The software has successfuly been downloaded.";
 constexpr const char* kRunInstaller =
     "The software has successfuly been downloaded. Do you want to run the installer now?";
+constexpr const char* kStopped =
+    "The download has been stopped. Start the downloader again to continue it.";
 
 constexpr int kIndexRedirects = 10;
 constexpr int kPartAttempts = 10;
@@ -294,6 +297,78 @@ bool SameDigest(const YString& a, const YString& b) { return YString::CompareNoC
 // Counters from a state file may be anything up to the largest number: sums stop there.
 int64_t Plus(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
+// What became of the download, on standard error: the window that would have said it is gone.
+void TellDownloadWithoutDisplay(const YDisplayLost& lost, const YString& outcome)
+{
+    const std::string text = YToSystemText(lost.message) + "\n" + YToSystemText(outcome) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The progress window of a run whose display may go away: a loss met in any of its calls is kept
+// in lost and answered as a confirmed Cancel, so the run stops where a Cancel stops it, with its
+// progress saved, instead of unwinding from inside a progress call. Nothing reaches the window
+// after the loss.
+class DownloadProgressWindow final : public YProgressWindowContext {
+public:
+    DownloadProgressWindow(std::unique_ptr<YProgressWindowContext> window,
+                           std::optional<YDisplayLost>& lost)
+        : m_window(std::move(window)), m_lost(lost)
+    {
+    }
+
+    void ShowAndUpdate() override { Guard([this] { m_window->ShowAndUpdate(); }); }
+    void Hide() override { Guard([this] { m_window->Hide(); }); }
+    void SetInfo(const YString& text, int level) override
+    {
+        Guard([&] { m_window->SetInfo(text, level); });
+    }
+    void SetRange(double minimum, double maximum, int level) override
+    {
+        Guard([&] { m_window->SetRange(minimum, maximum, level); });
+    }
+    void SetPosition(double position, int level) override
+    {
+        Guard([&] { m_window->SetPosition(position, level); });
+    }
+    void UpdateAndSetBase() override { Guard([this] { m_window->UpdateAndSetBase(); }); }
+    void Update() override { Guard([this] { m_window->Update(); }); }
+    void ShowCancelButton(bool visible) override
+    {
+        Guard([&] { m_window->ShowCancelButton(visible); });
+    }
+    void SetCustomStatistics(const YString& text) override
+    {
+        Guard([&] { m_window->SetCustomStatistics(text); });
+    }
+    bool IsCancelled() override
+    {
+        bool cancelled = false;
+        Guard([&] { cancelled = m_window->IsCancelled(); });
+        return cancelled || m_lost.has_value();
+    }
+    void SetCancelCheck(bool enabled) override
+    {
+        Guard([&] { m_window->SetCancelCheck(enabled); });
+    }
+
+private:
+    template <class Call>
+    void Guard(Call&& call)
+    {
+        if (m_lost)
+            return;
+        try {
+            call();
+        } catch (const YDisplayLost& lost) {
+            m_lost = lost;
+        }
+    }
+
+    std::unique_ptr<YProgressWindowContext> m_window;
+    std::optional<YDisplayLost>& m_lost;
+};
+
 class Downloader {
 public:
     explicit Downloader(YModule& module) : m_module(module) {}
@@ -307,6 +382,17 @@ public:
         if (m_progress)
             m_progress->Hide();
     }
+    // The display's loss, once the run met it.
+    const std::optional<YDisplayLost>& Loss() const { return m_lost; }
+    void NoteLoss(const YDisplayLost& lost)
+    {
+        if (!m_lost)
+            m_lost = lost;
+    }
+    // Whether this run saved the state: its download had begun.
+    bool HasSaved() const { return m_saved; }
+    // Whether every file is downloaded and checked.
+    bool IsComplete() const { return m_complete; }
 
 private:
     enum class Outcome { Done, Cancelled };
@@ -375,6 +461,8 @@ private:
     YModule& m_module;
     std::vector<YString> m_mirrors;
     int m_mirror = 0;
+    // Outlives the progress window, which notes a loss here.
+    std::optional<YDisplayLost> m_lost;
     std::unique_ptr<YProgressWindowContext> m_progress;
     YNetStop m_netStop;
     // The first failure of a peer that could not be verified among the current attempts.
@@ -390,6 +478,8 @@ private:
     int64_t m_downloadedTotal = 0;
     double m_speedSum = 0;
     int32_t m_speedParts = 0;
+    bool m_saved = false;
+    bool m_complete = false;
 };
 
 void Downloader::ReadMirrors(YXMLItem& definition, const YString& id)
@@ -417,10 +507,12 @@ void Downloader::Run(YXMLItem& definition)
         throw YStatusException(YTranslate(kNoMirrors), Y_ERROR_GENERAL, YExitStatus::kCorrupt);
 
     // The cancel is polled between parts and attempts, where the progress is saved; it must not
-    // unwind the run from inside a progress call.
-    m_progress = YGetSetupDialogs().CreateProgressWindow(
-        YTranslate("Connecting the download server..."), nullptr, 0.0, 0.0, 0.0, true,
-        id + YTranslate(" downloader"));
+    // unwind the run from inside a progress call, and neither must a lost display.
+    m_progress = std::make_unique<DownloadProgressWindow>(
+        YGetSetupDialogs().CreateProgressWindow(YTranslate("Connecting the download server..."),
+                                                nullptr, 0.0, 0.0, 0.0, true,
+                                                id + YTranslate(" downloader")),
+        m_lost);
     m_progress->SetCancelCheck(false);
     m_progress->ShowAndUpdate();
     m_progress->ShowCancelButton(true);
@@ -436,7 +528,8 @@ void Downloader::Run(YXMLItem& definition)
         ForgetProgress(m_state);
         m_state.SetAttribute(kStateOwnerAttribute, id);
     }
-    if (!TakeRunLock()) {
+    // Stopped before this run wrote anything (the display lost meanwhile): nothing to keep.
+    if (!TakeRunLock() || m_progress->IsCancelled()) {
         Cancel();
         return;
     }
@@ -471,6 +564,7 @@ void Downloader::Run(YXMLItem& definition)
             return;
     }
     SaveState();
+    m_complete = true;
     m_progress->Hide();
     // Nothing more is written here: the installer it may start is no run of the downloader's.
     m_runLock.Release();
@@ -594,6 +688,7 @@ void Downloader::SaveState()
         kFilePermissions);
     if (error != 0)
         throw WriteError("Could not create file \"{0}\".", error, m_statePath);
+    m_saved = true;
 }
 
 YException Downloader::WriteError(const char* format, int error, const YString& path) const
@@ -887,20 +982,29 @@ void Downloader::MeasureSpeed(int64_t bytes, uint32_t start, int64_t fileBytes)
 void Downloader::OfferInstaller()
 {
     // Only what the index lists and what passed its MD5 is offered: the folder may hold other
-    // files. The files directly in the folder count, names compared without case or accents, the
-    // first in that order wins.
+    // files. The files directly in the folder count, judged by the levels the walk makes of their
+    // names ("./setup.exe" is setup.exe), compared without case or accents; the first in that
+    // order wins.
     YXMLItem* installer = nullptr;
+    YString installerName;
     YXMLItemIterator files(&m_state, "File");
     while (YXMLItem* file = files.Next()) {
-        YString name = file->text;
-        name.ReplaceChar(u'\\', "/");
-        if (!IsFinished(*file) || name.Find(u'/') >= 0
-            || YString::CompareNoCase(YGetFileExtension(name), "exe") != 0
+        std::vector<std::string> levels;
+        if (!IsFinished(*file) || YPlatformPathNames(YToSystemText(file->text), levels) != 0
+            || levels.size() != 1)
+            continue;
+        const YString name = YFromSystemText(levels.front());
+        if (YString::CompareNoCase(YGetFileExtension(name), "exe") != 0
             || name.FindNoCase("setup") < 0)
             continue;
-        if (!installer || YString::CompareNoCase(name, installer->text) < 0)
+        if (!installer || YString::CompareNoCase(name, installerName) < 0) {
             installer = file;
+            installerName = name;
+        }
     }
+    // Nobody is there to answer: the download is complete and the run says so without a box.
+    if (m_lost)
+        throw *m_lost;
     if (!installer) {
         YGetSetupDialogs().ShowInformation(YTranslate(kDownloaded), nullptr, false, YString());
         return;
@@ -910,9 +1014,9 @@ void Downloader::OfferInstaller()
     // executable and run through one descriptor: a name swapped meanwhile changes nothing, and a
     // link planted at its name is never followed. A file of this run passes every check; one of
     // an earlier run only when nobody else could have changed it since.
-    const YString path = YPathJoin(m_folder, installer->text);
+    const YString path = YPathJoin(m_folder, installerName);
     YPlatformHeldFile program;
-    int error = m_directory.OpenFile(YToSystemText(installer->text), O_RDONLY, program.fd);
+    int error = m_directory.OpenFile(YToSystemText(installerName), O_RDONLY, program.fd);
     const char* refusal = error == 0 ? EarlierFileRefusal(program.fd) : nullptr;
     YString digest;
     if (error == 0 && !refusal)
@@ -958,13 +1062,37 @@ void YRunWebDownloader(YModule& module, YStream& payload)
     std::optional<YString> failure;
     try {
         downloader.Run(definition);
+    } catch (const YDisplayLost& lost) {
+        downloader.NoteLoss(lost);
     } catch (const YException& e) {
         failure = e.message;
         YReportExitStatus(YExitStatusOf(e, YExitStatus::kFailed));
     }
-    if (!failure)
+    if (!failure && !downloader.Loss())
         return;
-    // The box first, the window's end after it (with the downloader).
-    downloader.HideProgress();
-    YGetSetupDialogs().ShowError(*failure, nullptr, YString());
+    if (failure && !downloader.Loss()) {
+        // The box first, the window's end after it (with the downloader).
+        downloader.HideProgress();
+        try {
+            YGetSetupDialogs().ShowError(*failure, nullptr, YString());
+            return;
+        } catch (const YDisplayLost& lost) {
+            downloader.NoteLoss(lost);
+        }
+    }
+    // Without a display the run tells what became of the download, and ends as the download did:
+    // a failure with its status, a complete download with 0, one stopped on its way as a Cancel
+    // stops it (its progress saved for the next run) with 2. A run that wrote nothing yet ends as
+    // any run whose display is gone.
+    const YDisplayLost lost = *downloader.Loss();
+    if (failure) {
+        TellDownloadWithoutDisplay(lost, *failure);
+    } else if (downloader.IsComplete()) {
+        TellDownloadWithoutDisplay(lost, YTranslate(kDownloaded));
+    } else if (downloader.HasSaved()) {
+        YReportExitStatus(YExitStatus::kAborted);
+        TellDownloadWithoutDisplay(lost, YTranslate(kStopped));
+    } else {
+        throw lost;
+    }
 }

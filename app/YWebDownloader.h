@@ -45,7 +45,9 @@ constexpr int64_t kYMaxDownloaderPartBytes = int64_t(64) << 20;
 // certificate or a redirect out of TLS refused: said as such), 1 when a download, a check or a
 // file failed, 2 when the user cancelled. Runs on the GUI thread, with a progress window from the
 // setup dialogs; each transfer runs on a thread of its own that ends before the next starts, and
-// Cancel stops it.
+// Cancel stops it. A display lost on the way stops the download as Cancel does (status 2); the
+// loss and what became of the download (stopped, complete: 0, or the failure with its status) are
+// written on standard error. A loss before this run saved anything throws the YDisplayLost.
 void YRunWebDownloader(YModule& module, YStream& payload);
 
 // The folder the downloader keeps its files in for an executable: its path without the extension,

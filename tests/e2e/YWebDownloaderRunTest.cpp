@@ -696,3 +696,50 @@ TEST_F(YWebDownloaderRun, TheDocsExampleDownloadsFromItsMirror)
 }
 
 } // namespace e2e
+
+namespace e2e {
+
+// The installer is judged by the name the file system gets: at the top of the download folder,
+// however the index spells it, it is offered and run; one in a folder below is not the
+// installer; a name through ".." never gets as far as the offer.
+TEST_F(YWebDownloaderRun, TheInstallerIsJudgedByTheNameTheFileSystemGets)
+{
+    const std::string downloaded = "The software has successfuly been downloaded.";
+    const struct {
+        std::string name;
+        std::string box;
+        int status;
+    } cases[] = {
+        {"./setup.exe", kRunInstaller, 0},
+        {".\\setup.exe", kRunInstaller, 0},
+        {"././/setup.exe", kRunInstaller, 0},
+        {"sub/setup.exe", downloaded, 0},
+        {"sub\\setup.exe", downloaded, 0},
+        {"sub/../setup.exe", "Invalid file contents.", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadFile installer = Installer("ours");
+        installer.name = c.name;
+        Publish("m", {installer}, {"sub"});
+        Media(Definition(Mirror("m")));
+        fs::remove(Path("marker"));
+
+        const Ending ending = Download();
+        ASSERT_FALSE(ending.killed) << "the downloader did not end within its bound";
+        EXPECT_EQ(ending.status, c.status) << Err();
+        EXPECT_EQ(Log(), (std::vector<std::string>{kDownloaderWindow, "box " + c.box})) << Err();
+        if (c.box == kRunInstaller) {
+            EXPECT_EQ(Await(Path("marker"), "ours\n"), "ours\n");
+            EXPECT_TRUE(fs::is_regular_file(Path("media/quill/setup.exe")));
+        } else {
+            // Nothing was asked, so nothing ran.
+            EXPECT_FALSE(fs::exists(Path("marker")));
+        }
+        if (c.box == downloaded) {
+            EXPECT_TRUE(ReadFile(Path("media/quill/sub/setup.exe")) == installer.Contents());
+        }
+    }
+}
+
+} // namespace e2e

@@ -6,6 +6,7 @@
 // The tests' server holds a reply back, so the loss comes while the downloader waits for it.
 #include "tests/e2e/YDownloaderFixture.h"
 #include "tests/e2e/x11/YX11LostServerSupport.h"
+#include "tests/e2e/x11/YX11ProgramScript.h"
 #include "tests/support/YLinkSwapRace.h"
 #include "tests/support/YXvfbServer.h"
 
@@ -43,8 +44,9 @@ protected:
     }
 
     // The downloader ("media/quill.exe") on a server of its own, the server killed once ready
-    // (asked while the program runs) says so; how the program ended.
-    Ending LoseServerWhen(const std::function<bool(const std::string& display)>& ready)
+    // (asked with the display and the program's process id while the program runs) says so; how
+    // the program ended.
+    Ending LoseServerWhen(const std::function<bool(const std::string& display, pid_t program)>& ready)
     {
         YXvfbServer server;
         fs::remove(Path("log.out"));
@@ -57,7 +59,7 @@ protected:
             if (waitid(P_PID, id_t(program), &info, WEXITED | WNOHANG | WNOWAIT) != 0
                 || info.si_pid == program)
                 break;
-            met = ready(server.Display());
+            met = ready(server.Display(), program);
             if (!met)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -69,9 +71,9 @@ protected:
     }
 };
 
-// The server killed while the second part is half-way: the state and the files are byte for byte
-// those a Cancel at the same place leaves (its confirmation answered), the lock is given back,
-// and the next run fetches only what is missing.
+// The server killed while the second part is half-way, or while the question of its Cancel is up:
+// the state and the files are byte for byte those a Cancel at the same place leaves, the lock is
+// given back, and the next run fetches only what is missing.
 TEST_F(YX11LostServerDownload, ADownloadUnderWayStopsAsCancelStopsItAndEndsWithTwo)
 {
     const DownloadFile notes{"notes.txt", "notes", {"first part, ", std::string(40000, 's')}};
@@ -98,13 +100,39 @@ TEST_F(YX11LostServerDownload, ADownloadUnderWayStopsAsCancelStopsItAndEndsWithT
     ASSERT_EQ(ReadFile(folder + "/notes.txt"), notes.parts[0]);
     const std::string cancelled = YChecksumListing(folder);
 
-    Media(Definition(Mirror("m")));
-    m_server.ClearRequests();
-    const Ending ending = LoseServerWhen([&](const std::string&) { return Asked(route); });
-    ASSERT_FALSE(ending.killed);
-    EXPECT_EQ(ending.status, 2) << Err();
-    EXPECT_EQ(Err(), std::string(kX11LostText) + kStoppedText);
-    EXPECT_EQ(YChecksumListing(folder), cancelled);
+    for (const bool question : {false, true}) {
+        SCOPED_TRACE(question ? "at the question of Cancel" : "while the part is held");
+        Media(Definition(Mirror("m")));
+        m_server.ClearRequests();
+        // Cancel is the row along the progress window's bottom.
+        m_box.WriteScript("cancel.sh", X11WindowFunction() +
+                                           "window=$(window $1 --name '^Quill downloader$') || exit 1\n"
+                                           "eval \"$(xdotool getwindowgeometry --shell $window)\"\n"
+                                           "until xdotool search --onlyvisible --name '^Question$'; do\n"
+                                           "  xdotool mousemove --window $window $((WIDTH / 2)) "
+                                           "$((HEIGHT - 10)) click 1 || exit 1\n"
+                                           "  sleep 0.3\n"
+                                           "done\n");
+        pid_t person = -1;
+        const Ending ending = LoseServerWhen([&](const std::string& display, pid_t program) {
+            if (!Asked(route))
+                return false;
+            if (!question)
+                return true;
+            if (person < 0)
+                person = StartExecutable("/bin/sh", {Path("cancel.sh"), std::to_string(program)},
+                                         Path(), Path("person"), {{"DISPLAY", display}});
+            return Shows(display, "Question");
+        });
+        if (person > 0) {
+            kill(-person, SIGKILL);
+            Reap(person, 10);
+        }
+        ASSERT_FALSE(ending.killed);
+        EXPECT_EQ(ending.status, 2) << Err();
+        EXPECT_EQ(Err(), std::string(kX11LostText) + kStoppedText);
+        EXPECT_EQ(YChecksumListing(folder), cancelled);
+    }
 
     // Headless, with the part let through: only it is fetched.
     m_box.WriteFile("gate", "");
@@ -152,7 +180,7 @@ TEST_F(YX11LostServerDownload, TheLastBoxLostTellsTheOutcomeAndALossBeforeAnythi
         SCOPED_TRACE(c.name);
         Media(Definition(Mirror(c.mirror)));
         fs::remove(Path("marker"));
-        const Ending ending = LoseServerWhen([&](const std::string& display) {
+        const Ending ending = LoseServerWhen([&](const std::string& display, pid_t) {
             return c.window.empty() ? Asked("/held/Quill/INDEX.ZIP") : Shows(display, c.window);
         });
         ASSERT_FALSE(ending.killed);

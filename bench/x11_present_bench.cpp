@@ -20,6 +20,7 @@ constexpr int32_t kHeight = 600;
 class ExposeSink : public YWindowInputSink {
 public:
     void OnRawInput(const YRawInput& input) override { exposed |= input.kind == YRawInput::Expose; }
+    bool TakesDrop(void*, int32_t, int32_t) override { return false; }
     bool exposed = false;
 };
 

@@ -148,17 +148,32 @@ void YHeadlessWindowBackend::InjectMaximize(YBackendWindow window, bool maximize
     Deliver(input);
 }
 
-void YHeadlessWindowBackend::InjectDrop(YBackendWindow window, int32_t x, int32_t y,
+bool YHeadlessWindowBackend::InjectDrop(YBackendWindow window, int32_t x, int32_t y,
                                         const std::vector<std::u16string>& files)
 {
+    YWindowInputSink* sink;
+    void* user;
     {
         std::lock_guard lock(m_mutex);
         Window* found = Find(window);
         if (!found)
-            return;
-        found->drops.push_back(files);
+            return false;
         m_pointerX = found->params.rect.x + x;
         m_pointerY = found->params.rect.y + y;
+        if (!found->acceptsDrops)
+            return false;
+        sink = m_sink;
+        user = found->params.user;
+    }
+    // As a drag source asks before it drops: the sink is asked without the lock.
+    if (!sink || !sink->TakesDrop(user, x, y))
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        Window* found = Find(window);
+        if (!found)
+            return false;
+        found->drops.push_back(files);
     }
     YRawInput input;
     input.kind = YRawInput::Drop;
@@ -166,6 +181,38 @@ void YHeadlessWindowBackend::InjectDrop(YBackendWindow window, int32_t x, int32_
     input.x = x;
     input.y = y;
     Deliver(input);
+    return true;
+}
+
+bool YHeadlessWindowBackend::AcceptsDrops(YBackendWindow window)
+{
+    std::lock_guard lock(m_mutex);
+    Window* found = Find(window);
+    return found && found->acceptsDrops;
+}
+
+std::vector<bool> YHeadlessWindowBackend::GetDropEnds(YBackendWindow window)
+{
+    std::lock_guard lock(m_mutex);
+    Window* found = Find(window);
+    return found ? found->dropEnds : std::vector<bool>();
+}
+
+void YHeadlessWindowBackend::SetAcceptsDrops(YBackendWindow window, bool accepts)
+{
+    std::lock_guard lock(m_mutex);
+    if (Window* found = Find(window))
+        found->acceptsDrops = accepts;
+}
+
+void YHeadlessWindowBackend::EndDrop(YBackendWindow window, bool taken)
+{
+    std::lock_guard lock(m_mutex);
+    Window* found = Find(window);
+    if (found && found->handed > 0) {
+        --found->handed;
+        found->dropEnds.push_back(taken);
+    }
 }
 
 void YHeadlessWindowBackend::SetTitleUnderPointer(const std::u16string& title)
@@ -189,6 +236,7 @@ bool YHeadlessWindowBackend::TakeDroppedFiles(YBackendWindow window,
         return false;
     files = std::move(found->drops.front());
     found->drops.erase(found->drops.begin());
+    ++found->handed;
     return true;
 }
 

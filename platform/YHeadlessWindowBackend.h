@@ -48,10 +48,16 @@ public:
     // does the same when the focus moves.
     void InjectFocus(YBackendWindow window);
     void InjectExpose(YBackendWindow window, const YBackendRect& area);
-    // Files dropped at x, y (client coordinates); the pointer moves there. Paths are handed over
+    // Files dragged to x, y (client coordinates) and dropped there; the pointer moves there. As
+    // on a server, only a window that accepts drops is offered them, and they are dropped only
+    // where the sink says they are taken: false when they were not dropped. Paths are handed over
     // as given, so tests can drop relative ones.
-    void InjectDrop(YBackendWindow window, int32_t x, int32_t y,
+    bool InjectDrop(YBackendWindow window, int32_t x, int32_t y,
                     const std::vector<std::u16string>& files);
+    // Whether the window accepts drops, as last set.
+    bool AcceptsDrops(YBackendWindow window);
+    // What EndDrop told the sources of the window's drops, oldest first.
+    std::vector<bool> GetDropEnds(YBackendWindow window);
     // The title GetTitleUnderPointer answers (a window of another program under the pointer).
     void SetTitleUnderPointer(const std::u16string& title);
     // YModifier bits reported with input and by GetModifiers.
@@ -132,7 +138,9 @@ public:
     bool WarpPointer(int32_t x, int32_t y) override;
     uint8_t GetModifiers() override;
     std::u16string GetTitleUnderPointer(size_t maxLength) override;
+    void SetAcceptsDrops(YBackendWindow window, bool accepts) override;
     bool TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files) override;
+    void EndDrop(YBackendWindow window, bool taken) override;
     void GetMonitors(std::vector<YBackendMonitor>& monitors) override;
     std::shared_ptr<YClipboardProvider> GetClipboardProvider() override;
     void Poll() override {}
@@ -148,6 +156,9 @@ private:
         Frame frame;
         uint64_t presents = 0;
         std::vector<std::vector<std::u16string>> drops;  // oldest first
+        bool acceptsDrops = false;
+        int handed = 0;  // drops taken whose end was not told
+        std::vector<bool> dropEnds;
         uint64_t foreignParent = 0;
         YBackendRect sizeLimits;
         std::pair<int32_t, int32_t> iconSize{0, 0};

@@ -34,7 +34,8 @@ struct YRawInput {
     enum Kind : uint8_t {
         ButtonDown, ButtonUp, Motion, Wheel, KeyDown, KeyUp, Character,
         FocusIn, FocusOut, Close, Expose, Configure, Leave,
-        // Files were dropped at x, y; TakeDroppedFiles hands them over.
+        // Files were dropped at x, y; TakeDroppedFiles hands them over, EndDrop answers the
+        // source.
         Drop,
         // The window manager maximized the window (x, y, width, height: the rectangle it had
         // before) or took the maximized state away again.
@@ -67,10 +68,14 @@ struct YRawInput {
     int32_t screenY = 0;
 };
 
-// Where a backend hands its raw input; called on whatever thread reads or injects it.
+// Where a backend hands its raw input; called on whatever thread reads or injects it, without
+// the backend's lock.
 class YWindowInputSink {
 public:
     virtual void OnRawInput(const YRawInput& input) = 0;
+    // Whether files dropped at x, y (client coordinates) of the window made with user would be
+    // taken; asked while a drag of files is over a window that accepts drops.
+    virtual bool TakesDrop(void* user, int32_t x, int32_t y) = 0;
 
 protected:
     ~YWindowInputSink() = default;
@@ -141,8 +146,13 @@ public:
     // The title of the top-level window under the pointer, whichever program it belongs to, cut
     // to maxLength units; empty when there is none or it has no title.
     virtual std::u16string GetTitleUnderPointer(size_t maxLength) = 0;
+    // Whether other programs may drag files onto the window; a new window takes none.
+    virtual void SetAcceptsDrops(YBackendWindow window, bool accepts) = 0;
     // The absolute paths of the oldest drop on the window not yet taken; false when none waits.
+    // The drop's source then waits for EndDrop.
     virtual bool TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files) = 0;
+    // Tells the source of the oldest drop taken from the window whether a control took its files.
+    virtual void EndDrop(YBackendWindow window, bool taken) = 0;
     // The first monitor is the primary one.
     virtual void GetMonitors(std::vector<YBackendMonitor>& monitors) = 0;
 

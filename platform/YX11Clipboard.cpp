@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,7 +43,7 @@ bool IsLatin1(const std::u16string& units)
 
 struct YX11Clipboard::State {
     Atom clipboard = 0, targets = 0, incr = 0, utf8String = 0, textPlainUtf8 = 0, property = 0,
-         timestamp = 0;
+         timestamp = 0, wmProtocols = 0, wmDeleteWindow = 0;
     bool owned = false;
     const std::atomic<bool>* ioFailed = nullptr;
     std::map<uint32_t, std::vector<uint8_t>> store;
@@ -64,6 +65,29 @@ struct YX11Clipboard::State {
         std::vector<uint8_t> data;
         int64_t lastProgress = 0;
     } reading;
+
+    // The thread that last handed the backend's events over: the one that runs its loop.
+    std::thread::id loopThread;
+    // The last read given up: its owner, target, when and why. The program's text reads fall
+    // back on 8-bit text when a read of text fails; that read is not waited for again.
+    ::Window gaveUpOwner = 0;
+    Atom gaveUpTarget = 0;
+    int64_t gaveUpAt = 0;
+    std::string gaveUpError;
+
+    // Why a read holding the backend's loop ends for an event queued behind it; null when it
+    // does not. A click counts from the read's first request (serial) on: one made before waited
+    // for nothing. Called by Xlib's queue scan, so it makes no Xlib call.
+    const char* Interruption(const XEvent& event, unsigned long since) const
+    {
+        // Every close request and click in this connection's queue is for one of our windows.
+        if (event.type == ClientMessage && event.xclient.message_type == wmProtocols &&
+            event.xclient.format == 32 && Atom(event.xclient.data.l[0]) == wmDeleteWindow)
+            return "Reading the clipboard was given up: a window of the program was asked to close.";
+        if (event.type == ButtonPress && event.xany.serial >= since)
+            return "Reading the clipboard was given up: a window of the program was clicked.";
+        return nullptr;
+    }
 
     // Our answers going by INCR: each waits for the requestor to delete its property.
     struct Sending {
@@ -400,6 +424,8 @@ YX11Clipboard::YX11Clipboard(Display* display, std::mutex& lock,
     m->textPlainUtf8 = atom("text/plain;charset=utf-8");
     m->property = atom("Y_CLIPBOARD");
     m->timestamp = atom("Y_CLIPBOARD_TIME");
+    m->wmProtocols = atom("WM_PROTOCOLS");
+    m->wmDeleteWindow = atom("WM_DELETE_WINDOW");
 }
 
 YX11Clipboard::~YX11Clipboard() = default;
@@ -450,6 +476,12 @@ bool YX11Clipboard::Usable(std::string& error)
 }
 
 bool YX11Clipboard::HandleEvent(const XEvent& event)
+{
+    m->loopThread = std::this_thread::get_id();
+    return Handle(event);
+}
+
+bool YX11Clipboard::Handle(const XEvent& event)
 {
     if (m_closed)
         return false;
@@ -606,14 +638,26 @@ YClipboardStatus YX11Clipboard::ListFormats(std::vector<uint32_t>& formats, std:
     if (owner == None)
         return YClipboardStatus::Ok;
     guard.unlock();
-    return ForeignFormats(formats, error);
+    return ForeignFormats(owner, formats, error);
 }
 
-YClipboardStatus YX11Clipboard::ForeignFormats(std::vector<uint32_t>& formats, std::string& error)
+bool YX11Clipboard::MayReadText(unsigned long owner, std::string& error)
+{
+    const bool text = m->gaveUpTarget == m->utf8String || m->gaveUpTarget == XA_STRING;
+    if (!text || owner != m->gaveUpOwner ||
+        YPlatformMilliseconds() - m->gaveUpAt >= kAnswerMilliseconds)
+        return true;
+    error = m->gaveUpError;
+    return false;
+}
+
+YClipboardStatus YX11Clipboard::ForeignFormats(unsigned long owner,
+                                               std::vector<uint32_t>& formats, std::string& error)
 {
     std::lock_guard reads(m_reads);
     std::vector<uint8_t> raw;
-    YClipboardStatus status = Convert(m->targets, raw, error);
+    YClipboardStatus status =
+        Convert(owner, m->targets, YPlatformMilliseconds() + kReadMilliseconds, raw, error);
     if (status != YClipboardStatus::Ok)
         return status == YClipboardStatus::NoData && error.empty() ? YClipboardStatus::Ok : status;
     // Another program's formats are those its targets can be read as.
@@ -651,11 +695,12 @@ YClipboardStatus YX11Clipboard::Read(uint32_t format, std::vector<uint8_t>& byte
     }
     std::lock_guard reads(m_reads);
     std::vector<Atom> targets;
+    ::Window owner = None;
     {
         std::lock_guard guard(m_lock);
         if (!Usable(error))
             return YClipboardStatus::Unavailable;
-        ::Window owner = XGetSelectionOwner(m_display, m->clipboard);
+        owner = XGetSelectionOwner(m_display, m->clipboard);
         // A lost connection answers as if no program held the clipboard.
         if (!Usable(error))
             return YClipboardStatus::Unavailable;
@@ -680,10 +725,14 @@ YClipboardStatus YX11Clipboard::Read(uint32_t format, std::vector<uint8_t>& byte
             targets = {atom};
         if (!Usable(error))
             return YClipboardStatus::Unavailable;
+        if (format == Y_CLIPBOARD_TEXT && !MayReadText(owner, error))
+            return YClipboardStatus::NoData;
     }
+    // One bound for every target asked for.
+    const int64_t deadline = YPlatformMilliseconds() + kReadMilliseconds;
     for (Atom target : targets) {
         std::vector<uint8_t> raw;
-        YClipboardStatus status = Convert(target, raw, error);
+        YClipboardStatus status = Convert(owner, target, deadline, raw, error);
         if (status == YClipboardStatus::NoData && error.empty())
             continue;  // refused: the next target may do
         if (status != YClipboardStatus::Ok)
@@ -708,14 +757,17 @@ YClipboardStatus YX11Clipboard::Read(uint32_t format, std::vector<uint8_t>& byte
     return YClipboardStatus::NoData;
 }
 
-YClipboardStatus YX11Clipboard::Convert(unsigned long target, std::vector<uint8_t>& raw,
+YClipboardStatus YX11Clipboard::Convert(unsigned long owner, unsigned long target,
+                                        int64_t deadline, std::vector<uint8_t>& raw,
                                         std::string& error)
 {
     using Phase = State::Phase;
+    unsigned long since = 0;
     {
         std::lock_guard guard(m_lock);
         if (!Usable(error))
             return YClipboardStatus::Unavailable;
+        since = NextRequest(m_display);
         m->reading = State::Reading();
         m->reading.phase = Phase::Waiting;
         m->reading.target = target;
@@ -725,20 +777,27 @@ YClipboardStatus YX11Clipboard::Convert(unsigned long target, std::vector<uint8_
         XFlush(m_display);
     }
     // Only the clipboard's events are taken here; the rest stay queued for the backend's loop,
-    // which may also take ours (then it finishes the reading as well).
+    // which may also take ours (then it finishes the reading as well). When no other thread runs
+    // that loop, this read holds it: a close request or a click queued for one of our windows
+    // ends the read, and stays queued for the loop.
     struct Filter {
         ::Window window;
-        const std::vector<State::Sending>* sendings;
+        const State* state;
+        bool holdsLoop;
+        unsigned long since;
+        const char* interruption;
     };
     auto ours = [](Display*, XEvent* event, XPointer arg) -> Bool {
         auto* filter = reinterpret_cast<Filter*>(arg);
         if (event->xany.window == filter->window)
             return True;
+        if (filter->holdsLoop && !filter->interruption)
+            filter->interruption = filter->state->Interruption(*event, filter->since);
         // Only the deletions that ask for our pieces: a requestor may be a window of the
         // backend's, whose other events are its own.
         if (event->type != PropertyNotify || event->xproperty.state != PropertyDelete)
             return False;
-        for (const State::Sending& sending : *filter->sendings)
+        for (const State::Sending& sending : filter->state->sendings)
             if (sending.requestor == event->xproperty.window &&
                 sending.property == event->xproperty.atom)
                 return True;
@@ -750,11 +809,14 @@ YClipboardStatus YX11Clipboard::Convert(unsigned long target, std::vector<uint8_
         int64_t remaining;
         {
             std::lock_guard guard(m_lock);
-            Filter filter{m_window, &m->sendings};
+            const std::thread::id loop = m->loopThread;
+            Filter filter{m_window, m.get(),
+                          loop == std::thread::id() || loop == std::this_thread::get_id(), since,
+                          nullptr};
             XEvent event;
             while (m->reading.phase != Phase::Done && !m_ioFailed.load() &&
                    XCheckIfEvent(m_display, &event, ours, reinterpret_cast<XPointer>(&filter)))
-                HandleEvent(event);
+                Handle(event);
             queued = XQLength(m_display) > 0;
             // Checked before the reading's end: a lost connection ends a transfer as if its
             // last piece had come.
@@ -771,12 +833,21 @@ YClipboardStatus YX11Clipboard::Convert(unsigned long target, std::vector<uint8_
                 m->reading = State::Reading();
                 break;
             }
-            remaining = m->reading.lastProgress + kAnswerMilliseconds - YPlatformMilliseconds();
-            if (remaining <= 0) {
-                error = m->reading.phase == Phase::Incr
-                            ? "The program holding the clipboard stopped sending its data."
-                            : "The program holding the clipboard did not answer.";
+            // An answer, and each piece, within a second; the whole read within its deadline.
+            const int64_t now = YPlatformMilliseconds();
+            remaining = std::min(m->reading.lastProgress + kAnswerMilliseconds, deadline) - now;
+            if (remaining <= 0 || filter.interruption) {
+                if (filter.interruption)
+                    error = filter.interruption;
+                else if (m->reading.phase == Phase::Incr)
+                    error = "The program holding the clipboard stopped sending its data.";
+                else
+                    error = "The program holding the clipboard did not answer.";
                 m->reading = State::Reading();
+                m->gaveUpOwner = owner;
+                m->gaveUpTarget = target;
+                m->gaveUpAt = now;
+                m->gaveUpError = error;
                 XDeleteProperty(m_display, m_window, m->property);
                 XFlush(m_display);
                 status = YClipboardStatus::NoData;

@@ -3,8 +3,10 @@
 // window of its own. Our formats are offered as TARGETS, UTF8_STRING, text/plain;charset=utf-8 and
 // STRING (Latin-1 text only) for text and as an atom of the format's name for registered formats;
 // large data goes by INCR, a few transfers at once sharing one copy of it. Requests are answered
-// from the backend's event loop; a read from another owner pumps only the clipboard's own events
-// and waits at most 1 s for each answer. Once the connection is lost no call reaches Xlib.
+// from the backend's event loop; a read from another owner pumps only the clipboard's own events,
+// waits at most 1 s for each answer and 3 s in all, and, on the thread of the backend's loop,
+// gives up at once when a close request or a click for one of the program's windows waits. Once
+// the connection is lost no call reaches Xlib.
 #include "platform/YClipboardProvider.h"
 
 #include <atomic>
@@ -24,6 +26,8 @@ public:
     static constexpr size_t kIncrChunk = 256 * 1024;
     // How long a read waits for the owner's answer, and for each piece of an INCR transfer.
     static constexpr int64_t kAnswerMilliseconds = 1000;
+    // How long a read takes at most, however the owner sends: the program's windows wait for it.
+    static constexpr int64_t kReadMilliseconds = 3000;
     // INCR answers running at once; requests beyond them are refused.
     static constexpr size_t kMaxTransfers = 16;
 
@@ -44,7 +48,8 @@ public:
     // Gives the selection up and destroys the window; the clipboard cannot be used afterwards.
     // Called before the display closes, without the backend's lock.
     void Close();
-    // With the backend's lock held: handles an event of the clipboard (true) or leaves it.
+    // The backend's loop, with its lock held: handles an event of the clipboard (true) or
+    // leaves it.
     bool HandleEvent(const XEvent& event);
     // The hidden window that owns the selection.
     unsigned long GetWindow() const noexcept { return m_window; }
@@ -59,13 +64,21 @@ public:
 
 private:
     struct State;
-    // A conversion of the selection to one target; NoData with an empty error: refused.
-    YClipboardStatus Convert(unsigned long target, std::vector<uint8_t>& raw, std::string& error);
+    // A conversion of the selection (held by owner) to one target, given up at deadline
+    // (YPlatformMilliseconds); NoData with an empty error: refused.
+    YClipboardStatus Convert(unsigned long owner, unsigned long target, int64_t deadline,
+                             std::vector<uint8_t>& raw, std::string& error);
+    // With the lock held: whether a read of 8-bit text from owner may start; false (with the
+    // error) right after a read of text from the same owner was given up.
+    bool MayReadText(unsigned long owner, std::string& error);
     bool Usable(std::string& error);
+    // HandleEvent without taking the calling thread for the loop's.
+    bool Handle(const XEvent& event);
     // With the lock held: the server's time of our stamp property's change; false when the
     // connection is lost or the server does not answer in time.
     bool AwaitStamp(unsigned long& time);
-    YClipboardStatus ForeignFormats(std::vector<uint32_t>& formats, std::string& error);
+    YClipboardStatus ForeignFormats(unsigned long owner, std::vector<uint32_t>& formats,
+                                    std::string& error);
 
     Display* m_display;
     std::mutex& m_lock;

@@ -45,6 +45,7 @@ struct YX11ClipboardPeer::Owner {
     bool answer = true;
     size_t chunk = 0;
     int stallAfter = -1;
+    int pieceMilliseconds = 0;
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<int> pieces{0};
@@ -56,6 +57,7 @@ struct YX11ClipboardPeer::Owner {
         Atom type;
         const std::vector<uint8_t>* data;
         size_t offset;
+        int64_t due;  // when the piece asked for goes; -1: none asked for
     };
     std::vector<Sending> sendings;
 
@@ -72,8 +74,11 @@ struct YX11ClipboardPeer::Owner {
                     Answer(event.xselectionrequest);
                 else if (event.type == PropertyNotify &&
                          event.xproperty.state == PropertyDelete)
-                    Next(event.xproperty.window, event.xproperty.atom);
+                    Asked(event.xproperty.window, event.xproperty.atom);
             }
+            for (size_t i = sendings.size(); i-- > 0;)
+                if (sendings[i].due >= 0 && sendings[i].due <= Now())
+                    Send(i);
         }
     }
 
@@ -102,7 +107,7 @@ struct YX11ClipboardPeer::Owner {
                 long size = long(data.size());
                 XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(&size), 1);
-                sendings.push_back({request.requestor, property, request.target, &data, 0});
+                sendings.push_back({request.requestor, property, request.target, &data, 0, -1});
             } else {
                 XChangeProperty(display, request.requestor, property, request.target, 8,
                                 PropModeReplace, data.data(), int(data.size()));
@@ -113,24 +118,30 @@ struct YX11ClipboardPeer::Owner {
         XFlush(display);
     }
 
-    void Next(Window requestor, Atom property)
+    // The requestor took the last piece (or the announcement): the next one goes after the
+    // owner's delay.
+    void Asked(Window requestor, Atom property)
     {
-        for (size_t i = 0; i < sendings.size(); ++i) {
-            Sending& sending = sendings[i];
-            if (sending.requestor != requestor || sending.property != property)
-                continue;
-            if (stallAfter >= 0 && pieces.load() >= stallAfter)
+        for (Sending& sending : sendings)
+            if (sending.requestor == requestor && sending.property == property) {
+                if (stallAfter < 0 || pieces.load() < stallAfter)
+                    sending.due = Now() + pieceMilliseconds;
                 return;
-            size_t count = std::min(chunk, sending.data->size() - sending.offset);
-            XChangeProperty(display, requestor, property, sending.type, 8, PropModeReplace,
-                            sending.data->data() + sending.offset, int(count));
-            sending.offset += count;
-            ++pieces;
-            if (count == 0)
-                sendings.erase(sendings.begin() + ptrdiff_t(i));
-            XFlush(display);
-            return;
-        }
+            }
+    }
+
+    void Send(size_t index)
+    {
+        Sending& sending = sendings[index];
+        sending.due = -1;
+        size_t count = std::min(chunk, sending.data->size() - sending.offset);
+        XChangeProperty(display, sending.requestor, sending.property, sending.type, 8,
+                        PropModeReplace, sending.data->data() + sending.offset, int(count));
+        sending.offset += count;
+        ++pieces;
+        if (count == 0)
+            sendings.erase(sendings.begin() + ptrdiff_t(index));
+        XFlush(display);
     }
 };
 
@@ -360,7 +371,7 @@ bool YX11ClipboardPeer::TakeFrom(unsigned long requestor, const std::string& pro
 }
 
 void YX11ClipboardPeer::Own(std::map<std::string, std::vector<uint8_t>> offers, bool answer,
-                            size_t incrChunk, int stallAfter)
+                            size_t incrChunk, int stallAfter, int pieceMilliseconds)
 {
     Disown();
     auto owner = std::make_unique<Owner>();
@@ -376,6 +387,7 @@ void YX11ClipboardPeer::Own(std::map<std::string, std::vector<uint8_t>> offers, 
     owner->answer = answer;
     owner->chunk = std::max<size_t>(incrChunk, 1);
     owner->stallAfter = stallAfter;
+    owner->pieceMilliseconds = std::max(pieceMilliseconds, 0);
     XSetSelectionOwner(d, owner->clipboard, owner->window, CurrentTime);
     XSync(d, False);
     Owner* serving = owner.get();

@@ -46,10 +46,11 @@ public:
                   const std::function<void()>& pump, int milliseconds = 5000);
 
     // Owns the selection, offering each target (atom name) with its bytes; data above incrChunk
-    // goes by INCR in pieces of that size, and stops after stallAfter pieces when that is not
-    // negative. With answer false requests are never answered.
+    // goes by INCR in pieces of that size, each pieceMilliseconds after the requestor asked for
+    // it, and stops after stallAfter pieces when that is not negative. With answer false
+    // requests are never answered.
     void Own(std::map<std::string, std::vector<uint8_t>> offers, bool answer = true,
-             size_t incrChunk = 64 * 1024, int stallAfter = -1);
+             size_t incrChunk = 64 * 1024, int stallAfter = -1, int pieceMilliseconds = 0);
     // Stops answering and gives the selection up (when it still holds it).
     void Disown();
     // Whether the peer's owning window holds the selection now.

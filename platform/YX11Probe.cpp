@@ -432,7 +432,8 @@ bool AwaitXdnd(Display* d, const char* name, Atom type, const std::string& data,
 } // namespace
 
 bool YX11Probe::DragAndDrop(unsigned long target, int32_t x, int32_t y, const std::string& type,
-                            const std::string& data, const std::function<void()>& pump)
+                            const std::string& data, const std::function<void()>& pump,
+                            bool* statusAccepted)
 {
     Display* d = m->display;
     ::Window source = XCreateSimpleWindow(d, m->root, 0, 0, 1, 1, 0, 0, 0);
@@ -443,8 +444,11 @@ bool YX11Probe::DragAndDrop(unsigned long target, int32_t x, int32_t y, const st
     SendXdnd(d, source, target, "XdndPosition", 0, long(x) << 16 | long(y), CurrentTime,
              long(XInternAtom(d, "XdndActionCopy", False)));
     bool accepted = false;
-    if (AwaitXdnd(d, "XdndStatus", typeAtom, data, pump, reply) &&
-        (reply.xclient.data.l[1] & 1)) {
+    const bool status =
+        AwaitXdnd(d, "XdndStatus", typeAtom, data, pump, reply) && (reply.xclient.data.l[1] & 1);
+    if (statusAccepted)
+        *statusAccepted = status;
+    if (status) {
         SendXdnd(d, source, target, "XdndDrop", 0, CurrentTime, 0, 0);
         accepted = AwaitXdnd(d, "XdndFinished", typeAtom, data, pump, reply) &&
                    (reply.xclient.data.l[1] & 1);

@@ -75,11 +75,13 @@ public:
     // (_NET_WM_STRUT_PARTIAL).
     unsigned long CreatePanel(const YBackendRect& rect, const std::vector<long>& strut);
     void DestroyWindow(unsigned long window);
-    // Drags data of a type (an atom name) onto the target at root position x, y and drops it,
-    // as a drag-and-drop source does; pump lets the target's program run between the steps.
-    // True when the target reports the drop accepted.
+    // Drags data of a type (an atom name) onto the target at root position x, y and drops it
+    // when the target accepts it there (statusAccepted, when given, gets whether it did), as a
+    // drag-and-drop source does; pump lets the target's program run between the steps. True
+    // when the target reports the drop accepted.
     bool DragAndDrop(unsigned long target, int32_t x, int32_t y, const std::string& type,
-                     const std::string& data, const std::function<void()>& pump);
+                     const std::string& data, const std::function<void()>& pump,
+                     bool* statusAccepted = nullptr);
     // Offers a drag whose types stand on the source's XdndTypeList, as a source of more than
     // three types does, and leaves again; the list's items have format bits (8, 16 or 32): the
     // atoms' bytes as this machine holds them, cut into items of that size. True when the target

@@ -33,6 +33,7 @@ constexpr YRawInput::Kind kRawExpose = YRawInput::Expose;
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -169,6 +170,8 @@ struct YX11WindowBackend::State {
         // its maximize restores to it, however far apart its state and its moves arrive.
         YBackendRect normalRect;
         ::Window foreignParent = 0;
+        // Offered to drag sources (XdndAware).
+        bool acceptsDrops = false;
     };
 
     Failure fail;
@@ -194,15 +197,28 @@ struct YX11WindowBackend::State {
     std::shared_ptr<YX11Clipboard> clipboard;
 
     // The drag-and-drop target: the source of the drag in progress, whether it offers a URI list,
-    // where it was last, and the drops not yet taken.
+    // where it was last and whether a drop there was last said to be taken; the drops not yet
+    // taken, and those taken whose source waits to hear whether a control took the files.
     struct Drop {
         ::Window window;
+        ::Window source;
         std::vector<std::u16string> files;
     };
     ::Window dndSource = 0;
     bool dndOffersUris = false;
+    bool dndAccepted = false;
     int32_t dndX = 0, dndY = 0;
     std::deque<Drop> drops;
+    std::deque<Drop> handed;
+    // Positions of the drag that wait for the sink's word on whether a drop there is taken; it
+    // is asked without the lock.
+    struct DragQuestion {
+        ::Window window;
+        void* user;
+        ::Window source;
+        int32_t x, y;
+    };
+    std::vector<DragQuestion> questions;
     Atom xdndAware = 0, xdndEnter = 0, xdndPosition = 0, xdndStatus = 0, xdndLeave = 0,
          xdndDrop = 0, xdndFinished = 0, xdndSelection = 0, xdndTypeList = 0,
          xdndActionCopy = 0, uriList = 0, dropProperty = 0;
@@ -219,6 +235,16 @@ struct YX11WindowBackend::State {
         reply.xclient.data.l[3] = l3;
         reply.xclient.data.l[4] = l4;
         XSendEvent(display, to, False, NoEventMask, &reply);
+    }
+    void SendStatus(::Window to, bool accepted, ::Window from)
+    {
+        // Positions keep coming for the drop point either way.
+        SendDnd(to, xdndStatus, accepted ? 3 : 2, 0, 0, accepted ? long(xdndActionCopy) : 0, from);
+    }
+    void SendFinished(::Window to, bool accepted, ::Window from)
+    {
+        SendDnd(to, xdndFinished, accepted ? 1 : 0, accepted ? long(xdndActionCopy) : 0, 0, 0,
+                from);
     }
 
     Atom wmState = 0;
@@ -883,9 +909,6 @@ YBackendWindow YX11WindowBackend::CreateWindow(const YBackendWindowParams& param
         XSetTransientForHint(m->display, id, ::Window(params.owner));
     if (m->cursor)
         XDefineCursor(m->display, id, m->cursor);
-    long dndVersion = 5;
-    XChangeProperty(m->display, id, m->xdndAware, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&dndVersion), 1);
     if (m->im)
         window.ic = XCreateIC(m->im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                               XNClientWindow, id, XNFocusWindow, id, nullptr);
@@ -906,6 +929,15 @@ void YX11WindowBackend::DestroyWindow(YBackendWindow window)
     if (!found)
         return;
     const ::Window id = found->id;
+    // The sources of its drops hear that nothing took them.
+    for (std::deque<State::Drop>* list : {&m->drops, &m->handed})
+        std::erase_if(*list, [&](const State::Drop& drop) {
+            if (drop.window != id)
+                return false;
+            if (!m->Lost())
+                m->SendFinished(drop.source, false, id);
+            return true;
+        });
     if (!m->Lost()) {
         if (found->ic)
             XDestroyIC(found->ic);
@@ -915,6 +947,23 @@ void YX11WindowBackend::DestroyWindow(YBackendWindow window)
     if (m->focused == id)
         m->focused = 0;
     m->windows.erase(id);
+}
+
+void YX11WindowBackend::SetAcceptsDrops(YBackendWindow window, bool accepts)
+{
+    std::lock_guard lock(m->lock);
+    State::Window* found = m->Find(window);
+    if (!found || found->acceptsDrops == accepts || m->Lost())
+        return;
+    found->acceptsDrops = accepts;
+    if (accepts) {
+        long version = 5;
+        XChangeProperty(m->display, found->id, m->xdndAware, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&version), 1);
+    } else {
+        XDeleteProperty(m->display, found->id, m->xdndAware);
+    }
+    XFlush(m->display);
 }
 
 void* YX11WindowBackend::GetUserData(YBackendWindow window)
@@ -1448,8 +1497,23 @@ bool YX11WindowBackend::TakeDroppedFiles(YBackendWindow window, std::vector<std:
     if (found == m->drops.end())
         return false;
     files = std::move(found->files);
+    m->handed.push_back({found->window, found->source, {}});
     m->drops.erase(found);
     return true;
+}
+
+void YX11WindowBackend::EndDrop(YBackendWindow window, bool taken)
+{
+    std::lock_guard lock(m->lock);
+    auto found = std::find_if(m->handed.begin(), m->handed.end(),
+                              [&](const State::Drop& drop) { return drop.window == window; });
+    if (found == m->handed.end())
+        return;
+    if (!m->Lost()) {
+        m->SendFinished(found->source, taken, found->window);
+        XFlush(m->display);
+    }
+    m->handed.erase(found);
 }
 
 namespace {
@@ -1902,19 +1966,19 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
             std::vector<std::u16string> files;
             if (whole)
                 files = YX11ParseUriList(list, host);
-            SendDnd(dndSource, xdndFinished, files.empty() ? 0 : 1,
-                    files.empty() ? 0 : long(xdndActionCopy), 0, 0, window->id);
-            dndSource = 0;
-            if (files.empty())
+            const ::Window source = std::exchange(dndSource, 0);
+            // The source hears once the program has handed the files on (EndDrop).
+            if (files.empty()) {
+                SendFinished(source, false, window->id);
                 return;
-            drops.push_back({window->id, std::move(files)});
+            }
+            drops.push_back({window->id, source, std::move(files)});
             input.kind = YRawInput::Drop;
             input.x = dndX;
             input.y = dndY;
             out.push_back(input);
         } else if (event.xselection.property == None && dndSource) {
-            SendDnd(dndSource, xdndFinished, 0, 0, 0, 0, window->id);
-            dndSource = 0;
+            SendFinished(std::exchange(dndSource, 0), false, window->id);
         }
         return;
     case ClientMessage: {
@@ -1922,6 +1986,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         if (message.format == 32 && message.message_type == xdndEnter) {
             dndSource = ::Window(message.data.l[0]);
             dndOffersUris = false;
+            dndAccepted = false;
             if ((message.data.l[1] >> 24) > 5)
                 dndSource = 0;
             else if (message.data.l[1] & 1) {
@@ -1958,9 +2023,13 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
             XTranslateCoordinates(display, root, window->id, rootX, rootY, &x, &y, &child);
             dndX = x;
             dndY = y;
-            // Accepted anywhere in the window; positions keep coming for the drop point.
-            SendDnd(dndSource, xdndStatus, dndOffersUris ? 3 : 2, 0, 0,
-                    dndOffersUris ? long(xdndActionCopy) : 0, window->id);
+            // Accepted only where a control takes the files, which the sink tells.
+            if (dndOffersUris && window->acceptsDrops) {
+                questions.push_back({window->id, window->params.user, dndSource, x, y});
+            } else {
+                dndAccepted = false;
+                SendStatus(dndSource, false, window->id);
+            }
             return;
         }
         if (message.format == 32 && message.message_type == xdndLeave) {
@@ -1971,9 +2040,8 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
         if (message.format == 32 && message.message_type == xdndDrop) {
             if (::Window(message.data.l[0]) != dndSource)
                 return;
-            if (!dndOffersUris) {
-                SendDnd(dndSource, xdndFinished, 0, 0, 0, 0, window->id);
-                dndSource = 0;
+            if (!dndOffersUris || !dndAccepted || !window->acceptsDrops) {
+                SendFinished(std::exchange(dndSource, 0), false, window->id);
                 return;
             }
             XConvertSelection(display, xdndSelection, uriList, dropProperty, window->id,
@@ -2000,6 +2068,7 @@ void YX11WindowBackend::State::Translate(const XEvent& event, std::vector<YRawIn
 void YX11WindowBackend::Poll()
 {
     std::vector<YRawInput> inputs;
+    std::vector<State::DragQuestion> questions;
     YWindowInputSink* sink;
     {
         std::lock_guard lock(m->lock);
@@ -2016,7 +2085,26 @@ void YX11WindowBackend::Poll()
         m->SweepRemovals(inputs);
         m->SettleUnanswered(inputs);
         m->CheckConnection();
+        questions.swap(m->questions);
         sink = m->sink;
+    }
+    if (!questions.empty()) {
+        // The sink reads the program's windows, which may call the backend: it is asked without
+        // the lock, and the drag answered if it is still the one asked about.
+        std::vector<bool> taken;
+        for (const State::DragQuestion& question : questions)
+            taken.push_back(sink && sink->TakesDrop(question.user, question.x, question.y));
+        std::lock_guard lock(m->lock);
+        if (!m->Lost()) {
+            for (size_t i = 0; i < questions.size(); ++i) {
+                const State::DragQuestion& question = questions[i];
+                if (question.source != m->dndSource || !m->Find(question.window))
+                    continue;
+                m->dndAccepted = taken[i];
+                m->SendStatus(question.source, taken[i], question.window);
+            }
+            XFlush(m->display);
+        }
     }
     if (sink)
         for (const YRawInput& input : inputs)

@@ -75,7 +75,9 @@ public:
     bool WarpPointer(int32_t x, int32_t y) override;
     uint8_t GetModifiers() override;
     std::u16string GetTitleUnderPointer(size_t maxLength) override;
+    void SetAcceptsDrops(YBackendWindow window, bool accepts) override;
     bool TakeDroppedFiles(YBackendWindow window, std::vector<std::u16string>& files) override;
+    void EndDrop(YBackendWindow window, bool taken) override;
     void GetMonitors(std::vector<YBackendMonitor>& monitors) override;
     std::shared_ptr<YClipboardProvider> GetClipboardProvider() override;
     void Poll() override;

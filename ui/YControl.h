@@ -329,6 +329,8 @@ public:
     // Hands the paths to the nearest control under the mouse, or above it, that accepts dropped
     // files; false when none does or the window is blocked.
     bool DropFiles(const YList<YString>& files);
+    // Whether DropFiles with the mouse at x, y (window coordinates) would find such a control.
+    bool TakesDroppedFilesAt(int x, int y);
     bool CanTakeFocus();
     // Makes this the window's focused control; the result of the focus-gained dispatch.
     int SetFocus();
@@ -574,6 +576,8 @@ private:
     void ReleaseCaptureChain();
     // An event about the mouse (enter, leave, capture lost) at its current position.
     void SendMouseNotice(int kind);
+    // The control dropped files at x, y (window coordinates) go to; null when none.
+    YControl* DropTargetAt(int x, int y);
     // Steps the minimal-size pass and AdaptSize share; minimal tells which pass runs.
     void AddOwnNeeds(SizePass& pass, bool minimal);
     // Clears every pointer to this control that its parent and its top window hold.

@@ -169,18 +169,27 @@ int YControl::DeliverToSelf(YSystemEvent& event)
     return DefaultRelease(event, result);
 }
 
-bool YControl::DropFiles(const YList<YString>& files)
+YControl* YControl::DropTargetAt(int x, int y)
 {
     if (m_topWindow->IsBlocked())
-        return false;
+        return nullptr;
+    YControl* control = m_topWindow->DeepestChildAt(x, y);
+    auto guard = ReadLock();
+    while (control && !control->GetFlag(YControlFlag::AcceptsDroppedFiles))
+        control = control->m_parent;
+    return control;
+}
+
+bool YControl::DropFiles(const YList<YString>& files)
+{
     YPoint position = GetWindowMousePos();
-    YControl* control = m_topWindow->DeepestChildAt(position.x, position.y);
-    {
-        auto guard = ReadLock();
-        while (control && !control->GetFlag(YControlFlag::AcceptsDroppedFiles))
-            control = control->m_parent;
-    }
+    YControl* control = DropTargetAt(position.x, position.y);
     return control && control->OnFilesDropped(files);
+}
+
+bool YControl::TakesDroppedFilesAt(int x, int y)
+{
+    return DropTargetAt(x, y) != nullptr;
 }
 
 // ---- base handling ----

@@ -160,16 +160,26 @@ void YWindowProc::HandleKillFocus(YWindowMessage& message)
 void YWindowProc::HandleDrop(YWindowMessage& message)
 {
     YControl* window = message.window;
+    YWindowBackend& backend = m_system.GetBackend();
+    const YBackendWindow native = m_system.GetBackendWindow(window);
     std::vector<std::u16string> paths;
-    if (!m_system.GetBackend().TakeDroppedFiles(m_system.GetBackendWindow(window), paths))
+    if (!backend.TakeDroppedFiles(native, paths))
         return;
-    YList<YString> files;
-    for (const std::u16string& path : paths) {
-        YString name;
-        name.AppendUnits(path.data(), int(path.size()));
-        files.Add(ForwardSlashes(YMakeAbsolutePath(ForwardSlashes(name))));
+    // The program that dropped them hears whether a control took them, whatever happens here.
+    bool taken = false;
+    try {
+        YList<YString> files;
+        for (const std::u16string& path : paths) {
+            YString name;
+            name.AppendUnits(path.data(), int(path.size()));
+            files.Add(ForwardSlashes(YMakeAbsolutePath(ForwardSlashes(name))));
+        }
+        taken = window->DropFiles(files);
+    } catch (...) {
+        backend.EndDrop(native, false);
+        throw;
     }
-    window->DropFiles(files);
+    backend.EndDrop(native, taken);
 }
 
 int YWindowProc::WndProcMouse(YWindowMessage& message, int kind, int wheelDelta,

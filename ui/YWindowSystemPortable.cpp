@@ -516,6 +516,10 @@ void YWindowSystemPortable::PaintWindow(YControl* window, const YRect& area)
         window->PaintTree();
     });
     PresentWindow(window, area);
+    // Other programs offer their drags of files to the window while it accepts them.
+    if (descriptor->nativeWindow)
+        m_backend->SetAcceptsDrops(descriptor->nativeWindow,
+                                   window->GetFlag(YControlFlag::AcceptsDroppedFiles));
 }
 
 bool YWindowSystemPortable::CaptureWindowImage(YControl* window, YBitmap& bitmap)

@@ -153,6 +153,7 @@ private:
     };
 
     void OnRawInput(const YRawInput& input) override;
+    bool TakesDrop(void* user, int32_t x, int32_t y) override;
     // Appends under the lock; true when the GUI thread must be woken.
     bool EnqueueLocked(const YWindowMessage& message);
     void InvalidateLocked(YControl* window, const YRect& area);

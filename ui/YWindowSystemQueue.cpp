@@ -609,6 +609,16 @@ void YWindowSystemPortable::OnRawInput(const YRawInput& input)
         m_backend->Wake();
 }
 
+bool YWindowSystemPortable::TakesDrop(void* user, int32_t x, int32_t y)
+{
+    auto* window = static_cast<YControl*>(user);
+    bool takes = false;
+    if (window)
+        YCatchAll("YWindowSystemPortable::TakesDrop",
+                  [&] { takes = window->TakesDroppedFilesAt(x, y); });
+    return takes;
+}
+
 void YWindowSystemPortable::TrackMouseLeave(YControl* window, bool on)
 {
     if (!on || !window)

@@ -11,6 +11,7 @@ namespace {
 // Collects what the backend hands over.
 struct Sink : YWindowInputSink {
     void OnRawInput(const YRawInput& input) override { inputs.push_back(input); }
+    bool TakesDrop(void*, int32_t, int32_t) override { return false; }
     std::vector<YRawInput> inputs;
 };
 

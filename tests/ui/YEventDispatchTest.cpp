@@ -71,7 +71,7 @@ public:
     bool OnFilesDropped(const YList<YString>& files) override
     {
         dropped.push_back(files);
-        return true;
+        return takesFiles;
     }
     void ShowHelp(int mode, YControl* control) override
     {
@@ -81,6 +81,7 @@ public:
     }
 
     bool handlesDoubleClicks = false;
+    bool takesFiles = true;
     std::vector<YList<YString>> dropped;
     int helpShown = 0;
     int helpMode = -1;
@@ -714,7 +715,20 @@ TEST_F(DispatchTest, DroppedPathsReachTheNearestAcceptingAncestorAsAbsolutePaths
 {
     Focus();
     panel.SetFlag(YControlFlag::AcceptsDroppedFiles, true);
-    gui.backend->InjectDrop(Native(), 50, 45, {u"/data/a.wav", u"relative/b.wav", u"/c d/e.txt"});
+    Pump();
+    // A control's flag alone does not offer the window for drops.
+    EXPECT_FALSE(gui.backend->AcceptsDrops(Native()));
+    EXPECT_FALSE(gui.backend->InjectDrop(Native(), 50, 45, {u"/x"}));
+    Pump();
+    EXPECT_TRUE(panel.dropped.empty());
+
+    // The window's own flag does, from its next paint on.
+    window.SetFlag(YControlFlag::AcceptsDroppedFiles, true);
+    gui.system->InvalidateNative(&window, {0, 0, 10, 10}, true);
+    Pump();
+    EXPECT_TRUE(gui.backend->AcceptsDrops(Native()));
+    EXPECT_TRUE(gui.backend->InjectDrop(Native(), 50, 45,
+                                        {u"/data/a.wav", u"relative/b.wav", u"/c d/e.txt"}));
     Pump();
     EXPECT_TRUE(button.dropped.empty());
     ASSERT_EQ(panel.dropped.size(), 1u);
@@ -725,12 +739,22 @@ TEST_F(DispatchTest, DroppedPathsReachTheNearestAcceptingAncestorAsAbsolutePaths
     EXPECT_EQ(Text(files[1]).front(), '/');
     EXPECT_EQ(Text(files[2]), "/c d/e.txt");
 
-    // Over the other button nobody up the chain accepts them.
-    gui.backend->InjectDrop(Native(), 170, 20, {u"/x"});
+    // Over the other button only the window accepts them; it turns them down, and the drop ends
+    // as not taken.
+    window.takesFiles = false;
+    EXPECT_TRUE(gui.backend->InjectDrop(Native(), 170, 20, {u"/x"}));
     Pump();
     EXPECT_EQ(panel.dropped.size(), 1u);
     EXPECT_TRUE(other.dropped.empty());
-    EXPECT_TRUE(window.dropped.empty());
+    EXPECT_EQ(window.dropped.size(), 1u);
+    EXPECT_EQ(gui.backend->GetDropEnds(Native()), (std::vector<bool>{true, false}));
+
+    // Once it accepts none again, it is no longer offered them.
+    window.SetFlag(YControlFlag::AcceptsDroppedFiles, false);
+    gui.system->InvalidateNative(&window, {0, 0, 10, 10}, true);
+    Pump();
+    EXPECT_FALSE(gui.backend->AcceptsDrops(Native()));
+    EXPECT_FALSE(gui.backend->InjectDrop(Native(), 50, 45, {u"/x"}));
 }
 
 } // namespace

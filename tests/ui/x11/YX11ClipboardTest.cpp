@@ -229,6 +229,103 @@ TEST_F(X11ClipboardTest, SilentStalledAndOversizedOwnersAreGivenUp)
     EXPECT_EQ(StreamBytes(stream), Bytes("fine"));
 }
 
+// An owner that trickles its answer (a byte every 0.9 s, by INCR: each piece in time) is given
+// up when the read's bound is reached, as a stalled one is; the text read's fallback to 8-bit
+// text does not wait for it again.
+TEST_F(X11ClipboardTest, AnOwnerTricklingItsAnswerIsGivenUpAtTheBound)
+{
+    const std::vector<uint8_t> text = Bytes(std::string(20, 'x'));
+    peer.Own({{"UTF8_STRING", text}, {"STRING", text}}, true, 1, -1, 900);
+    const int64_t start = YPlatformMilliseconds();
+    YException thrown = Thrown([] { YGetClipboardText(); });
+    const int64_t waited = YPlatformMilliseconds() - start;
+    EXPECT_EQ(U16(thrown.message), u"No data present in clipboard. The program holding the "
+                                   u"clipboard stopped sending its data.");
+    EXPECT_GE(peer.SentPieces(), 2) << "the owner was sending";
+    EXPECT_GE(waited, YX11Clipboard::kReadMilliseconds - 50);
+    EXPECT_LT(waited, YX11Clipboard::kReadMilliseconds + 1000);
+}
+
+// A read that waits for another program holds the backend's loop when it runs on the loop's
+// thread: a close request (as a task bar sends it) or a click for one of our windows ends it, and
+// then reaches the loop as usual, within a second. A read on another thread leaves the loop
+// running and goes on to its bound.
+TEST_F(X11ClipboardTest, ACloseRequestOrAClickDuringAReadIsAnsweredWithinASecond)
+{
+    YX11Probe probe(YX11TestDisplay());
+    YRecordingSink sink;
+    backend->SetInputSink(&sink);
+    YBackendWindowParams params;
+    params.rect = {100, 100, 120, 90};
+    params.title = u"pasting";
+    params.user = &sink;
+    YBackendWindow window = backend->CreateWindow(params);
+    backend->SetVisible(window, true);
+    backend->Activate(window);
+    auto has = [&](YRawInput::Kind kind) {
+        auto inputs = sink.Peek();
+        return std::any_of(inputs.begin(), inputs.end(),
+                           [&](const YRawInput& input) { return input.kind == kind; });
+    };
+    ASSERT_TRUE(YWaitFor(*backend, [&] { return has(YRawInput::Expose); }));
+    const unsigned long id = backend->GetNativeId(window);
+
+    const struct Case {
+        const char* what;
+        YRawInput::Kind kind;
+        bool worker;
+        const char16_t* reason;
+    } cases[] = {
+        {"a close request", YRawInput::Close, false,
+         u"Reading the clipboard was given up: a window of the program was asked to close."},
+        {"a click", YRawInput::ButtonDown, false,
+         u"Reading the clipboard was given up: a window of the program was clicked."},
+        {"a close request, the read on a worker", YRawInput::Close, true,
+         u"The program holding the clipboard stopped sending its data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A read given up is not asked of the same owner again at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(YX11Clipboard::kAnswerMilliseconds));
+        sink.Take();
+        peer.Own({{"UTF8_STRING", Bytes(std::string(20, 'x'))}}, true, 1, -1, 900);
+        std::atomic<int64_t> sentAt{-1};
+        std::thread user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (c.kind == YRawInput::Close) {
+                probe.SendDelete(id);
+            } else {
+                probe.MovePointer(150, 140);
+                probe.Click(1);
+            }
+            sentAt = YPlatformMilliseconds();
+        });
+        std::atomic<bool> read{false};
+        YException thrown("", 0);
+        auto paste = [&] {
+            thrown = Thrown([] { YGetClipboardText(); });
+            read = true;
+        };
+        std::thread reader;
+        if (c.worker)
+            reader = std::thread(paste);
+        else
+            paste();
+        ASSERT_TRUE(YWaitFor(*backend, [&] { return has(c.kind); }));
+        const int64_t answered = YPlatformMilliseconds();
+        user.join();
+        EXPECT_LT(answered - sentAt.load(), 1000);
+        if (c.worker) {
+            EXPECT_FALSE(read.load()) << "the loop answered while the read went on";
+            YWaitFor(*backend, [&] { return read.load(); });
+            reader.join();
+        }
+        EXPECT_EQ(U16(thrown.message), std::u16string(u"No data present in clipboard. ") + c.reason);
+    }
+    backend->DestroyWindow(window);
+    backend->SetInputSink(nullptr);
+}
+
 // A worker's read does not stop the GUI thread's loop, which may take the answer itself.
 TEST_F(X11ClipboardTest, AReadOnAnotherThreadWorksBesideTheLoop)
 {

@@ -99,6 +99,22 @@ private:
     YWindows* m_previous = nullptr;
 };
 
+// A control that takes dropped files and keeps them.
+class FileTaker : public YControl {
+public:
+    FileTaker(YControl* parent, const char* name) : YControl(parent, YString(name))
+    {
+        SetFlag(YControlFlag::AcceptsDroppedFiles, true);
+    }
+    bool OnFilesDropped(const YList<YString>& files) override
+    {
+        for (int i = 0; i < files.GetCount(); ++i)
+            received.push_back(files[i]);
+        return true;
+    }
+    std::vector<YString> received;
+};
+
 } // namespace
 
 TEST_F(X11PortableTest, TheExposedWindowShowsItsBitmap)
@@ -233,5 +249,74 @@ TEST_F(X11PortableTest, AServerClickReachesTheControlUnderThePointer)
     probe.Click(1);
     PumpUntil([&] { return Ids(WM_LBUTTONUP, WM_LBUTTONUP).size() == 2; });
     EXPECT_TRUE(button.kinds.empty());
+    system->DestroyNativeWindow(&window);
+}
+
+// Another program's drag of files, as a file manager makes it: the window is offered it
+// (XdndAware) only while it accepts dropped files, and the drag is accepted, and its drop
+// finished as accepted, only where a control up the chain from the one under the pointer takes
+// the files.
+TEST_F(X11PortableTest, DraggedFilesAreAcceptedOnlyWhereAControlTakesThem)
+{
+    YControl window(nullptr, "dropped on");
+    FileTaker taker(&window, "taker");
+    taker.SetPosition({20, 20});
+    taker.SetSizeField({100, 80});
+    const int x = 250, y = 180;
+    MakeNative(&window, x, y, 300, 200);
+    taker.ComputeOrigin();
+    ASSERT_TRUE(PumpUntil([&] { return Seen(WM_PAINT); }));
+    const unsigned long id = backend->GetNativeId(system->GetBackendWindow(&window));
+    auto aware = [&] { return probe.GetProperty32(id, "XdndAware"); };
+    auto pump = [&] {
+        system->ProcessPendingMessages();
+        backend->Wait(YPlatformMilliseconds() + 5);
+    };
+    // The window's flag reaches the server with its next paint.
+    auto acceptFiles = [&](bool on) {
+        window.SetFlag(YControlFlag::AcceptsDroppedFiles, on);
+        system->InvalidateNative(&window, {0, 0, 10, 10}, true);
+        return PumpUntil([&] { return aware().empty() != on; });
+    };
+    const std::string list = "file:///tmp/first%20one\r\nfile://localhost/srv/second\r\n";
+    struct Outcome {
+        bool status = false;
+        bool finished = false;
+    };
+    auto drag = [&](int32_t atX, int32_t atY) {
+        Outcome outcome;
+        probe.MovePointer(atX, atY);
+        outcome.finished =
+            probe.DragAndDrop(id, atX, atY, "text/uri-list", list, pump, &outcome.status);
+        return outcome;
+    };
+
+    // A control takes files, the window does not: no program is offered the window.
+    EXPECT_TRUE(aware().empty());
+    Outcome outcome = drag(x + 50, y + 50);
+    EXPECT_FALSE(outcome.status);
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_TRUE(taker.received.empty());
+
+    ASSERT_TRUE(acceptFiles(true));
+    EXPECT_EQ(aware(), (std::vector<long>{5}));
+    outcome = drag(x + 50, y + 50);
+    EXPECT_TRUE(outcome.status);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(taker.received, (std::vector<YString>{"/tmp/first one", "/srv/second"}));
+
+    // Beside the control only the window accepts files, and it takes none: the drag is taken,
+    // the drop is not.
+    taker.received.clear();
+    outcome = drag(x + 200, y + 150);
+    EXPECT_TRUE(outcome.status);
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_TRUE(taker.received.empty());
+
+    ASSERT_TRUE(acceptFiles(false)) << "XdndAware is taken away";
+    outcome = drag(x + 50, y + 50);
+    EXPECT_FALSE(outcome.status);
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_TRUE(taker.received.empty());
     system->DestroyNativeWindow(&window);
 }

@@ -6,6 +6,7 @@
 #include "tests/support/YTestDeadline.h"
 #include "tests/support/YXvfbServer.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,9 @@ public:
         std::lock_guard lock(m_lock);
         m_inputs.push_back(input);
     }
+    // Drops are taken wherever the window accepts them, unless a test says otherwise.
+    bool TakesDrop(void*, int32_t, int32_t) override { return takesDrops.load(); }
+    std::atomic<bool> takesDrops{true};
     std::vector<YRawInput> Take()
     {
         std::lock_guard lock(m_lock);

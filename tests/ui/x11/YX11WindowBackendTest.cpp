@@ -57,6 +57,16 @@ protected:
         return std::any_of(inputs.begin(), inputs.end(),
                            [&](const YRawInput& input) { return input.kind == kind; });
     }
+    // The program's side of a drop: the loop runs, and each drop is taken and its end told.
+    void TakeDrops(YBackendWindow window, std::vector<std::vector<std::u16string>>& taken)
+    {
+        backend.Wait(YPlatformMilliseconds() + 5);
+        std::vector<std::u16string> files;
+        while (backend.TakeDroppedFiles(window, files)) {
+            taken.push_back(files);
+            backend.EndDrop(window, true);
+        }
+    }
     std::vector<YRawInput> Of(const std::vector<YRawInput>& inputs,
                               std::initializer_list<YRawInput::Kind> kinds)
     {
@@ -527,18 +537,19 @@ TEST(X11MonitorWorkArea, PanelsCutTheMonitorsTheyReachInto)
 TEST_F(X11BackendTest, DroppedFilesArriveAsAListAndOtherTypesAreRefused)
 {
     YBackendWindow window = Show({500, 400, 100, 80});
+    backend.SetAcceptsDrops(window, true);
     unsigned long id = backend.GetNativeId(window);
-    auto pump = [&] { backend.Wait(YPlatformMilliseconds() + 5); };
+    std::vector<std::vector<std::u16string>> taken;
+    auto pump = [&] { TakeDrops(window, taken); };
     EXPECT_TRUE(probe.DragAndDrop(id, 530, 420, "text/uri-list",
                                   "file:///tmp/one%20file\r\nfile:///tmp/two\r\n", pump));
-    ASSERT_TRUE(YWaitFor(backend, [&] { return Has(YRawInput::Drop); }));
     auto drops = Of(sink.Take(), {YRawInput::Drop});
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_EQ(drops[0].x, 30);
     EXPECT_EQ(drops[0].y, 20);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], (std::vector<std::u16string>{u"/tmp/one file", u"/tmp/two"}));
     std::vector<std::u16string> files;
-    ASSERT_TRUE(backend.TakeDroppedFiles(window, files));
-    EXPECT_EQ(files, (std::vector<std::u16string>{u"/tmp/one file", u"/tmp/two"}));
     EXPECT_FALSE(backend.TakeDroppedFiles(window, files)) << "taken once";
 
     EXPECT_FALSE(probe.DragAndDrop(id, 530, 420, "text/plain", "hello", pump));
@@ -550,8 +561,8 @@ TEST_F(X11BackendTest, DroppedFilesArriveAsAListAndOtherTypesAreRefused)
 TEST_F(X11BackendTest, ALongFileListIsDroppedWholeOrRefused)
 {
     YBackendWindow window = Show({500, 400, 100, 80});
+    backend.SetAcceptsDrops(window, true);
     unsigned long id = backend.GetNativeId(window);
-    auto pump = [&] { backend.Wait(YPlatformMilliseconds() + 5); };
     const struct {
         int files;
         bool accepted;
@@ -565,15 +576,16 @@ TEST_F(X11BackendTest, ALongFileListIsDroppedWholeOrRefused)
             list += "file://" + name + "\r\n";
             expected.emplace_back(name.begin(), name.end());
         }
+        std::vector<std::vector<std::u16string>> taken;
+        auto pump = [&] { TakeDrops(window, taken); };
         EXPECT_EQ(probe.DragAndDrop(id, 530, 420, "text/uri-list", list, pump), c.accepted);
         YWaitFor(backend, [&] { return Has(YRawInput::Drop); }, c.accepted ? -1 : 50);
         EXPECT_EQ(Of(sink.Take(), {YRawInput::Drop}).size(), c.accepted ? 1u : 0u);
-        std::vector<std::u16string> files;
-        EXPECT_EQ(backend.TakeDroppedFiles(window, files), c.accepted);
+        ASSERT_EQ(taken.size(), c.accepted ? 1u : 0u);
         if (!c.accepted)
             continue;
-        EXPECT_EQ(files.size(), expected.size());
-        EXPECT_TRUE(files == expected);
+        EXPECT_EQ(taken[0].size(), expected.size());
+        EXPECT_TRUE(taken[0] == expected);
     }
 }
 
@@ -581,6 +593,7 @@ TEST_F(X11BackendTest, ALongFileListIsDroppedWholeOrRefused)
 TEST_F(X11BackendTest, ADragIsAcceptedForAFileListOfAtomsOnly)
 {
     YBackendWindow window = Show({500, 250, 100, 80});
+    backend.SetAcceptsDrops(window, true);
     unsigned long id = backend.GetNativeId(window);
     auto pump = [&] { backend.Wait(YPlatformMilliseconds() + 5); };
     const struct {

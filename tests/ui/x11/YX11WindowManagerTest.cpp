@@ -510,6 +510,10 @@ TEST_F(X11WindowManagerTest, DroppedFilesReachTheNearestAcceptingControlAsAbsolu
     inner.SetSizeField({50, 40});
     target.ComputeOrigin();
     inner.ComputeOrigin();
+    // Drags are offered to the window once it accepts files too, from its next paint on.
+    window->SetFlag(YControlFlag::AcceptsDroppedFiles, true);
+    system->InvalidateNative(window, {0, 0, 10, 10}, true);
+    ASSERT_TRUE(PumpUntil([&] { return !probe->GetProperty32(Id(window), "XdndAware").empty(); }));
 
     // On the inner control, which takes no files: its parent does.
     probe->MovePointer(100 + 40, 100 + 40);

@@ -521,6 +521,9 @@ void YEdit::Paste()
     YString pasted;
     try {
         pasted = YGetClipboardText();
+    } catch (const YClipboardInterrupted&) {
+        // The person went on (a close request, a click): what comes next is theirs.
+        return;
     } catch (const YException& failure) {
         YGetPopupServices().ShowError(YContentDataRef(failure.message, kSingleLineText), this,
                                       YString());

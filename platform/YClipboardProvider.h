@@ -21,6 +21,7 @@ enum class YClipboardStatus {
     Refused,      // the data could not be placed
     NoData,       // nothing in that format
     TooLarge,     // more data than may be copied
+    Interrupted,  // given up for the person: a close request or a click came meanwhile
 };
 
 struct YClipboardFormatData {

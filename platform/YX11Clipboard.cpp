@@ -850,7 +850,8 @@ YClipboardStatus YX11Clipboard::Convert(unsigned long owner, unsigned long targe
                 m->gaveUpError = error;
                 XDeleteProperty(m_display, m_window, m->property);
                 XFlush(m_display);
-                status = YClipboardStatus::NoData;
+                status = filter.interruption ? YClipboardStatus::Interrupted
+                                             : YClipboardStatus::NoData;
                 break;
             }
         }

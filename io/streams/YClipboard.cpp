@@ -37,6 +37,7 @@ void Write(uint32_t format, const uint8_t* bytes, size_t size, bool replace)
         Fail("System memory error occured. ", reason);
     case YClipboardStatus::Refused:
     case YClipboardStatus::NoData:
+    case YClipboardStatus::Interrupted:
         break;
     }
     Fail("Error accessing clipboard. ", reason);
@@ -68,6 +69,9 @@ void YReadClipboard(uint32_t format, YSharedByteBuffer& block)
     case YClipboardStatus::Unavailable:
     case YClipboardStatus::Refused:
         Fail("Error accessing clipboard. ", reason);
+    case YClipboardStatus::Interrupted:
+        throw YClipboardInterrupted(YTranslate("Error accessing clipboard. ") + YFromSystemText(reason),
+                                    Y_ERROR_GENERAL);
     }
     // Blocks are sized in 32 bits; a provider is expected to bound its data well below.
     if (bytes.size() > Y_CLIPBOARD_MAX_BYTES || bytes.size() > size_t(INT_MAX))
@@ -98,6 +102,8 @@ YString YGetClipboardText()
     try {
         YReadClipboard(Y_CLIPBOARD_UNICODE_TEXT, block);
         return YString::FromWideBuffer(block);
+    } catch (const YClipboardInterrupted&) {
+        throw;
     } catch (const YException&) {
     }
     YSharedByteBuffer bytes;

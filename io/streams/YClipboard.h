@@ -3,6 +3,7 @@
 // registered by name. Formats: 13 UTF-16 text, 1 8-bit text (read only), registered ones.
 // Failures are YExceptions (code 0) whose message is a fixed text followed by the reason.
 #include "core/YByteBuffer.h"
+#include "core/YException.h"
 #include "core/YString.h"
 
 #include <cstdint>
@@ -19,7 +20,14 @@ void YReadClipboard(uint32_t format, YSharedByteBuffer& block);
 void YSetClipboardText(const YString& text);
 // Compacts the stream and puts its bytes on the clipboard in format.
 void YSetClipboardData(uint32_t format, YMemoryStream& stream);
-// The clipboard's text: UTF-16, else 8-bit text when that read fails.
+// A read given up because the person went on (a close request or a click came meanwhile): a
+// paste then does nothing.
+class YClipboardInterrupted : public YException {
+public:
+    using YException::YException;
+};
+
+// The clipboard's text: UTF-16, else 8-bit text when that read fails (but for an interrupted one).
 YString YGetClipboardText();
 // The stream shares a new block with the clipboard's data in format, at position 0.
 void YGetClipboardData(uint32_t format, YMemoryStream& stream);

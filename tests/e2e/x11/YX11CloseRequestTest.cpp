@@ -1,6 +1,8 @@
 // Close requests from outside (a task bar's or pager's WM_DELETE_WINDOW) to the wizard while it
 // asks whether to leave: the question comes to the front and stays the only one, and one click
 // answers it.
+#include "platform/YPlatformClock.h"
+#include "platform/YX11ClipboardPeer.h"
 #include "platform/YX11Probe.h"
 #include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/e2e/x11/YX11ProgramScript.h"
@@ -83,6 +85,52 @@ TEST(YX11CloseRequest, CloseRequestsDuringTheExitQuestionLeaveOneQuestionThatOne
     const Ending ending = Reap(installer, YTestSecondsLeft());
     ASSERT_FALSE(ending.killed);
     EXPECT_EQ(ending.status, 2) << ReadFile(box.Path("installer.err"));
+}
+
+class YX11PasteAndClose : public YWholeProgramTest {};
+
+// A paste from a program that trickles its answer (a byte every 0.9 s) into the uninstaller's
+// comments, then a close request from outside: the paste is given up without a word and the
+// close request is answered at once, as Cancel (status 2), no error box in between.
+TEST_F(YX11PasteAndClose, ACloseRequestDuringAPasteFromATricklingOwnerIsAnsweredAtOnce)
+{
+    ASSERT_EQ(m_server.Error(), "");
+    BuildInstaller();
+    MakeSystemFolders();
+    ASSERT_EQ(Install().status, 0) << Err();
+    YXvfbServer server;
+    const std::map<std::string, std::string> environment = X11Environment(server);
+    const pid_t program = StartExecutable(Main("setup.exe"), {}, Main(), Path("uninstaller"),
+                                          environment);
+    ASSERT_GT(program, 0);
+    YX11ClipboardPeer owner(server.Display());
+    owner.Own({{"UTF8_STRING", std::vector<uint8_t>(20, 'x')}}, true, 1, -1, 900);
+    // The comments box lies across the window's middle, two thirds down.
+    m_box.WriteScript("paste.sh", "program=" + std::to_string(program) + "\n" + X11WindowFunction() +
+                                      "window=$(window $program --name '^Uninstaller$') || exit 1\n"
+                                      "eval \"$(xdotool getwindowgeometry --shell $window)\"\n"
+                                      "xdotool mousemove --window $window $((WIDTH / 2)) $((HEIGHT * 69 / 100)) click 1\n"
+                                      "sleep 0.5\n"
+                                      "xdotool key --window $window ctrl+v\n"
+                                      "echo $window\n");
+    const ProgramRun pasted = RunExecutable("/bin/sh", {Path("paste.sh")}, Path(), Path("paste"),
+                                            environment, YTestSecondsLeft());
+    ASSERT_EQ(pasted.ending.status, 0) << pasted.out << pasted.err;
+    // The read has begun: the owner sends its pieces.
+    const int64_t waitedFrom = YPlatformMilliseconds();
+    while (owner.SentPieces() < 1 && YPlatformMilliseconds() - waitedFrom < 10000)
+        usleep(10000);
+    ASSERT_GE(owner.SentPieces(), 1) << "no paste began";
+    YX11Probe probe(server.Display());
+    probe.SendDelete(std::stoul(pasted.out));
+    probe.Sync();
+    const Ending ending = Reap(program, 3);
+    EXPECT_FALSE(ending.killed) << "the close request waited for the paste";
+    EXPECT_EQ(ending.status, 2) << ReadFile(Path("uninstaller.err"));
+    EXPECT_LT(ending.seconds, 1.5);
+    EXPECT_LT(owner.SentPieces(), 5);
+    // Nothing was removed.
+    EXPECT_TRUE(fs::exists(Main("setup.state")));
 }
 
 } // namespace

@@ -274,14 +274,19 @@ TEST_F(X11ClipboardTest, ACloseRequestOrAClickDuringAReadIsAnsweredWithinASecond
         const char* what;
         YRawInput::Kind kind;
         bool worker;
-        const char16_t* reason;
+        // Given up for the person, whose paste then does nothing; else a failure to tell.
+        bool interrupted;
+        const char16_t* message;
     } cases[] = {
-        {"a close request", YRawInput::Close, false,
-         u"Reading the clipboard was given up: a window of the program was asked to close."},
-        {"a click", YRawInput::ButtonDown, false,
-         u"Reading the clipboard was given up: a window of the program was clicked."},
-        {"a close request, the read on a worker", YRawInput::Close, true,
-         u"The program holding the clipboard stopped sending its data."},
+        {"a close request", YRawInput::Close, false, true,
+         u"Error accessing clipboard. Reading the clipboard was given up: a window of the program "
+         u"was asked to close."},
+        {"a click", YRawInput::ButtonDown, false, true,
+         u"Error accessing clipboard. Reading the clipboard was given up: a window of the program "
+         u"was clicked."},
+        {"a close request, the read on a worker", YRawInput::Close, true, false,
+         u"No data present in clipboard. The program holding the clipboard stopped sending its "
+         u"data."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,8 +307,16 @@ TEST_F(X11ClipboardTest, ACloseRequestOrAClickDuringAReadIsAnsweredWithinASecond
         });
         std::atomic<bool> read{false};
         YException thrown("", 0);
+        bool interrupted = false;
         auto paste = [&] {
-            thrown = Thrown([] { YGetClipboardText(); });
+            thrown = Thrown([&] {
+                try {
+                    YGetClipboardText();
+                } catch (const YClipboardInterrupted&) {
+                    interrupted = true;
+                    throw;
+                }
+            });
             read = true;
         };
         std::thread reader;
@@ -320,7 +333,8 @@ TEST_F(X11ClipboardTest, ACloseRequestOrAClickDuringAReadIsAnsweredWithinASecond
             YWaitFor(*backend, [&] { return read.load(); });
             reader.join();
         }
-        EXPECT_EQ(U16(thrown.message), std::u16string(u"No data present in clipboard. ") + c.reason);
+        EXPECT_EQ(U16(thrown.message), c.message);
+        EXPECT_EQ(interrupted, c.interrupted);
     }
     backend->DestroyWindow(window);
     backend->SetInputSink(nullptr);

@@ -361,8 +361,16 @@ int YSetupApplication::GenerateMD5()
             throw;
         WriteErrorLine(lost.message);
     } catch (const YException& e) {
+        try {
+            ShowError(e.message);
+        } catch (const YDisplayLost& lost) {
+            // The clipboard went with the display; the digest file is what the run was for.
+            if (!written)
+                throw;
+            WriteErrorLine(lost.message);
+            return 0;
+        }
         YReportExitStatus(YExitStatus::kFailed);
-        ShowError(e.message);
     }
     return 0;
 }

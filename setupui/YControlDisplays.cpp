@@ -51,11 +51,11 @@ YContentDataRef YMakeSTMLContent(const YString& text)
     return content;
 }
 
-void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome)
+void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome, bool richText)
 {
     std::string text = YToSystemText(lost.message) + "\n";
     if (!outcome.IsEmpty())
-        text += PlainWords(YToSystemText(outcome)) + "\n";
+        text += (richText ? PlainWords(YToSystemText(outcome)) : YToSystemText(outcome)) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
@@ -115,4 +115,13 @@ void YWaitForThreadEnd(YThread& thread)
     }
     while (!thread.WaitForEnd(kPollMilliseconds))
         YCatchAll("YWaitForThreadEnd", [windows] { windows->RunPostedCalls(); });
+}
+
+void YWaitForThreadEnd(YThread& thread, const std::function<void()>& look)
+{
+    YWindows* windows = YGetWindows();
+    const bool gui = windows && windows->IsGuiThread();
+    for (look(); !thread.WaitForEnd(kPollMilliseconds); look())
+        if (gui)
+            YCatchAll("YWaitForThreadEnd", [windows] { windows->RunPostedCalls(); });
 }

@@ -65,10 +65,12 @@ private:
 };
 
 // A run whose display is gone: the loss and then, unless empty, what became of the run's work
-// (rich-text tags dropped), a line each on standard error.
-void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome);
+// (its rich-text tags dropped when it is rich text), a line each on standard error.
+void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome, bool richText = false);
 
 // Waits for the thread to end. On the GUI thread it keeps running the calls other threads post
 // meanwhile, so that a worker waiting there for a message box gets its answer instead of both
 // threads waiting for each other.
 void YWaitForThreadEnd(YThread& thread);
+// The same, with look run on the waiting thread every few milliseconds until the end.
+void YWaitForThreadEnd(YThread& thread, const std::function<void()>& look);

@@ -98,8 +98,8 @@ int YProcessingSetupPage::OnActivate(int)
     // elements do not change under the pages that read them.
     YWriteCreatedFolders(window.GetDefinition(), {});
     m_thread.SetPage(this);
-    m_started = true;
     m_thread.Start();
+    m_started = true;
     return 0;
 }
 

@@ -242,8 +242,8 @@ void YUninstallWindow::OnUninstall()
     m_thread.GetFinishedEvent().Connect(this, &YUninstallWindow::OnThreadFinished);
     m_thread.SetWindow(this);
     m_running = true;
-    m_started = true;
     m_thread.Start();
+    m_started = true;
 }
 
 void YUninstallWindow::OnUpdate()
@@ -259,7 +259,7 @@ void YUninstallWindow::OnUpdate()
         // Out of a click's handler nothing would reach the runner.
         m_lostInUpdate = lost;
     } catch (const YException& e) {
-        YReportExitStatus(YExitStatus::kFailed);
+        YReportExitStatus(YExitStatusOf(e, YExitStatus::kFailed));
         YShowError(Line(e.message), nullptr, YString());
     }
 }
@@ -307,7 +307,9 @@ bool YUninstallWindow::FinishWithoutDisplay(const YDisplayLost& lost)
     YWaitForThreadEnd(m_thread);
     if (m_thread.IsCancelled())
         return false;
-    YTellWithoutDisplay(lost, YUninstallCompletionText(m_thread));
+    // Only the completion with files left behind is rich text, as its box shows it.
+    YTellWithoutDisplay(lost, YUninstallCompletionText(m_thread),
+                        m_thread.GetErrorText().IsEmpty() && m_thread.GetFailures() > 0);
     return true;
 }
 

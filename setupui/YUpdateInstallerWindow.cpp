@@ -388,11 +388,14 @@ bool YUpdateInstallerWindow::FinishWithoutDisplay(const YDisplayLost& lost)
     if (!m_processingStarted)
         return false;
     YUpdateProcessingThread& thread = m_context.GetProcessingThread();
-    if (m_waiting.IsWaiting()) {
-        thread.SignalStop();
-        m_context.GetNetStop().Stop();
-    }
-    YWaitForThreadEnd(thread);
+    // A wait for another run, now or at a later offer, ends as Exit ends it: without a window
+    // nobody could.
+    YWaitForThreadEnd(thread, [&] {
+        if (m_waiting.IsWaiting()) {
+            thread.SignalStop();
+            m_context.GetNetStop().Stop();
+        }
+    });
     const Outcome outcome = ProcessingOutcome();
     if (outcome.nothingDone)
         return false;

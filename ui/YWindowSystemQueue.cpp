@@ -613,7 +613,8 @@ bool YWindowSystemPortable::TakesDrop(void* user, int32_t x, int32_t y)
 {
     auto* window = static_cast<YControl*>(user);
     bool takes = false;
-    if (window)
+    // Only the GUI thread may read the control tree: it alone destroys windows.
+    if (window && IsGuiThread())
         YCatchAll("YWindowSystemPortable::TakesDrop",
                   [&] { takes = window->TakesDroppedFilesAt(x, y); });
     return takes;

@@ -179,6 +179,22 @@ TEST_F(YX11LostServer, AnUpdateGoesOnToItsEndAndTheRunEndsWithZero)
     EXPECT_NE(ReadFile(Main("setup.state")).find(" time=\"2027-02-01 10:00:00\""), std::string::npos);
 }
 
+// The "md5" mode lost its display as it puts the digest file in place: the file is what it was
+// for, so the run ends with 0 whatever became of the clipboard and the box after it.
+TEST_F(YX11LostServer, TheDigestModeEndsWithZeroOnceItsFileIsWritten)
+{
+    Y_SKIP_WITHOUT_KILL_POINT();
+    const Ending ending = LoseServerAt(Path("build/quillmere-setup"), {"md5", Path("build/setup.dat")},
+                                       [](const YSyscallKillCall& call) {
+                                           return Renames(call, "setup.dat.md5");
+                                       },
+                                       "");
+    ASSERT_FALSE(ending.killed);
+    EXPECT_EQ(ending.status, 0) << Err();
+    EXPECT_NE(Err().find(kX11LostText), std::string::npos) << Err();
+    EXPECT_EQ(ReadFile(Path("build/setup.dat.md5")).size(), 33u);
+}
+
 // Before anything is done, the loss ends the run as a run without a display: 255, nothing made.
 TEST_F(YX11LostServer, ALossBeforeAnythingIsDoneChangesNothingAndEndsWith255)
 {

@@ -1,6 +1,6 @@
 // Close requests from outside (a task bar's or pager's WM_DELETE_WINDOW) to the wizard while it
 // asks whether to leave: the question comes to the front and stays the only one, and one click
-// answers it.
+// answers it. A drag source over the wizard, which takes no files, finds no drop target.
 #include "platform/YPlatformClock.h"
 #include "platform/YX11ClipboardPeer.h"
 #include "platform/YX11Probe.h"
@@ -43,6 +43,15 @@ TEST(YX11CloseRequest, CloseRequestsDuringTheExitQuestionLeaveOneQuestionThatOne
     const unsigned long wizard = std::stoul(asked.out);
 
     YX11Probe probe(server.Display());
+    // No control of the wizard takes files: it is offered to no drag source, and a drop on it is
+    // not taken.
+    EXPECT_TRUE(probe.GetProperty32(wizard, "XdndAware").empty());
+    const YBackendRect place = probe.GetGeometry(wizard);
+    bool statusAccepted = true;
+    EXPECT_FALSE(probe.DragAndDrop(wizard, place.x + place.width / 2, place.y + place.height / 2,
+                                   "text/uri-list", "file://" + box.Path("setup.dat") + "\r\n",
+                                   [] {}, &statusAccepted));
+    EXPECT_FALSE(statusAccepted);
     for (int i = 0; i < 5; ++i) {
         probe.SendDelete(wizard);
         probe.Sync();

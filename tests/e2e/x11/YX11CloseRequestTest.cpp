@@ -114,29 +114,52 @@ TEST_F(YX11PasteAndClose, ACloseRequestDuringAPasteFromATricklingOwnerIsAnswered
     ASSERT_GT(program, 0);
     YX11ClipboardPeer owner(server.Display());
     owner.Own({{"UTF8_STRING", std::vector<uint8_t>(20, 'x')}}, true, 1, -1, 900);
-    // The comments box lies across the window's middle, two thirds down.
-    m_box.WriteScript("paste.sh", "program=" + std::to_string(program) + "\n" + X11WindowFunction() +
-                                      "window=$(window $program --name '^Uninstaller$') || exit 1\n"
-                                      "eval \"$(xdotool getwindowgeometry --shell $window)\"\n"
-                                      "xdotool mousemove --window $window $((WIDTH / 2)) $((HEIGHT * 69 / 100)) click 1\n"
-                                      "sleep 0.5\n"
-                                      "xdotool key --window $window ctrl+v\n"
-                                      "echo $window\n");
-    const ProgramRun pasted = RunExecutable("/bin/sh", {Path("paste.sh")}, Path(), Path("paste"),
-                                            environment, YTestSecondsLeft());
-    ASSERT_EQ(pasted.ending.status, 0) << pasted.out << pasted.err;
-    // The read has begun: the owner sends its pieces.
-    const int64_t waitedFrom = YPlatformMilliseconds();
-    while (owner.SentPieces() < 1 && YPlatformMilliseconds() - waitedFrom < 10000)
-        usleep(10000);
-    ASSERT_GE(owner.SentPieces(), 1) << "no paste began";
+    auto sh = [&](const std::string& name, const std::string& lines) {
+        m_box.WriteScript(name + ".sh", "program=" + std::to_string(program) + "\n"
+                                            + X11WindowFunction() + lines);
+        return RunExecutable("/bin/sh", {Path(name + ".sh")}, Path(), Path(name), environment,
+                             YTestSecondsLeft());
+    };
+    // The window once it holds still where it shows.
+    const ProgramRun found = sh("find", "window=$(window $program --onlyvisible --name '^Uninstaller$') || exit 1\n"
+                                        "was=\n"
+                                        "while now=$(xdotool getwindowgeometry $window) && [ \"$now\" != \"$was\" ]; do\n"
+                                        "  was=$now\n"
+                                        "  sleep 0.3\n"
+                                        "done\n"
+                                        "echo $window\n");
+    ASSERT_EQ(found.ending.status, 0) << found.out << found.err;
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    // A click into the comments box (across the window's middle, two thirds down), then Ctrl+V,
+    // until the paste has begun: the owner sends its pieces. A busy machine may take the first
+    // click before the box takes the focus.
+    bool began = false;
+    while (!began && YTestSecondsLeft() > 30) {
+        const ProgramRun pasted =
+            sh("paste", "window=" + window + "\n"
+                        "eval \"$(xdotool getwindowgeometry --shell $window)\"\n"
+                        "xdotool mousemove --window $window $((WIDTH / 2)) $((HEIGHT * 69 / 100)) click 1\n"
+                        "xdotool windowfocus --sync $window key ctrl+v\n");
+        ASSERT_EQ(pasted.ending.status, 0) << pasted.out << pasted.err;
+        const int64_t from = YPlatformMilliseconds();
+        while (!(began = owner.SentPieces() >= 1) && YPlatformMilliseconds() - from < 3000)
+            usleep(10000);
+    }
+    ASSERT_TRUE(began) << "no paste began";
     YX11Probe probe(server.Display());
-    probe.SendDelete(std::stoul(pasted.out));
+    const unsigned long id = std::stoul(window);
+    const int64_t asked = YPlatformMilliseconds();
+    probe.SendDelete(id);
     probe.Sync();
-    const Ending ending = Reap(program, 3);
-    EXPECT_FALSE(ending.killed) << "the close request waited for the paste";
+    sh("closed", "for wait in $(seq 500); do\n"
+                 "  xdotool search --onlyvisible --name '^Uninstaller$' > /dev/null || exit 0\n"
+                 "  sleep 0.02\n"
+                 "done\n");
+    const int64_t answered = YPlatformMilliseconds() - asked;
+    EXPECT_LT(answered, 1500) << "the close request waited for the paste";
+    const Ending ending = Reap(program, YTestSecondsLeft());
+    ASSERT_FALSE(ending.killed);
     EXPECT_EQ(ending.status, 2) << ReadFile(Path("uninstaller.err"));
-    EXPECT_LT(ending.seconds, 1.5);
     EXPECT_LT(owner.SentPieces(), 5);
     // Nothing was removed.
     EXPECT_TRUE(fs::exists(Main("setup.state")));

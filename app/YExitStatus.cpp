@@ -1,6 +1,10 @@
 #include "app/YExitStatus.h"
 
+#include "core/YSystemText.h"
+
 #include <atomic>
+#include <cstdio>
+#include <string>
 
 namespace {
 std::atomic<int> g_reportedExitStatus{0};
@@ -28,4 +32,17 @@ YExitStatus YExitStatusOf(const YException& failure, YExitStatus fallback) noexc
 void YResetExitStatus() noexcept
 {
     g_reportedExitStatus.store(0);
+}
+
+void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome) noexcept
+{
+    try {
+        std::string text = YToSystemText(lost.message) + "\n";
+        if (!outcome.IsEmpty())
+            text += YToSystemText(outcome) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    } catch (...) {
+        // Standard error is the last place to tell it.
+    }
 }

@@ -42,3 +42,7 @@ void YReportExitStatus(YExitStatus status) noexcept;
 YExitStatus YGetReportedExitStatus() noexcept;
 // Forgets what was reported (at the start of a run, and between tests).
 void YResetExitStatus() noexcept;
+
+// A run whose display is gone: the loss and then, unless empty, what became of the run's work
+// (plain text), a line each on standard error, where the window that would have said it was.
+void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome) noexcept;

@@ -359,7 +359,7 @@ int YSetupApplication::GenerateMD5()
         // The digest file is written and its digits are on the console: only the box is lost.
         if (!written)
             throw;
-        WriteErrorLine(lost.message);
+        YTellWithoutDisplay(lost, YString());
     } catch (const YException& e) {
         try {
             ShowError(e.message);
@@ -367,7 +367,7 @@ int YSetupApplication::GenerateMD5()
             // The clipboard went with the display; the digest file is what the run was for.
             if (!written)
                 throw;
-            WriteErrorLine(lost.message);
+            YTellWithoutDisplay(lost, YString());
             return 0;
         }
         YReportExitStatus(YExitStatus::kFailed);

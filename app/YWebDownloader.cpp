@@ -33,7 +33,6 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <fcntl.h>
 #include <map>
@@ -296,14 +295,6 @@ bool SameDigest(const YString& a, const YString& b) { return YString::CompareNoC
 
 // Counters from a state file may be anything up to the largest number: sums stop there.
 int64_t Plus(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
-
-// What became of the download, on standard error: the window that would have said it is gone.
-void TellDownloadWithoutDisplay(const YDisplayLost& lost, const YString& outcome)
-{
-    const std::string text = YToSystemText(lost.message) + "\n" + YToSystemText(outcome) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
 
 // The progress window of a run whose display may go away: a loss met in any of its calls is kept
 // in lost and answered as a confirmed Cancel, so the run stops where a Cancel stops it, with its
@@ -1086,12 +1077,12 @@ void YRunWebDownloader(YModule& module, YStream& payload)
     // any run whose display is gone.
     const YDisplayLost lost = *downloader.Loss();
     if (failure) {
-        TellDownloadWithoutDisplay(lost, *failure);
+        YTellWithoutDisplay(lost, *failure);
     } else if (downloader.IsComplete()) {
-        TellDownloadWithoutDisplay(lost, YTranslate(kDownloaded));
+        YTellWithoutDisplay(lost, YTranslate(kDownloaded));
     } else if (downloader.HasSaved()) {
         YReportExitStatus(YExitStatus::kAborted);
-        TellDownloadWithoutDisplay(lost, YTranslate(kStopped));
+        YTellWithoutDisplay(lost, YTranslate(kStopped));
     } else {
         throw lost;
     }

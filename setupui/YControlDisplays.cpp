@@ -3,40 +3,14 @@
 #include "controls/YProgressBar.h"
 #include "controls/stml/YSTMLContent.h"
 #include "core/YException.h"
-#include "core/YSystemText.h"
 #include "core/YThread.h"
 #include "drawer/YTextFlags.h"
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
 
-#include <cstdio>
-#include <string>
-
 namespace {
 
 constexpr int kPollMilliseconds = 10;
-
-// The words of a rich text: tags dropped, a paragraph's or line's break a space.
-std::string PlainWords(const std::string& stml)
-{
-    std::string plain;
-    for (size_t i = 0; i < stml.size(); ++i) {
-        if (stml[i] != '<') {
-            plain.push_back(stml[i]);
-            continue;
-        }
-        const size_t end = stml.find('>', i);
-        if (end == std::string::npos)
-            break;
-        const std::string tag = stml.substr(i + 1, end - i - 1);
-        if ((tag == "p" || tag == "br") && !plain.empty() && plain.back() != ' ')
-            plain.push_back(' ');
-        i = end;
-    }
-    while (!plain.empty() && plain.back() == ' ')
-        plain.pop_back();
-    return plain;
-}
 
 } // namespace
 
@@ -49,15 +23,6 @@ YContentDataRef YMakeSTMLContent(const YString& text)
     // is what is drawn.
     content.Edit().text = text;
     return content;
-}
-
-void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome, bool richText)
-{
-    std::string text = YToSystemText(lost.message) + "\n";
-    if (!outcome.IsEmpty())
-        text += (richText ? PlainWords(YToSystemText(outcome)) : YToSystemText(outcome)) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
 }
 
 YWaitingRelay::YWaitingRelay(std::function<void(bool waiting)> onGuiThread)

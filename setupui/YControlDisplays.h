@@ -9,7 +9,6 @@
 #include <functional>
 
 class YControl;
-class YDisplayLost;
 class YControlContent;
 class YProgressBar;
 class YThread;
@@ -63,10 +62,6 @@ private:
     std::atomic<bool> m_waiting{false};
     YEvent<YOnWaitingParams> m_changed;
 };
-
-// A run whose display is gone: the loss and then, unless empty, what became of the run's work
-// (its rich-text tags dropped when it is rich text), a line each on standard error.
-void YTellWithoutDisplay(const YDisplayLost& lost, const YString& outcome, bool richText = false);
 
 // Waits for the thread to end. On the GUI thread it keeps running the calls other threads post
 // meanwhile, so that a worker waiting there for a message box gets its answer instead of both

@@ -24,6 +24,8 @@
 #include "ui/YWindows.h"
 #include "ui/YWindowsServices.h"
 
+#include <string>
+
 namespace {
 
 constexpr const char* kReasons[YUninstallWindow::kReasonCount] = {
@@ -47,6 +49,30 @@ bool IsRecordThere()
 {
     YPlatformFileStatus status;
     return YPlatformGetStatus(kYSetupStateFileName, false, status) == 0;
+}
+
+// The words of a rich text, for standard error: tags dropped, a paragraph's or line's break a
+// space.
+YString PlainWords(const YString& text)
+{
+    const std::string stml = YToSystemText(text);
+    std::string plain;
+    for (size_t i = 0; i < stml.size(); ++i) {
+        if (stml[i] != '<') {
+            plain.push_back(stml[i]);
+            continue;
+        }
+        const size_t end = stml.find('>', i);
+        if (end == std::string::npos)
+            break;
+        const std::string tag = stml.substr(i + 1, end - i - 1);
+        if ((tag == "p" || tag == "br") && !plain.empty() && plain.back() != ' ')
+            plain.push_back(' ');
+        i = end;
+    }
+    while (!plain.empty() && plain.back() == ' ')
+        plain.pop_back();
+    return YFromSystemText(plain);
 }
 
 } // namespace
@@ -308,8 +334,10 @@ bool YUninstallWindow::FinishWithoutDisplay(const YDisplayLost& lost)
     if (m_thread.IsCancelled())
         return false;
     // Only the completion with files left behind is rich text, as its box shows it.
-    YTellWithoutDisplay(lost, YUninstallCompletionText(m_thread),
-                        m_thread.GetErrorText().IsEmpty() && m_thread.GetFailures() > 0);
+    const YString text = YUninstallCompletionText(m_thread);
+    YTellWithoutDisplay(lost, m_thread.GetErrorText().IsEmpty() && m_thread.GetFailures() > 0
+                                  ? PlainWords(text)
+                                  : text);
     return true;
 }
 

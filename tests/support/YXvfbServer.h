@@ -103,16 +103,7 @@ public:
 
     const std::string& Display() const { return m_display; }
     // Ends the server at once, as a crash would: its clients lose their connection.
-    void Kill()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGKILL);
-        int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        m_pid = -1;
-    }
+    void Kill() { Stop(SIGKILL); }
 
 private:
     static constexpr int kReportFd = 3;
@@ -132,11 +123,11 @@ private:
                ")";
     }
 
-    void Stop()
+    void Stop(int signal = SIGTERM)
     {
         if (m_pid <= 0)
             return;
-        kill(m_pid, SIGTERM);
+        kill(m_pid, signal);
         int status = 0;
         while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }

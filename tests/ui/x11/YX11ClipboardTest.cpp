@@ -93,6 +93,26 @@ protected:
     {
         return std::find(names.begin(), names.end(), name) != names.end();
     }
+    static bool Has(YRecordingSink& sink, YRawInput::Kind kind)
+    {
+        const auto inputs = sink.Peek();
+        return std::any_of(inputs.begin(), inputs.end(),
+                           [&](const YRawInput& input) { return input.kind == kind; });
+    }
+    // A window of ours, shown, active and exposed, whose input goes to sink.
+    YBackendWindow ShowWindow(YRecordingSink& sink, const char16_t* title)
+    {
+        backend->SetInputSink(&sink);
+        YBackendWindowParams params;
+        params.rect = {100, 100, 120, 90};
+        params.title = title;
+        params.user = &sink;
+        YBackendWindow window = backend->CreateWindow(params);
+        backend->SetVisible(window, true);
+        backend->Activate(window);
+        EXPECT_TRUE(YWaitFor(*backend, [&] { return Has(sink, YRawInput::Expose); }));
+        return window;
+    }
 
     std::shared_ptr<YX11WindowBackend> backend;
     YX11ClipboardPeer peer;
@@ -254,20 +274,8 @@ TEST_F(X11ClipboardTest, ACloseRequestOrAClickDuringAReadIsAnsweredWithinASecond
 {
     YX11Probe probe(YX11TestDisplay());
     YRecordingSink sink;
-    backend->SetInputSink(&sink);
-    YBackendWindowParams params;
-    params.rect = {100, 100, 120, 90};
-    params.title = u"pasting";
-    params.user = &sink;
-    YBackendWindow window = backend->CreateWindow(params);
-    backend->SetVisible(window, true);
-    backend->Activate(window);
-    auto has = [&](YRawInput::Kind kind) {
-        auto inputs = sink.Peek();
-        return std::any_of(inputs.begin(), inputs.end(),
-                           [&](const YRawInput& input) { return input.kind == kind; });
-    };
-    ASSERT_TRUE(YWaitFor(*backend, [&] { return has(YRawInput::Expose); }));
+    YBackendWindow window = ShowWindow(sink, u"pasting");
+    auto has = [&](YRawInput::Kind kind) { return Has(sink, kind); };
     const unsigned long id = backend->GetNativeId(window);
 
     const struct Case {
@@ -362,20 +370,8 @@ TEST_F(X11ClipboardTest, OurWindowAsTheRequestorOfALargeAnswerKeepsItsInput)
 {
     YX11Probe probe(YX11TestDisplay());
     YRecordingSink sink;
-    backend->SetInputSink(&sink);
-    YBackendWindowParams params;
-    params.rect = {100, 100, 120, 90};
-    params.title = u"requestor";
-    params.user = &sink;
-    YBackendWindow window = backend->CreateWindow(params);
-    backend->SetVisible(window, true);
-    backend->Activate(window);
-    auto has = [&](YRawInput::Kind kind) {
-        auto inputs = sink.Peek();
-        return std::any_of(inputs.begin(), inputs.end(),
-                           [&](const YRawInput& input) { return input.kind == kind; });
-    };
-    ASSERT_TRUE(YWaitFor(*backend, [&] { return has(YRawInput::Expose); }));
+    YBackendWindow window = ShowWindow(sink, u"requestor");
+    auto has = [&](YRawInput::Kind kind) { return Has(sink, kind); };
     const unsigned long id = backend->GetNativeId(window);
     auto reaches = [&](const char* when, int32_t width) {
         SCOPED_TRACE(when);

@@ -7,6 +7,7 @@
 #include "platform/YX11WindowBackend.h"
 #include "tests/support/YFakeApplicationInfo.h"
 #include "tests/support/YRecordingStyle.h"
+#include "tests/ui/x11/YX11FileTaker.h"
 #include "tests/ui/x11/YX11TestServer.h"
 #include "ui/YControl.h"
 #include "ui/YWindowProc.h"
@@ -97,22 +98,6 @@ protected:
 
 private:
     YWindows* m_previous = nullptr;
-};
-
-// A control that takes dropped files and keeps them.
-class FileTaker : public YControl {
-public:
-    FileTaker(YControl* parent, const char* name) : YControl(parent, YString(name))
-    {
-        SetFlag(YControlFlag::AcceptsDroppedFiles, true);
-    }
-    bool OnFilesDropped(const YList<YString>& files) override
-    {
-        for (int i = 0; i < files.GetCount(); ++i)
-            received.push_back(files[i]);
-        return true;
-    }
-    std::vector<YString> received;
 };
 
 } // namespace
@@ -259,7 +244,7 @@ TEST_F(X11PortableTest, AServerClickReachesTheControlUnderThePointer)
 TEST_F(X11PortableTest, DraggedFilesAreAcceptedOnlyWhereAControlTakesThem)
 {
     YControl window(nullptr, "dropped on");
-    FileTaker taker(&window, "taker");
+    YX11FileTaker taker(&window, "taker");
     taker.SetPosition({20, 20});
     taker.SetSizeField({100, 80});
     const int x = 250, y = 180;

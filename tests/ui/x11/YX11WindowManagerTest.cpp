@@ -9,6 +9,7 @@
 #include "tests/support/YOpenboxSession.h"
 #include "tests/support/YRecordingStyle.h"
 #include "tests/support/YTestDeadline.h"
+#include "tests/ui/x11/YX11FileTaker.h"
 #include "ui/YWindow.h"
 #include "ui/YWindowSystemPortable.h"
 #include "ui/YWindows.h"
@@ -43,22 +44,6 @@ public:
 
 private:
     YBitmap m_icon;
-};
-
-// A control that takes dropped files and keeps them.
-class DropTarget : public YControl {
-public:
-    DropTarget(YControl* parent, const YString& name) : YControl(parent, name)
-    {
-        SetFlag(YControlFlag::AcceptsDroppedFiles, true);
-    }
-    bool OnFilesDropped(const YList<YString>& files) override
-    {
-        for (int i = 0; i < files.GetCount(); ++i)
-            received.push_back(files[i]);
-        return true;
-    }
-    std::vector<YString> received;
 };
 
 class X11WindowManagerTest : public ::testing::Test {
@@ -502,7 +487,7 @@ TEST_F(X11WindowManagerTest, TwoMonitorsAndAPanel)
 TEST_F(X11WindowManagerTest, DroppedFilesReachTheNearestAcceptingControlAsAbsolutePaths)
 {
     YWindow* window = Show("drop", {100, 100, 300, 200});
-    DropTarget target(window, "target");
+    YX11FileTaker target(window, "target");
     target.SetPosition({20, 20});
     target.SetSizeField({200, 120});
     YControl inner(&target, "inner");

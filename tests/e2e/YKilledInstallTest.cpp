@@ -90,13 +90,7 @@ TEST_F(YKilledInstall, AReplacementKilledBeforeItsRenameLeavesNoTemporaryAfterAn
     ASSERT_EQ(Install().status, 0) << Err();
     fs::copy_file(Executable(), Main("updatesetup.exe"));
     SaveSandbox("installed");
-    const auto temporaries = [this] {
-        std::set<std::string> found;
-        for (const std::string& name : Sandbox())
-            if (name.find(kYSetupTemporaryMarker) != std::string::npos)
-                found.insert(name);
-        return found;
-    };
+    const auto temporaries = [this] { return SandboxNamesWith(kYSetupTemporaryMarker); };
     struct Next {
         const char* what;
         std::function<Ending()> run;
@@ -455,13 +449,7 @@ TEST_F(YKilledInstall, AFolderARunKilledInAnotherPlaceWasMakingGoesWithTheNextRu
         {"a repair of the first installation", false, [this] { return Install(); }},
     };
     // The folder temporaries in the sandbox.
-    const auto temporaries = [this] {
-        std::set<std::string> found;
-        for (const std::string& name : Sandbox())
-            if (name.find(kYFolderTemporaryMarker) != std::string::npos)
-                found.insert(name);
-        return found;
-    };
+    const auto temporaries = [this] { return SandboxNamesWith(kYFolderTemporaryMarker); };
     for (const auto& kill : kills)
         for (const auto& next : nexts) {
             SCOPED_TRACE(std::string("killed ") + kill.what + ", then " + next.next);

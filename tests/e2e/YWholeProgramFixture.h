@@ -127,6 +127,17 @@ inline bool RedirectChildOutput(const std::string& out, const std::string& err)
     return o >= 0 && e >= 0 && dup2(o, 1) >= 0 && dup2(e, 2) >= 0;
 }
 
+// The strings' characters as a null-ended vector of pointers (an argv or envp); the strings must
+// outlive it.
+inline std::vector<char*> CStrings(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : strings)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // A real executable's run: its ending and what it wrote.
 struct ProgramRun {
     Ending ending;
@@ -150,16 +161,10 @@ inline pid_t StartExecutable(const std::string& program, const std::vector<std::
     for (const auto& [name, value] : environment)
         if (!value.empty())
             env.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = CStrings(env);
     std::vector<std::string> args = arguments;
     args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& argument : args)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = CStrings(args);
     const std::string out = outputs + ".out";
     const std::string err = outputs + ".err";
 
@@ -359,10 +364,7 @@ inline pid_t StartEntry(const std::string& path, const std::vector<std::string>&
             g_driver = &driver;
             std::vector<std::string> args = arguments;
             args.insert(args.begin(), path);
-            std::vector<char*> argv;
-            for (std::string& argument : args)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
+            std::vector<char*> argv = CStrings(args);
             {
                 YProgramGlobals globals(YGetEmbeddedResources());
                 YPrepareProgram();
@@ -570,6 +572,15 @@ protected:
             for (const std::string& name : SandboxTree(Path(part)))
                 names.insert(std::string(part) + "/" + name);
         return names;
+    }
+    // The names of Sandbox() that hold part (a temporary's marker).
+    std::set<std::string> SandboxNamesWith(const std::string& part) const
+    {
+        std::set<std::string> found;
+        for (const std::string& name : Sandbox())
+            if (name.find(part) != std::string::npos)
+                found.insert(name);
+        return found;
     }
     // The system root and the home folder as they are, kept in the folder copy; and put back.
     void SaveSandbox(const std::string& copy)

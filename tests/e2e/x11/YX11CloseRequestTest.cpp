@@ -19,10 +19,7 @@ TEST(YX11CloseRequest, CloseRequestsDuringTheExitQuestionLeaveOneQuestionThatOne
 {
     YTestSandbox box;
     YXvfbServer server;
-    auto Y = [](const std::string& text) { return YFromSystemText(text); };
-    YPackBuild(Y(DemoFolder() + "/install.xml"), Y(DemoFolder() + "/files"), Y(box.Path("setup.dat")));
-    YPackWriteSfx(Y(Executable()), Y(box.Path("setup.dat")), Y(box.Path("quillmere-setup")));
-    fs::permissions(box.Path("quillmere-setup"), fs::perms(0755));
+    BuildDemoInstaller(box);
     const std::map<std::string, std::string> environment = X11Environment(server);
     const pid_t installer = StartExecutable(box.Path("quillmere-setup"), {}, box.Path(),
                                             box.Path("installer"), environment);

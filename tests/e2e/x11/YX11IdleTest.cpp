@@ -16,10 +16,7 @@ TEST(YX11Idle, AShownWizardWakesAlmostNever)
 {
     YTestSandbox box;
     YXvfbServer server;
-    auto Y = [](const std::string& text) { return YFromSystemText(text); };
-    YPackBuild(Y(DemoFolder() + "/install.xml"), Y(DemoFolder() + "/files"), Y(box.Path("setup.dat")));
-    YPackWriteSfx(Y(Executable()), Y(box.Path("setup.dat")), Y(box.Path("quillmere-setup")));
-    fs::permissions(box.Path("quillmere-setup"), fs::perms(0755));
+    BuildDemoInstaller(box);
 
     // Voluntary context switches (a thread that woke and waits again; a busy machine's taking
     // the processor from a running thread is no wake-up) summed over every thread of the

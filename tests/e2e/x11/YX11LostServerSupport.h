@@ -97,10 +97,7 @@ inline pid_t StartOnDisplay(const std::string& path, const std::vector<std::stri
         _exit(124);
     std::vector<std::string> args = arguments;
     args.insert(args.begin(), path);
-    std::vector<char*> argv;
-    for (std::string& argument : args)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = CStrings(args);
     int result = 200;
     try {
         result = YRunProgram(int(args.size()), argv.data());

@@ -51,10 +51,7 @@ YHeadlessWindowBackend::Frame FrameOf(const std::string& png)
 TEST(YX11MessageBox, TheUninstallersLastBoxShowsItsMessageInWholeWordsInTheMiddleOfTheScreen)
 {
     YTestSandbox box;
-    auto Y = [](const std::string& text) { return YFromSystemText(text); };
-    YPackBuild(Y(DemoFolder() + "/install.xml"), Y(DemoFolder() + "/files"), Y(box.Path("setup.dat")));
-    YPackWriteSfx(Y(Executable()), Y(box.Path("setup.dat")), Y(box.Path("quillmere-setup")));
-    fs::permissions(box.Path("quillmere-setup"), fs::perms(0755));
+    BuildDemoInstaller(box);
     Script install;
     install.act = &TakeTheDefaults;
     const Ending installed =

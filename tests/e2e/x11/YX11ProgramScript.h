@@ -3,6 +3,7 @@
 // server of the test's own, and the start of a script that runs it in the background. Such a
 // script waits for windows as long as they take while its program runs; the run itself is bound
 // by the test's deadline (YTestSecondsLeft), so a slow machine never fails it.
+#include "tests/e2e/YWholeProgramFixture.h"
 #include "tests/support/YTestDeadline.h"
 #include "tests/support/YXvfbServer.h"
 
@@ -10,6 +11,17 @@
 #include <string>
 
 namespace e2e {
+
+// The demo product's installer in box, "quillmere-setup" (the real program in front of its
+// payload, "setup.dat" beside it): its path.
+inline std::string BuildDemoInstaller(const YTestSandbox& box)
+{
+    auto Y = [](const std::string& text) { return YFromSystemText(text); };
+    YPackBuild(Y(DemoFolder() + "/install.xml"), Y(DemoFolder() + "/files"), Y(box.Path("setup.dat")));
+    YPackWriteSfx(Y(Executable()), Y(box.Path("setup.dat")), Y(box.Path("quillmere-setup")));
+    fs::permissions(box.Path("quillmere-setup"), fs::perms(0755));
+    return box.Path("quillmere-setup");
+}
 
 // The real X11 backend on server's display.
 inline std::map<std::string, std::string> X11Environment(const YXvfbServer& server)

@@ -17,10 +17,7 @@ TEST(YX11Run, TheWizardWalkedThroughFromOutsideInstallsTheProduct)
 {
     YTestSandbox box;
     YXvfbServer server;
-    auto Y = [](const std::string& text) { return YFromSystemText(text); };
-    YPackBuild(Y(DemoFolder() + "/install.xml"), Y(DemoFolder() + "/files"), Y(box.Path("setup.dat")));
-    YPackWriteSfx(Y(Executable()), Y(box.Path("setup.dat")), Y(box.Path("quillmere-setup")));
-    fs::permissions(box.Path("quillmere-setup"), fs::perms(0755));
+    BuildDemoInstaller(box);
 
     // The installer in the background, the walkthrough in front; both see only the test's server.
     const std::map<std::string, std::string> environment = X11Environment(server);
